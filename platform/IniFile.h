@@ -1,0 +1,52 @@
+#pragma once
+// Settings file with the semantics of the classic profile API: sections and keys are matched
+// without regard to case, the value is everything after the first '=', order is kept, nothing is
+// escaped, and a missing key is told apart from an empty one. Every write is saved at once,
+// atomically (temp file + rename), so a crash never leaves a half-written file.
+// The file is read and written in Windows-1252.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class IniFile
+{
+public:
+    explicit IniFile(QString fileName);
+
+    const QString &fileName() const { return m_fileName; }
+    bool fileExists() const;
+
+    std::optional<QString> value(const QString &section, const QString &key) const;
+    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
+
+    // Each returns false when the file could not be saved (the value stays in memory).
+    bool WriteString(const QString &section, const QString &key, const QString &value);
+    bool WriteInteger(const QString &section, const QString &key, int value);
+    bool WriteBool(const QString &section, const QString &key, bool value);
+
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &key) const;
+    QStringList ReadSections() const;
+    QStringList ReadSection(const QString &section) const;        // keys in file order
+    QStringList ReadSectionValues(const QString &section) const;  // "key=value" lines in file order
+    bool EraseSection(const QString &section);
+    bool DeleteKey(const QString &section, const QString &key);
+
+    // Re-reads the file from disk (writes by another program).
+    void Reload();
+
+private:
+    struct Entry { QString key; QString value; };
+    struct Section { QString name; std::vector<Entry> entries; };
+
+    Section *findSection(const QString &name);
+    const Section *findSection(const QString &name) const;
+    bool save() const;
+
+    QString m_fileName;
+    std::vector<Section> m_sections;
+};
