@@ -11,8 +11,8 @@ public:
     virtual void pause(int ms) = 0;        // blocks the calling thread (fakes advance their time)
 };
 
-Clock &clock();                            // the program's clock
-void setClock(Clock *clock);               // nullptr restores the real clock
+Clock &programClock();                     // the program's clock (named so it does not clash with C's clock())
+void setProgramClock(Clock *clock);        // nullptr restores the real clock
 
 // A clock for tests: time moves only when told, pauses advance it and are recorded.
 class FakeClock : public Clock

@@ -1,0 +1,28 @@
+#include "CodePage.h"
+
+#include <gtest/gtest.h>
+
+TEST(CodePage, OemAndAnsiPlaceUmlautsWhereTheirPagesDo)
+{
+    const QString text = QString::fromUtf8("äöüßÄÖÜ");
+    EXPECT_EQ(UnicodeToOem(text), QByteArray("\x84\x94\x81\xE1\x8E\x99\x9A"));
+    EXPECT_EQ(UnicodeToAnsi(text), QByteArray("\xE4\xF6\xFC\xDF\xC4\xD6\xDC"));
+    EXPECT_EQ(OemToUnicode(UnicodeToOem(text)), text);
+    EXPECT_EQ(AnsiToUnicode(UnicodeToAnsi(text)), text);
+}
+
+TEST(CodePage, EveryByteRoundTrips)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    EXPECT_EQ(UnicodeToOem(OemToUnicode(all)), all);
+    EXPECT_EQ(UnicodeToAnsi(AnsiToUnicode(all)), all);
+}
+
+TEST(CodePage, UnmappableCharactersBecomeQuestionMarks)
+{
+    EXPECT_EQ(UnicodeToOem(QString::fromUtf8("a€b")), QByteArray("a?b"));
+    EXPECT_EQ(UnicodeToAnsi(QString::fromUtf8("a═b")), QByteArray("a?b"));
+    EXPECT_EQ(OemToUnicode("\xCD"), QString::fromUtf8("═"));
+}

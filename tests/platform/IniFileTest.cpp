@@ -1,0 +1,97 @@
+#include "IniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+} // namespace
+
+TEST(IniFile, KeepsOrderAndMatchesWithoutCase)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("INI/TEST.INI");
+    IniFile ini(path);
+    EXPECT_FALSE(ini.fileExists());
+    ASSERT_TRUE(ini.WriteString("PROGRAMM", "HOST", "LocalHost"));
+    ASSERT_TRUE(ini.WriteInteger("PROGRAMM", "OXATIMEOUT", 20000));
+    ASSERT_TRUE(ini.WriteString("HOSTS", "Local", "LocalHost;1700;DULANSTART"));
+    ASSERT_TRUE(ini.WriteString("programm", "TCPIPPORT", "1700;DULANSTART"));
+    ASSERT_TRUE(ini.WriteString("Programm", "host", "other"));
+
+    EXPECT_EQ(readAll(path), QByteArray("[PROGRAMM]\r\nHOST=other\r\nOXATIMEOUT=20000\r\nTCPIPPORT=1700;DULANSTART\r\n"
+                                        "\r\n[HOSTS]\r\nLocal=LocalHost;1700;DULANSTART\r\n"));
+    IniFile again(path);
+    EXPECT_EQ(again.ReadString("pRoGrAmM", "Host", "x"), "other");
+    EXPECT_EQ(again.ReadSection("PROGRAMM"), QStringList({"HOST", "OXATIMEOUT", "TCPIPPORT"}));
+    EXPECT_EQ(again.ReadSections(), QStringList({"PROGRAMM", "HOSTS"}));
+}
+
+TEST(IniFile, ValueIsEverythingAfterTheFirstEqualsAndMissingDiffersFromEmpty)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.ini");
+    writeAll(path, "[S]\nA=x=y;z,w\nEMPTY=\nNUM=12\nBAD=1a\nHEX=0x10\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("S", "A", ""), "x=y;z,w");
+    EXPECT_TRUE(ini.ValueExists("S", "EMPTY"));
+    EXPECT_EQ(ini.ReadString("S", "EMPTY", "def"), "");
+    EXPECT_FALSE(ini.ValueExists("S", "MISSING"));
+    EXPECT_EQ(ini.ReadString("S", "MISSING", "def"), "def");
+    EXPECT_EQ(ini.ReadInteger("S", "NUM", 0), 12);
+    EXPECT_EQ(ini.ReadInteger("S", "BAD", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("S", "HEX", 0), 16);
+    EXPECT_TRUE(ini.ReadBool("S", "NUM", false));
+    EXPECT_FALSE(ini.ReadBool("S", "MISSING", false));
+}
+
+TEST(IniFile, EraseAndDeleteKeepTheRest)
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("b.ini"));
+    ini.WriteString("A", "k", "1");
+    ini.WriteString("B", "k", "2");
+    ini.WriteString("B", "m", "3");
+    EXPECT_TRUE(ini.EraseSection("a"));
+    EXPECT_TRUE(ini.DeleteKey("b", "K"));
+    IniFile again(ini.fileName());
+    EXPECT_FALSE(again.SectionExists("A"));
+    EXPECT_EQ(again.ReadSectionValues("B"), QStringList({"m=3"}));
+}
+
+TEST(IniFile, WindowsAnsiCharactersSurvive)
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("c.ini"));
+    ini.WriteString("S", "Name", QString::fromUtf8("Kühlhaus €"));
+    EXPECT_EQ(readAll(ini.fileName()), QByteArray("[S]\r\nName=K\xFChlhaus \x80\r\n"));
+    EXPECT_EQ(IniFile(ini.fileName()).ReadString("S", "Name", ""), QString::fromUtf8("Kühlhaus €"));
+}
+
+TEST(IniFile, FailedWriteKeepsTheOldFileAndTheValueInMemory)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.ini");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.WriteString("S", "A", "1"));
+    const QByteArray before = readAll(path);
+    // A folder where the temporary file would be written makes the save fail.
+    IniFile blocked(dir.filePath("sub/e.ini"));
+    writeAll(dir.filePath("sub"), "not a folder");
+    EXPECT_FALSE(blocked.WriteString("S", "A", "1"));
+    EXPECT_EQ(blocked.ReadString("S", "A", ""), "1");
+    EXPECT_EQ(readAll(dir.filePath("sub")), QByteArray("not a folder"));
+    EXPECT_EQ(readAll(path), before);
+}
