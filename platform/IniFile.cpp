@@ -192,6 +192,8 @@ bool IniFile::save() const
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Settings may hold (protected) credentials: readable by the owner only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = UnicodeToAnsi(text);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

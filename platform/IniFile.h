@@ -3,7 +3,7 @@
 // without regard to case, the value is everything after the first '=', order is kept, nothing is
 // escaped, and a missing key is told apart from an empty one. Every write is saved at once,
 // atomically (temp file + rename), so a crash never leaves a half-written file.
-// The file is read and written in Windows-1252.
+// The file is read and written in Windows-1252, with mode 0600.
 
 #include <QString>
 #include <QStringList>

@@ -33,6 +33,8 @@ TEST(IniFile, KeepsOrderAndMatchesWithoutCase)
 
     EXPECT_EQ(readAll(path), QByteArray("[PROGRAMM]\r\nHOST=other\r\nOXATIMEOUT=20000\r\nTCPIPPORT=1700;DULANSTART\r\n"
                                         "\r\n[HOSTS]\r\nLocal=LocalHost;1700;DULANSTART\r\n"));
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(path) & others);
     IniFile again(path);
     EXPECT_EQ(again.ReadString("pRoGrAmM", "Host", "x"), "other");
     EXPECT_EQ(again.ReadSection("PROGRAMM"), QStringList({"HOST", "OXATIMEOUT", "TCPIPPORT"}));
