@@ -1,0 +1,227 @@
+#include "BuiltinsText.h"
+
+#include <chrono>
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <random>
+
+namespace qvnjs {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsAsciiAlnum(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The value of c as a digit of any radix up to 36, or 99.
+int DigitValue(char c) {
+    if (IsDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
+}
+
+// strtoul without its sign and locale extras: blanks, the 0x prefix for radix 16, digits.
+double UnsignedDigits(std::string_view t, int radix) {
+    size_t i = 0;
+    while (i < t.size() && IsBlank(t[i])) ++i;
+    if (radix == 16 && i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) i += 2;
+    unsigned long long value = 0;
+    for (; i < t.size() && DigitValue(t[i]) < radix; ++i) {
+        value = value * static_cast<unsigned>(radix) + static_cast<unsigned>(DigitValue(t[i]));
+        if (value > 4294967295ULL) return 4294967295.0;
+    }
+    return static_cast<double>(value);
+}
+
+char HexDigit(int v) { return "0123456789ABCDEF"[v & 15]; }
+
+int HexValue(char c) {
+    const int v = DigitValue(c);
+    return v < 16 ? v : -1;
+}
+
+}  // namespace
+
+int ClampedAtoi(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 1LL + INT_MAX) break;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int SaturatedInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT_MAX;
+    if (value <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::optional<int> PositionArgument(double value) {
+    if (value >= 2147483647.0) return std::nullopt;
+    return SaturatedInt(value);
+}
+
+double ParseIntText(std::string_view text, std::optional<std::string_view> radixText) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    int radix = radixText ? ClampedAtoi(*radixText) : 0;
+    if (radix > 0 && (radix < 2 || radix > 36)) return std::nan("");
+    if (radix <= 0) {
+        if (text.starts_with("0x")) radix = 16;
+        else if (text.starts_with("0")) radix = 8;
+        else radix = 10;
+    }
+    const double value = UnsignedDigits(text, radix);
+    return negative ? -value : value;
+}
+
+double ParseFloatText(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    const size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && IsDigit(text[i]); ++i) ++digits;
+    if (digits == 0) return 0.0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && IsDigit(text[j])) {
+            while (j < text.size() && IsDigit(text[j])) ++j;
+            i = j;
+        }
+    }
+    // The span is plain decimal, so strtod in the "C" locale reads exactly it, whatever the host's
+    // LC_NUMERIC says about the decimal point.
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
+    const std::string span(text.substr(start, i - start));
+    return strtod_l(span.c_str(), nullptr, cLocale);
+}
+
+std::string EscapeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (IsAsciiAlnum(c)) {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += HexDigit(byte >> 4);
+            out += HexDigit(byte);
+        }
+    }
+    return out;
+}
+
+std::string UnescapeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            const int byte = HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]);
+            if (byte != 0) {
+                out += static_cast<char>(byte);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string CharAtText(std::string_view text, int n) {
+    if (n < 0 || static_cast<size_t>(n) >= text.size()) return {};
+    return std::string(1, text[static_cast<size_t>(n)]);
+}
+
+int IndexOfText(std::string_view text, std::string_view search, int from) {
+    const size_t start = from > 0 && static_cast<size_t>(from) < text.size() ? static_cast<size_t>(from) : 0;
+    const size_t pos = text.find(search, start);
+    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+}
+
+int LastIndexOfText(std::string_view text, std::string_view search, int from) {
+    int last = -1;
+    // Each step moves on by at least one position, so an empty search text ends too.
+    for (size_t pos = text.find(search); pos != std::string_view::npos && static_cast<long long>(pos) < from;
+         pos = text.find(search, pos + 1))
+        last = static_cast<int>(pos);
+    return last;
+}
+
+std::string SubstringText(std::string_view text, int a, int b) {
+    const int length = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
+    if (a < 0) a = 0;
+    if (b > length) b = length;
+    if (b < a) std::swap(a, b);
+    if (a < 0 || a >= length || b <= 0 || b > length) return {};
+    return std::string(text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
+}
+
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {
+    std::vector<std::string> pieces;
+    if (separator.empty()) {
+        pieces.emplace_back(text);
+        return pieces;
+    }
+    size_t start = 0;
+    for (size_t pos = text.find(separator); pos != std::string_view::npos; pos = text.find(separator, start)) {
+        pieces.emplace_back(text.substr(start, pos - start));
+        start = pos + separator.size();
+    }
+    pieces.emplace_back(text.substr(start));
+    return pieces;
+}
+
+std::string LowerText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string UpperText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+double RoundHalfUp(double x) {
+    const double f = std::floor(x);
+    const double c = std::ceil(x);
+    if (f == c) return x;
+    return c - x > x - f ? f : c;
+}
+
+double RandomFraction() {
+    static std::mt19937_64 generator(
+        static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
+    // 53 random bits scaled below 1, so the value is never 1.
+    return static_cast<double>(generator() >> 11) * 0x1.0p-53;
+}
+
+}  // namespace qvnjs

@@ -1,0 +1,53 @@
+// Text and number logic of the built-in functions and String methods, free of script values.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvnjs {
+
+// atoi: blanks, an optional sign and decimal digits; saturates at the int range, 0 without digits.
+int ClampedAtoi(std::string_view text);
+
+// A double truncated toward zero and saturated to the int range; not-a-number gives 0.
+int SaturatedInt(double value);
+
+// A position argument of the String methods: none at 2147483647 and above, else SaturatedInt.
+std::optional<int> PositionArgument(double value);
+
+// parseInt: a leading '-' is noted; radix from radixText (2 to 36, else not-a-number when above 0),
+// or from the prefix 0x / 0; the digits saturate at 4294967295. Not-a-number is a quiet NaN.
+double ParseIntText(std::string_view text, std::optional<std::string_view> radixText);
+
+// parseFloat / atof: blanks, sign, decimal digits, point and exponent; 0 without digits. No hex,
+// no "inf" or "nan".
+double ParseFloatText(std::string_view text);
+
+// escape: every byte that is not an ASCII letter or digit becomes %XX.
+std::string EscapeText(std::string_view text);
+// unescape: %XX with a value of 1 to 255 becomes that byte.
+std::string UnescapeText(std::string_view text);
+
+// charAt: the character at n, or "" outside the text.
+std::string CharAtText(std::string_view text, int n);
+// indexOf: searches from `from` when 0 < from < length, else from 0; -1 when not found.
+int IndexOfText(std::string_view text, std::string_view search, int from);
+// lastIndexOf: the last match whose position is below `from`, or -1.
+int LastIndexOfText(std::string_view text, std::string_view search, int from);
+// substring with its clamping and swapping of the bounds.
+std::string SubstringText(std::string_view text, int a, int b);
+// split: the pieces between separators, empty ones included; an empty separator gives the whole text.
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
+// ASCII case mapping, byte by byte.
+std::string LowerText(std::string_view text);
+std::string UpperText(std::string_view text);
+
+// Math.round: halves go up (-2.5 gives -2).
+double RoundHalfUp(double x);
+
+// Math.random: uniform in [0, 1), from a generator of its own seeded with the time on first use.
+double RandomFraction();
+
+}  // namespace qvnjs

@@ -1,0 +1,137 @@
+// Number parsing and the text logic of the String methods.
+#include "BuiltinsText.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+namespace qvnjs {
+namespace {
+
+TEST(BuiltinsText, ClampedAtoi) {
+    EXPECT_EQ(ClampedAtoi("  42abc"), 42);
+    EXPECT_EQ(ClampedAtoi("-17"), -17);
+    EXPECT_EQ(ClampedAtoi("+5"), 5);
+    EXPECT_EQ(ClampedAtoi("x1"), 0);
+    EXPECT_EQ(ClampedAtoi(""), 0);
+    EXPECT_EQ(ClampedAtoi("99999999999999999999"), INT_MAX);
+    EXPECT_EQ(ClampedAtoi("-99999999999999999999"), INT_MIN);
+    EXPECT_EQ(ClampedAtoi("-2147483648"), INT_MIN);
+}
+
+TEST(BuiltinsText, SaturatedIntAndPositions) {
+    EXPECT_EQ(SaturatedInt(2.9), 2);
+    EXPECT_EQ(SaturatedInt(-2.9), -2);
+    EXPECT_EQ(SaturatedInt(1e300), INT_MAX);
+    EXPECT_EQ(SaturatedInt(-HUGE_VAL), INT_MIN);
+    EXPECT_EQ(SaturatedInt(std::nan("")), 0);
+    EXPECT_FALSE(PositionArgument(2147483647.0).has_value());
+    EXPECT_FALSE(PositionArgument(HUGE_VAL).has_value());
+    EXPECT_EQ(PositionArgument(2147483646.5), 2147483646);
+    EXPECT_EQ(PositionArgument(std::nan("")), 0);
+}
+
+TEST(BuiltinsText, ParseInt) {
+    struct Case {
+        const char* text;
+        const char* radix;
+        double expected;
+    };
+    const Case cases[] = {
+        {"-0x1A", nullptr, -26}, {"0x1A", "16", 26}, {"08", nullptr, 0},    {"017", nullptr, 15},
+        {"12", "1", NAN},        {"12", "37", NAN},  {"12", "0", 12},       {"12", "-5", 12},
+        {"z", "36", 35},         {"101", "2", 5},    {"  42px", nullptr, 42}, {"abc", nullptr, 0},
+        {"99999999999", nullptr, 4294967295.0},     {"-99999999999", nullptr, -4294967295.0},
+        {"--5", nullptr, 0},     {"12", "99999999999999", NAN},
+    };
+    for (const Case& c : cases) {
+        const double value = c.radix ? ParseIntText(c.text, std::string_view(c.radix)) : ParseIntText(c.text, std::nullopt);
+        if (std::isnan(c.expected)) EXPECT_TRUE(std::isnan(value)) << c.text;
+        else EXPECT_EQ(value, c.expected) << c.text << " " << (c.radix ? c.radix : "");
+    }
+}
+
+TEST(BuiltinsText, ParseFloatIsDecimalOnly) {
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"3.5e2x", 350}, {" -1.25", -1.25}, {".5", 0.5},  {"5.", 5},        {"1e", 1},   {"1e+", 1},
+        {"inf", 0},      {"nan", 0},        {"0x1p3", 0}, {"+7", 7},        {"", 0},     {".", 0},
+        {"1e999", HUGE_VAL}, {"2.5E-1", 0.25},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseFloatText(c.text), c.expected) << c.text;
+}
+
+TEST(BuiltinsText, EscapeAndUnescape) {
+    EXPECT_EQ(EscapeText("a b&"), "a%20b%26");
+    EXPECT_EQ(EscapeText("@*_+-./"), "%40%2A%5F%2B%2D%2E%2F");
+    EXPECT_EQ(EscapeText("\xE4"), "%E4");
+    EXPECT_EQ(UnescapeText("%41%00"), "A%00");
+    EXPECT_EQ(UnescapeText("%e4%zz%4"), "\xE4%zz%4");
+    EXPECT_EQ(UnescapeText(EscapeText("x y\xFF")), "x y\xFF");
+}
+
+TEST(BuiltinsText, SearchMethods) {
+    EXPECT_EQ(IndexOfText("abc", "c", 10), 2);
+    EXPECT_EQ(IndexOfText("abcabc", "c", 3), 5);
+    EXPECT_EQ(IndexOfText("abcabc", "c", -4), 2);
+    EXPECT_EQ(IndexOfText("abc", "x", 0), -1);
+    EXPECT_EQ(IndexOfText("abc", "", 1), 1);
+    EXPECT_EQ(LastIndexOfText("abcabc", "c", 5), 2);
+    EXPECT_EQ(LastIndexOfText("abcabc", "c", 6), 5);
+    EXPECT_EQ(LastIndexOfText("abcabc", "a", 0), -1);
+    EXPECT_EQ(LastIndexOfText("abc", "", 2), 1);
+    EXPECT_EQ(LastIndexOfText("abc", "", INT_MAX), 3);
+}
+
+TEST(BuiltinsText, CharAtAndSubstring) {
+    EXPECT_EQ(CharAtText("abc", 1), "b");
+    EXPECT_EQ(CharAtText("abc", 3), "");
+    EXPECT_EQ(CharAtText("abc", -1), "");
+    struct Case {
+        int a, b;
+        const char* expected;
+    };
+    const Case cases[] = {{1, 3, "bc"}, {3, 1, "bc"}, {-5, 2, "ab"}, {1, 99, "bcde"}, {2, 2, ""},
+                          {5, 9, ""},   {0, 0, ""},   {INT_MIN, INT_MAX, "abcde"}};
+    for (const Case& c : cases) EXPECT_EQ(SubstringText("abcde", c.a, c.b), c.expected) << c.a << "," << c.b;
+}
+
+TEST(BuiltinsText, Split) {
+    EXPECT_EQ(SplitText("a,b,,c", ","), (std::vector<std::string>{"a", "b", "", "c"}));
+    EXPECT_EQ(SplitText("a,", ","), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(SplitText("a--b", "--"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(SplitText("a,b", ""), (std::vector<std::string>{"a,b"}));
+}
+
+TEST(BuiltinsText, CaseMappingIsAscii) {
+    EXPECT_EQ(UpperText("abz\xE4!"), "ABZ\xE4!");
+    EXPECT_EQ(LowerText("ABZ\xC4!"), "abz\xC4!");
+}
+
+TEST(BuiltinsText, RoundHalfUp) {
+    EXPECT_EQ(RoundHalfUp(2.5), 3);
+    EXPECT_EQ(RoundHalfUp(-2.5), -2);
+    EXPECT_EQ(RoundHalfUp(-2.6), -3);
+    EXPECT_EQ(RoundHalfUp(4), 4);
+    EXPECT_EQ(RoundHalfUp(1e300), 1e300);
+}
+
+TEST(BuiltinsText, RandomStaysBelowOne) {
+    double smallest = 1, largest = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const double r = RandomFraction();
+        ASSERT_GE(r, 0.0);
+        ASSERT_LT(r, 1.0);
+        smallest = std::min(smallest, r);
+        largest = std::max(largest, r);
+    }
+    EXPECT_LT(smallest, 0.01);
+    EXPECT_GT(largest, 0.99);
+}
+
+}  // namespace
+}  // namespace qvnjs

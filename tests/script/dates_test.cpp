@@ -1,0 +1,171 @@
+// Date arithmetic, formats and parsing under fixed time zones.
+#include "Dates.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <vector>
+
+namespace qvnjs {
+namespace {
+
+// Runs a test in the zone given, and puts the zone of the process back afterwards.
+class ZoneTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (const char* tz = std::getenv("TZ")) saved_ = tz;
+        setenv("TZ", GetParam(), 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (saved_.empty()) unsetenv("TZ");
+        else setenv("TZ", saved_.c_str(), 1);
+        tzset();
+    }
+    bool Berlin() const { return std::string(GetParam()) == "Europe/Berlin"; }
+
+private:
+    std::string saved_;
+};
+
+double Parts(std::vector<double> parts) { return DateFromParts(parts).value(); }
+
+std::tm Local(double ms) { return LocalFields(ms).value(); }
+
+TEST_P(ZoneTest, PartsGiveTheLocalFieldsBack) {
+    const std::tm t = Local(Parts({2020, 6, 1, 12, 34, 56}));
+    EXPECT_EQ(t.tm_year, 120);
+    EXPECT_EQ(t.tm_mon, 6);
+    EXPECT_EQ(t.tm_mday, 1);
+    EXPECT_EQ(t.tm_hour, 12);  // a summer date in Berlin is not an hour off
+    EXPECT_EQ(t.tm_min, 34);
+    EXPECT_EQ(t.tm_sec, 56);
+    EXPECT_EQ(t.tm_wday, 3);
+}
+
+TEST_P(ZoneTest, ShortYear) {
+    EXPECT_EQ(ShortYear(Local(Parts({96, 0, 1}))), 96);
+    EXPECT_EQ(ShortYear(Local(Parts({1996, 0, 1}))), 96);
+    EXPECT_EQ(ShortYear(Local(Parts({2005, 5, 1}))), 2005);
+    const std::tm year1900 = Local(Parts({1900, 0, 1}));
+    EXPECT_EQ(year1900.tm_year, 0);  // 1900 stays 1900
+    EXPECT_EQ(ShortYear(year1900), 0);
+}
+
+TEST_P(ZoneTest, WrongNumberOfPartsGivesZero) {
+    EXPECT_EQ(DateFromParts(std::vector<double>{2000, 1}), 0.0);
+    EXPECT_EQ(DateFromParts(std::vector<double>{2000, 1, 1, 1, 1, 1, 1}), 0.0);
+}
+
+TEST_P(ZoneTest, UnrepresentablePartsGiveNone) {
+    EXPECT_FALSE(DateFromParts(std::vector<double>{2147483647.0, 2147483647.0, 1}).has_value());
+}
+
+TEST_P(ZoneTest, SettersClampTheirField) {
+    const double base = Parts({2001, 3, 15, 10, 20, 30});
+    struct Case {
+        DateField field;
+        double n;
+        int std::tm::*member;
+        int expected;
+    };
+    const Case cases[] = {
+        {DateField::Month, 15, &std::tm::tm_mon, 11},    {DateField::Month, 7, &std::tm::tm_mon, 7},
+        {DateField::Hours, -3, &std::tm::tm_hour, 0},    {DateField::Hours, 30, &std::tm::tm_hour, 23},
+        {DateField::Minutes, 75, &std::tm::tm_min, 59},  {DateField::Seconds, 99, &std::tm::tm_sec, 59},
+        {DateField::Date, 40, &std::tm::tm_mday, 1},     // 31 April is 1 May
+        {DateField::Date, 1e300, &std::tm::tm_mon, 4},   // saturated, then clamped to 31
+        {DateField::Year, 50, &std::tm::tm_year, 101},   // not above 69: unchanged
+        {DateField::Year, 1950, &std::tm::tm_year, 101}, // 50 after taking 1900 off: unchanged
+        {DateField::Year, 75, &std::tm::tm_year, 75},    {DateField::Year, 2010, &std::tm::tm_year, 110},
+        {DateField::Hours, std::nan(""), &std::tm::tm_hour, 0},
+    };
+    for (const Case& c : cases) {
+        const auto changed = SetDateField(base, c.field, c.n);
+        ASSERT_TRUE(changed.has_value()) << c.n;
+        EXPECT_EQ(Local(*changed).*c.member, c.expected) << static_cast<int>(c.field) << " " << c.n;
+    }
+    EXPECT_EQ(Local(SetDateField(base, DateField::Month, 6).value()).tm_hour, 10);  // across the change to summer time
+}
+
+TEST_P(ZoneTest, ValuesOutsideTheClockGiveNone) {
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300}) {
+        EXPECT_FALSE(LocalFields(bad).has_value()) << bad;
+        EXPECT_FALSE(FormatGmt(bad).has_value()) << bad;
+        EXPECT_FALSE(FormatDateText(bad).has_value()) << bad;
+        EXPECT_FALSE(FormatLocale(bad).has_value()) << bad;
+        EXPECT_FALSE(SetDateField(bad, DateField::Month, 1).has_value()) << bad;
+    }
+}
+
+TEST_P(ZoneTest, GmtStringIsUniversalTime) {
+    const double ms = DateUtc(std::vector<double>{1995, 11, 25, 13, 30, 0}).value();
+    EXPECT_EQ(ms, 819898200000.0);
+    EXPECT_EQ(FormatGmt(ms), "Mon, 25 Dec 1995 13:30:00 GMT");
+    EXPECT_EQ(FormatGmt(DateUtc(std::vector<double>{2020, 6, 1, 12, 0, 0}).value()), "Wed, 1 Jul 2020 12:00:00 GMT");
+    EXPECT_EQ(FormatGmt(-1000.0), "Wed, 31 Dec 1969 23:59:59 GMT");
+}
+
+TEST_P(ZoneTest, UtcInSummer) {
+    EXPECT_EQ(Local(DateUtc(std::vector<double>{2020, 6, 1, 12, 0, 0}).value()).tm_hour, Berlin() ? 14 : 12);
+}
+
+TEST_P(ZoneTest, DateText) {
+    const std::string text = FormatDateText(Parts({1995, 11, 25, 13, 30, 0})).value();
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(^\w{3} \w{3} \d+ \d\d:\d\d:\d\d GMT[+-]\d{4} \(.+\) \d{4}$)"))) << text;
+    EXPECT_EQ(text, Berlin() ? "Mon Dec 25 13:30:00 GMT+0100 (CET) 1995" : "Mon Dec 25 13:30:00 GMT-0000 (UTC) 1995");
+    EXPECT_EQ(TimezoneOffsetMinutes(), Berlin() ? -60 : 0);
+}
+
+TEST_P(ZoneTest, LocaleTextIsThere) {
+    const auto text = FormatLocale(Parts({1995, 11, 25, 13, 30, 0}));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_NE(text->find("30"), std::string::npos) << *text;
+}
+
+TEST_P(ZoneTest, ParseDateForms) {
+    const double expected = Parts({1995, 11, 25, 13, 30, 0}) / 1000.0;
+    struct Case {
+        const char* text;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"Mon, 25 Dec 1995 13:30:00", expected},
+        {"Dec 25, 1995 13:30:00", expected},
+        {"25 Dec 1995 13:30:00", expected},
+        {"  mon,25 december 95 13:30:00", expected},
+        {"Decem 25 1995 13:30:00 GMT", expected},
+        {"25 Dec 1995 12:30:00 0100", expected},   // a numeric zone adds to the local fields
+        {"25 Dec 1995 14:45:00 -0115", expected},
+        {"Dec 25, 1995", Parts({1995, 11, 25}) / 1000.0},
+        {"25 Dec 1995 13:30", Parts({1995, 11, 25, 13, 30, 0}) / 1000.0},
+        {"1 Jul 2020 12:00:00", Parts({2020, 6, 1, 12, 0, 0}) / 1000.0},
+        {"1 Jan 1900", Parts({1900, 0, 1}) / 1000.0},
+        {"Mon 25 Dec 1995 13:30:00", 0},   // the weekday needs its comma
+        {"25 De 1995", 0},                 // a month word of two letters
+        {"25 Decembers 1995", 0},
+        {"32 Dec 1995", 0},
+        {"Dec 0, 1995", 0},
+        {"", 0},
+        {"Mon,", 0},
+        {"99999999999999999999 Dec 1995", 0},
+        {"Dec 25", Parts({0, 11, 25}) / 1000.0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseDate(c.text), c.seconds) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ZoneTest, ::testing::Values("UTC", "Europe/Berlin"),
+                         [](const auto& info) { return std::string(info.param) == "UTC" ? "Utc" : "Berlin"; });
+
+TEST(DateNow, IsTheClockInMilliseconds) {
+    const double before = static_cast<double>(std::time(nullptr)) * 1000.0;
+    const double now = DateNow();
+    EXPECT_GE(now, before);
+    EXPECT_LT(now, before + 2000.0);
+    EXPECT_EQ(now, std::trunc(now));
+}
+
+}  // namespace
+}  // namespace qvnjs
