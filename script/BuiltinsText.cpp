@@ -210,6 +210,32 @@ std::string UpperText(std::string_view text) {
     return out;
 }
 
+const HtmlWrapper* FindHtmlWrapper(int nativeId) {
+    static constexpr HtmlWrapper kWrappers[] = {
+        {1026, "<A NAME=", true, "</A>"},      {1027, "<BIG>", false, "</BIG>"},
+        {1028, "<BLINK>", false, "</BLINK>"},  {1029, "<B>", false, "</B>"},
+        {1031, "<TT>", false, "</TT>"},        {1032, "<FONT COLOR=", true, "</FONT>"},
+        {1033, "<FONT SIZE=", true, "</FONT>"}, {1035, "<I>", false, "</I>"},
+        {1037, "<A HREF=", true, "</A>"},      {1038, "<SMALL>", false, "</SMALL>"},
+        {1040, "<STRIKE>", false, "</STRIKE>"}, {1041, "<SUB>", false, "</SUB>"},
+        {1043, "<SUP>", false, "</SUP>"},
+    };
+    for (const HtmlWrapper& wrapper : kWrappers)
+        if (wrapper.nativeId == nativeId) return &wrapper;
+    return nullptr;
+}
+
+std::string WrapHtml(const HtmlWrapper& wrapper, std::string_view text, std::string_view argument) {
+    std::string out = wrapper.open;
+    if (wrapper.needsArgument) {
+        out += argument;
+        out += '>';
+    }
+    out += text;
+    out += wrapper.close;
+    return out;
+}
+
 double RoundHalfUp(double x) {
     const double f = std::floor(x);
     const double c = std::ceil(x);

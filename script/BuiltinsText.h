@@ -44,6 +44,17 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
 std::string LowerText(std::string_view text);
 std::string UpperText(std::string_view text);
 
+// The HTML wrapper methods by native id (anchor 1026 ... sup 1043): none for other ids.
+struct HtmlWrapper {
+    int nativeId;
+    const char* open;  // followed by the argument and '>' when needsArgument
+    bool needsArgument;
+    const char* close;
+};
+const HtmlWrapper* FindHtmlWrapper(int nativeId);
+// open [argument '>'] text close
+std::string WrapHtml(const HtmlWrapper& wrapper, std::string_view text, std::string_view argument);
+
 // Math.round: halves go up (-2.5 gives -2).
 double RoundHalfUp(double x);
 

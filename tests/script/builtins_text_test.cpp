@@ -112,6 +112,27 @@ TEST(BuiltinsText, CaseMappingIsAscii) {
     EXPECT_EQ(LowerText("ABZ\xC4!"), "abz\xC4!");
 }
 
+TEST(BuiltinsText, HtmlWrappers) {
+    struct Case {
+        int id;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1026, "<A NAME=n>x</A>"},       {1027, "<BIG>x</BIG>"},       {1028, "<BLINK>x</BLINK>"},
+        {1029, "<B>x</B>"},              {1031, "<TT>x</TT>"},         {1032, "<FONT COLOR=n>x</FONT>"},
+        {1033, "<FONT SIZE=n>x</FONT>"}, {1035, "<I>x</I>"},           {1037, "<A HREF=n>x</A>"},
+        {1038, "<SMALL>x</SMALL>"},      {1040, "<STRIKE>x</STRIKE>"}, {1041, "<SUB>x</SUB>"},
+        {1043, "<SUP>x</SUP>"},
+    };
+    for (const Case& c : cases) {
+        const HtmlWrapper* wrapper = FindHtmlWrapper(c.id);
+        ASSERT_NE(wrapper, nullptr) << c.id;
+        EXPECT_EQ(WrapHtml(*wrapper, "x", "n"), c.expected);
+    }
+    EXPECT_EQ(FindHtmlWrapper(1030), nullptr);
+    EXPECT_EQ(FindHtmlWrapper(1042), nullptr);
+}
+
 TEST(BuiltinsText, RoundHalfUp) {
     EXPECT_EQ(RoundHalfUp(2.5), 3);
     EXPECT_EQ(RoundHalfUp(-2.5), -2);
