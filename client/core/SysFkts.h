@@ -1,0 +1,29 @@
+#pragma once
+// System functions: language, versions, file dates, user name and the program-wide date format.
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <cstdint>
+
+enum TLanguage : uint8_t { laGer, laEng, laIta, laPor };
+
+bool AllCharsIn(const QString &text, const QString &chars);   // true for an empty text
+
+TLanguage LanguageOfLocale(const QLocale &locale);
+TLanguage DefaultLanguage();                                   // of the system's locale
+
+QString VersionText(const QString &platform, int major, int minor, int build, const QString &servicePack);
+QString WindowsVersionText();
+QString FileVersionText(const QString &fileName);              // empty for a file without a version
+QDateTime SafeFileDateTime(const QDateTime &fileTime);
+// A missing file gives the current time, or an empty text without the substitute (the server's form).
+QString FileDateText(const QString &fileName, bool substituteMissing = true);
+QString WindowsUserName();
+
+// The short date format of the whole program; a two-digit year "dd.MM.yy" is widened to four.
+QString WidenedDateFormat(const QString &format);
+QString ShortDateFormat();
+void SetShortDateFormat(const QString &format);
+QString LongTimeFormat();                                      // the locale's, without a time zone
+QString DateTimeText(const QDateTime &time);
