@@ -208,9 +208,9 @@ bool IsAllDigits(const QString &text)
     return std::all_of(text.begin(), text.end(), IsDigit);
 }
 
-QString OemToAnsiText(const QByteArray &text)
+QString OemToAnsiText(const QString &text)
 {
-    return OemToUnicode(text);
+    return OemToUnicode(UnicodeToAnsi(text));
 }
 
 double TextToTime(const QString &text)

@@ -174,7 +174,8 @@ QString StripCharsOutsideQuotes(const QString &text, const QString &chars);
 QString UpperCaseOutsideQuotes(const QString &text);
 bool IsDigit(QChar ch);
 bool IsAllDigits(const QString &text);
-QString OemToAnsiText(const QByteArray &text);
+// Link text is carried byte for byte as Windows-1252; this reads such a text as OEM (850) bytes.
+QString OemToAnsiText(const QString &text);
 double TextToTime(const QString &text);     // fraction of a day; 0 when not a time
 float TextToSingle(const QString &text);    // 0 when not a number
 QString ToLocalDecimal(const QString &text);

@@ -80,8 +80,10 @@ TEST(TextHelpers, SmallHelpers)
     EXPECT_TRUE(IsAllDigits("0123456789"));
     EXPECT_FALSE(IsAllDigits("1 2"));
     EXPECT_FALSE(IsDigit(QChar(0x0663)));   // other scripts' digits are not station digits
-    EXPECT_EQ(OemToAnsiText(QByteArray("\x81" "ber")), QString::fromUtf8("\xc3\xbc" "ber"));
-    EXPECT_EQ(OemToAnsiText(QByteArray()), "");
+    // The byte 0x81 arrives as the Windows-1252 character U+0081; read as OEM it is a u umlaut.
+    EXPECT_EQ(OemToAnsiText(QString(QChar(0x81)) + "ber"), QString::fromUtf8("\xc3\xbc" "ber"));
+    EXPECT_EQ(OemToAnsiText(QString::fromUtf8("\xc3\xa1")), QString::fromUtf8("\xc3\x9f"));   // 0xE1
+    EXPECT_EQ(OemToAnsiText(""), "");
 }
 
 TEST(TextHelpers, QuotesKeepTheirContentsAndEachCallStartsOutside)
