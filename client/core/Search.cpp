@@ -1,0 +1,283 @@
+#include "Search.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Upper-case folding of the 8-bit range, built once per search; other characters fold one by one.
+class FoldTable
+{
+public:
+    explicit FoldTable(bool matchCase) : m_matchCase(matchCase)
+    {
+        for (int c = 0; c < 256; ++c)
+            m_table.at(c) = matchCase ? QChar(c) : QChar(c).toUpper();
+    }
+    QChar operator()(QChar c) const
+    {
+        if (c.unicode() < 256)
+            return m_table.at(c.unicode());
+        return m_matchCase ? c : c.toUpper();
+    }
+
+private:
+    std::array<QChar, 256> m_table;
+    bool m_matchCase;
+};
+
+// The buffer with its terminating zero: position Length reads as 0, a word break.
+class Buffer
+{
+public:
+    explicit Buffer(const QString &text) : m_text(text) {}
+    int length() const { return int(m_text.size()); }
+    QChar at(int p) const
+    {
+        if (p == length())
+            return QChar(0);
+        if (p < 0 || p > length())
+            throw std::out_of_range("search position outside the text");
+        return m_text.at(p);
+    }
+    bool isBreak(int p) const { return IsWordBreakChar(at(p)); }
+
+private:
+    const QString &m_text;
+};
+
+// Moves P to the start of the next word in the search direction. Forwards: skip the rest of the
+// word P stands in, then the breaks. Backwards: skip breaks, then back through the word.
+void NextWordStart(const Buffer &buf, int &p, int &count, int dir)
+{
+    while (count > 0 && buf.isBreak(p) != (dir == 1)) {
+        p += dir;
+        --count;
+    }
+    bool moved = false;
+    while (count > 0 && buf.isBreak(p) != (dir == -1)) {
+        p += dir;
+        --count;
+        moved = true;
+    }
+    // Backwards, step off the break in front of the word; without a word passed there is none,
+    // and stepping forward would revisit a position and never end.
+    if (dir == -1 && moved && buf.isBreak(p)) {
+        ++p;
+        ++count;
+    }
+}
+
+} // namespace
+
+bool IsWordBreakChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return !((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'));
+}
+
+int FindInBuffer(const QString &buffer, int selStart, int selLength, const QString &text,
+                 FindOptions options)
+{
+    const Buffer buf(buffer);
+    const int bufLen = buf.length();
+    const int textLen = int(text.size());
+    if (bufLen <= 0 || textLen == 0)
+        return -1;
+    if (selStart < 0 || selLength < 0 || selLength > bufLen || selStart > bufLen - selLength)
+        return -1;
+
+    const int dir = (options & frDown) ? 1 : -1;
+    int start;
+    int count;
+    if (dir == 1) {
+        start = selStart + selLength;
+        count = bufLen - start - textLen;
+        if (count < 0)
+            return -1;
+    } else {
+        start = selStart - textLen;
+        count = start;
+    }
+    if (start < 0 || start > bufLen)
+        return -1;
+
+    const FoldTable fold((options & frMatchCase) != 0);
+    QString folded = text;
+    for (QChar &c : folded)
+        c = fold(c);
+    const bool wholeWord = (options & frWholeWord) != 0;
+
+    int p = start;
+    while (count >= 0) {
+        if (wholeWord)
+            NextWordStart(buf, p, count, dir);
+        int i = 0;
+        while (i < textLen && folded.at(i) == fold(buf.at(p + i)))
+            ++i;
+        // A whole word needs a break behind it (also at the very start of the text) and in
+        // front of it (forwards, the last possible start can lie inside a word).
+        if (i == textLen
+            && (!wholeWord || (buf.isBreak(p + textLen) && (p == 0 || buf.isBreak(p - 1)))))
+            return p;
+        p += dir;
+        --count;
+    }
+    return -1;
+}
+
+bool FindInMemo(QPlainTextEdit *memo, const QString &text, FindOptions options)
+{
+    if (text.isEmpty())
+        return false;
+    const QString content = memo->toPlainText();
+    if (content.isEmpty())
+        return false;
+    QTextCursor cursor = memo->textCursor();
+    const int hit = FindInBuffer(content, cursor.selectionStart(),
+                                 cursor.selectionEnd() - cursor.selectionStart(), text, options);
+    if (hit < 0)
+        return false;
+    cursor.setPosition(hit);
+    cursor.setPosition(hit + int(text.size()), QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+    return true;
+}
+
+ReplaceResult ReplaceInText(QString &text, int selStart, int selLength, const QString &findText,
+                            const QString &replaceText, FindOptions options, bool all)
+{
+    ReplaceResult result;
+    // Each hit lies beyond the previous one in the original text, so this many rounds suffice.
+    const qsizetype rounds = text.size() + 1;
+    for (qsizetype round = 0; round < rounds; ++round) {
+        const int hit = FindInBuffer(text, selStart, selLength, findText, options);
+        if (hit < 0)
+            break;
+        text.replace(hit, findText.size(), replaceText);
+        ++result.count;
+        result.lastStart = hit;
+        selStart = (options & frDown) ? hit + int(replaceText.size()) : hit;
+        selLength = 0;
+        if (!all)
+            break;
+    }
+    return result;
+}
+
+int ReplaceInMemo(QPlainTextEdit *memo, const QString &findText, const QString &replaceText,
+                  FindOptions options, bool all)
+{
+    QString text = memo->toPlainText();
+    QTextCursor cursor = memo->textCursor();
+    const ReplaceResult result =
+        ReplaceInText(text, cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
+                      findText, replaceText, options, all);
+    if (result.count == 0)
+        return 0;
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    cursor.setPosition(result.lastStart);
+    cursor.setPosition(result.lastStart + int(replaceText.size()), QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+    return result.count;
+}
+
+TFindDialog::TFindDialog(Mode mode, QWidget *parent)
+    : QDialog(parent),
+      m_findEdit(new QLineEdit),
+      m_wholeWord(new QCheckBox(tr("Nur ganzes &Wort"))),
+      m_matchCase(new QCheckBox(tr("&Groß-/Kleinschreibung"))),
+      m_up(new QRadioButton(tr("Nach &oben"))),
+      m_down(new QRadioButton(tr("Nach &unten")))
+{
+    setModal(false);
+    setWindowTitle(mode == Find ? tr("Suchen") : tr("Ersetzen"));
+    auto *fields = new QFormLayout;
+    fields->addRow(tr("Suchen &nach:"), m_findEdit);
+    if (mode == Replace) {
+        m_replaceEdit = new QLineEdit;
+        fields->addRow(tr("Ersetzen &durch:"), m_replaceEdit);
+    }
+
+    auto *direction = new QGroupBox(tr("Richtung"));
+    auto *directionLayout = new QHBoxLayout(direction);
+    directionLayout->addWidget(m_up);
+    directionLayout->addWidget(m_down);
+    m_down->setChecked(true);
+
+    auto *buttons = new QDialogButtonBox(Qt::Vertical);
+    std::vector<QPushButton *> searchButtons;
+    QPushButton *next = buttons->addButton(tr("&Weitersuchen"), QDialogButtonBox::ActionRole);
+    next->setDefault(true);
+    connect(next, &QPushButton::clicked, this, &TFindDialog::findNext);
+    searchButtons.push_back(next);
+    if (mode == Replace) {
+        QPushButton *one = buttons->addButton(tr("&Ersetzen"), QDialogButtonBox::ActionRole);
+        connect(one, &QPushButton::clicked, this, [this] { emit replace(false); });
+        QPushButton *all = buttons->addButton(tr("&Alle ersetzen"), QDialogButtonBox::ActionRole);
+        connect(all, &QPushButton::clicked, this, [this] { emit replace(true); });
+        searchButtons.push_back(one);
+        searchButtons.push_back(all);
+    }
+    buttons->addButton(tr("Abbrechen"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const auto enableButtons = [this, searchButtons] {
+        for (QPushButton *b : searchButtons)
+            b->setEnabled(!m_findEdit->text().isEmpty());
+    };
+    connect(m_findEdit, &QLineEdit::textChanged, this, enableButtons);
+    enableButtons();
+
+    auto *left = new QVBoxLayout;
+    left->addLayout(fields);
+    left->addWidget(m_wholeWord);
+    left->addWidget(m_matchCase);
+    left->addWidget(direction);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addWidget(buttons);
+}
+
+QString TFindDialog::FindText() const
+{
+    return m_findEdit->text();
+}
+
+void TFindDialog::SetFindText(const QString &text)
+{
+    m_findEdit->setText(text);
+    m_findEdit->selectAll();
+}
+
+QString TFindDialog::ReplaceText() const
+{
+    return m_replaceEdit ? m_replaceEdit->text() : QString();
+}
+
+FindOptions TFindDialog::Options() const
+{
+    return (m_down->isChecked() ? frDown : 0u) | (m_matchCase->isChecked() ? frMatchCase : 0u)
+        | (m_wholeWord->isChecked() ? frWholeWord : 0u);
+}
+
+void TFindDialog::SetOptions(FindOptions options)
+{
+    ((options & frDown) ? m_down : m_up)->setChecked(true);
+    m_matchCase->setChecked((options & frMatchCase) != 0);
+    m_wholeWord->setChecked((options & frWholeWord) != 0);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Memo search: find a text from the current selection onwards, forwards or backwards, with or
+// without case, optionally as a whole word; replace one hit or all. Used by the client's terminal
+// window and by the LAN server's terminal memo.
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+
+enum FindOption : unsigned {
+    frDown = 1,         // search forwards; otherwise backwards
+    frMatchCase = 2,    // compare case-sensitively
+    frWholeWord = 4,    // whole words only
+};
+using FindOptions = unsigned;
+
+// Every character except '0'..'9', 'A'..'Z' and 'a'..'z' (accented letters included).
+bool IsWordBreakChar(QChar c);
+
+// Position of the hit in Buffer, searching from the selection (forwards: behind it; backwards:
+// ending at its start); -1 when there is none.
+int FindInBuffer(const QString &buffer, int selStart, int selLength, const QString &text,
+                 FindOptions options);
+
+// Searches the memo's text from its selection and selects the hit. False for an empty Text, an
+// empty memo or no hit; the selection is then unchanged.
+bool FindInMemo(QPlainTextEdit *memo, const QString &text, FindOptions options);
+
+struct ReplaceResult
+{
+    int count = 0;          // replacements made
+    int lastStart = -1;     // start of the last replacement in the resulting text
+};
+
+// Searches from the selection and replaces the hit; with All, goes on until no hit is left. Each
+// search resumes beyond the inserted text in the search direction, so a replacement that contains
+// the search text is never found again and the loop ends.
+ReplaceResult ReplaceInText(QString &text, int selStart, int selLength, const QString &findText,
+                            const QString &replaceText, FindOptions options, bool all);
+
+// ReplaceInText on the memo as one undo step; on success the last replacement is selected.
+int ReplaceInMemo(QPlainTextEdit *memo, const QString &findText, const QString &replaceText,
+                  FindOptions options, bool all);
+
+// The find and replace dialogs (the platform offers none): search text, replace text, whole word,
+// match case and direction. Modeless; the memo's owner searches on the signals with FindInMemo or
+// ReplaceInMemo and the dialog's texts and options.
+class TFindDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Mode { Find, Replace };
+    explicit TFindDialog(Mode mode, QWidget *parent = nullptr);
+
+    QString FindText() const;
+    void SetFindText(const QString &text);
+    QString ReplaceText() const;
+    FindOptions Options() const;
+    void SetOptions(FindOptions options);
+
+signals:
+    void findNext();
+    void replace(bool all);
+
+private:
+    QLineEdit *m_findEdit;
+    QLineEdit *m_replaceEdit = nullptr;
+    QCheckBox *m_wholeWord;
+    QCheckBox *m_matchCase;
+    QRadioButton *m_up;
+    QRadioButton *m_down;
+};

@@ -1,0 +1,185 @@
+#include "Search.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+struct FindCase
+{
+    const char *name;
+    QString buffer;
+    int selStart;
+    int selLength;
+    QString text;
+    FindOptions options;
+    int expected;
+};
+
+const FindOptions down = frDown;
+const FindOptions up = 0;
+
+class FindInBufferTable : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FindInBufferTable, FindsTheExpectedPosition)
+{
+    const FindCase &c = GetParam();
+    EXPECT_EQ(FindInBuffer(c.buffer, c.selStart, c.selLength, c.text, c.options), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, FindInBufferTable,
+    testing::Values(
+        FindCase{"HitEndingAtTheEnd", "xx abc", 0, 0, "abc", down, 3},
+        FindCase{"ForwardsBehindTheSelection", "abc abc", 0, 3, "abc", down, 4},
+        FindCase{"ForwardsNothingBehindTheLastHit", "abc abc", 4, 3, "abc", down, -1},
+        FindCase{"BackwardsFromTheEnd", "abc abc", 7, 0, "abc", up, 4},
+        FindCase{"BackwardsAgain", "abc abc", 4, 3, "abc", up, 0},
+        FindCase{"CaseFolded", "xabc", 0, 0, "ABC", down, 1},
+        FindCase{"CaseFoldedLatin1", QString::fromUtf8("Größe"), 0, 0, QString::fromUtf8("GRÖ"), down, 0},
+        FindCase{"MatchCase", "xabc", 0, 0, "ABC", down | frMatchCase, -1},
+        FindCase{"MatchCaseHit", "ABC abc", 0, 0, "abc", down | frMatchCase, 4},
+        FindCase{"WholeWordSkipsTheWordItStartsIn", "abc def", 0, 0, "abc", down | frWholeWord, -1},
+        FindCase{"WholeWordSkipsAPrefix", " abc ab", 0, 0, "ab", down | frWholeWord, 5},
+        FindCase{"WholeWordNotInsideTheLastWord", "xab", 0, 0, "ab", down | frWholeWord, -1},
+        FindCase{"WholeWordBackwardsAtTheStart", "abc x", 5, 0, "ab", up | frWholeWord, -1},
+        FindCase{"WholeWordBackwardsHit", "ab cd ab", 8, 0, "ab", up | frWholeWord, 6},
+        FindCase{"WholeWordBackwardsFirstWord", "ab cd abx", 9, 0, "ab", up | frWholeWord, 0},
+        FindCase{"WholeWordBackwardsLeadingBreakEnds", "-x", 2, 0, "zz", up | frWholeWord, -1},
+        FindCase{"AccentedLetterIsABreak", QString::fromUtf8("äb"), 0, 0, "b", down | frWholeWord, 1},
+        FindCase{"DigitsBelongToTheWord", "a1 1", 0, 0, "1", down | frWholeWord, 3},
+        FindCase{"EmptyBuffer", "", 0, 0, "a", down, -1},
+        FindCase{"EmptyText", "abc", 0, 0, "", down, -1},
+        FindCase{"TextLongerThanBuffer", "ab", 0, 0, "abc", down, -1},
+        FindCase{"SelectionPastTheEnd", "abc", 2, 5, "a", up, -1},
+        FindCase{"NegativeSelection", "abc", -1, 0, "a", down, -1}),
+    [](const testing::TestParamInfo<FindCase> &info) { return std::string(info.param.name); });
+
+void Select(QPlainTextEdit &memo, int start, int length)
+{
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+}
+
+TEST(FindInMemo, SelectsTheHitAcrossLines)
+{
+    QPlainTextEdit memo;
+    memo.setPlainText("A1> ver.\nR7221 V2\nA1> ver.");
+    Select(memo, 0, 0);
+    ASSERT_TRUE(FindInMemo(&memo, "VER.", frDown));
+    EXPECT_EQ(memo.textCursor().selectionStart(), 4);
+    EXPECT_EQ(memo.textCursor().selectedText(), "ver.");
+    ASSERT_TRUE(FindInMemo(&memo, "VER.", frDown));
+    EXPECT_EQ(memo.textCursor().selectionStart(), 22);
+}
+
+TEST(FindInMemo, NoHitLeavesTheSelection)
+{
+    QPlainTextEdit memo;
+    memo.setPlainText("abc def");
+    Select(memo, 1, 2);
+    EXPECT_FALSE(FindInMemo(&memo, "xyz", frDown));
+    EXPECT_FALSE(FindInMemo(&memo, "", frDown));
+    EXPECT_EQ(memo.textCursor().selectionStart(), 1);
+    EXPECT_EQ(memo.textCursor().selectionEnd(), 3);
+
+    QPlainTextEdit empty;
+    EXPECT_FALSE(FindInMemo(&empty, "a", frDown));
+}
+
+struct ReplaceCase
+{
+    const char *name;
+    QString text;
+    int selStart;
+    QString find;
+    QString replacement;
+    FindOptions options;
+    bool all;
+    QString result;
+    int count;
+    int lastStart;
+};
+
+class ReplaceInTextTable : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplaceInTextTable, ReplacesAndEnds)
+{
+    const ReplaceCase &c = GetParam();
+    QString text = c.text;
+    const ReplaceResult r = ReplaceInText(text, c.selStart, 0, c.find, c.replacement, c.options, c.all);
+    EXPECT_EQ(text, c.result);
+    EXPECT_EQ(r.count, c.count);
+    EXPECT_EQ(r.lastStart, c.lastStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, ReplaceInTextTable,
+    testing::Values(
+        ReplaceCase{"AllForwardsGrowing", "a b a", 0, "a", "aa", down, true, "aa b aa", 2, 5},
+        ReplaceCase{"AllBackwardsGrowing", "a b a", 5, "a", "aa", up, true, "aa b aa", 2, 0},
+        ReplaceCase{"AllBackwardsSurrounding", "xa", 2, "a", "aaa", up, true, "xaaa", 1, 1},
+        ReplaceCase{"OneOnly", "a b a", 0, "a", "c", down, false, "c b a", 1, 0},
+        ReplaceCase{"WholeWords", "ab abc ab", 0, "ab", "x", down | frWholeWord, true, "ab abc x", 1, 7},
+        ReplaceCase{"CaseFoldedToEmpty", "Ab-aB", 0, "ab", "", down, true, "-", 2, 1},
+        ReplaceCase{"NoHit", "abc", 0, "x", "y", down, true, "abc", 0, -1}),
+    [](const testing::TestParamInfo<ReplaceCase> &info) { return std::string(info.param.name); });
+
+TEST(ReplaceInMemo, SelectsTheLastReplacementAndUndoesInOneStep)
+{
+    QPlainTextEdit memo;
+    memo.setPlainText("A1: ver.\nA1: dirn");
+    Select(memo, 0, 0);
+    EXPECT_EQ(ReplaceInMemo(&memo, "a1:", "B:", frDown, true), 2);
+    EXPECT_EQ(memo.toPlainText(), "B: ver.\nB: dirn");
+    EXPECT_EQ(memo.textCursor().selectionStart(), 8);
+    EXPECT_EQ(memo.textCursor().selectedText(), "B:");
+    memo.undo();
+    EXPECT_EQ(memo.toPlainText(), "A1: ver.\nA1: dirn");
+    EXPECT_EQ(ReplaceInMemo(&memo, "zz", "B:", frDown, true), 0);
+}
+
+QPushButton *Button(const QDialog &dialog, const QString &text)
+{
+    for (QPushButton *b : dialog.findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    throw std::runtime_error("no button " + text.toStdString());
+}
+
+TEST(TFindDialog, ReportsOptionsAndButtons)
+{
+    TFindDialog dialog(TFindDialog::Replace);
+    QSignalSpy finds(&dialog, &TFindDialog::findNext);
+    QSignalSpy replaces(&dialog, &TFindDialog::replace);
+    QPushButton *findNext = Button(dialog, TFindDialog::tr("&Weitersuchen"));
+    EXPECT_FALSE(findNext->isEnabled());   // nothing to find yet
+
+    dialog.SetFindText("abc");
+    dialog.SetOptions(frMatchCase | frWholeWord);
+    EXPECT_EQ(dialog.Options(), FindOptions(frMatchCase | frWholeWord));
+    dialog.SetOptions(frDown);
+    EXPECT_EQ(dialog.Options(), FindOptions(frDown));
+
+    Button(dialog, TFindDialog::tr("&Alle ersetzen"))->click();
+    findNext->click();
+    ASSERT_EQ(replaces.count(), 1);
+    EXPECT_TRUE(replaces.at(0).at(0).toBool());
+    EXPECT_EQ(finds.count(), 1);
+    EXPECT_EQ(dialog.FindText(), "abc");
+}
+
+TEST(TFindDialog, FindModeHasNoReplaceButtons)
+{
+    TFindDialog dialog(TFindDialog::Find);
+    EXPECT_EQ(dialog.findChildren<QPushButton *>().size(), 2);   // find next, cancel
+    EXPECT_EQ(dialog.ReplaceText(), "");
+}
+
+} // namespace
