@@ -1,0 +1,377 @@
+#include "ParaGrid.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+#include <cmath>
+#include <stdexcept>
+
+class ParaGridModel : public QAbstractTableModel
+{
+public:
+    ParaGridModel(ParaTable &table, QObject *parent) : QAbstractTableModel(parent), m_table(table) {}
+
+    int rowCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : m_table.RowCount();
+    }
+    int columnCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : m_table.ColCount();
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        return m_table.GetCell(index.column(), index.row());
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::EditRole)
+            return false;
+        m_table.SetCell(index.column(), index.row(), value.toString());
+        return true;
+    }
+    // Fixed cells cannot become current; stepped types are not typed into.
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (index.row() == 0 || index.column() == 0)
+            return Qt::NoItemFlags;
+        const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return IsSteppedType(m_table.Style(index.column()).ParaColumnType) ? f
+                                                                           : f | Qt::ItemIsEditable;
+    }
+
+    void Reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+    void Refresh()
+    {
+        if (rowCount({}) > 0 && columnCount({}) > 0)
+            emit dataChanged(index(0, 0), index(rowCount({}) - 1, columnCount({}) - 1));
+    }
+
+private:
+    ParaTable &m_table;
+};
+
+class ParaGridDelegate : public QStyledItemDelegate
+{
+public:
+    ParaGridDelegate(TParaGrid &grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override
+    {
+        auto *editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        const QString mask = ToInputMask(m_grid.GetEditMask(index.column(), index.row()));
+        if (!mask.isEmpty())
+            editor->setInputMask(mask);
+        m_grid.m_editor = editor;
+        return editor;
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const int col = index.column();
+        const int row = index.row();
+        const QRect r = option.rect;
+        if (row == 0 || col == 0) {
+            painter->fillRect(r, option.palette.button());
+            painter->setPen(option.palette.buttonText().color());
+            painter->drawText(r.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              m_grid.GetCell(col, row));
+            return;
+        }
+        const uint8_t type = m_grid.Style(col).ParaColumnType;
+        if (!IsSteppedType(type)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->save();
+        painter->fillRect(r, Qt::white);
+        const QString text = m_grid.GetCell(col, row);
+        const int left = r.left();
+        const int top = r.top();
+        const int right = r.left() + r.width();
+        const int mid = (right - left) / 2;
+        if (type == ColEdge) {
+            painter->setPen(QPen(Qt::black, 2));
+            const QPolygon rising({QPoint(left + 3, top + 15), QPoint(left + mid, top + 15),
+                                   QPoint(left + mid, top + 3), QPoint(right - 3, top + 3)});
+            const QPolygon falling({QPoint(left + 3, top + 3), QPoint(left + mid, top + 3),
+                                    QPoint(left + mid, top + 15), QPoint(right - 3, top + 15)});
+            painter->drawPolyline(text != QLatin1String("0") ? rising : falling);
+        } else if (type == ColCheck) {
+            if (text == QLatin1String("1")) {
+                painter->setPen(QPen(Qt::black, 3));
+                painter->drawLine(left + mid - 2, top + 10, left + mid, top + 18);
+                painter->setPen(QPen(Qt::black, 2));
+                painter->drawPolyline(QPolygon({QPoint(left + mid, top + 18),
+                                                QPoint(left + mid + 5, top + 5),
+                                                QPoint(left + mid + 8, top + 3)}));
+            }
+        } else {
+            painter->setPen(Qt::black);
+            painter->drawText(r.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                              m_grid.DisplayText(col, row));
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+            painter->drawRect(r.adjusted(0, 0, -1, -1));
+        }
+        painter->restore();
+    }
+
+private:
+    TParaGrid &m_grid;
+};
+
+TParaGrid::TParaGrid(QWidget *parent)
+    : QTableView(parent), m_model(new ParaGridModel(*this, this))
+{
+    setFont(QFont(QStringLiteral("Arial"), 8));
+    setModel(m_model);
+    setItemDelegate(new ParaGridDelegate(*this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(20);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(true);
+    SetCurrentCell(1, 1);
+}
+
+TParaGrid::~TParaGrid()
+{
+    // The model reads the table, which is gone before the view's own destructor runs.
+    setModel(nullptr);
+    delete m_model;
+}
+
+QString TParaGrid::GetEditMask(int col, int row) const
+{
+    if (OnGetEditMask)
+        return OnGetEditMask(col, row);
+    return Style(col).EditMask;
+}
+
+int TParaGrid::Col() const
+{
+    return currentIndex().column();
+}
+
+int TParaGrid::Row() const
+{
+    return currentIndex().row();
+}
+
+void TParaGrid::SetCurrentCell(int col, int row)
+{
+    setCurrentIndex(m_model->index(row, col));
+}
+
+void TParaGrid::FitColumnWidths()
+{
+    const std::vector<int> widths = ColumnWidths(viewport()->width(), showGrid() ? 1 : 0);
+    for (size_t c = 0; c < widths.size(); ++c)
+        setColumnWidth(int(c), widths.at(c));
+}
+
+void TParaGrid::CommitEdit()
+{
+    if (QLineEdit *editor = m_editor) {
+        m_editor = nullptr;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    const int col = EditCol();
+    const int row = EditRow();
+    if (col < ColCount() && row < RowCount() && GetCell(col, row) != EntryText())
+        Leave(col, row);
+}
+
+void TParaGrid::Leave(int col, int row)
+{
+    const CellCommit commit = SelectCell(col, row);
+    if (!commit.accepted) {
+        emit OnError(commit.refusedText);
+        const QScopedValueRollback guard(m_restoring, true);
+        SetCurrentCell(EditCol(), EditRow());
+    } else if (commit.changed) {
+        emit OnChange(commit.col, commit.row, commit.change);
+    }
+}
+
+void TParaGrid::TableChanged(Change change)
+{
+    if (change == Change::Cells) {
+        m_model->Refresh();
+        return;
+    }
+    const QScopedValueRollback guard(m_restoring, true);
+    m_model->Reset();
+    SetCurrentCell(std::clamp(EditCol(), 1, ColCount() - 1), std::clamp(EditRow(), 1, RowCount() - 1));
+    if (change == Change::Columns) {
+        setToolTip(Title);
+        FitColumnWidths();
+    }
+}
+
+void TParaGrid::FinishEditing()
+{
+    CommitEdit();
+}
+
+void TParaGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_restoring || !current.isValid())
+        return;
+    try {
+        emit OnSelectCell(current.column(), current.row());
+        Leave(current.column(), current.row());
+    } catch (const std::exception &e) {
+        qWarning("TParaGrid: %s", e.what());
+    }
+}
+
+void TParaGrid::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex cur = currentIndex();
+    const QString text = event->text();
+    try {
+        if (state() != EditingState && cur.isValid() && cur.row() >= 1 && cur.column() >= 1
+            && IsSteppedType(Style(cur.column()).ParaColumnType) && !text.isEmpty()
+            && text.at(0).unicode() >= 0x20) {
+            StepCell(cur.column(), cur.row(),
+                     text == QLatin1String(" ") ? StepKey::Space : StepKey::OtherKey);
+            event->accept();
+            return;
+        }
+    } catch (const std::exception &e) {
+        qWarning("TParaGrid: %s", e.what());
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TParaGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex cur = currentIndex();
+    try {
+        if (cur.isValid() && indexAt(event->position().toPoint()) == cur)
+            StepCell(cur.column(), cur.row(), StepKey::DoubleClick);
+    } catch (const std::exception &e) {
+        qWarning("TParaGrid: %s", e.what());
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void TParaGrid::LoadFromFile(const QString &fileName, const QString &model, const QString &names)
+{
+    const QString refused = LoadGridFile(fileName, model, names);
+    if (!refused.isEmpty())
+        QMessageBox::warning(this, QApplication::applicationName(), refused);
+}
+
+void TParaGrid::CopyTableToClipboard()
+{
+    QApplication::clipboard()->setText(TableText());
+}
+
+void TParaGrid::PasteBlock(int col, int row)
+{
+    PasteText(col, row, QApplication::clipboard()->text());
+}
+
+void TParaGrid::Print(const QStringList &headerLines, int fontSize, QPrinter &printer)
+{
+    CommitEdit();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct CursorBack { ~CursorBack() { QApplication::restoreOverrideCursor(); } } cursorBack;
+
+    printer.setDocName(Title);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("The printer cannot be opened");
+    QFont font(QStringLiteral("Courier"), fontSize);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+
+    const QFontMetrics fm = painter.fontMetrics();
+    const int h = fm.height();
+    const int g = int(std::nearbyint(h / 7.0));
+    const int pw = painter.device()->width();
+    const int ph = painter.device()->height();
+    const int lm = pw / 10;
+    const int tm = ph / 30;
+    const int w = fm.horizontalAdvance(QLatin1Char('A'));
+    int y = tm + h + g;
+    int page = 1;
+
+    const auto put = [&](int x, const QString &text) {
+        painter.drawText(x, y + fm.ascent(), text);
+        return fm.horizontalAdvance(text);
+    };
+    const auto pageHead = [&] {
+        put(lm, QStringLiteral("%1 %2  -%3-")
+                    .arg(Title, QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat))
+                    .arg(page));
+        y += h + g;
+    };
+    const auto width = [&](int col) { return std::max(6, Style(col).Length); };
+    // Prints columns first.. of a row; the first always, so a block never stays empty.
+    const auto printRow = [&](int row, int first) {
+        int x = lm;
+        int col = first;
+        for (; col < ColCount() && (col == first || x < pw - lm / 2 - width(col) * w); ++col) {
+            if (col == first)
+                x += put(x, FitToWidth(GetCell(0, row), width(0)) + QLatin1Char(' '));
+            x += put(x, FitToWidth(GetCell(col, row), width(col)) + QLatin1Char(' '));
+        }
+        y += h + g;
+        return col;
+    };
+
+    pageHead();
+    for (const QString &line : headerLines) {
+        put(lm, line);
+        y += h + g;
+    }
+    for (int first = 1; first < ColCount();) {
+        y += h + g;
+        const int next = printRow(0, first);
+        for (int row = 1; row < RowCount(); ++row) {
+            if (y > ph - 2 * tm) {
+                if (!printer.newPage())
+                    throw std::runtime_error("The printer cannot start a new page");
+                ++page;
+                y = tm + h + g;
+                pageHead();
+                y += h + g;
+                printRow(0, first);
+            }
+            printRow(row, first);
+        }
+        first = next;
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The contents of a parameter grid without the widget: cells, column descriptions, change
+// tracking against the values last read, write commands, grid files and clipboard text.
+// Row 0 holds the captions and column 0 the row titles; data start at row 1, column 1.
+
+#include "ParaTabStyle.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// Removes characters below 0x20 (TAB too unless keepTab): one would split a station request
+// or form a control frame.
+QString StripControlChars(const QString &text, bool keepTab);
+
+// Ascending row numbers as runs "a..b" joined by '+': 1, 2, 3, 5 gives "1..3+5".
+QString RowRangeList(const std::vector<int> &rows);
+
+// What leaving a cell did.
+struct CellCommit
+{
+    bool accepted = true;   // false: an identifier was refused, the grid stays on its cell
+    QString refusedText;    // the text as entered, when refused
+    bool changed = false;   // the cell's text differs from the text it had when entered
+    int col = 0;
+    int row = 0;
+    QString change;         // old text + "/" + new text
+};
+
+class ParaTable
+{
+public:
+    ParaTable();
+    virtual ~ParaTable() = default;
+
+    int ColCount() const { return int(m_styles.size()); }
+    int RowCount() const { return int(m_cells.size()); }
+    void SetRowCount(int rows);     // at least 2; new cells are empty
+
+    QString GetCell(int col, int row) const;
+    void SetCell(int col, int row, const QString &text);
+
+    QString Title;
+
+    const TParaTabStyle &Style(int col) const { return m_styles.at(size_t(col)); }
+    void SetColumns(const std::vector<TParaTabStyle> &styles, const QString &title);
+    void SetColumnStyle(int col, const QString &caption, const TParaTabStyle &style);
+    void SetRowTitles(const QStringList &titles);
+
+    // Pixel widths for the client width; zero WidthUnits take the previous column's.
+    std::vector<int> ColumnWidths(int clientWidth, int lineWidth);
+
+    // Links of ColLinked columns: value 1 shows grid's column1, 2 its column2, 3 own column.
+    void SetLinkedGrid(const ParaTable *grid, int modulus, int column1, int column2, int ownColumn);
+    int LinkModulus() const { return m_linkModulus; }
+    QString DisplayText(int col, int row) const;    // what a stepped-type cell shows
+
+    void SetColumnValues(int col, const QString &text, QChar sep);
+    void SetRow(int row, const QString &text, QChar sep);
+    QString RowAsLine(int row, QChar sep) const;
+    QString ColumnAsLine(int col, const QString &prefix, QChar sep) const;
+    void FillColumn(int col, const QString &text);
+    void ZeroAll();
+    void CopyRowToRows(int source, int first, int last);
+    void InsertRow(int index, const QString &text);
+    void RemoveRow(int index);
+
+    void RestoreDefaults();
+    int CountChanged();
+    int CountChangedInColumn(int col);
+
+    // Validates the tracked cell and moves tracking to (col, row) unless the entry is refused.
+    CellCommit SelectCell(int col, int row);
+    int EditCol() const { return m_editCol; }
+    int EditRow() const { return m_editRow; }
+    const QString &EntryText() const { return m_entryText; }
+
+    // Steps a cell of a stepped type; false when it does not step.
+    bool StepCell(int col, int row, StepKey key);
+
+    QString BuildCommands(int col, const QString &keyword, bool allValues);
+
+    // Grid files (CR LF lines, Windows-1252). File errors throw std::runtime_error.
+    void SaveToFile(const QString &fileName, const QString &header);
+    // Returns the message for a file that is refused, empty when it was loaded.
+    QString LoadGridFile(const QString &fileName, const QString &model, const QString &names);
+    bool SetColumnByName(const QString &line, const QString &names);
+
+    QString TableText() const;      // clipboard text: every row, TAB-separated, CR LF ended
+    void PasteText(int col, int row, const QString &text);
+
+protected:
+    enum class Change { Cells, Rows, Columns };
+    // Hooks for the widget: contents changed; an open editor must be committed first.
+    virtual void TableChanged(Change) {}
+    virtual void FinishEditing() {}
+
+private:
+    QString &Cell(int col, int row) { return m_cells.at(size_t(row)).at(size_t(col)); }
+    bool IsDataCell(int col, int row) const;
+    QStringList DefaultFields(int col) const;   // index = row; row 0 unused
+    void SetRowFields(int row, QString text, QChar sep);
+    int CountChangedIn(int col) const;
+
+    std::vector<TParaTabStyle> m_styles;
+    std::vector<std::vector<QString>> m_cells;  // [row][col]
+    const ParaTable *m_linkedGrid = nullptr;
+    int m_linkModulus = 0;
+    int m_linkedColumn1 = 0;
+    int m_linkedColumn2 = 0;
+    int m_ownLinkedColumn = 0;
+    int m_editCol = 1;
+    int m_editRow = 1;
+    QString m_entryText;
+};

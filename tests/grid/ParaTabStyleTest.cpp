@@ -1,0 +1,140 @@
+#include "ParaTabStyle.h"
+#include "GridTestPrint.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TParaTabStyle StyleOf(uint8_t type, int length = 1, const QString &choices = {})
+{
+    TParaTabStyle s;
+    s.ParaColumnType = type;
+    s.Length = length;
+    s.Choices = choices;
+    return s;
+}
+
+} // namespace
+
+TEST(ParaTabStyle, DefaultDescription)
+{
+    const TParaTabStyle s;
+    EXPECT_EQ(s.CaptionId, -1);
+    EXPECT_EQ(s.Caption, "BEZ");
+    EXPECT_EQ(s.Length, 1);
+    EXPECT_EQ(s.WidthUnits, 10);
+    EXPECT_EQ(s.ParaColumnType, ColText);
+}
+
+TEST(ParaTabStyle, EditMasksByTypeAndLength)
+{
+    struct Case { uint8_t type; int length; const char *mask; const char *input; };
+    const Case cases[] = {
+        {ColText, 3, "ccc;0; ", "xxx; "},
+        {ColNumber, 4, "####;0;_", "####;_"},
+        {ColDecimal, 2, "cc;0; ", "xx; "},
+        {ColIdentifier, 4, "aaaa;0;_", "nnnn;_"},
+        {ColTime, 1, "!90:00;1;_", "09:99;_"},
+        {ColText, 0, ";0; ", ""},
+        {ColFree, 8, "", ""},
+        {ColList, 8, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mask);
+        const QString mask = EditMaskOf(StyleOf(c.type, c.length));
+        EXPECT_EQ(mask, c.mask);
+        EXPECT_EQ(ToInputMask(mask), c.input);
+    }
+    // Mask characters of the other notation that mean something else here are escaped.
+    EXPECT_EQ(ToInputMask("LlCH\\c;1;*"), "AaX\\H\\c;*");
+}
+
+TEST(ParaTabStyle, NumberCheckByLocale)
+{
+    const QLocale c = QLocale::c();
+    const QLocale de(QLocale::German, QLocale::Germany);
+    struct Case { const QLocale *locale; const char *in; const char *out; };
+    const Case cases[] = {
+        {&c, "3.5", "3.5"},       {&c, " 3.5 ", "3.5"},   {&c, "3,5", "0"},
+        {&c, "1.000", "1.000"},   {&c, "1,000", "0"},     {&c, "abc", "0"},
+        {&c, "", "0"},            {&c, "-12", "-12"},     {&c, "1e3", "1e3"},
+        {&de, "3,5", "3,5"},      {&de, "3.5", "0"},      {&de, "1.000", "0"},
+        {&de, "-2,25", "-2,25"},  {&de, "abc", "0"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.in) + " " + k.locale->name().toStdString());
+        EXPECT_EQ(CheckNumber(k.in, *k.locale), k.out);
+    }
+}
+
+TEST(ParaTabStyle, IdentifierCheck)
+{
+    struct Case { const char *in; const char *out; };
+    const Case accepted[] = {
+        {"1a2b", "000000001A2B"},
+        {"123456789ABCDEF", "123456789ABC"},
+        {" ab ", "0000000000AB"},
+        {"", "000000000000"},
+        {"fedcba987654", "FEDCBA987654"},
+    };
+    for (const Case &c : accepted)
+        EXPECT_EQ(CheckIdentifier(c.in).value_or("refused"), c.out) << c.in;
+    for (const char *refused : {"xyz", "12 34", "0x12", "-1", "+1"})
+        EXPECT_FALSE(CheckIdentifier(refused)) << refused;
+}
+
+TEST(ParaTabStyle, TimeCheck)
+{
+    struct Case { const char *in; const char *out; };
+    const Case cases[] = {
+        {"7:5", "07:05"}, {"25:00", "00:00"}, {"23:59", "23:59"}, {" 12:30 ", "12:30"},
+        {"12:30:59", "12:30"}, {"abc", "00:00"}, {"", "00:00"}, {"12:60", "00:00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CheckTime(c.in), c.out) << c.in;
+}
+
+TEST(ParaTabStyle, Steps)
+{
+    struct Case { uint8_t type; const char *choices; const char *text; StepKey key; int modulus;
+                  const char *out; };
+    const StepKey sp = StepKey::Space, other = StepKey::OtherKey, dbl = StepKey::DoubleClick;
+    const Case cases[] = {
+        {ColStates2, "", "0", sp, 0, "1"},    {ColStates2, "", "1", other, 0, "0"},
+        {ColStates3, "", "2", sp, 0, "0"},    {ColStates4, "", "3", dbl, 0, "0"},
+        {ColStates5, "", "4", sp, 0, "0"},    {ColStates5, "", "abc", sp, 0, "1"},
+        {ColList, "A;B;C", "0", sp, 0, "1"},  {ColList, "A;B;C", "1", sp, 0, "2"},
+        {ColList, "A;B;C", "2", sp, 0, "0"},  {ColList, "A;B;C", "0", other, 0, "2"},
+        {ColList, "A;B;C", "2", other, 0, "1"}, {ColList, "A;B;C", "2", dbl, 0, "0"},
+        {ColList, "A;B;C", "-2", sp, 0, "2"}, {ColList, "", "0", sp, 0, "0"},
+        {ColEdge, "", "1", sp, 0, "0"},       {ColCheck, "", "0", other, 0, "1"},
+        {ColLinked, "", "3", sp, 4, "0"},     {ColLinked, "", "1", dbl, 3, "2"},
+        {ColModel, "", "5", sp, 0, "0"},      {ColModel, "", "2", other, 0, "3"},
+        {ColStates2, "", "2147483647", sp, 0, "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.text);
+        EXPECT_EQ(SteppedValue(StyleOf(c.type, 1, c.choices), c.text, c.key, c.modulus).value_or("-"),
+                  c.out);
+    }
+    for (const uint8_t type : {ColFree, ColText, ColNumber, ColTime, ColReadOnly})
+        EXPECT_FALSE(SteppedValue(StyleOf(type), "1", StepKey::Space, 3)) << int(type);
+    EXPECT_FALSE(SteppedValue(StyleOf(ColLinked), "1", StepKey::Space, 0));
+}
+
+TEST(ParaTabStyle, ChoiceTexts)
+{
+    struct Case { uint8_t type; const char *choices; const char *text; const char *shown; };
+    const Case cases[] = {
+        {ColStates3, "+/-;+;-", "1", "+"},   {ColStates3, "+/-;+;-", "0", "+/-"},
+        {ColStates3, "+/-;+;-", "5", ""},    {ColStates3, "+/-;+;-", "", ""},
+        {ColStates2, "", "1", "1"},          {ColList, "AUS;EIN;PROG", "2", "PROG"},
+        {ColList, "AUS;EIN;PROG", "3", ""},  {ColList, "AUS;EIN;PROG", "-1", ""},
+        {ColList, "AUS;EIN;PROG", "x", "AUS"}, {ColModel, "", "4", "ZolT"},
+        {ColModel, "", "0", "Alle"},         {ColModel, "", "6", ""},
+        {ColModel, "", "", ""},              {ColReadOnly, "", "abc", "abc"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ChoiceText(StyleOf(c.type, 1, c.choices), c.text), c.shown)
+            << int(c.type) << " " << c.text;
+}
