@@ -1,0 +1,276 @@
+#include "Desktop.h"
+
+#include "Clock.h"
+#include "IniFile.h"
+#include "StationIdent.h"
+#include "WindowRegistry.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStringList>
+
+namespace {
+
+const QString Programm = QStringLiteral("PROGRAMM");
+
+bool IsKind(int kind)
+{
+    return kind >= 0 && kind < WindowKindCount;
+}
+
+QString RectText(const QRect &r)
+{
+    return QStringLiteral("%1;%2;%3;%4").arg(r.top()).arg(r.left()).arg(r.width()).arg(r.height());
+}
+
+// The section a window restores from: its own when that has a POSI, else the bare prefix.
+QString RestoreSection(const IniFile &settings, int kind, int number)
+{
+    const QString own = SectionName(kind, number);
+    if (!settings.ReadString(own, QStringLiteral("POSI"), QString()).isEmpty())
+        return own;
+    return QString::fromLatin1(SectionPrefixTable.at(kind));
+}
+
+// The kinds listed in FORMS; fields that are no number count as 0, kinds outside the table are
+// dropped.
+std::vector<int> FormsKinds(const IniFile &settings)
+{
+    std::vector<int> kinds;
+    const QString forms = settings.ReadString(Programm, QStringLiteral("FORMS"), QString());
+    if (forms.isEmpty())
+        return kinds;
+    for (const QString &field : forms.split(QLatin1Char(';'))) {
+        bool ok = false;
+        const int kind = field.trimmed().toInt(&ok);
+        if (!ok)
+            kinds.push_back(0);
+        else if (IsKind(kind))
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+DesktopWindow *AsDesktopWindow(QMdiSubWindow *window)
+{
+    return dynamic_cast<DesktopWindow *>(window);
+}
+
+} // namespace
+
+QString SectionName(int kind, int number)
+{
+    return QString::fromLatin1(SectionPrefixTable.at(kind)) + QString::number(number);
+}
+
+QRect ParseWindowRect(QSize screen, const QString &text, QString *rest)
+{
+    // Four fields: top, left, width, height; a field that is no number takes its default.
+    const std::array<int, 4> defaults = {100, 100, 400, 300};
+    std::array<int64_t, 4> field{};
+    QString remaining = text;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const qsizetype sep = remaining.indexOf(QLatin1Char(';'));
+        const QString part = sep < 0 ? remaining : remaining.left(sep);
+        remaining = sep < 0 ? QString() : remaining.mid(sep + 1);
+        bool ok = false;
+        const int value = part.trimmed().toInt(&ok);
+        field.at(i) = ok ? value : defaults.at(i);
+    }
+    if (rest)
+        *rest = remaining;
+
+    const int64_t maxW = screen.width(), maxH = screen.height();
+    int64_t top = field.at(0), left = field.at(1), width = field.at(2), height = field.at(3);
+    const bool cornerOnScreen = left >= 0 && left < maxW && top >= 0 && top < maxH;
+    if (width <= 0 || height <= 0 || !cornerOnScreen) {
+        top = 0;
+        left = 0;
+        width = maxW / 2;
+        height = maxH / 2;
+    }
+    if (width >= maxW)
+        width = maxW - 1;
+    if (height >= maxH)
+        height = maxH - 1;
+    return QRect(int(left), int(top), int(width), int(height));
+}
+
+QSize AvailableScreenSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize(1024, 768);
+}
+
+void SaveWindowSection(IniFile &settings, int kind, int number, const QWidget *window,
+                       uint8_t station)
+{
+    const QString section = SectionName(kind, number);
+    settings.WriteString(section, QStringLiteral("POSI"), RectText(window->geometry()));
+    settings.WriteString(section, QStringLiteral("STATION"), StationToText(station));
+}
+
+uint8_t RestoreWindowSection(const IniFile &settings, int kind, int number, QWidget *window,
+                             QSize screen)
+{
+    const QString section = RestoreSection(settings, kind, number);
+    const QString posi =
+        settings.ReadString(section, QStringLiteral("POSI"), RectText(window->geometry()));
+    window->setGeometry(ParseWindowRect(screen, posi));
+    return TextToStation(settings.ReadString(section, QStringLiteral("STATION"), QStringLiteral("0")));
+}
+
+QString TerminalFirstCommand(uint8_t station)
+{
+    const QString address = StationToText(station);
+    if (address.isEmpty())
+        return QStringLiteral("   ");
+    return address.left(address.size() - 1) + QLatin1Char(':');
+}
+
+Desktop::Desktop(QWidget *mainWindow, QMdiArea *area, IniFile &settings, Hooks hooks)
+    : m_mainWindow(mainWindow), m_area(area), m_settings(settings), m_hooks(std::move(hooks))
+{
+}
+
+void Desktop::SetFactory(int kind, Factory factory, AfterRestore afterRestore)
+{
+    m_factories.at(kind) = std::move(factory);
+    m_afterRestore.at(kind) = std::move(afterRestore);
+}
+
+void Desktop::RestoreMaximizedChildren()
+{
+    for (QMdiSubWindow *window : m_area->subWindowList())
+        if (window->isMaximized())
+            window->showNormal();
+}
+
+void Desktop::Announce(QMdiSubWindow *window, int kind)
+{
+    const int32_t id = WindowRegistry::instance().idOf(window);
+    m_hooks.log(QStringLiteral("CREATE %1: %2")
+                    .arg(QLatin1String(CreateLogNames.at(kind)), QString::number(id, 16).toUpper()));
+    programClock().pause(200);
+}
+
+void Desktop::AddWindow(QMdiSubWindow *window)
+{
+    m_area->addSubWindow(window);
+    WindowRegistry::instance().add(window);
+    window->show();
+}
+
+QMdiSubWindow *Desktop::CreateWindow(int kind)
+{
+    if (kind == wkZolt)
+        kind = wkAllg;   // the old kind opens a general-parameters window
+    if (!IsKind(kind) || !m_factories.at(kind))
+        return nullptr;
+
+    RestoreMaximizedChildren();
+    const int number = ++m_counters.at(kind);
+    QMdiSubWindow *window = m_factories.at(kind)();
+    if (!window)
+        return nullptr;
+    AddWindow(window);
+    if (DesktopWindow *w = AsDesktopWindow(window))
+        w->RestoreState(number);
+
+    if (kind == wkTrans) {
+        TransferCreating = true;
+        if (m_afterRestore.at(kind))
+            m_afterRestore.at(kind)(window);
+        const bool cancelled = !TransferCreating;
+        TransferCreating = false;
+        if (cancelled) {
+            window->close();
+            return nullptr;
+        }
+        Announce(window, kind);
+        return window;
+    }
+
+    Announce(window, kind);
+    const int32_t id = WindowRegistry::instance().idOf(window);
+    if (kind == wkTerm) {
+        const uint8_t station = TextToStation(m_settings.ReadString(
+            RestoreSection(m_settings, kind, number), QStringLiteral("STATION"), QStringLiteral("0")));
+        m_hooks.queueCommand(id, TerminalFirstCommand(station), 1);
+    } else {
+        m_hooks.queueCommand(id, QStringLiteral("whoami"), 0);
+    }
+    return window;
+}
+
+void Desktop::ShowOpenedTerminal(QMdiSubWindow *terminal)
+{
+    AddWindow(terminal);
+    Announce(terminal, wkTerm);
+    m_hooks.queueCommand(WindowRegistry::instance().idOf(terminal), QStringLiteral("   "), 1);
+}
+
+void Desktop::Save(const DesktopConnection &connection)
+{
+    // The old desktop's window sections go first.
+    ResetCounters();
+    for (int kind : FormsKinds(m_settings))
+        m_settings.EraseSection(SectionName(kind, ++m_counters.at(kind)));
+    m_settings.DeleteKey(Programm, QStringLiteral("FORMS"));
+    ResetCounters();
+
+    m_settings.WriteString(Programm, QStringLiteral("POSI"), RectText(m_mainWindow->geometry()));
+    const Qt::WindowStates state = m_mainWindow->windowState();
+    const int windowState = state.testFlag(Qt::WindowMinimized) ? 1
+        : state.testFlag(Qt::WindowMaximized)                   ? 2
+                                                                : 0;
+    m_settings.WriteInteger(Programm, QStringLiteral("WINDOW"), windowState);
+
+    if (connection.connected) {
+        const QString host = connection.address.isEmpty() ? connection.hostName : connection.address;
+        QString port = QString::number(connection.port);
+        if (connection.mode == 1)
+            port += QStringLiteral(";WUT");
+        else if (connection.mode == 2)
+            port += QStringLiteral(";DULANSTART");
+        m_settings.WriteString(Programm, QStringLiteral("HOST"), host);
+        m_settings.WriteString(Programm, QStringLiteral("TCPIPPORT"), port);
+    } else {
+        m_settings.DeleteKey(Programm, QStringLiteral("HOST"));
+        m_settings.DeleteKey(Programm, QStringLiteral("TCPIPPORT"));
+    }
+
+    // Bottom of the window stack first, so that a load re-creates the stacking.
+    QStringList forms;
+    for (QMdiSubWindow *window : m_area->subWindowList(QMdiArea::StackingOrder)) {
+        DesktopWindow *w = AsDesktopWindow(window);
+        if (!w || !IsKind(w->Kind()))
+            continue;
+        w->SaveState(++m_counters.at(w->Kind()));
+        forms << QString::number(w->Kind());
+    }
+    if (!forms.isEmpty())
+        m_settings.WriteString(Programm, QStringLiteral("FORMS"), forms.join(QLatin1Char(';')));
+    m_hooks.showSavedStatus();
+}
+
+bool Desktop::Load()
+{
+    ResetCounters();
+    // Bottom of the stack first. A numbered window that stays open would share its section with
+    // a new one, so the load stops there; the help-text window only minimises and is no matter.
+    for (QMdiSubWindow *window : m_area->subWindowList(QMdiArea::StackingOrder))
+        if (!window->close() && AsDesktopWindow(window))
+            return false;
+    programClock().pause(500);
+    m_hooks.restoreMainWindow();
+
+    for (int kind : FormsKinds(m_settings)) {
+        CreateWindow(kind);
+        m_hooks.showSavedStatus();
+        programClock().pause(100);
+    }
+    return true;
+}
