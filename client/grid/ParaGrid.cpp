@@ -284,6 +284,24 @@ void TParaGrid::mouseDoubleClickEvent(QMouseEvent *event)
     QTableView::mouseDoubleClickEvent(event);
 }
 
+void TParaGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // Tab moves on and edits the next cell, unless leaving this one was refused.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const QModelIndex next = moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext
+                                                                                    : MovePrevious,
+                                        Qt::NoModifier);
+    if (!next.isValid())
+        return;
+    setCurrentIndex(next);
+    if (currentIndex() == next && (next.flags() & Qt::ItemIsEditable))
+        edit(next);
+}
+
 void TParaGrid::LoadFromFile(const QString &fileName, const QString &model, const QString &names)
 {
     const QString refused = LoadGridFile(fileName, model, names);

@@ -75,7 +75,7 @@ void ParaTable::SetRowCount(int rows)
     if (rows < 2)
         throw std::invalid_argument("ParaTable::SetRowCount: a grid needs a data row");
     m_cells.resize(size_t(rows), std::vector<QString>(m_styles.size()));
-    TableChanged(Change::Rows);
+    ContentsChanged(Change::Rows);
 }
 
 QString ParaTable::GetCell(int col, int row) const
@@ -86,7 +86,18 @@ QString ParaTable::GetCell(int col, int row) const
 void ParaTable::SetCell(int col, int row, const QString &text)
 {
     Cell(col, row) = text;
+    if (col == m_editCol && row == m_editRow)
+        m_entryEdited = true;
     TableChanged(Change::Cells);
+}
+
+void ParaTable::ContentsChanged(Change change)
+{
+    // Unless the tracked cell holds an entry still to be checked, it starts again from its
+    // new text, so a refused entry later falls back to what is really there.
+    if (!m_entryEdited && m_editCol < ColCount() && m_editRow < RowCount())
+        m_entryText = GetCell(m_editCol, m_editRow);
+    TableChanged(change);
 }
 
 bool ParaTable::IsDataCell(int col, int row) const
@@ -105,7 +116,7 @@ void ParaTable::SetColumns(const std::vector<TParaTabStyle> &styles, const QStri
     for (size_t c = 0; c < styles.size(); ++c)
         SetColumnStyle(int(c), styles.at(c).Caption, styles.at(c));
     ZeroAll();
-    TableChanged(Change::Columns);
+    ContentsChanged(Change::Columns);
 }
 
 void ParaTable::SetColumnStyle(int col, const QString &caption, const TParaTabStyle &style)
@@ -116,7 +127,7 @@ void ParaTable::SetColumnStyle(int col, const QString &caption, const TParaTabSt
     s = style;
     s.EditMask = EditMaskOf(style);
     Cell(col, 0) = caption;
-    TableChanged(Change::Cells);
+    ContentsChanged(Change::Cells);
 }
 
 void ParaTable::SetRowTitles(const QStringList &titles)
@@ -153,7 +164,7 @@ void ParaTable::SetLinkedGrid(const ParaTable *grid, int modulus, int column1, i
     m_linkedColumn1 = column1;
     m_linkedColumn2 = column2;
     m_ownLinkedColumn = ownColumn;
-    TableChanged(Change::Cells);
+    ContentsChanged(Change::Cells);
 }
 
 QString ParaTable::DisplayText(int col, int row) const
@@ -183,7 +194,7 @@ void ParaTable::SetColumnValues(int col, const QString &text, QChar sep)
         style.Defaults = rest;
     for (int row = 1; row < RowCount(); ++row)
         Cell(col, row) = CutField(rest, sep);
-    TableChanged(Change::Cells);
+    ContentsChanged(Change::Cells);
 }
 
 void ParaTable::SetRowFields(int row, QString text, QChar sep)
@@ -195,7 +206,7 @@ void ParaTable::SetRowFields(int row, QString text, QChar sep)
 void ParaTable::SetRow(int row, const QString &text, QChar sep)
 {
     SetRowFields(row, text, sep);
-    TableChanged(Change::Cells);
+    ContentsChanged(Change::Cells);
 }
 
 QString ParaTable::RowAsLine(int row, QChar sep) const
@@ -220,7 +231,7 @@ void ParaTable::FillColumn(int col, const QString &text)
 {
     for (int row = 1; row < RowCount(); ++row)
         Cell(col, row) = text;
-    TableChanged(Change::Cells);
+    ContentsChanged(Change::Cells);
 }
 
 void ParaTable::ZeroAll()
@@ -228,7 +239,7 @@ void ParaTable::ZeroAll()
     for (int row = 1; row < RowCount(); ++row)
         for (int col = 1; col < ColCount(); ++col)
             Cell(col, row) = QStringLiteral("0");
-    TableChanged(Change::Cells);
+    ContentsChanged(Change::Cells);
 }
 
 void ParaTable::CopyRowToRows(int source, int first, int last)
@@ -239,7 +250,7 @@ void ParaTable::CopyRowToRows(int source, int first, int last)
         if (row != source)
             for (int col = 1; col < ColCount(); ++col)
                 Cell(col, row) = GetCell(col, source);
-    TableChanged(Change::Cells);
+    ContentsChanged(Change::Cells);
 }
 
 void ParaTable::InsertRow(int index, const QString &text)
@@ -248,7 +259,7 @@ void ParaTable::InsertRow(int index, const QString &text)
         return;
     m_cells.insert(m_cells.begin() + index, std::vector<QString>(m_styles.size()));
     SetRowFields(index, text, QLatin1Char(';'));
-    TableChanged(Change::Rows);
+    ContentsChanged(Change::Rows);
 }
 
 void ParaTable::RemoveRow(int index)
@@ -256,7 +267,7 @@ void ParaTable::RemoveRow(int index)
     if (RowCount() <= 2 || index < 1 || index >= RowCount())
         return;
     m_cells.erase(m_cells.begin() + index);
-    TableChanged(Change::Rows);
+    ContentsChanged(Change::Rows);
 }
 
 QStringList ParaTable::DefaultFields(int col) const
@@ -275,7 +286,7 @@ void ParaTable::RestoreDefaults()
         for (int row = 1; row < RowCount(); ++row)
             Cell(col, row) = fields.at(row);
     }
-    TableChanged(Change::Cells);
+    ContentsChanged(Change::Cells);
 }
 
 int ParaTable::CountChangedIn(int col) const
@@ -338,6 +349,7 @@ CellCommit ParaTable::SelectCell(int col, int row)
         TableChanged(Change::Cells);
     }
     // A refused entry keeps tracking on its cell, so it is checked again when left again.
+    m_entryEdited = false;
     if (result.accepted) {
         m_editCol = col;
         m_editRow = row;
@@ -420,7 +432,7 @@ QString ParaTable::LoadGridFile(const QString &fileName, const QString &model, c
         // Line i fills data row i - 1, every data row that has a line.
         for (int i = 2; i <= RowCount() && i < lines.size(); ++i)
             SetRowFields(i - 1, lines.at(i), Tab);
-        TableChanged(Change::Cells);
+        ContentsChanged(Change::Cells);
         return {};
     }
     if (!title.contains(upperModel) && upperModel != QLatin1String("UNKNOWN")
@@ -444,7 +456,7 @@ QString ParaTable::LoadGridFile(const QString &fileName, const QString &model, c
                 Cell(col, k + 1) = value;
         }
     }
-    TableChanged(Change::Cells);
+    ContentsChanged(Change::Cells);
     return {};
 }
 
@@ -483,5 +495,5 @@ void ParaTable::PasteText(int col, int row, const QString &text)
         for (int f = 0; f < fields.size() && col + f < ColCount(); ++f)
             Cell(col + f, row + k) = fields.at(f);
     }
-    TableChanged(Change::Cells);
+    ContentsChanged(Change::Cells);
 }

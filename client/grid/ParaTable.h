@@ -101,6 +101,7 @@ private:
     QStringList DefaultFields(int col) const;   // index = row; row 0 unused
     void SetRowFields(int row, QString text, QChar sep);
     int CountChangedIn(int col) const;
+    void ContentsChanged(Change change);
 
     std::vector<TParaTabStyle> m_styles;
     std::vector<std::vector<QString>> m_cells;  // [row][col]
@@ -112,4 +113,5 @@ private:
     int m_editCol = 1;
     int m_editRow = 1;
     QString m_entryText;
+    bool m_entryEdited = false;     // the tracked cell was set since it became current
 };

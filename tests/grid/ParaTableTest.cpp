@@ -272,6 +272,19 @@ TEST(ParaTable, RefusedIdentifierIsCheckedAgain)
     EXPECT_EQ(t.EditRow(), 2);
 }
 
+TEST(ParaTable, RefusedEntryFallsBackToTheValueLastRead)
+{
+    ParaTable t;
+    MakeTable(t, 2);
+    t.SelectCell(4, 1);
+    t.SetColumnValues(4, "00000000ABCD;0", ';');
+    t.SetCell(4, 1, "xyz");
+    t.SetColumnValues(2, "1;2", ';');        // a read of another column keeps the entry pending
+    EXPECT_FALSE(t.SelectCell(4, 2).accepted);
+    EXPECT_EQ(t.GetCell(4, 1), "00000000ABCD");
+    EXPECT_EQ(t.CountChangedInColumn(4), 0);
+}
+
 TEST(ParaTable, StepsAndLinkedTexts)
 {
     ParaTable channels;
