@@ -1,0 +1,94 @@
+#include "TerminalText.h"
+
+#include "CodePage.h"
+#include "OXAunit.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+QStringList SelectionLines(const QString &selectedText)
+{
+    QString text = selectedText;
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+QStringList TerminalReplyLines(const QStringList &reply)
+{
+    QStringList lines;
+    for (const QString &line : reply)
+        if (!line.isEmpty())
+            lines << OemToAnsiText(line);
+    return lines;
+}
+
+bool IsOemTextFile(const QString &fileName)
+{
+    return QFileInfo(fileName).suffix().compare(QLatin1String("DAT"), Qt::CaseInsensitive) == 0;
+}
+
+QString BackupFileName(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString name = info.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    return fileName.left(fileName.size() - name.size()) + base + QLatin1String(".BAK");
+}
+
+bool IsReadOnlyFile(const QString &fileName)
+{
+    // No write bit at all stands for the read-only attribute, also for a user who may write anyway.
+    const QFileInfo info(fileName);
+    constexpr auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return info.exists() && (!info.isWritable() || !(info.permissions() & writeBits));
+}
+
+QString LoadTerminalFile(const QString &fileName, QString &text)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString() + QLatin1String(": ") + fileName;
+    if (file.size() > MaxTerminalFileSize)
+        return QStringLiteral("File too large: %1").arg(fileName);
+    const QByteArray bytes = file.read(MaxTerminalFileSize);
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString() + QLatin1String(": ") + fileName;
+    text = IsOemTextFile(fileName) ? OemToUnicode(bytes) : AnsiToUnicode(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return {};
+}
+
+QString SaveTerminalFile(const QString &fileName, const QStringList &lines)
+{
+    QByteArray bytes;
+    const bool oem = IsOemTextFile(fileName);
+    for (const QString &line : lines) {
+        bytes += oem ? UnicodeToOem(line) : UnicodeToAnsi(line);
+        bytes += "\r\n";
+    }
+    const QString backup = BackupFileName(fileName);
+    if (backup != fileName && QFileInfo::exists(fileName)) {
+        if (QFileInfo::exists(backup) && !QFile::remove(backup))
+            return QStringLiteral("Cannot delete %1").arg(backup);
+        if (!QFile::rename(fileName, backup))
+            return QStringLiteral("Cannot rename %1 to %2").arg(fileName, backup);
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString() + QLatin1String(": ") + fileName;
+    return {};
+}
+
+QStringList TerminalPrintLines(const QString &title, const QStringList &lines)
+{
+    const QString indent(10, QLatin1Char(' '));
+    QStringList page{QString(), QString(), indent + title, QString(), QString()};
+    for (const QString &line : lines)
+        page << indent + line;
+    return page;
+}
