@@ -19,7 +19,10 @@
 class ParaGridModel : public QAbstractTableModel
 {
 public:
-    ParaGridModel(ParaTable &table, QObject *parent) : QAbstractTableModel(parent), m_table(table) {}
+    ParaGridModel(ParaTable &table, QObject *parent)
+        : QAbstractTableModel(parent), m_table(table)
+    {
+    }
 
     int rowCount(const QModelIndex &parent) const override
     {
@@ -227,7 +230,8 @@ void TParaGrid::TableChanged(Change change)
     }
     const QScopedValueRollback guard(m_restoring, true);
     m_model->Reset();
-    SetCurrentCell(std::clamp(EditCol(), 1, ColCount() - 1), std::clamp(EditRow(), 1, RowCount() - 1));
+    SetCurrentCell(std::clamp(EditCol(), 1, ColCount() - 1),
+                   std::clamp(EditRow(), 1, RowCount() - 1));
     if (change == Change::Columns) {
         setToolTip(Title);
         FitColumnWidths();
@@ -286,7 +290,9 @@ void TParaGrid::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TParaGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+    const bool tab = hint == QAbstractItemDelegate::EditNextItem
+                  || hint == QAbstractItemDelegate::EditPreviousItem;
+    if (!tab) {
         QTableView::closeEditor(editor, hint);
         return;
     }
@@ -351,9 +357,8 @@ void TParaGrid::Print(const QStringList &headerLines, int fontSize, QPrinter &pr
         return fm.horizontalAdvance(text);
     };
     const auto pageHead = [&] {
-        put(lm, QStringLiteral("%1 %2  -%3-")
-                    .arg(Title, QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat))
-                    .arg(page));
+        const QString now = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        put(lm, QStringLiteral("%1 %2  -%3-").arg(Title, now).arg(page));
         y += h + g;
     };
     const auto width = [&](int col) { return std::max(6, Style(col).Length); };

@@ -1,5 +1,5 @@
 #include "ParaGrid.h"
-#include "GridTestPrint.h"
+#include "GridTestHelpers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,25 +14,15 @@
 
 namespace {
 
-TParaTabStyle Column(const QString &caption, uint8_t type, int length = 8,
-                     const QString &choices = {})
-{
-    TParaTabStyle s;
-    s.Caption = caption;
-    s.ParaColumnType = type;
-    s.Length = length;
-    s.Choices = choices;
-    return s;
-}
-
 class ParaGridTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        grid.SetColumns({Column("", ColText), Column("LonID", ColIdentifier, 12),
-                         Column("Puls", ColNumber, 4), Column("Mode", ColList, 1, "AUS;EIN;PROG"),
-                         Column("Type", ColReadOnly)},
+        grid.SetColumns({ColumnStyle("", ColText), ColumnStyle("LonID", ColIdentifier, 12),
+                         ColumnStyle("Puls", ColNumber, 4),
+                         ColumnStyle("Mode", ColList, 1, 10, "AUS;EIN;PROG"),
+                         ColumnStyle("Type", ColReadOnly)},
                         "Test");
         grid.SetRowTitles({"", "R1", "R2", "R3"});
         grid.SetColumnValues(1, "000000000000;000000000000;000000000000", ';');
@@ -200,7 +190,7 @@ TEST_F(ParaGridTest, PrintsToPdf)
 
     // Columns wider than the page still advance block by block.
     grid.SetRowCount(4);
-    TParaTabStyle wide = Column("Wide", ColText, 500);
+    TParaTabStyle wide = ColumnStyle("Wide", ColText, 500);
     grid.SetColumnStyle(1, "Wide", wide);
     grid.SetColumnStyle(2, "Wide", wide);
     printer.setOutputFileName(dir.filePath("wide.pdf"));

@@ -1,20 +1,8 @@
 #include "ParaTabStyle.h"
-#include "GridTestPrint.h"
+#include "GridTestHelpers.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-TParaTabStyle StyleOf(uint8_t type, int length = 1, const QString &choices = {})
-{
-    TParaTabStyle s;
-    s.ParaColumnType = type;
-    s.Length = length;
-    s.Choices = choices;
-    return s;
-}
-
-} // namespace
 
 TEST(ParaTabStyle, DefaultDescription)
 {
@@ -41,7 +29,7 @@ TEST(ParaTabStyle, EditMasksByTypeAndLength)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mask);
-        const QString mask = EditMaskOf(StyleOf(c.type, c.length));
+        const QString mask = EditMaskOf(ColumnStyle("", c.type, c.length));
         EXPECT_EQ(mask, c.mask);
         EXPECT_EQ(ToInputMask(mask), c.input);
     }
@@ -114,12 +102,12 @@ TEST(ParaTabStyle, Steps)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + c.text);
-        EXPECT_EQ(SteppedValue(StyleOf(c.type, 1, c.choices), c.text, c.key, c.modulus).value_or("-"),
-                  c.out);
+        const TParaTabStyle style = ColumnStyle("", c.type, 1, 10, c.choices);
+        EXPECT_EQ(SteppedValue(style, c.text, c.key, c.modulus).value_or("-"), c.out);
     }
     for (const uint8_t type : {ColFree, ColText, ColNumber, ColTime, ColReadOnly})
-        EXPECT_FALSE(SteppedValue(StyleOf(type), "1", StepKey::Space, 3)) << int(type);
-    EXPECT_FALSE(SteppedValue(StyleOf(ColLinked), "1", StepKey::Space, 0));
+        EXPECT_FALSE(SteppedValue(ColumnStyle("", type, 1), "1", StepKey::Space, 3)) << int(type);
+    EXPECT_FALSE(SteppedValue(ColumnStyle("", ColLinked, 1), "1", StepKey::Space, 0));
 }
 
 TEST(ParaTabStyle, ChoiceTexts)
@@ -135,6 +123,6 @@ TEST(ParaTabStyle, ChoiceTexts)
         {ColModel, "", "", ""},              {ColReadOnly, "", "abc", "abc"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ChoiceText(StyleOf(c.type, 1, c.choices), c.text), c.shown)
+        EXPECT_EQ(ChoiceText(ColumnStyle("", c.type, 1, 10, c.choices), c.text), c.shown)
             << int(c.type) << " " << c.text;
 }

@@ -1,5 +1,5 @@
 #include "ParaTable.h"
-#include "GridTestPrint.h"
+#include "GridTestHelpers.h"
 
 #include "CodePage.h"
 
@@ -9,22 +9,13 @@
 
 namespace {
 
-TParaTabStyle Column(const QString &caption, uint8_t type, int length = 8, int units = 10)
-{
-    TParaTabStyle s;
-    s.Caption = caption;
-    s.ParaColumnType = type;
-    s.Length = length;
-    s.WidthUnits = units;
-    return s;
-}
-
 // A channel-like table: name, number, decimal, identifier, read-only; rows CHN1..CHN<rows>.
 void MakeTable(ParaTable &t, int rows = 4)
 {
-    t.SetColumns({Column("", ColText, 7), Column("Kanal", ColFree), Column("Puls", ColNumber, 4),
-                  Column("ZKonst", ColDecimal, 10), Column("LonID", ColIdentifier, 14),
-                  Column("LonType", ColReadOnly)},
+    t.SetColumns({ColumnStyle("", ColText, 7), ColumnStyle("Kanal", ColFree),
+                  ColumnStyle("Puls", ColNumber, 4), ColumnStyle("ZKonst", ColDecimal, 10),
+                  ColumnStyle("LonID", ColIdentifier, 14),
+                  ColumnStyle("LonType", ColReadOnly)},
                  "Kanalparameter - R7221 - A1: ");
     QStringList titles{""};
     for (int i = 1; i <= rows; ++i)
@@ -90,9 +81,9 @@ TEST(ParaTable, ColumnsAndRowTitles)
     EXPECT_EQ(t.Style(4).EditMask, "aaaaaaaaaaaaaa;0;_");
 
     // A style for a column the grid does not have is ignored.
-    t.SetColumnStyle(6, "X", Column("X", ColText));
+    t.SetColumnStyle(6, "X", ColumnStyle("X", ColText));
     EXPECT_EQ(t.ColCount(), 6);
-    t.SetColumnStyle(5, "Neu", Column("Neu", ColTime));
+    t.SetColumnStyle(5, "Neu", ColumnStyle("Neu", ColTime));
     EXPECT_EQ(t.GetCell(5, 0), "Neu");
     EXPECT_EQ(t.Style(5).EditMask, "!90:00;1;_");
 }
@@ -100,8 +91,8 @@ TEST(ParaTable, ColumnsAndRowTitles)
 TEST(ParaTable, ColumnWidths)
 {
     ParaTable t;
-    t.SetColumns({Column("", ColText, 1, 0), Column("a", ColText, 1, 20), Column("b", ColText, 1, 10),
-                  Column("c", ColText, 1, 0)}, "T");
+    t.SetColumns({ColumnStyle("", ColText, 1, 0), ColumnStyle("a", ColText, 1, 20),
+                  ColumnStyle("b", ColText, 1, 10), ColumnStyle("c", ColText, 1, 0)}, "T");
     // Zero units take the previous column's (20 before column 0); S = 60 + 4 line widths.
     EXPECT_EQ(t.ColumnWidths(1000, 1), (std::vector<int>{int(20 * 996 / 64.0) + 5,
               int(20 * 996 / 64.0) + 5, int(10 * 996 / 64.0) + 5, int(10 * 996 / 64.0) + 5}));
@@ -288,14 +279,15 @@ TEST(ParaTable, RefusedEntryFallsBackToTheValueLastRead)
 TEST(ParaTable, StepsAndLinkedTexts)
 {
     ParaTable channels;
-    channels.SetColumns({Column("", ColText), Column("EEinh", ColText), Column("PEinh", ColText)}, "K");
+    channels.SetColumns({ColumnStyle("", ColText), ColumnStyle("EEinh", ColText),
+                         ColumnStyle("PEinh", ColText)}, "K");
     channels.SetRowTitles({"", "1", "2"});
     channels.SetColumnValues(1, "kWh;MWh", ';');
     channels.SetColumnValues(2, "kW;MW", ';');
 
     ParaTable analog;
-    analog.SetColumns({Column("", ColText), Column("AnaEinh", ColText), Column("AnaUSel", ColLinked),
-                       Column("State", ColReadOnly)}, "A");
+    analog.SetColumns({ColumnStyle("", ColText), ColumnStyle("AnaEinh", ColText),
+                       ColumnStyle("AnaUSel", ColLinked), ColumnStyle("State", ColReadOnly)}, "A");
     analog.SetRowTitles({"", "1", "2", "3"});
     analog.SetColumnValues(1, "V;A;bar", ';');
     analog.SetLinkedGrid(&channels, 4, 1, 2, 1);
@@ -348,7 +340,7 @@ TEST(ParaTable, BuildCommands)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cells);
         ParaTable t;
-        t.SetColumns({Column("", ColText), Column("v", ColFree)}, "T");
+        t.SetColumns({ColumnStyle("", ColText), ColumnStyle("v", ColFree)}, "T");
         t.SetRowTitles({"", "1", "2", "3", "4", "5"});
         t.SetColumnValues(1, c.defaults, ';');
         t.SetColumnValues(1, QString(c.cells).replace(';', '\t'), '\t');
@@ -360,7 +352,7 @@ TEST(ParaTable, BuildCommands)
 TEST(ParaTable, CommandsNeverCarryControlCharacters)
 {
     ParaTable t;
-    t.SetColumns({Column("", ColText), Column("v", ColFree)}, "T");
+    t.SetColumns({ColumnStyle("", ColText), ColumnStyle("v", ColFree)}, "T");
     t.SetRowTitles({"", "1", "2", "3"});
     t.SetCell(1, 1, "a\nb");
     t.SetCell(1, 2, "\x1a\x03\x18");
@@ -412,8 +404,10 @@ TEST_F(GridFile, RefusedFilesChangeNothing)
     ParaTable t;
     MakeTable(t, 2);
     const QString before = t.TableText();
-    EXPECT_EQ(t.LoadGridFile(Path("one.kan"), "R7221 ", "Channel\tKanal"), "Inadmissible file structure");
-    EXPECT_EQ(t.LoadGridFile(Path("other.kan"), "r7221 ", "Channel\tKanal"), "Inadmissible for R7221 ");
+    EXPECT_EQ(t.LoadGridFile(Path("one.kan"), "R7221 ", "Channel\tKanal"),
+              "Inadmissible file structure");
+    EXPECT_EQ(t.LoadGridFile(Path("other.kan"), "r7221 ", "Channel\tKanal"),
+              "Inadmissible for R7221 ");
     EXPECT_EQ(t.TableText(), before);
     EXPECT_EQ(t.Title, "Kanalparameter - R7221 - A1: ");
     // Unknown and blank models take any file.
@@ -439,7 +433,8 @@ TEST_F(GridFile, PositionalFileFillsEveryRow)
 TEST_F(GridFile, HeaderFieldsFindTheirColumns)
 {
     // PULS is found inside "IMPULS"; the unknown field and the surplus line are dropped.
-    Write("h.kan", "R7221\r\nChannel\tUnbekannt\tZKonst\tImpuls\r\nA\tu1\t1.5\t4\r\nB\tu2\t2\x1a\t5\r\n"
+    Write("h.kan", "R7221\r\nChannel\tUnbekannt\tZKonst\tImpuls\r\n"
+                   "A\tu1\t1.5\t4\r\nB\tu2\t2\x1a\t5\r\n"
                    "C\tu3\t3\t6\r\n");
     ParaTable t;
     MakeTable(t, 2);
