@@ -1,0 +1,84 @@
+#include "ClientSettings.h"
+
+#include "IniFile.h"
+#include "OXAunit.h"
+#include "ProgramFolder.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString FileNameOnly(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+QString WithIniExtension(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? name : name.left(dot)) + QStringLiteral(".INI");
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList &arguments, const QString &settingsFolder, const QString &programName)
+{
+    CommandLine result;
+    result.settingsFileName = ProgramFolder::findCaseInsensitive(settingsFolder, programName + QStringLiteral(".INI"));
+    for (const QString &argument : arguments) {
+        const QString upper = argument.toUpper();
+        if (upper.contains(QLatin1String(".INI"))) {
+            result.settingsFileName =
+                ProgramFolder::findCaseInsensitive(settingsFolder, WithIniExtension(FileNameOnly(argument)));
+            result.startupAction += saDesktop;
+        } else if (upper.contains(QLatin1String(".TXT")) && QFileInfo(argument).isFile()) {
+            result.scriptFileName = argument;
+            result.startupAction += saScript;
+        }
+    }
+    return result;
+}
+
+PortSetting ParsePortSetting(const QString &text, bool hasAuthUser)
+{
+    PortSetting result;
+    bool ok = false;
+    const qsizetype semicolon = text.indexOf(QLatin1Char(';'));
+    const int port = (semicolon < 0 ? text : text.left(semicolon).trimmed()).toInt(&ok);
+    if (ok)
+        result.port = port;
+    if (semicolon >= 0) {
+        const QString word = text.mid(semicolon + 1);
+        if (word.compare(QLatin1String("WUT"), Qt::CaseInsensitive) == 0)
+            result.mode = 1;
+        else if (word.compare(QLatin1String("DULANSTART"), Qt::CaseInsensitive) == 0)
+            result.mode = 2;
+    }
+    if (result.mode == 0 && hasAuthUser)
+        result.mode = 10;
+    return result;
+}
+
+std::array<int, 4> ParsePosition(const QString &text)
+{
+    std::array<int, 4> fields{};
+    QString rest = text;
+    for (int &field : fields)
+        field = CutField(rest, QLatin1Char(';')).toInt();
+    return fields;
+}
+
+TLanguage LanguageSetting(int value)
+{
+    return value >= laGer && value <= laPor ? TLanguage(value) : DefaultLanguage();
+}
+
+void WriteNewSettings(IniFile &settings, TLanguage language)
+{
+    settings.WriteString(ProgramSection, QStringLiteral("HOST"), QStringLiteral("LocalHost"));
+    settings.WriteInteger(ProgramSection, QStringLiteral("OXATIMEOUT"), 20000);
+    settings.WriteInteger(ProgramSection, QStringLiteral("LANGUAGE"), language);
+    settings.WriteString(ProgramSection, QStringLiteral("TCPIPPORT"), QStringLiteral("1700;DULANSTART"));
+    settings.WriteString(QStringLiteral("HOSTS"), QStringLiteral("Local"), QStringLiteral("LocalHost;1700;DULANSTART"));
+}

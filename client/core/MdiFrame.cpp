@@ -1,0 +1,469 @@
+#include "MdiFrame.h"
+
+#include "ChildMessage.h"
+#include "ClientMessages.h"
+#include "Clock.h"
+#include "CommandFrames.h"
+#include "IniFile.h"
+#include "ProgramFolder.h"
+#include "SysFkts.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMdiArea>
+#include <QProcess>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+TMainForm *g_mainForm = nullptr;
+
+const QString DisplayFontFile = QStringLiteral("ZOLT.FON");
+
+// The error kinds of the socket, as the status line names them.
+QString SocketErrorKind(QAbstractSocket::SocketError error, QAbstractSocket::SocketState state)
+{
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("Lookup");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("Disconnect");
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::NetworkError:
+        if (state != QAbstractSocket::ConnectedState)
+            return QStringLiteral("Connect");
+        return QStringLiteral("Receive");
+    default:
+        return QStringLiteral("General");
+    }
+}
+
+} // namespace
+
+TMainForm *MainForm()
+{
+    return g_mainForm;
+}
+
+TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
+    : QMainWindow(parent), m_session(*this)
+{
+    g_mainForm = this;
+    FormCreate(arguments);
+}
+
+TMainForm::~TMainForm()
+{
+    if (!Closing)
+        FormClose();
+    g_mainForm = nullptr;
+}
+
+template <typename Handler>
+void TMainForm::Guarded(Handler &&handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        SetStatusText(QStringLiteral("ERROR: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+void TMainForm::FormCreate(const QStringList &arguments)
+{
+    SetShortDateFormat(WidenedDateFormat(ShortDateFormat()));
+    const QString programName = ProgramFolder::executableName();
+    setWindowTitle(programName.toUpper());
+
+    m_mdiArea = new QMdiArea(this);
+    setCentralWidget(m_mdiArea);
+    CreateStatusBar();
+    RegisterDisplayFont();
+
+    SettingsFolder = ProgramFolder::settingsFolder();
+    StartupAction = saNone;
+    Closing = false;
+    LogFileName = ProgramFolder::dataFolder() + programName + QStringLiteral(".LOG");
+    m_log.setFileName(LogFileName);
+    m_log.removeFile();
+
+    const CommandLine commandLine = ParseCommandLine(arguments, SettingsFolder, programName);
+    SettingsFileName = commandLine.settingsFileName;
+    ScriptFileName = commandLine.scriptFileName;
+    StartupAction = commandLine.startupAction;
+    if (!ScriptFileName.isEmpty())
+        setWindowTitle(ScriptFileName);
+
+    m_socket = new QTcpSocket(this);
+    connect(m_socket, &QTcpSocket::connected, this, [this] { Guarded([this] { SocketConnect(); }); });
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] { Guarded([this] { SocketDisconnect(); }); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError error) { Guarded([this, error] { SocketError(error); }); });
+    connect(m_socket, &QTcpSocket::readyRead, this, &TMainForm::SocketRead);
+
+    ReadProgramSettings();
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(m_settings->ReadInteger(ProgramSection, "TIMER", 700));
+    connect(m_timer, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+    if (m_log.enabled())
+        setWindowTitle(windowTitle() + QLatin1Char(' ') + LogFileName);
+
+    programClock().pause(1000);
+    m_timer->start();
+    PostChildMessage(this, WM_CONNECT_HOST);
+
+    const QString exe = QCoreApplication::applicationFilePath();
+    WriteLog(QDate::currentDate().toString(ShortDateFormat()) + QLatin1Char(' ') + exe + QStringLiteral(" started!"));
+    WriteLog(WindowsVersionText());
+    WriteLog(QStringLiteral("VERSION: ") + FileVersionText(exe) + QLatin1Char(' ') + FileDateText(exe));
+    WriteLog(QStringLiteral("OXATOUT: %1 / TIMER: %2").arg(m_session.ReplyTimeout).arg(m_timer->interval()));
+    RestoreMainWindow();
+}
+
+void TMainForm::CreateStatusBar()
+{
+    const int widths[StatusPanelCount] = {250, 120, 200, 80, 50};
+    for (int i = 0; i < StatusPanelCount; ++i) {
+        m_panels.at(i) = new QLabel(this);
+        m_panels.at(i)->setMinimumWidth(widths[i]);
+        m_panels.at(i)->setFrameShape(QFrame::Panel);
+        m_panels.at(i)->setFrameShadow(QFrame::Sunken);
+        statusBar()->addWidget(m_panels.at(i), i == spHelp ? 1 : 0);
+    }
+    SetConnectionPanel(QString(), QFrame::Sunken);
+}
+
+void TMainForm::RegisterDisplayFont()
+{
+    const QString file = ProgramFolder::findCaseInsensitive(ProgramFolder::executableFolder(), DisplayFontFile);
+    if (!QFileInfo::exists(file))
+        return;
+    m_displayFont = QFontDatabase::addApplicationFont(file);
+    if (m_displayFont >= 0)
+        m_panels.at(spHelp)->setText(QStringLiteral("ZOLT.FON from program path successfully loaded"));
+}
+
+void TMainForm::ReadProgramSettings()
+{
+    m_settings = std::make_unique<IniFile>(SettingsFileName);
+    if (!m_settings->fileExists())
+        WriteNewSettings(*m_settings, DefaultLanguage());
+    auto read = [this](const char *key, const QString &def) {
+        return m_settings->ReadString(ProgramSection, QLatin1String(key), def);
+    };
+    if ((StartupAction == saNone || StartupAction == saScript) && m_settings->ReadBool(ProgramSection, "DESKLOAD", false))
+        StartupAction += saDesktop;
+
+    m_programCredentials.save = m_settings->ReadBool(ProgramSection, "AUTHSAVE", false);
+    m_programCredentials.coder = m_settings->ReadBool(ProgramSection, "AUTHCODER", true);
+    const bool hasAuthUser = !read("AUTHUSER", QString()).isEmpty();
+    if (m_programCredentials.coder)
+        UpgradeStoredCredentials(*m_settings);
+    auto credential = [&](const char *key) { return ReadCredential(read(key, QString())).value_or(QString()); };
+    m_programCredentials.user = credential("AUTHUSER");
+    if (m_programCredentials.user.isEmpty())
+        m_programCredentials.user = WindowsUserName();
+    m_programCredentials.password = credential("AUTHPASS");
+    m_programCredentials.domain = credential("AUTHDOMAIN");
+
+    m_host.setHost(read("HOST", QString()));
+    const PortSetting port = ParsePortSetting(read("TCPIPPORT", QString::number(DefaultPort)), hasAuthUser);
+    m_host.port = port.port;
+    m_host.mode = ConnectionMode(port.mode);
+
+    m_session.ReplyTimeout = m_settings->ReadInteger(ProgramSection, "OXATIMEOUT", 20000);
+    Language = LanguageSetting(m_settings->ReadInteger(ProgramSection, "LANGUAGE", laGer));
+    m_log.setEnabled(m_settings->ReadBool(ProgramSection, "PROTOKOLL", false));
+}
+
+void TMainForm::RestoreMainWindow()
+{
+    if (!m_settings)
+        return;
+    const int state = m_settings->ReadInteger(ProgramSection, QStringLiteral("WINDOW"), 0);
+    setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+    const QRect g = geometry();
+    const QString current = QStringLiteral("%1;%2;%3;%4").arg(g.top()).arg(g.left()).arg(g.width()).arg(g.height());
+    const auto [top, left, width, height] = ParsePosition(m_settings->ReadString(ProgramSection, QStringLiteral("POSI"), current));
+    setGeometry(left, top, width, height);
+}
+
+void TMainForm::RunStartupAction()
+{
+    if (!Connected || StartupAction == saNone)
+        return;
+    if (StartupAction == saDesktop || StartupAction == saDesktop + saScript) {
+        WriteLog(QStringLiteral("PARAMETER-FILE: ") + SettingsFileName);
+        m_session.NoteReceive();
+        if (Hooks.loadDesktop)
+            Hooks.loadDesktop();
+    }
+    if (StartupAction == saScript || StartupAction == saDesktop + saScript) {
+        WriteLog(QStringLiteral("SCRIPT TRANSFER: %1").arg(ScriptFileName));
+        if (Hooks.runScript)
+            Hooks.runScript(ScriptFileName);
+        programClock().pause(200);
+    }
+    if (StartupAction == saScriptStep) {
+        if (QObject *transfer = Hooks.transferWindow ? Hooks.transferWindow() : nullptr) {
+            PostChildMessage(transfer, WM_SCRIPT_STEP);
+            programClock().pause(200);
+        }
+    }
+    StartupAction = saNone;
+}
+
+void TMainForm::closeEvent(QCloseEvent *e)
+{
+    FormClose();
+    e->accept();
+}
+
+void TMainForm::FormClose()
+{
+    if (Closing)
+        return;
+    Closing = true;
+    m_timer->stop();
+    m_settings.reset();
+    m_reconnectPending = false;
+    m_socket->abort();
+    programClock().pause(500);
+    m_session.Close();
+    if (m_displayFont >= 0 && QFontDatabase::removeApplicationFont(m_displayFont))
+        m_panels.at(spHelp)->setText(QStringLiteral("ZOLT.FON successfully removed"));
+    m_displayFont = -1;
+    WriteLog(QStringLiteral("OXAwin CLOSED"));
+}
+
+bool TMainForm::event(QEvent *e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        m_panels.at(spHelp)->setText(static_cast<QStatusTipEvent *>(e)->tip());
+        return true;
+    }
+    if (ChildMessage::isChildMessage(e)) {
+        switch (static_cast<ChildMessage *>(e)->message()) {
+        case WM_SEND_NEXT_COMMAND:
+            Guarded([this] { PumpCommandQueue(); });
+            return true;
+        case WM_CONNECT_HOST:
+            Guarded([this] { ConnectToHost(); });
+            return true;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::event(e);
+}
+
+void TMainForm::WriteLog(const QString &text)
+{
+    m_log.Write(text);
+}
+
+void TMainForm::SetStatusText(const QString &text)
+{
+    WriteLog(text);
+    m_panels.at(spError)->setText(text);
+}
+
+QString TMainForm::StatusText(StatusPanel panel) const
+{
+    return m_panels.at(panel)->text();
+}
+
+void TMainForm::SetConnectionPanel(const QString &text, int bevel)
+{
+    QLabel *panel = m_panels.at(spConnection);
+    panel->setText(text);
+    panel->setFrameShadow(QFrame::Shadow(bevel));
+    panel->setFrameShape(bevel == QFrame::Plain ? QFrame::NoFrame : QFrame::Panel);
+    const bool up = m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    panel->setStyleSheet(up ? QStringLiteral("background: green; color: white")
+                            : QStringLiteral("background: red; color: white"));
+}
+
+// Child window operations.
+
+void TMainForm::QueueChildCommand(int32_t key, const QString &text, uint8_t flag)
+{
+    m_session.QueueChildCommand(key, text, flag);
+}
+
+void TMainForm::QueueOneWayCommand(const QString &text)
+{
+    m_session.QueueOneWayCommand(text);
+}
+
+void TMainForm::QueueCommand(int32_t key, const QString &text, uint8_t flag)
+{
+    m_session.QueueCommand(key, text, flag);
+}
+
+void TMainForm::QueuePeriodicCommand(int32_t key, const QString &text, int32_t periodMs)
+{
+    m_session.QueuePeriodicCommand(key, text, periodMs);
+}
+
+void TMainForm::CancelPeriodicCommand(int32_t key)
+{
+    m_session.CancelPeriodicCommand(key);
+}
+
+void TMainForm::LogChildEvent(const QString &window, const QString &event)
+{
+    WriteLog(QStringLiteral("NEW: %1/%2").arg(window, event));
+}
+
+QString TMainForm::IniReadString(const QString &section, const QString &key, const QString &def) const
+{
+    return m_settings ? m_settings->ReadString(section, key, def) : def;
+}
+
+void TMainForm::IniWriteString(const QString &section, const QString &key, const QString &value)
+{
+    if (m_settings)
+        m_settings->WriteString(section, key, value);
+}
+
+void TMainForm::IniEraseSection(const QString &section)
+{
+    if (m_settings)
+        m_settings->EraseSection(section);
+}
+
+void TMainForm::AbortTransfer()
+{
+    m_session.AbortTransfer();
+}
+
+void TMainForm::OpenServerSettings()
+{
+    linkWrite(ServerSettingsFrame);
+}
+
+// Session.
+
+void TMainForm::PumpCommandQueue()
+{
+    m_session.PumpCommandQueue();
+}
+
+void TMainForm::Timer1Timer()
+{
+    m_panels.at(spTimes)->setText(m_session.TimesText());
+    m_session.TimerTick();
+}
+
+bool TMainForm::StartLanServer()
+{
+    const QString server = ProgramFolder::findCaseInsensitive(ProgramFolder::executableFolder(), QStringLiteral("DULANIP"));
+    if (!QProcess::startDetached(server, {}, ProgramFolder::executableFolder()))
+        return false;
+    programClock().pause(2000);
+    return true;
+}
+
+void TMainForm::ConnectToHost()
+{
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->abort();
+    const QString target = !m_host.hostAddress.isEmpty() ? m_host.hostAddress : m_host.hostName;
+    if (target.isEmpty())
+        return;
+    m_session.StartConnection(m_host.mode);
+    if (m_host.mode == ModeLanStart)
+        StartLanServer();
+    SetConnectionPanel(QStringLiteral("TRY: %1 [%2:%3]").arg(m_host.entryName, m_host.hostText).arg(m_host.port), QFrame::Plain);
+    m_panels.at(spError)->clear();
+    m_socket->connectToHost(target, quint16(m_host.port));
+}
+
+void TMainForm::SocketConnect()
+{
+    SetConnectionPanel(QStringLiteral("CONN: %1 [%2:%3]").arg(m_host.entryName, m_host.hostText).arg(m_host.port), QFrame::Raised);
+    m_peerText = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
+    WriteLog(QStringLiteral("CONN: ") + m_peerText);
+    Connected = true;
+    if (m_session.TakeLoginTurn())
+        SendServerLogin();
+    RunStartupAction();
+}
+
+void TMainForm::SocketDisconnect()
+{
+    SetConnectionPanel(QStringLiteral("DISC: %1 [%2:%3]").arg(m_host.entryName, m_host.hostText).arg(m_host.port), QFrame::Sunken);
+    WriteLog(QStringLiteral("DISC: ") + m_peerText);
+    if (!Closing)
+        Connected = false;
+    if (m_reconnectPending)
+        PostChildMessage(this, WM_CONNECT_HOST);
+    m_reconnectPending = false;
+}
+
+void TMainForm::SocketError(QAbstractSocket::SocketError error)
+{
+    SetConnectionPanel(QString(), QFrame::Sunken);
+    const QString address = m_socket->peerName().isEmpty() ? m_host.hostText : m_socket->peerName();
+    SetStatusText(QStringLiteral("TCP-ERR: %1 %2/%3 Code:%4")
+                      .arg(SocketErrorKind(error, m_socket->state()), address)
+                      .arg(m_host.port)
+                      .arg(int(error)));
+}
+
+void TMainForm::SocketRead()
+{
+    m_session.NoteReceive();
+    if (m_readInProgress) {
+        WriteLog(QStringLiteral("Overlapped thread"));   // the outer read takes the bytes afterwards
+        return;
+    }
+    m_readInProgress = true;
+    Guarded([this] { m_session.Received(m_socket->read(ServerSession::ReadBlock)); });
+    m_readInProgress = false;
+    // The socket signals new bytes only once; what is already buffered is read on the next turn.
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &TMainForm::SocketRead, Qt::QueuedConnection);
+}
+
+void TMainForm::SendServerLogin()
+{
+    const CredentialParts parts = m_host.credentials.user.isEmpty() ? m_programCredentials.parts() : m_host.credentials;
+    linkWrite(LoginText(parts, ProgramFolder::executableName()));
+}
+
+void TMainForm::credentialRequest(const QString &hint)
+{
+    WriteLog(QStringLiteral("LOGIN REQUEST: %1").arg(hint));
+}
+
+bool TMainForm::linkConnected() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void TMainForm::linkWrite(const QByteArray &bytes)
+{
+    if (linkConnected())
+        m_socket->write(bytes);
+}
+
+void TMainForm::postSendNext()
+{
+    PostChildMessage(this, WM_SEND_NEXT_COMMAND);
+}
+
+void TMainForm::showCommand(const QString &text)
+{
+    m_panels.at(spCommand)->setText(DateTimeText(QDateTime::currentDateTime()) + QLatin1Char(' ') + text);
+}

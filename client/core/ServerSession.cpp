@@ -1,0 +1,254 @@
+#include "ServerSession.h"
+
+#include "ChildMessage.h"
+#include "ClientMessages.h"
+#include "Clock.h"
+#include "CodePage.h"
+#include "CommandFrames.h"
+#include "PasswordMask.h"
+#include "WindowRegistry.h"
+
+ServerSession::ServerSession(SessionLink &link)
+    : m_link(link), m_sendTick(programClock().tickMs()), m_receiveTick(m_sendTick)
+{
+}
+
+QString ServerSession::Hex(int32_t key)
+{
+    return QString::number(uint32_t(key), 16).toUpper();
+}
+
+void ServerSession::QueueChildCommand(int32_t key, const QString &text, uint8_t flag)
+{
+    m_link.writeLog(QStringLiteral("Childsenden"));
+    QueueCommand(key, text, flag);
+}
+
+void ServerSession::QueueOneWayCommand(const QString &text)
+{
+    m_link.writeLog(QStringLiteral("Einbahn"));
+    QueueCommand(0, text, 0);
+}
+
+void ServerSession::QueueCommand(int32_t key, const QString &text, uint8_t flag)
+{
+    if (m_closed)
+        return;
+    CommandRecord record;
+    record.Key = key;
+    record.Flag = flag;
+    record.Text = RequestFrame(text, flag, Mode);
+    m_queue.Add(record);
+    m_link.writeLog(QStringLiteral("TO LIST: %1 -> from %2").arg(MaskPassword(record.Text), Hex(key)));
+    m_link.postSendNext();
+}
+
+void ServerSession::QueuePeriodicCommand(int32_t key, const QString &text, int32_t periodMs)
+{
+    if (m_closed || key == 0)
+        return;
+    const int64_t now = programClock().tickMs();
+    for (CommandRecord &r : m_periodic) {
+        if (r.Key == key) {
+            r.Text = PeriodicFrame(text);
+            r.Tick = now;
+            r.Value = periodMs;
+            return;
+        }
+    }
+    CommandRecord record;
+    record.Key = key;
+    record.Value = periodMs;
+    record.Tick = now;
+    record.Text = PeriodicFrame(text);
+    m_periodic.Add(record);
+    m_link.writeLog(QStringLiteral("TO TIME-LIST: %1 -> from %2").arg(MaskPassword(record.Text), Hex(key)));
+}
+
+void ServerSession::CancelPeriodicCommand(int32_t key)
+{
+    if (m_closed)
+        return;
+    int found = -1;
+    for (int i = 0; key != 0 && i < m_periodic.Count() && found < 0; ++i)
+        if (m_periodic.at(i).Key == key)
+            found = i;
+    m_link.writeLog(QStringLiteral("CANCEL CHANNEL: %1/%2").arg(key).arg(found >= 0 ? 1 : 0));
+    if (found >= 0)
+        m_periodic.Delete(found);
+}
+
+void ServerSession::PumpCommandQueue()
+{
+    // A command waits in the queue while the line is busy or the socket is not connected.
+    if (m_inFlight.Busy || m_queue.isEmpty() || !m_link.linkConnected())
+        return;
+    const CommandRecord head = m_queue.at(0);
+    const QString lower = head.Text.toLower();
+    if (!lower.contains(QLatin1Char('='))) {
+        if (m_lonResetPending && lower.contains(QLatin1String("lontype## **"))) {
+            programClock().pause(2000);   // the station re-initialises its LON part after "lonneu"
+            m_lonResetPending = false;
+        }
+    } else if (lower.contains(QLatin1String("lonneu"))) {
+        m_lonResetPending = true;
+    }
+    m_link.linkWrite(UnicodeToAnsi(head.Text));
+    const QString shown = MaskPassword(head.Text);
+    m_link.showCommand(shown);
+    m_link.writeLog(QStringLiteral("TO SVR : %1 -> %2").arg(Hex(head.Key), shown));
+    m_inFlight = {true, head.Flag, head.Key, head.Value, head.Text};
+    m_queue.Delete(0);
+    m_sendTick = programClock().tickMs();
+    m_waitRestarted = false;
+}
+
+bool ServerSession::HasQueued(int32_t key) const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(), [key](const CommandRecord &r) { return r.Key == key; });
+}
+
+void ServerSession::TimerTick()
+{
+    const int64_t now = programClock().tickMs();
+    if (m_inFlight.Busy && now - m_sendTick > ReplyTimeout && now - m_receiveTick > ReplyTimeout) {
+        // The server drops a request that timed out on the bus, so a second timeout without a
+        // byte gives the command up instead of blocking every window.
+        if (m_waitRestarted) {
+            GiveUpInFlight();
+        } else {
+            m_receiveTick = now;
+            m_waitRestarted = true;
+            m_link.writeLog(QStringLiteral("TIMEOUT RESET: %1").arg(m_queue.Count()));
+        }
+    }
+    for (int i = 0; i < m_periodic.Count(); ++i) {
+        CommandRecord &r = m_periodic.at(i);
+        if (r.Tick + r.Value < now && !HasQueued(r.Key)) {
+            r.Tick = now;
+            m_queue.Add(r);
+            m_link.writeLog(QStringLiteral("FROM TIMER%1: %2 HANDLE %3").arg(i + 1).arg(MaskPassword(r.Text), Hex(r.Key)));
+        }
+    }
+    m_link.postSendNext();
+}
+
+void ServerSession::GiveUpInFlight()
+{
+    const std::pair<int32_t, QString> command{m_inFlight.Key, m_inFlight.Text};
+    if (m_givenUp == command) {
+        m_givenUp.reset();   // given up twice: dropped
+    } else {
+        CommandRecord record;
+        record.Key = m_inFlight.Key;
+        record.Flag = m_inFlight.Flag;
+        record.Value = m_inFlight.Value;
+        record.Text = m_inFlight.Text;
+        m_queue.Insert(record, 0);
+        m_givenUp = command;
+    }
+    m_inFlight = {};
+    m_waitRestarted = false;
+    m_link.writeLog(QStringLiteral("TIMEOUT CANCEL! Commands: %1 Buffer: %2").arg(m_queue.Count()).arg(m_input.size()));
+    for (const auto &[id, window] : WindowRegistry::instance().windows())
+        PostChildMessage(window, WM_STATION_TIMEOUT);
+}
+
+QString ServerSession::TimesText() const
+{
+    return QStringLiteral("T: %1 %2 %3 %4")
+        .arg(m_replyLineCount)
+        .arg(m_periodic.Count())
+        .arg(m_queue.Count())
+        .arg((programClock().tickMs() - m_receiveTick) / 1000);
+}
+
+void ServerSession::AbortTransfer()
+{
+    if (m_link.linkConnected())
+        m_link.linkWrite(AbortFrame);
+    programClock().pause(10);
+    m_inFlight.Busy = false;
+    const QString prompt(QChar(Ctl::CR));
+    QueueCommand(m_inFlight.Key, prompt, 1);
+    programClock().pause(100);
+    QueueCommand(m_inFlight.Key, prompt, 1);
+}
+
+void ServerSession::StartConnection(int mode)
+{
+    m_queue.Clear();
+    m_inFlight = {};
+    m_waitRestarted = false;
+    m_input.clear();
+    Mode = mode;
+}
+
+bool ServerSession::TakeLoginTurn()
+{
+    if (Mode != 10)
+        return false;
+    Mode = 0;
+    return true;
+}
+
+void ServerSession::NoteReceive()
+{
+    m_receiveTick = programClock().tickMs();
+    m_waitRestarted = false;
+}
+
+void ServerSession::Received(const QByteArray &bytes)
+{
+    NoteReceive();
+    QByteArray text = bytes;
+    text.replace('\0', QByteArray());   // the link carries text; a NUL must not merge replies
+    m_input += AnsiToUnicode(text);
+    qsizetype end;
+    while ((end = m_input.indexOf(QChar(Ctl::SUB))) >= 0) {
+        const QString frame = m_input.left(end);
+        m_input.remove(0, end + 1);
+        HandleFrame(frame);
+    }
+    if (m_input.size() > InputBufferCap) {
+        m_link.writeLog(QStringLiteral("INPUT BUFFER FULL: %1 characters dropped").arg(m_input.size()));
+        m_input.clear();
+    }
+}
+
+void ServerSession::HandleFrame(const QString &frame)
+{
+    m_link.writeLog(QStringLiteral("EMPFANG: %1").arg(MaskPassword(frame)));
+    if (const auto hint = CredentialRequestHint(frame)) {
+        m_link.credentialRequest(*hint);
+        return;
+    }
+    m_replyLines = SplitReplyLines(frame);
+    m_replyLineCount += int(m_replyLines.size());
+    RouteReply(IsReplyComplete(m_replyLines, m_inFlight.Flag));
+}
+
+void ServerSession::RouteReply(bool complete)
+{
+    QObject *window = m_inFlight.Key != 0 ? WindowRegistry::instance().find(m_inFlight.Key) : nullptr;
+    if (!window) {
+        m_link.writeLog(QStringLiteral("MDI-FORM NOT FOUND: %1").arg(Hex(m_inFlight.Key)));
+        m_inFlight.Busy = false;
+        return;
+    }
+    m_inFlight.Busy = !complete;
+    if (complete)
+        m_givenUp.reset();
+    m_link.writeLog(QStringLiteral("TO FORM: %1 -> %2 Zeil.").arg(Hex(m_inFlight.Key)).arg(m_replyLines.size()));
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, m_replyLines.size()); ++i)
+        m_link.writeLog(QStringLiteral("TO FORM: %1").arg(MaskPassword(m_replyLines.at(i))));
+    SendChildMessage(window, WM_STATION_REPLY, m_inFlight.Value & 0xFFFF, reinterpret_cast<intptr_t>(&m_replyLines));
+}
+
+void ServerSession::Close()
+{
+    m_closed = true;
+    m_queue.Clear();
+    m_periodic.Clear();
+    m_replyLines.clear();
+}

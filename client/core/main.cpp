@@ -1,0 +1,17 @@
+// OXAwin: the desktop client.
+
+#include "MdiFrame.h"
+#include "NichtDoppelStarten.h"
+#include "ProgramFolder.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (!NichtDoppelStarten(ProgramFolder::executableName()))
+        return 0;
+    TMainForm mainForm(app.arguments().mid(1));
+    mainForm.show();
+    return app.exec();
+}

@@ -1,0 +1,92 @@
+#include "ClientSettings.h"
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CommandLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkdir("INI");
+        iniFolder = dir.path() + "/INI/";
+        touch(dir.path() + "/B.TXT");
+        touch(dir.path() + "/c.txt");
+        touch(iniFolder + "PLANT.INI");
+    }
+    static void touch(const QString &name)
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QTemporaryDir dir;
+    QString iniFolder;
+};
+
+TEST_F(CommandLineTest, SettingsFileAndScriptTable)
+{
+    const QString b = dir.path() + "/B.TXT";
+    const QString c = dir.path() + "/c.txt";
+    const struct { QStringList args; QString ini; QString script; int action; } cases[] = {
+        {{}, "OXAwin.INI", "", 0},
+        {{b, "A.INI"}, "A.INI", b, 11},
+        {{b, c}, "OXAwin.INI", c, 20},
+        {{dir.path() + "/missing.txt"}, "OXAwin.INI", "", 0},
+        {{"C:\\X\\PLANT.INI"}, "PLANT.INI", "", 1},
+        {{"/x/plant.ini"}, "PLANT.INI", "", 1},
+        {{"/x/new.ini"}, "new.INI", "", 1},
+    };
+    for (const auto &t : cases) {
+        const CommandLine line = ParseCommandLine(t.args, iniFolder, "OXAwin");
+        EXPECT_EQ(line.settingsFileName, iniFolder + t.ini) << t.args.join(' ').toStdString();
+        EXPECT_EQ(line.scriptFileName, t.script) << t.args.join(' ').toStdString();
+        EXPECT_EQ(line.startupAction, t.action) << t.args.join(' ').toStdString();
+    }
+}
+
+TEST(ClientSettings, PortSettingTable)
+{
+    const struct { const char *text; bool authUser; int port; int mode; } cases[] = {
+        {"1700", false, 1700, 0},         {"1701; wut", false, 1701, 0},
+        {"abc;DULANSTART", false, 1700, 2}, {"1700;wut", false, 1700, 1},
+        {"1702", true, 1702, 10},         {"1700;WUT", true, 1700, 1},
+        {" 1703 ;x", true, 1703, 10},     {"abc", false, 1700, 0},
+    };
+    for (const auto &c : cases) {
+        const PortSetting s = ParsePortSetting(c.text, c.authUser);
+        EXPECT_EQ(s.port, c.port) << c.text;
+        EXPECT_EQ(s.mode, c.mode) << c.text;
+    }
+}
+
+TEST(ClientSettings, PositionAndLanguage)
+{
+    EXPECT_EQ(ParsePosition("10;20;800;600"), (std::array<int, 4>{10, 20, 800, 600}));
+    EXPECT_EQ(ParsePosition("a;20;;x"), (std::array<int, 4>{0, 20, 0, 0}));
+    EXPECT_EQ(LanguageSetting(2), laIta);
+    EXPECT_EQ(LanguageSetting(3), laPor);
+    EXPECT_EQ(LanguageSetting(4), DefaultLanguage());
+    EXPECT_EQ(LanguageSetting(-1), DefaultLanguage());
+}
+
+TEST(ClientSettings, NewSettingsFileHoldsExactlyTheDefaults)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("OXAwin.INI");
+    IniFile ini(name);
+    WriteNewSettings(ini, laIta);
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(f.readAll()).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines, QStringList({"[PROGRAMM]", "HOST=LocalHost", "OXATIMEOUT=20000", "LANGUAGE=2",
+                                  "TCPIPPORT=1700;DULANSTART", "[HOSTS]", "Local=LocalHost;1700;DULANSTART"}));
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+#include "SessionFixture.h"
+
+#include "IniFile.h"
+#include "MdiFrame.h"
+#include "ProgramFolder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+bool WaitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// A LAN server stand-in on loopback that answers each request after a while, and notes
+// whether a request ever arrived while the previous one was still unanswered.
+class SlowServer : public QObject
+{
+public:
+    SlowServer()
+    {
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            peer = server.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, this, [this] { read(); });
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+
+    QTcpServer server;
+    QTcpSocket *peer = nullptr;
+    QStringList requests;
+    int unanswered = 0;
+    bool overlapped = false;
+
+private:
+    void read()
+    {
+        buffer += peer->readAll();
+        qsizetype end;
+        while ((end = buffer.indexOf('\n')) >= 0) {
+            const QByteArray request = buffer.left(end).mid(1);
+            buffer.remove(0, end + 1);
+            requests += QString::fromLatin1(request);
+            overlapped = overlapped || unanswered > 0;
+            ++unanswered;
+            QTimer::singleShot(40, this, [this, request] {
+                --unanswered;
+                peer->write("\r\n" + request + " ok\x1a");
+            });
+        }
+    }
+    QByteArray buffer;
+};
+
+class MainFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolder::setDataFolderForTests(dir.path());
+        iniName = ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI";
+    }
+    void TearDown() override { ProgramFolder::setDataFolderForTests(QString()); }
+
+    QString logText() const
+    {
+        QFile f(dir.path() + "/" + ProgramFolder::executableName() + ".LOG");
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+
+    FakeClockScope clockScope;
+    QTemporaryDir dir;
+    QString iniName;
+};
+
+TEST_F(MainFormTest, FirstStartWritesTheDefaultSettings)
+{
+    {
+        TMainForm form({});
+        EXPECT_EQ(form.SettingsFileName, iniName);
+        EXPECT_EQ(form.windowTitle(), ProgramFolder::executableName().toUpper());
+        EXPECT_EQ(form.Host().hostName, "LocalHost");
+        EXPECT_EQ(form.Host().mode, ModeLanStart);
+        EXPECT_EQ(clockScope.fake.paused, 1000);
+    }
+    IniFile ini(iniName);
+    EXPECT_EQ(ini.ReadSections(), QStringList({"PROGRAMM", "HOSTS"}));
+    EXPECT_EQ(ini.ReadSection("PROGRAMM"), QStringList({"HOST", "OXATIMEOUT", "LANGUAGE", "TCPIPPORT"}));
+    EXPECT_EQ(ini.ReadSectionValues("HOSTS"), QStringList({"Local=LocalHost;1700;DULANSTART"}));
+    EXPECT_EQ(ini.ReadInteger("PROGRAMM", "LANGUAGE", -1), int(DefaultLanguage()));
+    EXPECT_TRUE(logText().isEmpty());   // PROTOKOLL is off
+}
+
+TEST_F(MainFormTest, SessionSendsOneCommandAtATimeToTheServer)
+{
+    SlowServer server;
+    {
+        IniFile ini(iniName);
+        ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
+        ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(server.port()));
+        ini.WriteBool("PROGRAMM", "PROTOKOLL", true);
+        ini.WriteString("PROGRAMM", "POSI", "10;20;500;400");
+    }
+    ChildWindow child;
+    {
+        TMainForm form({});
+        EXPECT_EQ(form.geometry(), QRect(20, 10, 500, 400));
+        ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
+        EXPECT_TRUE(form.StatusText(TMainForm::spConnection).startsWith("CONN: Default [127.0.0.1:"));
+        for (const char *command : {"A1: ver.", "A1: login u s3cret", "A2: kanal## **"})
+            MainForm()->QueueChildCommand(child.id, command, 0);
+        ASSERT_TRUE(WaitFor([&] { return child.replies.size() == 3; }));
+        EXPECT_FALSE(server.overlapped);
+        EXPECT_EQ(server.requests, QStringList({"A1: ver.", "A1: login u s3cret", "A2: kanal## **"}));
+        EXPECT_EQ(child.replies[1].lines, QStringList({"", "A1: login u s3cret ok"}));
+        EXPECT_TRUE(form.StatusText(TMainForm::spCommand).endsWith("A2: kanal## **\n"));
+
+        server.peer->disconnectFromHost();
+        ASSERT_TRUE(WaitFor([&] { return !form.Connected; }));
+        EXPECT_TRUE(form.StatusText(TMainForm::spConnection).startsWith("DISC: Default"));
+        form.close();
+        form.IniWriteString("PROGRAMM", "AFTER", "x");   // settings are gone: nothing happens
+        EXPECT_EQ(form.IniReadString("PROGRAMM", "HOST", "def"), "def");
+    }
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(" started!"));
+    EXPECT_TRUE(log.contains("OXATOUT: 20000 / TIMER: 700"));
+    EXPECT_TRUE(log.contains(QString(" ->CONN: 127.0.0.1:%1").arg(server.port())));
+    EXPECT_TRUE(log.contains("Childsenden"));
+    EXPECT_TRUE(log.contains("OXAwin CLOSED"));
+    EXPECT_FALSE(log.contains("s3cret"));
+    EXPECT_FALSE(IniFile(iniName).ValueExists("PROGRAMM", "AFTER"));
+}
+
+TEST_F(MainFormTest, StartupActionRunsOnceAfterConnecting)
+{
+    SlowServer server;
+    {
+        IniFile ini(iniName);
+        ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
+        ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(server.port()) + ";WUT");
+        ini.WriteBool("PROGRAMM", "DESKLOAD", true);
+    }
+    const QString script = dir.filePath("plant.txt");
+    QFile(script).open(QIODevice::WriteOnly);
+    TMainForm form({script});
+    EXPECT_EQ(form.StartupAction, 11);
+    EXPECT_EQ(form.windowTitle(), script);
+    QStringList ran;
+    form.Hooks.loadDesktop = [&] { ran += "desktop"; };
+    form.Hooks.runScript = [&](const QString &name) { ran += name; };
+    ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
+    EXPECT_EQ(ran, QStringList({"desktop", script}));
+    EXPECT_EQ(form.StartupAction, 0);
+    form.RunStartupAction();
+    EXPECT_EQ(ran.size(), 2);
+    EXPECT_EQ(form.Session().Mode, 1);
+}
+
+TEST_F(MainFormTest, ConnectionErrorIsReportedAndSwallowed)
+{
+    quint16 port;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+    }
+    {
+        IniFile ini(iniName);
+        ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
+        ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(port));
+    }
+    TMainForm form({});
+    ASSERT_TRUE(WaitFor([&] { return !form.StatusText(TMainForm::spError).isEmpty(); }));
+    EXPECT_EQ(form.StatusText(TMainForm::spError), QString("TCP-ERR: Connect 127.0.0.1/%1 Code:0").arg(port));
+    EXPECT_FALSE(form.Connected);
+}
+
+} // namespace
