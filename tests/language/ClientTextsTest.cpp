@@ -179,7 +179,7 @@ TEST_F(ClientTexts, RadioGroupGetsItsItemsAndSelectsTheFirst)
     QList<QRadioButton *> items = RadioGroupItems(&group);
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(group.title(), "Verbindungsart");
-    EXPECT_EQ(items.at(0)->text(), "&ohne");
+    EXPECT_EQ(items.at(0)->text(), "&direkt");
     EXPECT_EQ(items.at(1)->text(), "LAN-Server &starten");
     EXPECT_EQ(items.at(2)->text(), "einige &COM-Server sowie R7225");
     EXPECT_TRUE(items.at(0)->isChecked());
