@@ -1,0 +1,68 @@
+#include "AbfrCopy.h"
+
+#include "ClientTexts.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+RowCopyRange ReadRowCopyRange(const QString &source, const QString &first, const QString &last,
+                              int upperRow)
+{
+    const int upper = std::clamp(upperRow, 1, 255);
+    auto low8 = [](const QString &text) { return text.trimmed().toInt() & 0xFF; };
+    RowCopyRange range;
+    range.Source = uint8_t(std::clamp(low8(source), 1, upper));
+    range.First = uint8_t(std::max(low8(first), 1));
+    range.Last = uint8_t(std::min(low8(last), upper));
+    return range;
+}
+
+TAbfrDlgCopy::TAbfrDlgCopy(QWidget *parent)
+    : TAbfrDialog(QStringLiteral("KOPIEREN"), HelpContext, parent)
+{
+    Edit1 = new QLineEdit(QStringLiteral("1"));
+    Edit2 = new QLineEdit(QStringLiteral("1"));
+    Edit3 = new QLineEdit(QStringLiteral("31"));
+    auto *fields = new QFormLayout;
+    fields->addRow(tr("&Quell-Kanal:"), Edit1);
+    fields->addRow(tr("&Ziel-Bereich:"), Edit2);
+    fields->addRow(tr("&bis:"), Edit3);
+
+    TBtn15 = AddToolButton([this] { OKBtnClick(); });
+    TBtn17 = AddToolButton([this] { CancelBtnClick(); });
+    TBtn23 = AddToolButton([this] { TBtn23Click(); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addWidget(ToolBar2);
+    ApplyLanguageTexts();
+}
+
+void TAbfrDlgCopy::ApplyLanguageTexts()
+{
+    LangToolButton(TBtn15, 113, QIcon(), true, true);
+    LangToolButton(TBtn17, 112, QIcon(), true, true);
+    LangToolButton(TBtn23, 107, QIcon(), true, true);
+}
+
+void TAbfrDlgCopy::showEvent(QShowEvent *event)
+{
+    Edit1->setText(QString::number(SourceRow));
+    Edit3->setText(QString::number(UpperRow));
+    QDialog::showEvent(event);
+}
+
+void TAbfrDlgCopy::OKBtnClick()
+{
+    m_request = ReadRowCopyRange(Edit1->text(), Edit2->text(), Edit3->text(), UpperRow);
+    done(Confirmed);
+}
+
+void TAbfrDlgCopy::CancelBtnClick()
+{
+    done(Cancelled);
+}
