@@ -1,5 +1,7 @@
 #include "ParaGrid.h"
 
+#include "ClientTexts.h"
+
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QClipboard>
@@ -328,8 +330,12 @@ void TParaGrid::PasteBlock(int col, int row)
 void TParaGrid::Print(const QStringList &headerLines, int fontSize, QPrinter &printer)
 {
     CommitEdit();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorBack { ~CursorBack() { QApplication::restoreOverrideCursor(); } } cursorBack;
+    struct CursorBack
+    {
+        Qt::CursorShape shape = ScreenCursor();
+        ~CursorBack() { SetScreenCursor(shape); }
+    } cursorBack;
+    SetScreenCursor(Qt::WaitCursor);
 
     printer.setDocName(Title);
     QPainter painter;
