@@ -1,5 +1,10 @@
 #include "HostEntries.h"
+#include "Clock.h"
 #include "IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace {
 const QString kHosts = QStringLiteral("HOSTS");
@@ -132,4 +137,14 @@ bool UpgradeStoredCredentials(IniFile &settings)
         upgrade(kHosts, name, value.left(second + 1), entry.third);
     }
     return ok;
+}
+
+bool StartLanServer(const QString &programFolder)
+{
+    const QString folder = QDir(programFolder).absolutePath();
+    const QString program = QDir(folder).filePath(QStringLiteral("DULANIP"));
+    if (!QFileInfo(program).isExecutable() || !QProcess::startDetached(program, {}, folder))
+        return false;
+    programClock().pause(2000);
+    return true;
 }

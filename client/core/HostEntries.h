@@ -50,3 +50,7 @@ std::optional<CurrentHost> SelectHostTarget(const IniFile &settings, const QStri
 // Rewrites every credentials entry of HOSTS and AUTHUSER/AUTHPASS/AUTHDOMAIN of PROGRAMM that is
 // still in an older form into the protected form. Returns false when one could not be protected.
 bool UpgradeStoredCredentials(IniFile &settings);
+
+// Starts the LAN server "DULANIP" from the given folder (by absolute path, that folder as working
+// folder, never through PATH); pauses 2000 ms when it started. False when it could not be started.
+bool StartLanServer(const QString &programFolder);

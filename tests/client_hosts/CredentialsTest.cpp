@@ -1,9 +1,12 @@
 #include "Credentials.h"
 #include "HostEntries.h"
+#include "Clock.h"
 #include "IniFile.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,4 +179,29 @@ TEST(HostEntries, OldCredentialFormsAreUpgradedAndNoClearTextStays)
     const QString stored = again.ReadString("PROGRAMM", "AUTHUSER", "");
     ASSERT_TRUE(UpgradeStoredCredentials(again));
     EXPECT_EQ(again.ReadString("PROGRAMM", "AUTHUSER", ""), stored);   // protected ones stay as they are
+}
+
+TEST(HostEntries, LanServerIsStartedFromTheGivenFolderAndWaitedFor)
+{
+    QTemporaryDir dir;
+    FakeClock fake;
+    setProgramClock(&fake);
+    EXPECT_FALSE(StartLanServer(dir.path()));   // nothing to start
+    EXPECT_EQ(fake.paused, 0);
+
+    // A stand-in server that notes its working folder.
+    QFile script(dir.filePath("DULANIP"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\npwd > started\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    EXPECT_TRUE(StartLanServer(dir.path()));
+    EXPECT_EQ(fake.paused, 2000);
+    setProgramClock(nullptr);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(dir.filePath("started")) && waited.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_EQ(fileBytes(dir.filePath("started")).trimmed(), QDir(dir.path()).canonicalPath().toUtf8());
 }
