@@ -189,6 +189,8 @@ int TParaGrid::Row() const
 
 void TParaGrid::SetCurrentCell(int col, int row)
 {
+    if (col < 1 || row < 1 || col >= ColCount() || row >= RowCount())
+        return;
     setCurrentIndex(m_model->index(row, col));
 }
 

@@ -76,6 +76,8 @@ TEST_F(ParaGridTest, FixedCellsNeverBecomeCurrent)
     EXPECT_EQ(grid.Row(), 1);
     QTest::keyClick(&grid, Qt::Key_Up);
     QTest::keyClick(&grid, Qt::Key_Left);
+    grid.SetCurrentCell(0, 2);
+    grid.SetCurrentCell(2, 0);
     EXPECT_EQ(grid.Col(), 1);
     EXPECT_EQ(grid.Row(), 1);
     EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEnabled);
