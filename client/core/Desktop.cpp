@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "ClientTexts.h"
 #include "Clock.h"
 #include "IniFile.h"
 #include "StationIdent.h"
@@ -141,6 +142,11 @@ void Desktop::SetFactory(int kind, Factory factory, AfterRestore afterRestore)
     m_afterRestore.at(kind) = std::move(afterRestore);
 }
 
+void Desktop::ShowFileStatus()
+{
+    m_hooks.showHint(FormatText(CaptionText(SharedTextId::FileStatus), {m_settings.fileName()}));
+}
+
 void Desktop::RestoreMaximizedChildren()
 {
     for (QMdiSubWindow *window : m_area->subWindowList())
@@ -253,7 +259,7 @@ void Desktop::Save(const DesktopConnection &connection)
     }
     if (!forms.isEmpty())
         m_settings.WriteString(Programm, QStringLiteral("FORMS"), forms.join(QLatin1Char(';')));
-    m_hooks.showSavedStatus();
+    ShowFileStatus();
 }
 
 bool Desktop::Load()
@@ -269,7 +275,7 @@ bool Desktop::Load()
 
     for (int kind : FormsKinds(m_settings)) {
         CreateWindow(kind);
-        m_hooks.showSavedStatus();
+        ShowFileStatus();
         programClock().pause(100);
     }
     return true;

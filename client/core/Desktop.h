@@ -80,7 +80,7 @@ public:
     {
         std::function<void(int32_t key, const QString &text, int flag)> queueCommand;
         std::function<void(const QString &text)> log;
-        std::function<void()> showSavedStatus;      // status panel 4: desktop saved/loaded
+        std::function<void(const QString &text)> showHint;   // status panel 4
         std::function<void()> restoreMainWindow;
     };
     using Factory = std::function<QMdiSubWindow *()>;
@@ -108,6 +108,7 @@ private:
     void ResetCounters() { m_counters.fill(0); }
     void AddWindow(QMdiSubWindow *window);             // into the area, registered, shown
     void Announce(QMdiSubWindow *window, int kind);    // log line and pause
+    void ShowFileStatus();                             // text 177 with the settings file
 
     QWidget *m_mainWindow;
     QMdiArea *m_area;

@@ -1,5 +1,8 @@
 #include "StationIdent.h"
 
+#include "ClientTexts.h"
+
+#include <QLabel>
 #include <limits>
 
 namespace {
@@ -145,6 +148,18 @@ int RightsIndexOf(int level)
     return 5 - level;
 }
 
+void ShowAccessDenied(QLabel *label, QWidget *panel, int userNumber, AccessKind kind, bool local,
+                      bool error)
+{
+    label->setText(QStringLiteral("%1 %2 %3 %4")
+                       .arg(CaptionText(SharedTextId::AccessUser), QString::number(userNumber),
+                            CaptionText(kind == akRead ? SharedTextId::AccessRead
+                                                       : SharedTextId::AccessWrite),
+                            CaptionText(local ? SharedTextId::AccessOwnStation
+                                              : SharedTextId::AccessOtherStation)));
+    SetStatusColour(label, panel, error || kind == akRead ? QColor(Qt::red) : ButtonFaceColour());
+}
+
 QString StationNameField(const QString &line)
 {
     const qsizetype first = line.indexOf(QLatin1Char(';'));
@@ -196,6 +211,12 @@ int ModelIndexOf(const QString &text)
 int ModelClassOf(int modelIndex)
 {
     return modelIndex >= 1 && modelIndex < ModelCount ? ModelClass.at(modelIndex) : 0;
+}
+
+void ShowStationInfo(QLabel *label, QWidget *panel, int modelIndex, const QString &name)
+{
+    label->setText(QLatin1String(ModelNames.at(modelIndex)) + name.left(8));
+    SetStatusColour(label, panel, ButtonFaceColour());
 }
 
 QString PrintTitleText(const QString &caption, const QString &stationText, int modelIndex,

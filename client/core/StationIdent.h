@@ -9,6 +9,9 @@
 #include <array>
 #include <cstdint>
 
+class QLabel;
+class QWidget;
+
 // Station number 1..255; 0 is no station. Address text: capital letter, optional digit 1..9,
 // ':' and a blank ("A: " is 1, "A1: " 2, "B: " 11, "Z4: " 255).
 uint8_t TextToStation(const QString &text);      // 0 when no address or above 255
@@ -36,6 +39,10 @@ bool CanWriteRemote(int level);
 bool AccessAllowed(AccessKind kind, int level, bool local);
 // Index of the login window's rights list: the rights digit, 5 - level.
 int RightsIndexOf(int level);
+// "<user> <number> <read/write> <other/own station>" in the status label; red for a read or with
+// Error, else the button face.
+void ShowAccessDenied(QLabel *label, QWidget *panel, int userNumber, AccessKind kind, bool local,
+                      bool error);
 
 QString StationNameField(const QString &line);   // second ';' field, at most 8 characters
 int LinkFlagOf(const QString &item);             // "B: R+" gives 4 + 1
@@ -44,6 +51,8 @@ constexpr int ModelCount = 12;
 // 0 unknown, 1 R7221 .. 9 R7236, 10 ZOL-T, 11 VYB-T.
 int ModelIndexOf(const QString &text);
 int ModelClassOf(int modelIndex);                // 0 outside 1..11
+// The model name and the station name in the status label, on the button face.
+void ShowStationInfo(QLabel *label, QWidget *panel, int modelIndex, const QString &name);
 
 inline constexpr std::array<const char *, ModelCount> ModelNames = {
     "UNKNOWN", "R7221 ", "R7222 ", "R7223 ", "R7224 ", "R7225 ",

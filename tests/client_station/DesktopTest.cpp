@@ -117,7 +117,7 @@ protected:
                        queued.push_back({key, text, flag});
                    },
                    [this](const QString &text) { log << text; },
-                   [this] { ++statusShown; },
+                   [this](const QString &text) { hints << text; },
                    [this] { ++mainRestored; }})
     {
         setProgramClock(&clock);
@@ -157,7 +157,7 @@ protected:
     Desktop desktop;
     std::vector<Queued> queued;
     QStringList log;
-    int statusShown = 0;
+    QStringList hints;
     int mainRestored = 0;
 };
 
@@ -236,7 +236,8 @@ TEST_F(DesktopTest, SaveWritesFormsSectionsAndConnection)
     EXPECT_EQ(Read("PROGRAMM", "WINDOW"), "0");
     EXPECT_EQ(Read("PROGRAMM", "POSI"),
               QString("%1;%2;1000;700").arg(mainWindow.geometry().top()).arg(mainWindow.geometry().left()));
-    EXPECT_EQ(statusShown, 1);
+    ASSERT_EQ(hints.size(), 1);
+    EXPECT_TRUE(hints.at(0).contains(settings.fileName())) << hints.at(0).toStdString();
 
     desktop.Save({true, "10.0.0.5", "plant-pc", 1700, 1});
     EXPECT_EQ(Read("PROGRAMM", "HOST"), "10.0.0.5");
@@ -280,7 +281,7 @@ TEST_F(DesktopTest, LoadRestoresOrderNumbersAndStations)
     EXPECT_EQ(queued.at(0).text, "A1::");
     EXPECT_EQ(queued.at(1).text, "whoami");
     EXPECT_EQ(mainRestored, 1);
-    EXPECT_EQ(statusShown, 1 + 3);
+    EXPECT_EQ(hints.size(), 1 + 3);
     EXPECT_EQ(clock.paused, 500 + 3 * (200 + 100));
 
     // Saving again numbers the same way.
@@ -297,7 +298,7 @@ TEST_F(DesktopTest, LoadOfOddFormsCreatesOnlyKnownKinds)
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_EQ(windows.at(0)->Kind(), wkAllg);
     EXPECT_EQ(windows.at(1)->restoredNumber, 2);
-    EXPECT_EQ(statusShown, 3);   // 5, 12 and the field that is no number
+    EXPECT_EQ(hints.size(), 3);   // 5, 12 and the field that is no number
 
     EXPECT_NO_THROW(desktop.Save({}));
     EXPECT_EQ(Read("PROGRAMM", "FORMS"), "12;12");

@@ -1,5 +1,9 @@
 #include "StationIdent.h"
 
+#include "ClientTexts.h"
+
+#include <QLabel>
+
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
@@ -178,6 +182,49 @@ TEST(Channels, TextsBothWays)
         {"V", 0},   {"x", 0},     {"99999999999", 0}, {"V2147483647", 0}};
     for (const auto &[text, channel] : texts)
         EXPECT_EQ(TextToChannel(text), channel) << text;
+}
+
+} // namespace
+
+namespace {
+
+QColor Background(const QWidget &w)
+{
+    return w.palette().color(QPalette::Window);
+}
+
+TEST(StatusLabel, AccessDeniedNamesUserKindAndPlace)
+{
+    ApplyTextBases(laGer);
+    QWidget panel;
+    QLabel label;
+    ShowAccessDenied(&label, &panel, 3, akWrite, true, false);
+    EXPECT_EQ(label.text(), QString("%1 3 %2 %3")
+                                .arg(CaptionText(SharedTextId::AccessUser),
+                                     CaptionText(SharedTextId::AccessWrite),
+                                     CaptionText(SharedTextId::AccessOwnStation)));
+    EXPECT_EQ(Background(label), ButtonFaceColour());
+    EXPECT_EQ(Background(panel), ButtonFaceColour());
+
+    ShowAccessDenied(&label, &panel, 4, akWrite, false, true);
+    EXPECT_TRUE(label.text().endsWith(CaptionText(SharedTextId::AccessOtherStation)));
+    EXPECT_EQ(Background(panel), QColor(Qt::red));
+
+    ShowAccessDenied(&label, &panel, 0, akRead, true, false);
+    EXPECT_TRUE(label.text().contains(CaptionText(SharedTextId::AccessRead)));
+    EXPECT_EQ(Background(label), QColor(Qt::red));
+}
+
+TEST(StatusLabel, StationInfoShowsModelAndName)
+{
+    QWidget panel;
+    QLabel label;
+    SetStatusColour(&label, &panel, Qt::red);
+    ShowStationInfo(&label, &panel, 10, "Keller123456");
+    EXPECT_EQ(label.text(), "ZOL-T Keller12");
+    EXPECT_EQ(Background(panel), ButtonFaceColour());
+    ShowStationInfo(&label, &panel, 0, "");
+    EXPECT_EQ(label.text(), "UNKNOWN");
 }
 
 } // namespace
