@@ -176,17 +176,20 @@ QMdiSubWindow *Desktop::CreateWindow(int kind)
     if (!IsKind(kind) || !m_factories.at(kind))
         return nullptr;
 
+    if (kind == wkTrans)
+        TransferCreating = true;
     RestoreMaximizedChildren();
     const int number = ++m_counters.at(kind);
     QMdiSubWindow *window = m_factories.at(kind)();
-    if (!window)
+    if (!window) {
+        TransferCreating = false;
         return nullptr;
+    }
     AddWindow(window);
     if (DesktopWindow *w = AsDesktopWindow(window))
         w->RestoreState(number);
 
     if (kind == wkTrans) {
-        TransferCreating = true;
         if (m_afterRestore.at(kind))
             m_afterRestore.at(kind)(window);
         const bool cancelled = !TransferCreating;

@@ -320,7 +320,11 @@ TEST_F(DesktopTest, WindowRefusingToCloseStopsTheLoad)
 TEST_F(DesktopTest, TransferWindowClosesWhenItsFileDialogIsCancelled)
 {
     bool cancel = true;
-    desktop.SetFactory(wkTrans, [this] { return new FakeWindow(wkTrans, settings); },
+    desktop.SetFactory(wkTrans,
+                       [this] {
+                           EXPECT_TRUE(TransferCreating);
+                           return new FakeWindow(wkTrans, settings);
+                       },
                        [&cancel](QMdiSubWindow *) {
                            EXPECT_TRUE(TransferCreating);
                            if (cancel)
