@@ -3,7 +3,9 @@
 #include "ChildMessage.h"
 #include "ClientMessages.h"
 #include "Clock.h"
+#include "ClientTexts.h"
 #include "CommandFrames.h"
+#include "Desktop.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
 #include "SysFkts.h"
@@ -67,8 +69,7 @@ TMainForm::~TMainForm()
     g_mainForm = nullptr;
 }
 
-template <typename Handler>
-void TMainForm::Guarded(Handler &&handler)
+void TMainForm::Guarded(const std::function<void()> &handler)
 {
     try {
         handler();
@@ -86,6 +87,9 @@ void TMainForm::FormCreate(const QStringList &arguments)
     m_mdiArea = new QMdiArea(this);
     setCentralWidget(m_mdiArea);
     CreateStatusBar();
+    CreateMenus();
+    CreateToolBar();
+    UpdateMenuItems();
     RegisterDisplayFont();
 
     SettingsFolder = ProgramFolder::settingsFolder();
@@ -110,16 +114,25 @@ void TMainForm::FormCreate(const QStringList &arguments)
     connect(m_socket, &QTcpSocket::readyRead, this, &TMainForm::SocketRead);
 
     ReadProgramSettings();
+    m_desktop = std::make_unique<Desktop>(this, m_mdiArea, *m_settings,
+                                          Desktop::Hooks{[this](int32_t key, const QString &text, int flag) {
+                                                             m_session.QueueCommand(key, text, uint8_t(flag));
+                                                         },
+                                                         [this](const QString &text) { WriteLog(text); },
+                                                         [this] { ShowDesktopStatus(); },
+                                                         [this] { RestoreMainWindow(); }});
 
     m_timer = new QTimer(this);
     m_timer->setInterval(m_settings->ReadInteger(ProgramSection, "TIMER", 700));
     connect(m_timer, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+    BuildHostMenu();
     if (m_log.enabled())
         setWindowTitle(windowTitle() + QLatin1Char(' ') + LogFileName);
 
     programClock().pause(1000);
     m_timer->start();
     PostChildMessage(this, WM_CONNECT_HOST);
+    ApplyLanguageTexts();
 
     const QString exe = QCoreApplication::applicationFilePath();
     WriteLog(QDate::currentDate().toString(ShortDateFormat()) + QLatin1Char(' ') + exe + QStringLiteral(" started!"));
@@ -155,8 +168,10 @@ void TMainForm::RegisterDisplayFont()
 void TMainForm::ReadProgramSettings()
 {
     m_settings = std::make_unique<IniFile>(SettingsFileName);
-    if (!m_settings->fileExists())
-        WriteNewSettings(*m_settings, DefaultLanguage());
+    if (!m_settings->fileExists()) {
+        SetProgramLanguage(DefaultLanguage());
+        WriteNewSettings(*m_settings, ProgramLanguage());
+    }
     auto read = [this](const char *key, const QString &def) {
         return m_settings->ReadString(ProgramSection, QLatin1String(key), def);
     };
@@ -181,7 +196,7 @@ void TMainForm::ReadProgramSettings()
     m_host.mode = ConnectionMode(port.mode);
 
     m_session.ReplyTimeout = m_settings->ReadInteger(ProgramSection, "OXATIMEOUT", 20000);
-    Language = LanguageSetting(m_settings->ReadInteger(ProgramSection, "LANGUAGE", laGer));
+    SetProgramLanguage(LanguageSetting(m_settings->ReadInteger(ProgramSection, "LANGUAGE", laGer)));
     m_log.setEnabled(m_settings->ReadBool(ProgramSection, "PROTOKOLL", false));
 }
 
@@ -204,8 +219,7 @@ void TMainForm::RunStartupAction()
     if (StartupAction == saDesktop || StartupAction == saDesktop + saScript) {
         WriteLog(QStringLiteral("PARAMETER-FILE: ") + SettingsFileName);
         m_session.NoteReceive();
-        if (Hooks.loadDesktop)
-            Hooks.loadDesktop();
+        Oberflcheladen1Click();
     }
     if (StartupAction == saScript || StartupAction == saDesktop + saScript) {
         WriteLog(QStringLiteral("SCRIPT TRANSFER: %1").arg(ScriptFileName));
@@ -234,6 +248,7 @@ void TMainForm::FormClose()
         return;
     Closing = true;
     m_timer->stop();
+    m_desktop.reset();
     m_settings.reset();
     m_reconnectPending = false;
     m_socket->abort();
@@ -394,7 +409,7 @@ void TMainForm::SocketConnect()
     SetConnectionPanel(QStringLiteral("CONN: %1 [%2:%3]").arg(m_host.entryName, m_host.hostText).arg(m_host.port), QFrame::Raised);
     m_peerText = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
     WriteLog(QStringLiteral("CONN: ") + m_peerText);
-    Connected = true;
+    EnableCommands(true);
     if (m_session.TakeLoginTurn())
         SendServerLogin();
     RunStartupAction();
@@ -404,8 +419,7 @@ void TMainForm::SocketDisconnect()
 {
     SetConnectionPanel(QStringLiteral("DISC: %1 [%2:%3]").arg(m_host.entryName, m_host.hostText).arg(m_host.port), QFrame::Sunken);
     WriteLog(QStringLiteral("DISC: ") + m_peerText);
-    if (!Closing)
-        Connected = false;
+    EnableCommands(false);
     if (m_reconnectPending)
         PostChildMessage(this, WM_CONNECT_HOST);
     m_reconnectPending = false;

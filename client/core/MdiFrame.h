@@ -14,16 +14,18 @@
 #include <functional>
 #include <memory>
 
+class Desktop;
 class IniFile;
+class QComboBox;
 class QLabel;
+class QMenu;
 class QMdiArea;
 class QTcpSocket;
 class QTimer;
 
-// What the start-up action runs; the desktop and transfer windows fill these in.
+// What the start-up action runs besides the desktop load; the transfer window fills these in.
 struct StartupHooks
 {
-    std::function<void()> loadDesktop;                      // StartupAction 1 and 11
     std::function<void(const QString &script)> runScript;   // 10 and 11: a transfer window runs the script
     std::function<QObject *()> transferWindow;              // 100: the running transfer window, if any
 };
@@ -57,6 +59,36 @@ public:
     void RunStartupAction();
     void RestoreMainWindow();
     void SendServerLogin();
+    void ApplyLanguageTexts();
+    void ApplyDialogTexts();
+    void EnableCommands(bool value);
+    void UpdateMenuItems();
+    void ShowCaretPosition(int line, int column, int length);
+    void BuildHostMenu();
+    void SelectHost(const QString &entryName);
+    void Oberflchespeichen1Click();
+    void Oberflcheladen1Click();
+    // The window creators: window classes register their factories here.
+    Desktop *DesktopWindows() const { return m_desktop.get(); }
+
+    // Menu items and tool buttons, named as the design names them.
+    struct MenuItems
+    {
+        QAction *Programm1, *ServerSettings, *OberflcheLoad1, *OberflcheSave1, *Hosts, *Disconnect, *HostList,
+            *Sprache1, *DruckerSetup1, *Beenden1;
+        std::array<QAction *, 4> Languages;   // Deutsch1, Englisch1, Italienisch1, Portugiesisch1
+        QMenu *HostsMenu;
+        QAction *Terminal1, *TerminalNew, *TerminalOpen;
+        QAction *Konfigurieren, *Login, *DatumUhrzeit, *AllParameter, *Kanal, *Relais, *Zaehler, *Befehlstransfer,
+            *Virtuell, *Optimierung;
+        QAction *Anzeige, *Panel, *LAN, *Schreiber, *Archiv;
+        QAction *Window1, *WindowCascadeItem, *WindowArrangeItem, *WindowMinimizeItem, *WindowAlleSchliessen;
+        QAction *Help1, *HelpIndex, *HelpErsteSchritte, *HelpHilfebenutzen, *HelpInfo;
+        QAction *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton6, *ToolButton7, *ToolButton8,
+            *ToolButton9, *ToolButton10, *ToolButton12, *ToolButton13;
+        QComboBox *FontSize;
+    };
+    const MenuItems &Menu() const { return m_menu; }
     QMdiArea *MdiArea() const { return m_mdiArea; }
     const ServerSession &Session() const { return m_session; }
     const CurrentHost &Host() const { return m_host; }
@@ -67,7 +99,6 @@ public:
     QString LogFileName;
     QString ScriptFileName;
     int StartupAction = saNone;
-    TLanguage Language = laGer;
     bool Closing = false;
     bool Connected = false;
 
@@ -79,6 +110,20 @@ private:
     void FormCreate(const QStringList &arguments);
     void FormClose();
     void CreateStatusBar();
+    void CreateMenus();
+    void CreateToolBar();
+    QAction *AddItem(QMenu *menu, void (TMainForm::*handler)());
+    QAction *AddCreator(QMenu *menu, int kind);
+    void CreateChild(int kind);
+    void LanguageClick(TLanguage language);
+    void ShowDesktopStatus();
+    void DruckerSetup1Click();
+    void WindowArrangeItemClick();
+    void WindowMinimizeItemClick();
+    void WindowAlleSchliessenClick();
+    void ShowHelp(int context);
+    void HostsClick();
+    void DisconnectClick();
     void ReadProgramSettings();
     void RegisterDisplayFont();
     void SetConnectionPanel(const QString &text, int bevel);
@@ -90,7 +135,7 @@ private:
     void SocketDisconnect();
     void SocketError(QAbstractSocket::SocketError error);
     void SocketRead();
-    template <typename Handler> void Guarded(Handler &&handler);
+    void Guarded(const std::function<void()> &handler);   // no exception leaves an event handler
 
     // SessionLink
     bool linkConnected() const override;
@@ -101,6 +146,8 @@ private:
     void credentialRequest(const QString &hint) override;
 
     std::unique_ptr<IniFile> m_settings;
+    std::unique_ptr<Desktop> m_desktop;     // holds on to the settings: released before them
+    MenuItems m_menu{};
     LogFile m_log;
     ServerSession m_session;
     CurrentHost m_host;

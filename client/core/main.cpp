@@ -12,6 +12,7 @@ int main(int argc, char **argv)
     if (!NichtDoppelStarten(ProgramFolder::executableName()))
         return 0;
     TMainForm mainForm(app.arguments().mid(1));
+    mainForm.ApplyDialogTexts();
     mainForm.show();
     return app.exec();
 }

@@ -1,11 +1,15 @@
 #include "SessionFixture.h"
 
+#include "ClientTexts.h"
 #include "IniFile.h"
 #include "MdiFrame.h"
 #include "ProgramFolder.h"
 
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -152,21 +156,25 @@ TEST_F(MainFormTest, StartupActionRunsOnceAfterConnecting)
         ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
         ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(server.port()) + ";WUT");
         ini.WriteBool("PROGRAMM", "DESKLOAD", true);
+        ini.WriteBool("PROGRAMM", "PROTOKOLL", true);
     }
     const QString script = dir.filePath("plant.txt");
     QFile(script).open(QIODevice::WriteOnly);
     TMainForm form({script});
     EXPECT_EQ(form.StartupAction, 11);
-    EXPECT_EQ(form.windowTitle(), script);
+    EXPECT_EQ(form.windowTitle(), script + " " + form.LogFileName);
     QStringList ran;
-    form.Hooks.loadDesktop = [&] { ran += "desktop"; };
     form.Hooks.runScript = [&](const QString &name) { ran += name; };
     ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
-    EXPECT_EQ(ran, QStringList({"desktop", script}));
+    EXPECT_EQ(ran, QStringList({script}));
     EXPECT_EQ(form.StartupAction, 0);
     form.RunStartupAction();
-    EXPECT_EQ(ran.size(), 2);
+    EXPECT_EQ(ran.size(), 1);
     EXPECT_EQ(form.Session().Mode, 1);
+    const QString log = logText();
+    EXPECT_EQ(log.count("PARAMETER-FILE: " + iniName), 1);
+    EXPECT_EQ(log.count("SCRIPT TRANSFER: " + script), 1);
+    EXPECT_LT(log.indexOf("PARAMETER-FILE"), log.indexOf("SCRIPT TRANSFER"));
 }
 
 TEST_F(MainFormTest, ConnectionErrorIsReportedAndSwallowed)
@@ -186,6 +194,42 @@ TEST_F(MainFormTest, ConnectionErrorIsReportedAndSwallowed)
     ASSERT_TRUE(WaitFor([&] { return !form.StatusText(TMainForm::spError).isEmpty(); }));
     EXPECT_EQ(form.StatusText(TMainForm::spError), QString("TCP-ERR: Connect 127.0.0.1/%1 Code:0").arg(port));
     EXPECT_FALSE(form.Connected);
+}
+
+TEST_F(MainFormTest, LanguageSwitchIsRefusedWithAChildOpen)
+{
+    TMainForm form({});
+    const TMainForm::MenuItems &m = form.Menu();
+    m.Languages.at(laEng)->trigger();
+    EXPECT_EQ(ProgramLanguage(), laEng);
+    EXPECT_EQ(IniFile(iniName).ReadInteger("PROGRAMM", "LANGUAGE", -1), int(laEng));
+    EXPECT_EQ(m.Programm1->text(), CaptionText(1));
+    EXPECT_EQ(CaptionBase(), 33000);
+    EXPECT_FALSE(m.TerminalNew->isEnabled());   // not connected: the commands stay off
+
+    m.FontSize->setCurrentText("12");
+    m.Languages.at(laIta)->trigger();
+    EXPECT_EQ(m.FontSize->currentText(), "12");
+    EXPECT_EQ(PrintFontSize(), 12);
+
+    QMdiSubWindow *child = form.MdiArea()->addSubWindow(new QWidget);
+    child->show();
+    form.MdiArea()->setActiveSubWindow(child);
+    form.UpdateMenuItems();
+    EXPECT_FALSE(m.Sprache1->isEnabled());
+    EXPECT_TRUE(m.WindowAlleSchliessen->isEnabled());
+    m.Languages.at(laGer)->trigger();
+    EXPECT_EQ(ProgramLanguage(), laIta);
+    EXPECT_EQ(IniFile(iniName).ReadInteger("PROGRAMM", "LANGUAGE", -1), int(laIta));
+}
+
+TEST_F(MainFormTest, CaretPositionPanel)
+{
+    TMainForm form({});
+    form.ShowCaretPosition(0, 4, 12);
+    EXPECT_EQ(form.StatusText(TMainForm::spError), "1/5/12");
+    form.ShowCaretPosition(0, 0, 12);
+    EXPECT_EQ(form.StatusText(TMainForm::spError), "");
 }
 
 } // namespace

@@ -11,6 +11,11 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 struct RecordingLink : SessionLink
 {
     bool connected = true;

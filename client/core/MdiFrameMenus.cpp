@@ -1,0 +1,402 @@
+// The main window's menus, tool bar, their texts and enabled states, and the language switch.
+
+#include "MdiFrame.h"
+
+#include "ChildMessage.h"
+#include "ClientMessages.h"
+#include "ClientTexts.h"
+#include "Desktop.h"
+#include "IniFile.h"
+#include "InstanceLock.h"
+#include "OXAunit.h"
+#include "ProgramFolder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QStyle>
+#include <QTcpSocket>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+// The few pictures of the image list that the platform's style has a match for.
+QIcon Image(int index)
+{
+    static const std::map<int, QStyle::StandardPixmap> pictures = {
+        {5, QStyle::SP_DialogCloseButton}, {6, QStyle::SP_FileIcon},          {7, QStyle::SP_DialogOpenButton},
+        {8, QStyle::SP_DialogSaveButton},  {11, QStyle::SP_DialogHelpButton}, {19, QStyle::SP_DialogHelpButton},
+        {27, QStyle::SP_FileDialogDetailedView}, {28, QStyle::SP_ComputerIcon}, {42, QStyle::SP_MessageBoxInformation},
+    };
+    const auto it = pictures.find(index);
+    return it == pictures.end() ? QIcon() : QApplication::style()->standardIcon(it->second);
+}
+
+bool IsParameterKind(int kind)
+{
+    return kind == wkAllg || kind == wkKanal || kind == wkRelais || kind == wkZaehl || kind == wkZeit
+        || kind == wkVirtu || kind == wkPass;
+}
+
+} // namespace
+
+QAction *TMainForm::AddItem(QMenu *menu, void (TMainForm::*handler)())
+{
+    QAction *item = menu->addAction(QString());
+    if (handler)
+        connect(item, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    return item;
+}
+
+QAction *TMainForm::AddCreator(QMenu *menu, int kind)
+{
+    QAction *item = menu->addAction(QString());
+    connect(item, &QAction::triggered, this, [this, kind] { Guarded([this, kind] { CreateChild(kind); }); });
+    return item;
+}
+
+void TMainForm::CreateMenus()
+{
+    QMenuBar *bar = menuBar();
+    MenuItems &m = m_menu;
+
+    QMenu *programm = bar->addMenu(QString());
+    m.Programm1 = programm->menuAction();
+    m.ServerSettings = AddItem(programm, &TMainForm::OpenServerSettings);
+    m.OberflcheLoad1 = AddItem(programm, &TMainForm::Oberflcheladen1Click);
+    m.OberflcheSave1 = AddItem(programm, &TMainForm::Oberflchespeichen1Click);
+    programm->addSeparator();
+    m.Hosts = AddItem(programm, &TMainForm::HostsClick);
+    m.HostsMenu = new QMenu(this);
+    m.Disconnect = AddItem(programm, &TMainForm::DisconnectClick);
+    m.HostList = AddItem(programm, nullptr);
+    programm->addSeparator();
+    QMenu *sprache = programm->addMenu(QString());
+    m.Sprache1 = sprache->menuAction();
+    const std::array<TLanguage, 4> languages = {laGer, laEng, laIta, laPor};
+    for (size_t i = 0; i < languages.size(); ++i) {
+        m.Languages.at(i) = sprache->addAction(QString());
+        connect(m.Languages.at(i), &QAction::triggered, this,
+                [this, language = languages.at(i)] { Guarded([this, language] { LanguageClick(language); }); });
+    }
+    m.DruckerSetup1 = AddItem(programm, &TMainForm::DruckerSetup1Click);
+    programm->addSeparator();
+    m.Beenden1 = AddItem(programm, nullptr);
+    connect(m.Beenden1, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *terminal = bar->addMenu(QString());
+    m.Terminal1 = terminal->menuAction();
+    m.TerminalNew = AddCreator(terminal, wkTerm);
+    m.TerminalOpen = AddItem(terminal, nullptr);
+
+    QMenu *konfig = bar->addMenu(QString());
+    m.Konfigurieren = konfig->menuAction();
+    m.Login = AddCreator(konfig, wkPass);
+    konfig->addSeparator();
+    m.DatumUhrzeit = AddCreator(konfig, wkZeit);
+    m.AllParameter = AddCreator(konfig, wkAllg);
+    m.Kanal = AddCreator(konfig, wkKanal);
+    m.Relais = AddCreator(konfig, wkRelais);
+    m.Zaehler = AddCreator(konfig, wkZaehl);
+    m.Befehlstransfer = AddCreator(konfig, wkTrans);
+    m.Virtuell = AddCreator(konfig, wkVirtu);
+    konfig->addSeparator();
+    m.Optimierung = AddCreator(konfig, wkOpti);
+
+    QMenu *anzeige = bar->addMenu(QString());
+    m.Anzeige = anzeige->menuAction();
+    m.Panel = AddCreator(anzeige, wkPanel);
+    m.LAN = AddCreator(anzeige, wkLan);
+    m.Schreiber = AddCreator(anzeige, wkSchreib);
+    m.Archiv = AddCreator(anzeige, wkWerte);
+
+    QMenu *window = bar->addMenu(QString());
+    m.Window1 = window->menuAction();
+    m.WindowCascadeItem = AddItem(window, nullptr);
+    connect(m.WindowCascadeItem, &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
+    m.WindowArrangeItem = AddItem(window, &TMainForm::WindowArrangeItemClick);
+    m.WindowMinimizeItem = AddItem(window, &TMainForm::WindowMinimizeItemClick);
+    m.WindowAlleSchliessen = AddItem(window, &TMainForm::WindowAlleSchliessenClick);
+    connect(window, &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
+
+    QMenu *help = bar->addMenu(QString());
+    m.Help1 = help->menuAction();
+    m.HelpIndex = AddItem(help, nullptr);
+    connect(m.HelpIndex, &QAction::triggered, this, [this] { ShowHelp(0); });
+    m.HelpErsteSchritte = AddItem(help, nullptr);
+    connect(m.HelpErsteSchritte, &QAction::triggered, this, [this] { ShowHelp(1400); });
+    m.HelpHilfebenutzen = AddItem(help, nullptr);
+    connect(m.HelpHilfebenutzen, &QAction::triggered, this, [this] { ShowHelp(m_menu.HelpHilfebenutzen->property(HelpContextProperty).toInt()); });
+    help->addSeparator();
+    m.HelpInfo = AddItem(help, nullptr);
+
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
+}
+
+void TMainForm::CreateToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("ToolBar1"));
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    MenuItems &m = m_menu;
+    auto button = [&] {
+        QAction *action = new QAction(this);
+        bar->addAction(action);
+        return action;
+    };
+    m.ToolButton1 = button();
+    connect(m.ToolButton1, &QAction::triggered, m.TerminalNew, &QAction::trigger);
+    m.ToolButton2 = button();
+    connect(m.ToolButton2, &QAction::triggered, m.TerminalOpen, &QAction::trigger);
+    m.ToolButton3 = button();
+    connect(m.ToolButton3, &QAction::triggered, m.Panel, &QAction::trigger);
+    m.ToolButton4 = button();
+    connect(m.ToolButton4, &QAction::triggered, m.AllParameter, &QAction::trigger);
+    bar->addSeparator();
+    for (QAction **terminalButton : {&m.ToolButton6, &m.ToolButton7, &m.ToolButton8, &m.ToolButton9, &m.ToolButton10})
+        *terminalButton = button();
+    bar->addSeparator();
+    m.ToolButton12 = button();
+    connect(m.ToolButton12, &QAction::triggered, this, [] {
+        SetScreenCursor(ScreenCursor() == Qt::WhatsThisCursor ? Qt::ArrowCursor : Qt::WhatsThisCursor);
+    });
+    m.ToolButton13 = button();
+    connect(m.ToolButton13, &QAction::triggered, this, &QWidget::close);
+    bar->addSeparator();
+    m.FontSize = new QComboBox(bar);
+    bar->addWidget(m.FontSize);
+    connect(m.FontSize, &QComboBox::currentTextChanged, this, [](const QString &shown) { FontSizeChanged(shown); });
+}
+
+void TMainForm::ApplyLanguageTexts()
+{
+    ApplyTextBases(ProgramLanguage());
+    const MenuItems &m = m_menu;
+    struct ItemText { QAction *item; int text; int image; int helpContext; bool enabled; };
+    const ItemText items[] = {
+        {m.Programm1, 1, -1, 100, true},       {m.ServerSettings, 2, 46, 130, false},
+        {m.OberflcheLoad1, 3, 7, 110, false},  {m.OberflcheSave1, 4, 8, 110, false},
+        {m.DruckerSetup1, 5, 15, 140, true},   {m.Beenden1, 6, 5, 150, true},
+        {m.Terminal1, 7, -1, 200, true},       {m.TerminalNew, 8, 6, 210, false},
+        {m.TerminalOpen, 9, 7, 220, false},    {m.Konfigurieren, 30, -1, 500, true},
+        {m.Login, 31, 45, 510, false},         {m.DatumUhrzeit, 32, 26, 520, false},
+        {m.AllParameter, 33, 27, 530, false},  {m.Kanal, 34, 18, 540, false},
+        {m.Relais, 35, 48, 560, false},        {m.Zaehler, 36, 49, 550, false},
+        {m.Befehlstransfer, 37, 21, 570, false}, {m.Virtuell, 38, 16, 580, false},
+        {m.Optimierung, 39, 30, 590, false},   {m.Anzeige, 45, -1, 700, true},
+        {m.Panel, 46, 28, 710, false},         {m.LAN, 47, 31, 720, false},
+        {m.Archiv, 48, 23, 730, false},        {m.Schreiber, 49, 25, 740, false},
+        {m.Window1, 55, -1, 800, true},        {m.WindowCascadeItem, 56, 27, 810, true},
+        {m.WindowArrangeItem, 57, -1, 820, true}, {m.WindowMinimizeItem, 58, -1, 830, true},
+        {m.WindowAlleSchliessen, 59, 5, 840, true}, {m.Help1, 65, -1, 900, true},
+        {m.HelpIndex, 66, 19, 910, true},      {m.HelpErsteSchritte, 67, 43, 920, true},
+        {m.HelpHilfebenutzen, 68, -1, 930, true}, {m.HelpInfo, 70, 42, 950, true},
+        {m.Sprache1, 80, 22, 120, true},
+        {m.Languages.at(0), 81, -1, 120, true}, {m.Languages.at(1), 82, -1, 120, true},
+        {m.Languages.at(2), 83, -1, 120, true}, {m.Languages.at(3), 84, -1, 120, true},
+    };
+    for (const ItemText &t : items)
+        LangMenuItem(t.item, t.enabled, Image(t.image), t.text, t.helpContext);
+
+    struct ButtonText { QAction *button; int text; int image; bool enabled; };
+    const ButtonText buttons[] = {
+        {m.ToolButton1, 8, 6, false},   {m.ToolButton2, 9, 7, false},  {m.ToolButton3, 46, 28, false},
+        {m.ToolButton4, 33, 27, false}, {m.ToolButton6, 11, 8, false}, {m.ToolButton7, 23, 35, false},
+        {m.ToolButton8, 17, 0, false},  {m.ToolButton9, 18, 1, false}, {m.ToolButton10, 19, 2, false},
+        {m.ToolButton12, 69, 11, false}, {m.ToolButton13, 6, 5, true},
+    };
+    for (const ButtonText &b : buttons) {
+        LangToolButton(b.button, b.text, Image(b.image), false, b.enabled);
+        if (b.button->icon().isNull())
+            b.button->setText(CaptionText(b.text));   // a button without a picture shows its caption
+    }
+    setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
+    ApplyFontSizeTexts(m.FontSize);
+    statusBar()->setToolTip(HintText(SharedTextId::StatusBarHint));
+}
+
+void TMainForm::ApplyDialogTexts()
+{
+    LangMenuItem(m_menu.Disconnect, m_menu.Disconnect->isEnabled(), Image(71), 2702, 170);
+    LangMenuItem(m_menu.HostList, m_settings && m_settings->SectionExists(QStringLiteral("HOSTS")), Image(10), 2703, 180);
+    LangMenuItem(m_menu.Hosts, true, Image(70), m_menu.HostsMenu->actions().size() > 1 ? 2705 : 2704, 160);
+}
+
+void TMainForm::LanguageClick(TLanguage language)
+{
+    if (!m_settings || !SwitchLanguage(language, *m_mdiArea, *m_settings))
+        return;
+    ApplyLanguageTexts();
+    ApplyDialogTexts();
+    EnableCommands(linkConnected());
+}
+
+void TMainForm::EnableCommands(bool value)
+{
+    if (Closing)
+        return;
+    Connected = value;
+    const MenuItems &m = m_menu;
+    for (QAction *item : {m.ToolButton1, m.ToolButton2, m.ToolButton3, m.ToolButton4, m.TerminalNew, m.TerminalOpen,
+                          m.AllParameter, m.Befehlstransfer, m.DatumUhrzeit, m.Optimierung, m.LAN, m.Panel,
+                          m.Schreiber, m.Disconnect, m.Login, m.Kanal, m.Relais, m.Zaehler, m.Virtuell, m.Archiv})
+        item->setEnabled(value);
+    m.OberflcheLoad1->setEnabled(true);
+    m.OberflcheSave1->setEnabled(true);
+    m.ServerSettings->setEnabled(value && linkConnected()
+                                 && m_socket->peerAddress().toString() == QLatin1String("127.0.0.1")
+                                 && InstanceLock::isHeldElsewhere(QStringLiteral("DULANIP")));
+}
+
+void TMainForm::UpdateMenuItems()
+{
+    const QMdiSubWindow *active = m_mdiArea->activeSubWindow();
+    const DesktopWindow *window = dynamic_cast<const DesktopWindow *>(active);
+    const bool termActive = window && window->Kind() == wkTerm;
+    const bool paramActive = window && IsParameterKind(window->Kind());
+    const MenuItems &m = m_menu;
+    m.Sprache1->setEnabled(!active);
+    for (QAction *item : {m.ToolButton6, m.ToolButton7, m.ToolButton8, m.ToolButton9, m.ToolButton10})
+        item->setEnabled(termActive);
+    m.ToolButton12->setEnabled(paramActive);
+    const bool children = !m_mdiArea->subWindowList().isEmpty();
+    for (QAction *item : {m.WindowCascadeItem, m.WindowArrangeItem, m.WindowMinimizeItem, m.WindowAlleSchliessen})
+        item->setEnabled(children);
+}
+
+void TMainForm::ShowCaretPosition(int line, int column, int length)
+{
+    m_panels.at(spError)->setText(line + column <= 0 ? QString()
+                                                     : QStringLiteral("%1/%2/%3").arg(line + 1).arg(column + 1).arg(length));
+}
+
+void TMainForm::CreateChild(int kind)
+{
+    if (m_desktop)
+        m_desktop->CreateWindow(kind);
+}
+
+void TMainForm::Oberflchespeichen1Click()
+{
+    if (!m_desktop)
+        return;
+    DesktopConnection connection;
+    connection.connected = linkConnected();
+    connection.address = m_host.hostAddress;
+    connection.hostName = m_host.hostName;
+    connection.port = m_host.port;
+    connection.mode = m_host.mode;
+    m_desktop->Save(connection);
+}
+
+void TMainForm::Oberflcheladen1Click()
+{
+    if (m_desktop)
+        m_desktop->Load();
+}
+
+void TMainForm::ShowDesktopStatus()
+{
+    m_panels.at(spHelp)->setText(FormatText(CaptionText(SharedTextId::FileStatus), {SettingsFileName}));
+}
+
+void TMainForm::DruckerSetup1Click()
+{
+    QPrintDialog dialog(&DefaultPrinter(), this);
+    dialog.exec();
+}
+
+void TMainForm::WindowArrangeItemClick()
+{
+    // Minimised windows in a row along the bottom of the area.
+    int x = 0;
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList()) {
+        if (!window->isMinimized())
+            continue;
+        window->move(x, m_mdiArea->viewport()->height() - window->height());
+        x += window->width();
+    }
+}
+
+void TMainForm::WindowMinimizeItemClick()
+{
+    const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        (*it)->showMinimized();
+}
+
+void TMainForm::WindowAlleSchliessenClick()
+{
+    const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        (*it)->close();
+}
+
+void TMainForm::ShowHelp(int context)
+{
+    const QString file = ProgramFolder::findCaseInsensitive(ProgramFolder::executableFolder(), HelpFileName(ProgramLanguage()));
+    if (!QFileInfo::exists(file)) {
+        m_panels.at(spError)->setText(QFileInfo(file).fileName());
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(file);
+    if (context != 0)
+        url.setFragment(QString::number(context));
+    QDesktopServices::openUrl(url);
+}
+
+// Hosts.
+
+void TMainForm::BuildHostMenu()
+{
+    if (!m_settings)
+        return;
+    m_menu.HostsMenu->clear();
+    const QStringList entries = m_settings->ReadSection(QStringLiteral("HOSTS"));
+    if (entries.size() > 1) {
+        for (const QString &entry : entries) {
+            QAction *item = m_menu.HostsMenu->addAction(entry);
+            connect(item, &QAction::triggered, this, [this, entry] { Guarded([this, entry] { SelectHost(entry); }); });
+        }
+        m_menu.Hosts->setMenu(m_menu.HostsMenu);
+    } else {
+        m_menu.Hosts->setMenu(nullptr);
+    }
+    if (m_programCredentials.coder)
+        UpgradeStoredCredentials(*m_settings);
+    ApplyDialogTexts();
+}
+
+void TMainForm::HostsClick()
+{
+    if (!m_menu.Hosts->menu())
+        PostChildMessage(this, WM_CONNECT_HOST);
+}
+
+void TMainForm::SelectHost(const QString &entryName)
+{
+    if (!m_settings)
+        return;
+    const std::optional<CurrentHost> target = SelectHostTarget(*m_settings, entryName);
+    if (!target)
+        return;
+    m_host = *target;
+    m_reconnectPending = true;
+    if (linkConnected())
+        m_socket->disconnectFromHost();
+    else
+        PostChildMessage(this, WM_CONNECT_HOST);
+}
+
+void TMainForm::DisconnectClick()
+{
+    m_reconnectPending = false;
+    if (linkConnected())
+        m_socket->disconnectFromHost();
+}
