@@ -17,7 +17,6 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMdiArea>
-#include <QProcess>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTcpSocket>
@@ -119,7 +118,7 @@ void TMainForm::FormCreate(const QStringList &arguments)
                                                              m_session.QueueCommand(key, text, uint8_t(flag));
                                                          },
                                                          [this](const QString &text) { WriteLog(text); },
-                                                         [this] { ShowDesktopStatus(); },
+                                                         [this](const QString &text) { m_panels.at(spHelp)->setText(text); },
                                                          [this] { RestoreMainWindow(); }});
 
     m_timer = new QTimer(this);
@@ -380,15 +379,6 @@ void TMainForm::Timer1Timer()
     m_session.TimerTick();
 }
 
-bool TMainForm::StartLanServer()
-{
-    const QString server = ProgramFolder::findCaseInsensitive(ProgramFolder::executableFolder(), QStringLiteral("DULANIP"));
-    if (!QProcess::startDetached(server, {}, ProgramFolder::executableFolder()))
-        return false;
-    programClock().pause(2000);
-    return true;
-}
-
 void TMainForm::ConnectToHost()
 {
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
@@ -398,7 +388,7 @@ void TMainForm::ConnectToHost()
         return;
     m_session.StartConnection(m_host.mode);
     if (m_host.mode == ModeLanStart)
-        StartLanServer();
+        StartLanServer(ProgramFolder::executableFolder());
     SetConnectionPanel(QStringLiteral("TRY: %1 [%2:%3]").arg(m_host.entryName, m_host.hostText).arg(m_host.port), QFrame::Plain);
     m_panels.at(spError)->clear();
     m_socket->connectToHost(target, quint16(m_host.port));

@@ -116,7 +116,6 @@ private:
     QAction *AddCreator(QMenu *menu, int kind);
     void CreateChild(int kind);
     void LanguageClick(TLanguage language);
-    void ShowDesktopStatus();
     void DruckerSetup1Click();
     void WindowArrangeItemClick();
     void WindowMinimizeItemClick();
@@ -130,7 +129,6 @@ private:
     void PumpCommandQueue();
     void Timer1Timer();
     void ConnectToHost();
-    bool StartLanServer();
     void SocketConnect();
     void SocketDisconnect();
     void SocketError(QAbstractSocket::SocketError error);

@@ -301,11 +301,6 @@ void TMainForm::Oberflcheladen1Click()
         m_desktop->Load();
 }
 
-void TMainForm::ShowDesktopStatus()
-{
-    m_panels.at(spHelp)->setText(FormatText(CaptionText(SharedTextId::FileStatus), {SettingsFileName}));
-}
-
 void TMainForm::DruckerSetup1Click()
 {
     QPrintDialog dialog(&DefaultPrinter(), this);
