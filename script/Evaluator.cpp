@@ -1,0 +1,1115 @@
+#include "Evaluator.h"
+
+#include "Natives.h"
+
+#include <cmath>
+
+namespace qvn {
+
+namespace {
+
+// Steps a call frame or new frame shares once the body is running.
+constexpr int kAwaitBody = 100;
+constexpr int kAwaitDetour = 101;
+constexpr size_t kFramePoolLimit = 1024;
+
+std::vector<EvalFrame*>& FramePool() {
+    static std::vector<EvalFrame*> pool;
+    return pool;
+}
+
+template <typename T>
+void Set(T*& slot, T* value) {
+    ScriptValue* v = slot;
+    Replace(v, value);
+    slot = static_cast<T*>(v);
+}
+
+void ClearFrame(EvalFrame* f) {
+    Set(f->function, static_cast<FunctionObject*>(nullptr));
+    Set(f->thisObject, static_cast<ScriptObject*>(nullptr));
+    Set(f->locals, static_cast<ScriptObject*>(nullptr));
+    Set(f->arguments, static_cast<ScriptObject*>(nullptr));
+    Set(f->building, static_cast<ArrayObject*>(nullptr));
+    Set(f->with, static_cast<ScriptObject*>(nullptr));
+    Set(f->global, static_cast<ScriptObject*>(nullptr));
+    Replace(f->operand1, nullptr);
+    Replace(f->operand2, nullptr);
+    Replace(f->callee, nullptr);
+    Replace(f->receiver, nullptr);
+    ReleaseUnit(f->unit);
+    f->unit = nullptr;
+    f->node = f->child = nullptr;
+    f->name.clear();
+    f->referenceMode = f->writeFlag = f->constructing = f->returned = false;
+    f->step = f->position = 0;
+}
+
+void FreeFrame(EvalFrame* f) {
+    ClearFrame(f);
+    if (Lib().initialised && FramePool().size() < kFramePoolLimit) FramePool().push_back(f);
+    else delete f;
+}
+
+EvalFrame* AllocFrame() {
+    std::vector<EvalFrame*>& pool = FramePool();
+    if (pool.empty()) return new EvalFrame;
+    EvalFrame* f = pool.back();
+    pool.pop_back();
+    return f;
+}
+
+ScriptObject* AsObject(ScriptValue* v) { return v && v->IsObject() ? static_cast<ScriptObject*>(v) : nullptr; }
+
+bool IsWindow(const ScriptValue* v) {
+    return v && v->IsBuiltin() && static_cast<const BuiltinObject*>(v)->TypeIdOf() == 0;
+}
+
+// A function used as an object: its property object, or its prototype when it has none.
+ScriptObject* ObjectOf(ScriptValue* v) {
+    if (v && v->IsFunction()) {
+        FunctionObject* f = v->AsFunction();
+        return f->properties ? f->properties : f->Prototype();
+    }
+    return AsObject(v);
+}
+
+std::string KeyName(const ScriptValue* key) {
+    return key->IsNumber() ? std::to_string(key->ToInteger()) : key->ToText();
+}
+
+bool IsLiteral(TokenCode t) { return (t >= TokDecimal && t <= TokFloat) || t == TokString; }
+
+TokenCode IncrementValueSign(TokenCode t) { return t == NodePostInc || t == NodePreInc ? 1 : 0; }
+
+class Machine {
+public:
+    Machine(EvalContext& context) : ctx(context) {}
+    int Run(ScriptValue*& result);
+
+private:
+    EvalContext& ctx;
+    bool finished = false;
+    ScriptValue* final = nullptr;
+
+    EvalFrame* Top() const { return ctx.frames.back(); }
+    EvalFrame* Parent(const EvalFrame* f) const;
+    bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
+    void Finish(EvalFrame* f, ScriptValue* value);
+    void Pop();
+    int Fail(const EvalFrame* f);
+
+    // Each returns false on a run-time error.
+    bool Step(EvalFrame* f);
+    bool Sequence(EvalFrame* f);
+    bool Identifier(EvalFrame* f);
+    bool Member(EvalFrame* f);
+    bool Call(EvalFrame* f);
+    bool New(EvalFrame* f);
+    bool BeginCall(EvalFrame* f, FunctionObject* fn, ScriptObject* args, ScriptValue* receiver, bool construct);
+    bool Arithmetic(EvalFrame* f);
+    bool Comparison(EvalFrame* f);
+    bool Logical(EvalFrame* f);
+    bool Bitwise(EvalFrame* f);
+    bool Unary(EvalFrame* f);
+    bool Branch(EvalFrame* f);
+    bool While(EvalFrame* f);
+    bool For(EvalFrame* f);
+    bool ForIn(EvalFrame* f);
+    bool With(EvalFrame* f);
+    bool Var(EvalFrame* f);
+    bool Assignment(EvalFrame* f);
+    bool Native(EvalFrame* f);
+    bool Return(EvalFrame* f);
+    bool BreakOrContinue(EvalFrame* f);
+
+    ScriptValue* Resolve(EvalFrame* f, const std::string& name);
+    ScriptValue* AssignName(EvalFrame* f, const std::string& name, ScriptValue* value, TokenCode op);
+    ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
+    ScriptObject* Wrap(EvalFrame* f, ScriptValue* v);
+    void Declare(EvalFrame* f, const std::string& name);
+    bool AssignLoopName(EvalFrame* f, const std::string& name, bool first);
+    void EndWith(ScriptValue* value);
+};
+
+EvalFrame* Machine::Parent(const EvalFrame* f) const {
+    for (size_t i = ctx.frames.size(); i-- > 1;)
+        if (ctx.frames[i] == f) return ctx.frames[i - 1];
+    return nullptr;
+}
+
+bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
+    if (ctx.frames.size() >= kMaxFrames) return false;
+    EvalFrame* f = AllocFrame();
+    Set(f->function, parent->function);
+    Set(f->thisObject, parent->thisObject);
+    Set(f->locals, parent->locals);
+    Set(f->arguments, parent->arguments);
+    Set(f->with, parent->with);
+    Set(f->global, parent->global);
+    f->node = node;
+    f->referenceMode = reference;
+    ctx.frames.push_back(f);
+    --ctx.budget;
+    return true;
+}
+
+void Machine::Pop() {
+    EvalFrame* f = ctx.frames.back();
+    ctx.frames.pop_back();
+    FreeFrame(f);
+}
+
+void Machine::Finish(EvalFrame* f, ScriptValue* value) {
+    Retain(value);  // the frame's operands may hold the only other reference
+    ctx.frames.pop_back();
+    if (ctx.frames.empty()) {
+        finished = true;
+        final = value;
+    } else {
+        EvalFrame* parent = ctx.frames.back();
+        if (f->referenceMode) parent->name.swap(f->name);
+        if (value) {
+            if (!parent->operand1) Replace(parent->operand1, value);
+            else if (!parent->operand2) Replace(parent->operand2, value);
+        }
+        Release(value);
+    }
+    FreeFrame(f);
+}
+
+// Ends the evaluation with this value (a return or break outside any function or loop).
+void Machine::EndWith(ScriptValue* value) {
+    Retain(value);
+    while (!ctx.frames.empty()) Pop();
+    finished = true;
+    final = value;
+}
+
+int Machine::Fail(const EvalFrame* f) {
+    char text[1024];
+    PrintNode(f->node, text, sizeof text);
+    ctx.failed = true;
+    ReportError(HandleOf(ctx.global), 1001, text);
+    return 1001;
+}
+
+int Machine::Run(ScriptValue*& result) {
+    ctx.budget = kStepBudget;
+    for (;;) {
+        EvalFrame* f = Top();
+        if (!Step(f)) return Fail(Top());
+        if (finished) {
+            result = final;
+            if (final && final->IsBoolean()) return final->ToBoolean() ? 7777 : 9000;
+            return 1789;
+        }
+        if (ctx.budget < 1) return 1234;
+    }
+}
+
+bool Machine::Step(EvalFrame* f) {
+    const TokenCode t = f->node->token;
+    switch (t) {
+    case NodeRoot: case NodeBlock: case NodeList: case NodeParen: return Sequence(f);
+    case TokIdent: return Identifier(f);
+    case TokDecimal: case TokOctal: case TokHex: case TokFloat:
+        Finish(f, NewNumber(f->node->number));
+        return true;
+    case TokString: Finish(f, NewString(f->node->Text())); return true;
+    case TokNull: Finish(f, Null()); return true;
+    case TokFalse: Finish(f, False()); return true;
+    case TokTrue: Finish(f, True()); return true;
+    case TokThis: Finish(f, f->thisObject ? f->thisObject : f->global); return true;
+    case NodeMember: case NodeIndex: return Member(f);
+    case NodeCall: return Call(f);
+    case TokNew: return New(f);
+    case TokPlus: case NodeBinaryMinus: case NodeUnaryMinus: case TokStar: case TokSlash: case TokPercent:
+    case TokShl: case TokShr: case TokUShr:
+        return Arithmetic(f);
+    case TokEqual: case TokNotEqual: case TokLess: case TokLessEqual: case TokGreater: case TokGreaterEqual:
+        return Comparison(f);
+    case TokAmpAmp: case TokBarBar: return Logical(f);
+    case TokAmp: case TokBar: case TokCaret: return Bitwise(f);
+    case NodeNot: case NodeComplement: case TokTypeof: case TokVoid: return Unary(f);
+    case NodeConditional: case TokIf: return Branch(f);
+    case TokWhile: return While(f);
+    case TokFor: return For(f);
+    case NodeForIn: return ForIn(f);
+    case TokWith: return With(f);
+    case TokReturn: return Return(f);
+    case TokBreak: case TokContinue: return BreakOrContinue(f);
+    case TokVar: return Var(f);
+    case NodeNative: return Native(f);
+    case TokAssign: case TokPlusAssign: case TokMinusAssign: case TokSlashAssign: case TokStarAssign:
+    case TokPercentAssign: case TokAmpAssign: case TokBarAssign: case TokCaretAssign: case TokShlAssign:
+    case TokShrAssign: case TokUShrAssign: case NodePostInc: case NodePostDec: case NodePreInc: case NodePreDec:
+        return Assignment(f);
+    default:  // function definitions, empty statements
+        Finish(f, nullptr);
+        return true;
+    }
+}
+
+bool Machine::Sequence(EvalFrame* f) {
+    if (f->step == 0) {
+        f->step = 1;
+        f->child = f->node->First();
+    }
+    if (!f->child) {
+        Finish(f, f->operand1);
+        return true;
+    }
+    Replace(f->operand1, nullptr);
+    Replace(f->operand2, nullptr);
+    const ParseNode* c = f->child;
+    f->child = c->Next();
+    return Push(f, c);
+}
+
+ScriptValue* Machine::Resolve(EvalFrame* f, const std::string& name) {
+    const ScriptObject* previous = nullptr;
+    for (size_t i = ctx.frames.size(); i-- > 0;) {
+        ScriptObject* with = ctx.frames[i]->with;
+        if (!with) break;
+        if (with == previous) continue;
+        previous = with;
+        if (ScriptValue* v = with->Get(name)) return v;
+    }
+    if (f->function) {
+        for (ScriptObject* scope : {f->locals, f->arguments, f->thisObject})
+            if (scope)
+                if (ScriptValue* v = scope->PlainGet(name)) return v;
+    } else if (f->thisObject && f->thisObject != f->global) {
+        if (ScriptValue* v = f->thisObject->Get(name)) return v;
+    }
+    if (f->global)
+        if (ScriptValue* v = f->global->Get(name)) return v;
+    return Null();
+}
+
+ScriptValue* Machine::AssignName(EvalFrame* f, const std::string& name, ScriptValue* value, TokenCode op) {
+    if (f->function) {
+        for (ScriptObject* scope : {f->locals, f->thisObject, f->arguments})
+            if (scope)
+                if (ScriptValue* r = scope->Put(name, value, op, false)) return r;
+    }
+    return f->global ? f->global->Put(name, value, op, op == TokAssign) : nullptr;
+}
+
+bool Machine::Identifier(EvalFrame* f) {
+    if (f->referenceMode) {
+        f->name = f->node->Text();
+        Finish(f, nullptr);
+        return true;
+    }
+    Finish(f, Resolve(f, f->node->Text()));
+    return true;
+}
+
+ScriptObject* Machine::Wrap(EvalFrame* f, ScriptValue* v) {
+    ScriptValue* ctorValue = f->global ? f->global->Get("String") : nullptr;
+    FunctionObject* ctor = ctorValue ? ctorValue->AsFunction() : nullptr;
+    auto* wrapper = new ScriptObject(ctor);
+    Discard(ctorValue);
+    ScriptValue* text = v->IsString() ? v : NewString(v->ToText());
+    Replace(wrapper->primitive, text);
+    wrapper->Put("length", NewNumber(double(static_cast<StringValue*>(text)->Text().size())), TokAssign, true);
+    return wrapper;
+}
+
+ScriptValue* Machine::ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey,
+                                 bool& ok) {
+    ok = true;
+    if (object->IsFunction()) {
+        FunctionObject* fn = object->AsFunction();
+        if (name == "prototype") return fn->Prototype();
+        if (name == "arguments") return fn;
+        if (name == "length") return NewNumber(f->arguments ? double(f->arguments->cells.Count()) : 0.0);
+        if (fn == f->function && f->arguments) return f->arguments->Get(name);
+        ScriptValue* v = fn->properties ? fn->properties->Get(name) : nullptr;
+        if (!v && fn->Prototype()) v = fn->Prototype()->Get(name);
+        return v;
+    }
+    ScriptObject* o = AsObject(object);
+    if (!o) {
+        ok = false;
+        return nullptr;
+    }
+    ScriptValue* v = o->Get(name);
+    if (numericKey && v && v->IsBuiltin() && static_cast<BuiltinObject*>(v)->TypeIdOf() == 33) {
+        int duplicates = 0;
+        o->FindCell(name, &duplicates);
+        ScriptValue* element = static_cast<BuiltinObject*>(v)->Get(std::to_string(duplicates));
+        Discard(v);
+        v = element;
+    }
+    return v;
+}
+
+// Member and index: the object first, then the name; reference mode hands both to the parent.
+bool Machine::Member(EvalFrame* f) {
+    const ParseNode* nameNode = f->node->Child(1);
+    switch (f->step) {
+    case 0:
+        f->step = 1;
+        return Push(f, f->node->First());
+    case 1:
+        if (!f->operand1 || !nameNode) return false;
+        f->position = 0;
+        if (f->node->token == NodeMember) {
+            f->name = nameNode->Text();
+        } else if (nameNode->token == TokIdent) {
+            ScriptValue* key = Resolve(f, nameNode->Text());
+            f->name = KeyName(key);
+            f->position = key->IsNumber();
+            Discard(key);
+        } else if (IsLiteral(nameNode->token)) {
+            f->name = nameNode->Text();
+            f->position = nameNode->token != TokString;
+        } else {
+            f->step = 2;
+            return Push(f, nameNode);
+        }
+        break;
+    default:
+        if (!f->operand2) return false;
+        f->name = KeyName(f->operand2);
+        f->position = f->operand2->IsNumber();
+        break;
+    }
+    ScriptValue* object = f->operand1;
+    if (object->IsString() || object->IsNumber() || object->IsBoolean()) {
+        Replace(f->operand1, Wrap(f, object));
+        object = f->operand1;
+    }
+    if (!object->IsObject() && !object->IsFunction()) return false;
+    if (f->referenceMode) {
+        Finish(f, object);
+        return true;
+    }
+    bool ok = true;
+    ScriptValue* v = ReadMember(f, object, f->name, f->position != 0, ok);
+    if (!ok) return false;
+    Finish(f, v ? v : Null());
+    return true;
+}
+
+// Calls: the callee, then the arguments one by one, then the body on a new frame.
+bool Machine::Call(EvalFrame* f) {
+    const ParseNode* calleeNode = f->node->First();
+    const ParseNode* list = f->node->Child(1);
+    switch (f->step) {
+    case 0:
+        if (!list) return false;
+        if (calleeNode->token == TokIdent) {
+            Replace(f->callee, Resolve(f, calleeNode->Text()));
+            Replace(f->receiver, f->with);
+            f->step = 2;
+            return Call(f);
+        }
+        f->step = 1;
+        return Push(f, calleeNode, calleeNode->token == NodeMember || calleeNode->token == NodeIndex);
+    case 1: {
+        if (!f->operand1) return false;
+        if (calleeNode->token == NodeMember || calleeNode->token == NodeIndex) {
+            bool ok = true;
+            ScriptValue* v = ReadMember(f, f->operand1, f->name, false, ok);
+            if (!ok) return false;
+            Replace(f->callee, v);
+            if (f->operand1->IsObject()) Replace(f->receiver, f->operand1);
+        } else {
+            Replace(f->callee, f->operand1);
+        }
+        Replace(f->operand1, nullptr);
+        f->step = 2;
+        return Call(f);
+    }
+    case 2: {
+        FunctionObject* fn = f->callee ? f->callee->AsFunction() : nullptr;
+        f->writeFlag = fn && (fn->nativeId == 1020 || fn->nativeId == 1021);
+        Set(f->building, new ArrayObject(true));
+        f->child = list->First();
+        f->step = 3;
+        [[fallthrough]];
+    }
+    case 3:
+        if (f->child) {
+            const ParseNode* c = f->child;
+            f->child = c->Next();
+            f->step = 4;
+            return Push(f, c);
+        }
+        f->step = 5;
+        return Call(f);
+    case 4:
+    case kAwaitDetour: {
+        ScriptValue* arg = f->operand1 ? f->operand1 : Undefined();
+        if (f->step == 4 && f->writeFlag && arg->IsObject()) {
+            ScriptValue* toString = static_cast<ScriptObject*>(arg)->Get("toString");
+            FunctionObject* fn = toString ? toString->AsFunction() : nullptr;
+            if (fn && fn->nativeId == 0 && fn->Body()) {
+                Replace(f->operand2, toString);
+                ScriptObject* self = static_cast<ScriptObject*>(arg);
+                Retain(self);
+                Replace(f->operand1, nullptr);
+                f->step = kAwaitDetour;
+                f->returned = false;
+                const bool pushed = Push(f, fn->Body());
+                if (pushed) {
+                    EvalFrame* body = Top();
+                    Set(body->function, fn);
+                    Set(body->thisObject, self);
+                    Set(body->locals, new ScriptObject);
+                    Set(body->arguments, static_cast<ScriptObject*>(new ArrayObject(true)));
+                }
+                Release(self);
+                return pushed;
+            }
+            Discard(toString);
+        }
+        if (f->step == kAwaitDetour) {
+            arg = f->returned && f->operand1 ? f->operand1 : Undefined();
+            Replace(f->operand2, nullptr);
+        }
+        std::string name;
+        if (!(f->callee && f->callee->AsFunction() &&
+              f->callee->AsFunction()->ParameterName(f->position + 1, name)))
+            name.clear();
+        f->building->AppendNamed(name, arg);
+        ++f->position;
+        Replace(f->operand1, nullptr);
+        f->step = 3;
+        return Call(f);
+    }
+    case 5: {
+        FunctionObject* fn = f->callee ? f->callee->AsFunction() : nullptr;
+        if (!fn) return false;
+        const EvalFrame* parent = Parent(f);
+        const bool construct = fn->nativeId >= kFirstConstructor || (parent && parent->node->token == TokNew);
+        return BeginCall(f, fn, f->building, f->receiver, construct);
+    }
+    default:  // kAwaitBody
+        if (f->constructing) {
+            Finish(f, f->receiver);
+        } else {
+            const bool native = f->callee && f->callee->AsFunction() && f->callee->AsFunction()->nativeId != 0;
+            Finish(f, (f->returned || native) && f->operand1 ? f->operand1 : Undefined());
+        }
+        return true;
+    }
+}
+
+// Runs fn with these arguments: finishes f at once, or pushes the body and waits for it.
+bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ScriptObject* args, ScriptValue* receiver,
+                        bool construct) {
+    Retain(args);
+    Retain(receiver);
+    ScriptObject* thisObject = nullptr;
+    ScriptObject* global = f->global;
+    bool ok = true;
+    f->constructing = construct;
+    if (construct) {
+        if (fn->nativeId == kFirstConstructor + 27) {  // new Image: the host makes it
+            intptr_t out1 = 0, out2 = 0;
+            JS_HostMethodCallback method = Lib().callbacks.hostMethod;
+            const HostHandle h = HandleOf(ctx.global);
+            ScriptValue* image =
+                method ? reinterpret_cast<ScriptValue*>(method(h, h, fn->nativeId, ToHost(args), &out1, &out2)) : nullptr;
+            Finish(f, image);
+        } else if (fn->nativeId == kFirstConstructor + 6) {
+            Finish(f, NewArrayFromArguments(args));
+        } else {
+            auto* object = new ScriptObject(fn);
+            Replace(f->receiver, object);
+            if (fn->nativeId > kFirstConstructor) object->Construct(fn->nativeId, args);
+            thisObject = object;
+        }
+    } else if (IsWindow(receiver)) {
+        global = static_cast<ScriptObject*>(receiver);
+    } else {
+        thisObject = AsObject(receiver);
+    }
+    if (ctx.frames.empty() || Top() != f) {  // finished above
+        Release(args);
+        Release(receiver);
+        return true;
+    }
+    const ParseNode* body = fn->Body();
+    if (!body) {
+        Finish(f, construct ? f->receiver : Undefined());
+    } else {
+        Retain(thisObject);
+        Retain(global);
+        f->step = kAwaitBody;
+        f->returned = false;
+        Replace(f->operand1, nullptr);
+        Replace(f->operand2, nullptr);
+        ScriptObject* locals = fn->nativeId == 1023 ? f->locals : new ScriptObject;
+        ok = Push(f, body);
+        if (ok) {
+            EvalFrame* b = Top();
+            Set(b->function, fn);
+            Set(b->thisObject, thisObject);
+            Set(b->locals, locals);
+            Set(b->arguments, args);
+            Set(b->global, fn->scope ? fn->scope : global);
+        } else {
+            Discard(locals);
+        }
+        Release(thisObject);
+        Release(global);
+    }
+    Release(args);
+    Release(receiver);
+    return ok;
+}
+
+bool Machine::New(EvalFrame* f) {
+    const ParseNode* c = f->node->First();
+    if (!c) return false;
+    if (c->token == NodeCall) {
+        if (f->step == 0) {
+            f->step = 1;
+            return Push(f, c);
+        }
+        Finish(f, f->operand1);
+        return true;
+    }
+    if (f->step == kAwaitBody) {
+        Finish(f, f->receiver);
+        return true;
+    }
+    ScriptValue* ctorValue = ctx.global ? ctx.global->Get(c->Text()) : nullptr;
+    FunctionObject* fn = ctorValue ? ctorValue->AsFunction() : nullptr;
+    if (!fn) {
+        Discard(ctorValue);
+        return false;
+    }
+    Replace(f->callee, ctorValue);
+    return BeginCall(f, fn, new ArrayObject(true), nullptr, true);
+}
+
+bool Machine::Arithmetic(EvalFrame* f) {
+    const TokenCode t = f->node->token;
+    const bool unary = t == NodeUnaryMinus;
+    if (f->step == 0) {
+        f->step = 1;
+        return Push(f, f->node->First());
+    }
+    if (f->step == 1 && !unary) {
+        f->step = 2;
+        return f->operand1 && f->node->Child(1) && Push(f, f->node->Child(1));
+    }
+    ScriptValue* left = unary ? Zero() : f->operand1;
+    ScriptValue* right = unary ? f->operand1 : f->operand2;
+    if (!left || !right) return false;
+    if (t == TokPlus && (left->IsString() || right->IsString())) {
+        StringValue* s = Concat(left->ToText(), right->ToText());
+        if (!s) return false;
+        Finish(f, s);
+        return true;
+    }
+    if (left->IsNaN()) {
+        Finish(f, left);
+        return true;
+    }
+    if (right->IsNaN()) {
+        Finish(f, right);
+        return true;
+    }
+    const double a = left->ToNumber();
+    const double b = right->ToNumber();
+    double r = 0.0;
+    switch (t) {
+    case TokPlus: r = a + b; break;
+    case TokStar: r = a * b; break;
+    case TokSlash: r = b != 0.0 ? a / b : NAN; break;
+    case TokPercent: r = b != 0.0 ? std::fmod(a, b) : NAN; break;
+    case TokShl: r = static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToUint32(b) & 31u)); break;
+    case TokShr: r = ToInt32(a) >> (ToUint32(b) & 31u); break;
+    case TokUShr: r = static_cast<double>(ToUint32(a) >> (ToUint32(b) & 31u)); break;
+    default: r = a - b; break;
+    }
+    Finish(f, NewNumber(r));
+    return true;
+}
+
+bool Machine::Comparison(EvalFrame* f) {
+    if (f->step == 0) {
+        f->step = 1;
+        return Push(f, f->node->First());
+    }
+    if (f->step == 1) {
+        f->step = 2;
+        return f->operand1 && f->node->Child(1) && Push(f, f->node->Child(1));
+    }
+    const ScriptValue* left = f->operand1;
+    const ScriptValue* right = f->operand2;
+    if (!left || !right) return false;
+    TokenCode t = f->node->token;
+    bool result;
+    if (left->IsNaN() || right->IsNaN()) {
+        result = t == TokNotEqual;
+    } else if (left->IsObject() && right->IsObject()) {
+        result = t == TokEqual ? left == right : t == TokNotEqual ? left != right : false;
+    } else {
+        int c;
+        if (!left->IsNumber() && right->IsNumber()) {
+            c = right->Compare(left);
+            switch (t) {
+            case TokLess: t = TokGreater; break;
+            case TokGreater: t = TokLess; break;
+            case TokLessEqual: t = TokGreaterEqual; break;
+            case TokGreaterEqual: t = TokLessEqual; break;
+            default: break;
+            }
+        } else {
+            c = left->Compare(right);
+        }
+        switch (t) {
+        case TokEqual: result = c == 0; break;
+        case TokNotEqual: result = c != 0; break;
+        case TokLess: result = c < 0; break;
+        case TokLessEqual: result = c < 1; break;
+        case TokGreater: result = c > 0; break;
+        default: result = c >= 0; break;
+        }
+    }
+    Finish(f, Bool(result));
+    return true;
+}
+
+bool Machine::Logical(EvalFrame* f) {
+    const bool isAnd = f->node->token == TokAmpAmp;
+    if (f->step == 0) {
+        f->step = 1;
+        return Push(f, f->node->First());
+    }
+    if (!f->operand1) return false;
+    if (f->step == 1) {
+        const bool left = f->operand1->ToBoolean();
+        if (isAnd != left) {
+            Finish(f, Bool(left));
+            return true;
+        }
+        Replace(f->operand1, nullptr);
+        f->step = 2;
+        return f->node->Child(1) && Push(f, f->node->Child(1));
+    }
+    Finish(f, Bool(f->operand1->ToBoolean()));
+    return true;
+}
+
+bool Machine::Bitwise(EvalFrame* f) {
+    if (f->step == 0) {
+        f->step = 1;
+        return Push(f, f->node->First());
+    }
+    if (f->step == 1) {
+        f->step = 2;
+        return f->operand1 && f->node->Child(1) && Push(f, f->node->Child(1));
+    }
+    ScriptValue* left = f->operand1;
+    ScriptValue* right = f->operand2;
+    if (!left || !right) return false;
+    if (left->IsNaN() || right->IsNaN()) {
+        Finish(f, left->IsNaN() ? left : right);
+        return true;
+    }
+    const uint64_t a = static_cast<uint64_t>(TruncateToInt64(left->ToNumber()));
+    const uint64_t b = static_cast<uint64_t>(TruncateToInt64(right->ToNumber()));
+    const uint64_t r = f->node->token == TokAmp ? a & b : f->node->token == TokBar ? a | b : a ^ b;
+    Finish(f, NewNumber(static_cast<int32_t>(static_cast<uint32_t>(r))));
+    return true;
+}
+
+bool Machine::Unary(EvalFrame* f) {
+    if (f->step == 0) {
+        f->step = 1;
+        return f->node->First() && Push(f, f->node->First());
+    }
+    const TokenCode t = f->node->token;
+    if (t == TokVoid) {
+        Finish(f, nullptr);
+        return true;
+    }
+    ScriptValue* v = f->operand1;
+    if (!v) return false;
+    if (t == TokTypeof) Finish(f, TypeOfText(v->TypeOfName()));
+    else if (t == NodeNot) Finish(f, Bool(!v->ToBoolean()));
+    else Finish(f, v->IsNaN() ? v : NewNumber(~ToInt32(v->ToNumber())));
+    return true;
+}
+
+bool Machine::Branch(EvalFrame* f) {
+    if (f->step == 0) {
+        f->step = 1;
+        return f->node->First() && Push(f, f->node->First());
+    }
+    if (f->step == 1) {
+        if (!f->operand1) return false;
+        const bool condition = f->operand1->ToBoolean();
+        Replace(f->operand1, nullptr);
+        const ParseNode* branch = f->node->Child(condition ? 1 : 2);
+        if (branch && branch->token == TokElse) branch = branch->First();
+        if (!branch) {
+            Finish(f, nullptr);
+            return true;
+        }
+        f->step = 2;
+        return Push(f, branch);
+    }
+    Finish(f, f->operand1);
+    return true;
+}
+
+bool Machine::While(EvalFrame* f) {
+    const ParseNode* condition = f->node->First();
+    if (!condition) return false;
+    if (f->step == 1) {
+        if (!f->operand1) return false;
+        const bool go = f->operand1->ToBoolean();
+        Replace(f->operand1, nullptr);
+        if (!go) {
+            Finish(f, nullptr);
+            return true;
+        }
+        f->step = 2;
+        const ParseNode* statement = f->node->Child(1);
+        if (statement) return Push(f, statement);
+    }
+    Replace(f->operand1, nullptr);
+    f->step = 1;
+    return Push(f, condition);
+}
+
+// for: initialisation (step 0), condition (1, 2), statement (3 after it), step part (4 after it).
+bool Machine::For(EvalFrame* f) {
+    const ParseNode* init = f->node->Child(0);
+    const ParseNode* condition = f->node->Child(1);
+    const ParseNode* next = f->node->Child(2);
+    const ParseNode* statement = f->node->Child(3);
+    if (!init || !condition || !next) return false;
+    for (;;) {
+        switch (f->step) {
+        case 0:
+            f->step = 1;
+            if (init->token != NodeEmpty) return Push(f, init);
+            break;
+        case 1:
+            Replace(f->operand1, nullptr);
+            f->step = 2;
+            if (condition->token != NodeEmpty) return Push(f, condition);
+            Replace(f->operand1, True());
+            break;
+        case 2:
+            if (!f->operand1) return false;
+            if (!f->operand1->ToBoolean()) {
+                Finish(f, f->operand1);
+                return true;
+            }
+            Replace(f->operand1, nullptr);
+            f->step = 3;
+            if (statement && statement->token != NodeEmpty) return Push(f, statement);
+            break;
+        case 3:
+            Replace(f->operand1, nullptr);
+            f->step = 4;
+            if (next->token != NodeEmpty) return Push(f, next);
+            break;
+        default:
+            f->step = 1;
+            break;
+        }
+    }
+}
+
+bool Machine::AssignLoopName(EvalFrame* f, const std::string& name, bool first) {
+    const ParseNode* variable = f->node->First();
+    ScriptObject* state = static_cast<ScriptObject*>(f->callee);
+    state->Put("2", NewString(name), TokAssign, true);
+    if (variable->token == NodeMember || variable->token == NodeIndex) {
+        f->step = 3;
+        return Push(f, variable, true);
+    }
+    const ParseNode* id = variable->token == TokVar ? variable->First() : variable;
+    if (!id || id->token != TokIdent) return false;
+    StringValue* text = NewString(name);
+    ScriptValue* r;
+    if (first) {
+        ScriptObject* scope = f->function && f->locals ? f->locals : f->global;
+        r = scope ? scope->Put(id->Text(), text, TokAssign, true) : nullptr;
+    } else {
+        r = AssignName(f, id->Text(), text, TokAssign);
+    }
+    Discard(text);
+    f->step = 2;
+    return r != nullptr;
+}
+
+bool Machine::ForIn(EvalFrame* f) {
+    const ParseNode* statement = f->node->Child(2);
+    switch (f->step) {
+    case 0:
+        f->step = 1;
+        return f->node->Child(1) && Push(f, f->node->Child(1));
+    case 1: {
+        ScriptObject* object = ObjectOf(f->operand1);
+        if (!object) return false;
+        auto* state = new ScriptObject;
+        Replace(f->callee, state);
+        state->Put("1", object, TokAssign, true);
+        Replace(f->operand1, nullptr);
+        PropertyCell* cell = object->FirstCell();
+        if (!cell) {
+            Finish(f, Null());
+            return true;
+        }
+        return AssignLoopName(f, cell->name, true);
+    }
+    case 2:
+        f->step = 4;
+        if (statement) return Push(f, statement);
+        return true;
+    case 3: {
+        ScriptObject* target = ObjectOf(f->operand1);
+        if (!target) return false;
+        StringValue* text = NewString(static_cast<ScriptObject*>(f->callee)->FindCell("2")->value->ToText());
+        ScriptValue* r = target->Put(f->name, text, TokAssign, true);
+        Discard(text);
+        Replace(f->operand1, nullptr);
+        f->step = 2;
+        return r != nullptr;
+    }
+    default: {
+        Replace(f->operand1, nullptr);
+        auto* state = static_cast<ScriptObject*>(f->callee);
+        ScriptObject* object = static_cast<ScriptObject*>(state->FindCell("1")->value);
+        ScriptValue* last = state->FindCell("2")->value;
+        PropertyCell* cell = object->FindCell(last->ToText());
+        PropertyCell* following = cell ? cell->Next() : nullptr;
+        if (!following) {
+            Finish(f, last);
+            return true;
+        }
+        return AssignLoopName(f, following->name, false);
+    }
+    }
+}
+
+bool Machine::With(EvalFrame* f) {
+    if (f->step == 0) {
+        f->step = 1;
+        return f->node->First() && Push(f, f->node->First());
+    }
+    if (f->step == 1) {
+        ScriptObject* object = ObjectOf(f->operand1);
+        if (!object) return false;
+        const ParseNode* statement = f->node->Child(1);
+        f->step = 2;
+        if (!statement) return true;
+        Retain(object);
+        const bool pushed = Push(f, statement);
+        if (pushed) Set(Top()->with, object);
+        Release(object);
+        Replace(f->operand1, nullptr);
+        return pushed;
+    }
+    Finish(f, nullptr);
+    return true;
+}
+
+void Machine::Declare(EvalFrame* f, const std::string& name) {
+    if (f->function && f->locals) f->locals->Put(name, Null(), TokAssign, true);
+    else if (f->global && !f->global->FindCell(name)) f->global->Put(name, Null(), TokAssign, true);
+}
+
+bool Machine::Var(EvalFrame* f) {
+    if (f->step == 0) {
+        const ParseNode* c = f->node->First();
+        if (!c) return false;
+        f->child = c->token == NodeList ? c->First() : c;
+        f->step = 1;
+    } else if (!f->operand1) {
+        return false;  // an initialiser without value
+    }
+    Replace(f->operand1, nullptr);
+    const bool single = f->node->First()->token != NodeList;
+    while (f->child) {
+        const ParseNode* item = f->child;
+        f->child = single ? nullptr : item->Next();
+        if (item->token == TokIdent) {
+            Declare(f, item->Text());
+            continue;
+        }
+        if (item->token != TokAssign || !item->First() || item->First()->token != TokIdent) return false;
+        Declare(f, item->First()->Text());
+        return Push(f, item);
+    }
+    Finish(f, nullptr);
+    return true;
+}
+
+bool Machine::Assignment(EvalFrame* f) {
+    const TokenCode op = f->node->token;
+    const ParseNode* target = f->node->First();
+    if (!target) return false;
+    const bool increment = op == NodePostInc || op == NodePostDec || op == NodePreInc || op == NodePreDec;
+    if (f->step == 0) {
+        if (increment) {
+            Replace(f->callee, IncrementValueSign(op) ? MinusOne() : One());
+        } else {
+            f->step = 1;
+            return f->node->Child(1) && Push(f, f->node->Child(1));
+        }
+    } else if (f->step == 1) {
+        if (!f->operand1) return false;
+        Replace(f->callee, f->operand1);
+        Replace(f->operand1, nullptr);
+    }
+    if (f->step < 2) {
+        if (target->token == TokIdent) {
+            ScriptValue* r = AssignName(f, target->Text(), f->callee, op);
+            if (!r) return false;
+            Finish(f, r);
+            return true;
+        }
+        if (target->token != NodeMember && target->token != NodeIndex) return false;
+        f->step = 2;
+        return Push(f, target, true);
+    }
+    ScriptObject* object = ObjectOf(f->operand1);
+    if (!object) return false;
+    ScriptValue* r = object->Put(f->name, f->callee, op, op == TokAssign);
+    if (!r) return false;
+    Finish(f, r);
+    return true;
+}
+
+bool Machine::Native(EvalFrame* f) {
+    if (f->step == 1) {
+        Finish(f, f->operand1);
+        return true;
+    }
+    ScriptUnit* unit = nullptr;
+    ScriptValue* v = CallNative(ctx, *f, unit);
+    if (!unit) {
+        Finish(f, v);
+        return true;
+    }
+    Discard(v);
+    RetainUnit(unit);
+    f->unit = unit;
+    f->step = 1;
+    const EvalFrame* caller = Parent(f);
+    if (!Push(f, unit->root)) return false;
+    EvalFrame* root = Top();
+    if (caller) {
+        Set(root->function, caller->function);
+        Set(root->thisObject, caller->thisObject);
+        Set(root->arguments, caller->arguments);
+        Set(root->global, caller->global);
+    }
+    return true;
+}
+
+bool Machine::Return(EvalFrame* f) {
+    if (f->step == 0 && f->node->First()) {
+        f->step = 1;
+        return Push(f, f->node->First());
+    }
+    ScriptValue* value = f->operand1;
+    Retain(value);
+    while (ctx.frames.size() > 1) {
+        Pop();
+        EvalFrame* t = Top();
+        if (t->step == kAwaitBody || t->step == kAwaitDetour) {
+            Replace(t->operand1, value);
+            t->returned = true;
+            Release(value);
+            return true;
+        }
+    }
+    EndWith(value);
+    Release(value);
+    return true;
+}
+
+bool Machine::BreakOrContinue(EvalFrame* f) {
+    const bool isBreak = f->node->token == TokBreak;
+    (void)f;
+    while (ctx.frames.size() > 1) {
+        Pop();
+        EvalFrame* t = Top();
+        if (t->step == kAwaitBody || t->step == kAwaitDetour) break;
+        const TokenCode loop = t->node->token;
+        if (loop != TokFor && loop != TokWhile && loop != NodeForIn) continue;
+        if (isBreak) {
+            Finish(t, nullptr);
+        } else {
+            Replace(t->operand1, nullptr);
+            t->step = loop == TokFor ? 3 : loop == TokWhile ? 2 : 4;
+        }
+        return true;
+    }
+    EndWith(nullptr);
+    return true;
+}
+
+}  // namespace
+
+HostHandle HandleOf(const ScriptValue* object) {
+    return object && object->IsBuiltin() ? static_cast<const BuiltinObject*>(object)->Handle() : 0;
+}
+
+EvalContext* NewContext(ScriptObject* global, ScriptUnit* unit, FunctionObject* function, ScriptObject* thisObject) {
+    if (!global) return nullptr;
+    if (function && function->scope) global = function->scope;
+    const ParseNode* node = unit ? unit->root : function ? function->Body() : nullptr;
+    if (!node) return nullptr;
+    if (!unit) unit = function->unit;
+    auto* ctx = new EvalContext;
+    Set(ctx->global, global);
+    Set(ctx->function, function);
+    RetainUnit(unit);
+    ctx->unit = unit;
+    EvalFrame* f = AllocFrame();
+    f->node = node;
+    Set(f->thisObject, thisObject);
+    Set(f->global, global);
+    ctx->frames.push_back(f);
+    for (const ParseNode* c = node->First(); c; c = c->Next()) {
+        if (c->token != TokFunction) continue;
+        const ParseNode* name = c->First();
+        if (!name || name->token != TokIdent || name->length == 0) break;
+        auto* fn = new ScriptFunction(const_cast<ParseNode*>(c), unit);
+        if (!global->Put(name->Text(), fn, TokAssign, true)) Discard(fn);
+    }
+    return ctx;
+}
+
+void DeleteContext(EvalContext* ctx) {
+    if (!ctx) return;
+    while (!ctx->frames.empty()) {
+        FreeFrame(ctx->frames.back());
+        ctx->frames.pop_back();
+    }
+    Set(ctx->global, static_cast<ScriptObject*>(nullptr));
+    Set(ctx->function, static_cast<FunctionObject*>(nullptr));
+    ReleaseUnit(ctx->unit);
+    delete ctx;
+}
+
+int RunFrames(EvalContext& context, ScriptValue*& result) {
+    result = nullptr;
+    Machine machine(context);
+    return machine.Run(result);
+}
+
+void DrainFramePool() {
+    for (EvalFrame* f : FramePool()) delete f;
+    FramePool().clear();
+}
+
+}  // namespace qvn

@@ -1,0 +1,29 @@
+// The built-ins the core calls. They are defined beside the built-in objects (Builtins.cpp,
+// HostObjects.cpp, Dates.cpp).
+#pragma once
+#include "Engine.h"
+
+namespace qvn {
+
+class BuiltinObject;
+class ScriptObject;
+struct EvalContext;
+struct EvalFrame;
+struct ScriptUnit;
+
+// Runs native method frame.function->nativeId (1000..1117) for the frame evaluating the native marker:
+// receiver frame.thisObject, arguments frame.arguments (argument n is the n-th cell, 1-based).
+// Returns a value or null; eval may instead set unitToRun to a parsed unit of mode 1, which the
+// evaluator runs with the caller's locals and arguments.
+ScriptValue* CallNative(EvalContext& context, EvalFrame& frame, ScriptUnit*& unitToRun);
+
+// The prototype of Object (2), String (3), Number (4), Math (7) or Date (8); JS_Init asks for each.
+BuiltinObject* CreatePrototype(int typeId);
+
+// A host object of the given TypeId bound to the host's handle; null for unknown type ids.
+ScriptValue* CreateHostObject(int typeId, HostHandle handle, ScriptValue* parent);
+
+// The milliseconds a Date object made with these arguments holds.
+double DateFromArguments(ScriptObject* arguments);
+
+}  // namespace qvn

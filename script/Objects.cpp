@@ -1,0 +1,450 @@
+#include "Objects.h"
+
+#include "Natives.h"
+#include "NameTable.h"
+#include "Parser.h"
+
+#include <cmath>
+
+namespace qvn {
+
+namespace {
+
+// Prototype chains are short; the guard stops a chain that loops back on itself.
+constexpr int kMaxLookupDepth = 64;
+int lookupDepth = 0;
+
+struct DepthGuard {
+    bool ok;
+    DepthGuard() : ok(++lookupDepth <= kMaxLookupDepth) {}
+    ~DepthGuard() { --lookupDepth; }
+};
+
+bool IsIncrement(TokenCode op) {
+    return op == NodePostInc || op == NodePostDec || op == NodePreInc || op == NodePreDec;
+}
+
+void StoreFresh(PropertyCell& cell, ScriptValue* v) { Replace(cell.value, v); }
+
+ScriptValue* StoreText(PropertyCell& cell, const std::string& a, const std::string& b) {
+    StringValue* s = Concat(a, b);
+    if (!s) return nullptr;
+    StoreFresh(cell, s);
+    return s;
+}
+
+bool IntegerResult(TokenCode op, double a, double d, double& r) {
+    const int32_t x = ToInt32(a);
+    const int32_t y = ToInt32(d);
+    const unsigned shift = ToUint32(d) & 31u;
+    switch (op) {
+    case TokPercentAssign:
+        if (y == 0) return false;
+        r = static_cast<double>(int64_t(x) % int64_t(y));
+        return true;
+    case TokAmpAssign: r = x & y; return true;
+    case TokBarAssign: r = x | y; return true;
+    case TokCaretAssign: r = x ^ y; return true;
+    case TokShlAssign: r = static_cast<int32_t>(static_cast<uint32_t>(x) << shift); return true;
+    case TokShrAssign: r = x >> shift; return true;
+    default: r = static_cast<double>(ToUint32(a) >> shift); return true;  // >>>=
+    }
+}
+
+// Step 3 of the combining rules: the number path, old value on the left.
+ScriptValue* CombineNumber(PropertyCell& cell, double d, bool dIsNaN, TokenCode op, bool postfix,
+                           const ScriptValue* original) {
+    ScriptValue* old = cell.value;
+    if (op == TokPlusAssign && old && old->IsString())
+        return StoreText(cell, static_cast<StringValue*>(old)->Text(), original->ToText());
+    if (dIsNaN) {
+        StoreFresh(cell, NewNaN());
+        return cell.value;
+    }
+    if (op == TokAssign && !original->immortal && original->refs == 0 && original->IsNumber()) {
+        StoreFresh(cell, const_cast<ScriptValue*>(original));  // nobody else holds it
+        return cell.value;
+    }
+    double a = 0.0;
+    if (op != TokAssign) {
+        if (!old->IsNumeric()) return nullptr;
+        a = old->ToNumber();
+    }
+    double r = d;
+    bool nan = false;
+    switch (op) {
+    case TokAssign: break;
+    case TokPlusAssign: r = a + d; break;
+    case TokMinusAssign: r = a - d; break;
+    case TokStarAssign: r = a * d; break;
+    case TokSlashAssign: r = a / d; break;
+    default: nan = !IntegerResult(op, a, d, r); break;
+    }
+    if (nan) {
+        StoreFresh(cell, NewNaN());
+        return cell.value;
+    }
+    if (postfix) {
+        Retain(old);
+        StoreFresh(cell, NewNumber(r));
+        --old->refs;  // handed to the caller, which takes its own reference
+        return old;
+    }
+    if (old && old->IsNumber() && !old->immortal && old->refs == 1) {
+        auto* n = static_cast<NumberValue*>(old);
+        n->value = r;
+        n->nan = std::isnan(r);
+        if (n->nan) n->value = 0.0;
+        return n;
+    }
+    StoreFresh(cell, NewNumber(r));
+    return cell.value;
+}
+
+}  // namespace
+
+ScriptValue* CombineInto(PropertyCell& cell, ScriptValue* v, TokenCode token) {
+    if (!v) return nullptr;
+    const bool postfix = token == NodePostInc || token == NodePostDec;
+    const TokenCode op = IsIncrement(token) ? TokenCode(TokMinusAssign) : token;
+    ScriptValue* old = cell.value;
+    if (op != TokAssign) {
+        if (!old || old->IsNull()) return nullptr;
+        if (old->IsNaN()) return old;
+    }
+    if (v->IsNumber()) return CombineNumber(cell, v->ToNumber(), v->IsNaN(), op, postfix, v);
+    if (v->IsBoolean()) {
+        if (op == TokPlusAssign && old->IsString())
+            return StoreText(cell, static_cast<StringValue*>(old)->Text(), v->ToText());
+        if (op == TokAssign) {
+            if (old && old->IsBoolean() && !old->immortal && old->refs == 1) {
+                static_cast<BooleanValue*>(old)->value = v->ToBoolean();
+                return old;
+            }
+            StoreFresh(cell, new BooleanValue(v->ToBoolean()));
+            return cell.value;
+        }
+        return CombineNumber(cell, v->ToNumber(), false, op, postfix, v);
+    }
+    if (v->IsString()) {
+        const std::string& text = static_cast<StringValue*>(v)->Text();
+        if (op == TokAssign) {
+            StoreFresh(cell, v);
+            return v;
+        }
+        if (op == TokPlusAssign)
+            return StoreText(cell, old->IsString() ? static_cast<StringValue*>(old)->Text() : old->ToText(), text);
+        if (old->IsNumeric() && v->IsNumeric()) return CombineNumber(cell, v->ToNumber(), false, op, postfix, v);
+        return nullptr;
+    }
+    if (op == TokAssign) {
+        StoreFresh(cell, v);
+        return v;
+    }
+    if (op == TokPlusAssign && (old->IsString() || IsStringObject(old)))
+        return StoreText(cell, old->ToText(), v->ToText());
+    return nullptr;
+}
+
+bool DigitName(const std::string& name, uint32_t& value) {
+    if (name.empty()) return false;
+    uint64_t n = 0;
+    for (char c : name) {
+        if (!IsDigit(c)) return false;
+        n = n * 10 + uint64_t(c - '0');
+        if (n > 0xFFFFFFFFu) n = 0xFFFFFFFFu;
+    }
+    value = static_cast<uint32_t>(n);
+    return true;
+}
+
+bool IsStringObject(const ScriptValue* v) {
+    if (!v || !v->IsObject()) return false;
+    const FunctionObject* ctor = static_cast<const ScriptObject*>(v)->constructor;
+    return ctor && ctor->nativeId == kFirstConstructor + 3;
+}
+
+// ---- ScriptObject ----
+
+ScriptObject::ScriptObject(FunctionObject* ctor) : constructor(ctor) { Retain(ctor); }
+
+ScriptObject::~ScriptObject() {
+    cells.DeleteAll();
+    Release(primitive);
+    Release(constructor);
+}
+
+std::string ScriptObject::ToText() const {
+    if (!primitive) return "object";
+    std::string text;
+    const ScriptObject* proto = ConstructorPrototype();
+    if (proto && proto->FormatPrimitive(primitive, text)) return text;
+    return primitive->ToText();
+}
+
+FunctionObject* ScriptObject::AsFunction() { return primitive ? primitive->AsFunction() : nullptr; }
+
+bool ScriptObject::FormatPrimitive(const ScriptValue*, std::string&) const { return false; }
+
+ScriptValue* ScriptObject::GetByNameId(int id) {
+    switch (id) {
+    case 40: return NativeById(1023);   // eval
+    case 100: return NativeById(1022);  // assign
+    case 115: return NativeById(1025);  // valueOf
+    case 156: return NativeById(1024);  // toString
+    default: return nullptr;
+    }
+}
+
+ScriptValue* ScriptObject::OwnOrInherited(const std::string& name) {
+    if (PropertyCell* cell = FindCell(name)) return cell->value;
+    if (ScriptObject* proto = ConstructorPrototype()) {
+        DepthGuard guard;
+        if (guard.ok)
+            if (ScriptValue* v = proto->Get(name)) return v;
+    }
+    return nullptr;
+}
+
+ScriptValue* ScriptObject::PlainGet(const std::string& name) {
+    if (ScriptValue* v = OwnOrInherited(name)) return v;
+    const int id = LookupNameId(name.data(), name.size());
+    return id >= 0 ? ScriptObject::GetByNameId(id) : nullptr;
+}
+
+ScriptValue* ScriptObject::Get(const std::string& name) {
+    if (ScriptValue* v = OwnOrInherited(name)) return v;
+    const int id = LookupNameId(name.data(), name.size());
+    return id >= 0 ? GetByNameId(id) : nullptr;
+}
+
+ScriptValue* ScriptObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {
+    if (PropertyCell* cell = FindCell(name)) return CombineInto(*cell, value, op);
+    if (!create) return nullptr;
+    auto* cell = new PropertyCell(name);
+    cells.Append(cell);
+    ScriptValue* result = CombineInto(*cell, value, op);
+    uint32_t index = 0;
+    if (result && constructor && constructor->nativeId == kFirstConstructor + 6 && DigitName(name, index)) {
+        for (PropertyCell* c = FirstCell(); c; c = c->Next()) {
+            if (c->name == "length" && c->value->IsNumber() && c->value->ToNumber() <= index)
+                Replace(c->value, NewNumber(double(index) + 1));
+        }
+    }
+    return result;
+}
+
+bool ScriptObject::ElementName(std::string&) { return false; }
+
+void ScriptObject::Construct(int nativeId, ScriptObject* arguments) {
+    ScriptValue* first = arguments ? (arguments->FirstCell() ? arguments->FirstCell()->value : nullptr) : nullptr;
+    switch (nativeId - kFirstConstructor) {
+    case 3: {  // String
+        ScriptValue* text = first ? (first->IsString() ? first : NewString(first->ToText())) : EmptyString();
+        Replace(primitive, text);
+        Put("length", NewNumber(double(static_cast<StringValue*>(text)->Text().size())), TokAssign, true);
+        break;
+    }
+    case 8:  // Date
+        Replace(primitive, NewNumber(DateFromArguments(arguments)));
+        break;
+    case 9:  // Function
+        Replace(primitive, NewConstructedFunction(arguments));
+        break;
+    default: break;
+    }
+}
+
+PropertyCell* ScriptObject::FindCell(const std::string& name, int* duplicates) const {
+    for (PropertyCell* c = FirstCell(); c; c = c->Next()) {
+        if (c->name != name) continue;
+        if (duplicates) {
+            *duplicates = 0;
+            for (PropertyCell* e = c->prev ? static_cast<PropertyCell*>(c->prev) : nullptr; e;
+                 e = e->prev ? static_cast<PropertyCell*>(e->prev) : nullptr)
+                if (e->value == c->value) ++*duplicates;
+        }
+        return c;
+    }
+    return nullptr;
+}
+
+PropertyCell* ScriptObject::CellAt(size_t position) const {
+    PropertyCell* c = FirstCell();
+    for (; c && position; --position) c = c->Next();
+    return c;
+}
+
+ScriptObject* ScriptObject::ConstructorPrototype() const { return constructor ? constructor->Prototype() : nullptr; }
+
+// ---- BuiltinObject ----
+
+ScriptValue* BuiltinObject::Get(const std::string& name) {
+    const int id = LookupNameId(name.data(), name.size());
+    if (id >= 0)
+        if (ScriptValue* v = GetByNameId(id)) return v;
+    if (ScriptValue* v = OwnOrInherited(name)) return v;
+    return FindElement(name, id);
+}
+
+ScriptValue* BuiltinObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {
+    const int id = LookupNameId(name.data(), name.size());
+    ScriptValue* result = nullptr;
+    if (id >= 0 && PutByNameId(id, value, op, result)) return result;
+    return ScriptObject::Put(name, value, op, create);
+}
+
+ScriptValue* BuiltinObject::FindElement(const std::string&, int) { return nullptr; }
+
+bool BuiltinObject::PutByNameId(int, ScriptValue*, TokenCode, ScriptValue*&) { return false; }
+
+// ---- ArrayObject ----
+
+ScriptValue* ArrayObject::Get(const std::string& name) {
+    uint32_t position = 0;
+    if (positional && DigitName(name, position)) {
+        PropertyCell* cell = CellAt(position);
+        return cell ? cell->value : nullptr;
+    }
+    return BuiltinObject::Get(name);
+}
+
+ScriptValue* ArrayObject::GetByNameId(int id) {
+    switch (id) {
+    case 36: return NativeById(1096);   // join
+    case 46: return NativeById(1098);   // sort
+    case 130: return NativeById(1097);  // reverse
+    case 97: return NewNumber(nextIndex);  // length
+    default: return BuiltinObject::GetByNameId(id);
+    }
+}
+
+ScriptValue* ArrayObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {
+    ScriptValue* result = BuiltinObject::Put(name, value, op, create);
+    uint32_t index = 0;
+    if (result && DigitName(name, index) && index >= nextIndex)
+        nextIndex = index == 0xFFFFFFFFu ? index : index + 1;
+    return result;
+}
+
+void ArrayObject::Append(ScriptValue* value) { Put(std::to_string(nextIndex), value, TokAssign, true); }
+
+void ArrayObject::AppendNamed(const std::string& name, ScriptValue* value) {
+    auto* cell = new PropertyCell(name);
+    cells.Append(cell);
+    Replace(cell->value, value);
+    if (nextIndex < 0xFFFFFFFFu) ++nextIndex;
+}
+
+ArrayObject* NewArrayFromArguments(ScriptObject* arguments) {
+    auto* array = new ArrayObject;
+    const size_t count = arguments ? arguments->cells.Count() : 0;
+    if (count == 1) {
+        const int16_t n = static_cast<int16_t>(ToUint32(arguments->FirstCell()->value->ToNumber()) & 0xFFFF);
+        for (int i = 0; i < n; ++i) array->Append(Undefined());
+    } else if (count > 1) {
+        for (PropertyCell* c = arguments->FirstCell(); c; c = c->Next()) array->Append(c->value);
+    }
+    return array;
+}
+
+// ---- functions ----
+
+FunctionObject::FunctionObject(int id, ParseNode* def, ScriptUnit* u) : nativeId(id), definition(def), unit(u) {
+    RetainUnit(unit);
+    if (id == 0) {
+        prototype = new ScriptObject;
+        Retain(prototype);
+    }
+    properties = new ScriptObject;
+    Retain(properties);
+}
+
+FunctionObject::~FunctionObject() {
+    Release(prototype);
+    Release(properties);
+    Release(scope);
+    ReleaseUnit(unit);
+}
+
+bool FunctionObject::Released() const { return unit && unit->released; }
+
+std::string FunctionObject::ToText() const {
+    const ParseNode* name = definition && !Released() ? definition->First() : nullptr;
+    if (nativeId != 0 || !name || name->token != TokIdent || name->length == 0) return "function";
+    std::string text = name->Text();
+    if (text.size() + 18 > 1024) text.resize(1006);
+    return "function " + text + "() {...}";
+}
+
+const ParseNode* FunctionObject::Body() const {
+    return definition && !Released() ? definition->Last() : nullptr;
+}
+
+bool FunctionObject::ParameterName(int n, std::string& name) const {
+    const ParseNode* params = definition && !Released() ? definition->Child(1) : nullptr;
+    if (!params || n < 1) return false;
+    if (params->token == NodeList) {
+        const ParseNode* p = params->Child(uint32_t(n - 1));
+        if (!p || p->token != TokIdent) return false;
+        name = p->Text();
+        return true;
+    }
+    if (params->token != TokIdent || n != 1) return false;
+    name = params->Text();
+    return true;
+}
+
+ScriptObject* FunctionObject::Prototype() const {
+    if (nativeId >= kFirstConstructor) return PrototypeOf(nativeId - kFirstConstructor);
+    return prototype;
+}
+
+const ParseNode* NativeFunction::Body() const { return nativeId < kFirstConstructor ? MarkerNode() : nullptr; }
+
+EventHandlerFunction::EventHandlerFunction(int id, ParseNode* def, ScriptUnit* u, ScriptObject* o)
+    : FunctionObject(0, def, u), handlerId(id), owner(o) {
+    Retain(owner);
+}
+
+EventHandlerFunction::~EventHandlerFunction() { Release(owner); }
+
+const ParseNode* EventHandlerFunction::Body() const {
+    if (Released()) return nullptr;
+    if (definition) return definition->Last();
+    return unit ? unit->root : nullptr;
+}
+
+ConstructedFunction* NewConstructedFunction(ScriptObject* arguments) {
+    ScriptUnit* unit = NewUnit(1, nullptr);
+    if (!unit) return nullptr;
+    ParseNode* definition = unit->root;
+    definition->token = TokFunction;
+    ParseNode* block = NewNode(unit, NodeBlock);
+    AppendChild(definition, block);
+    unit->top = unit->cursor = block;
+    const size_t count = arguments ? arguments->cells.Count() : 0;
+    const PropertyCell* last = count ? arguments->CellAt(count - 1) : nullptr;
+    if (ParseText(unit, last ? last->value->ToText() : std::string()) != 1111) {
+        auto* f = new ConstructedFunction(nullptr, unit);
+        return f;
+    }
+    ParseNode* name = NewNode(unit, TokIdent, "", 0);
+    definition->children.InsertBefore(definition->First(), name);
+    name->parent = definition;
+    ++definition->count;
+    if (count > 1) {
+        ParseNode* list = NewNode(unit, NodeList);
+        definition->children.InsertAfter(name, list);
+        list->parent = definition;
+        ++definition->count;
+        PropertyCell* c = arguments->FirstCell();
+        for (size_t i = 0; i + 1 < count; ++i, c = c->Next()) {
+            const std::string text = c->value->ToText();
+            AppendChild(list, NewNode(unit, TokIdent, text.data(), text.size()));
+        }
+    }
+    return new ConstructedFunction(definition, unit);
+}
+
+}  // namespace qvn

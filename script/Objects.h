@@ -1,0 +1,162 @@
+// Objects, property cells, prototypes and function values.
+// Lookup by name: own cells, then the prototype of the constructor, then the built-in names (NameId).
+#pragma once
+#include "Engine.h"
+#include "Lexer.h"
+#include "Values.h"
+
+#include <string>
+
+namespace qvn {
+
+struct ParseNode;
+struct ScriptUnit;
+
+struct PropertyCell : ListElement {
+    std::string name;
+    ScriptValue* value;  // counted; a new cell holds null
+
+    explicit PropertyCell(std::string n) : name(std::move(n)), value(Null()) {}
+    ~PropertyCell() override { Release(value); }
+    PropertyCell* Next() const { return static_cast<PropertyCell*>(next); }
+};
+
+// A cell that also carries its NameId (attribute cells of host objects, so enumeration shows them).
+struct NamedCell : PropertyCell {
+    int nameId;
+    NamedCell(std::string n, int id) : PropertyCell(std::move(n)), nameId(id) {}
+};
+
+// Combines a value into a cell with an assignment token (322 '=', 302 '+=' ... 333 '>>>=', or an
+// increment 291/294/301/304 with -1 or 1 as value). Returns the result, null when the store fails.
+ScriptValue* CombineInto(PropertyCell& cell, ScriptValue* value, TokenCode op);
+
+// True when the text is a non-empty run of decimal digits; sets its value, clamped to 2^32-1.
+bool DigitName(const std::string& name, uint32_t& value);
+
+class ScriptObject : public ScriptValue {
+public:
+    ListHead cells;
+    ScriptValue* primitive = nullptr;       // counted: wrapped string, number, date or function
+    FunctionObject* constructor = nullptr;  // counted
+
+    explicit ScriptObject(FunctionObject* ctor = nullptr);
+    ~ScriptObject() override;
+
+    bool IsObject() const override { return true; }
+    std::string ToText() const override;
+    const char* TypeOfName() const override { return "object"; }
+    FunctionObject* AsFunction() override;
+
+    virtual bool FormatPrimitive(const ScriptValue* value, std::string& text) const;
+    virtual ScriptValue* GetByNameId(int id);
+    // Values found may be fresh (count 0): the caller stores or discards them.
+    virtual ScriptValue* Get(const std::string& name);
+    virtual ScriptValue* Put(const std::string& name, ScriptValue* value, TokenCode op, bool create);
+    virtual bool ElementName(std::string& name);
+    virtual void Construct(int nativeId, ScriptObject* arguments);
+
+    // Plain lookup: own cells, the constructor's prototype, then eval/assign/valueOf/toString.
+    ScriptValue* PlainGet(const std::string& name);
+    ScriptValue* OwnOrInherited(const std::string& name);  // own cells, then the constructor's prototype
+    PropertyCell* FindCell(const std::string& name, int* duplicates = nullptr) const;
+    PropertyCell* FirstCell() const { return static_cast<PropertyCell*>(cells.first); }
+    PropertyCell* CellAt(size_t position) const;  // 0-based insertion order
+    ScriptObject* ConstructorPrototype() const;
+};
+
+class BuiltinObject : public ScriptObject {
+public:
+    explicit BuiltinObject(int typeId, FunctionObject* ctor = nullptr) : ScriptObject(ctor), typeId(typeId) {}
+
+    bool IsBuiltin() const override { return true; }
+    ScriptValue* Get(const std::string& name) override;
+    ScriptValue* Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) override;
+
+    virtual int TypeIdOf() const { return typeId; }
+    virtual HostHandle Handle() const { return 0; }
+    virtual ScriptValue* FindElement(const std::string& name, int nameId);
+    // Returns false when the name is not handled here (the cell path then applies).
+    virtual bool PutByNameId(int id, ScriptValue* value, TokenCode op, ScriptValue*& result);
+
+private:
+    int typeId;
+};
+
+// Arrays (TypeId 6). Script arrays are not positional; host collections and argument lists are.
+class ArrayObject : public BuiltinObject {
+public:
+    uint32_t nextIndex = 0;
+    bool positional = false;
+
+    explicit ArrayObject(bool positional = false) : BuiltinObject(6), positional(positional) {}
+
+    ScriptValue* Get(const std::string& name) override;
+    ScriptValue* GetByNameId(int id) override;
+    ScriptValue* Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) override;
+
+    void Append(ScriptValue* value);                          // under the next index
+    void AppendNamed(const std::string& name, ScriptValue* value);  // an argument under its parameter name
+};
+
+// A new array (not positional) from a call's arguments, as the Array constructor makes it.
+ArrayObject* NewArrayFromArguments(ScriptObject* arguments);
+
+class FunctionObject : public ScriptValue {
+public:
+    int nativeId = 0;                   // 0 script, 1000..1117 natives, 2000+TypeId constructors
+    ScriptObject* prototype = nullptr;  // counted; null for natives
+    ScriptObject* properties = nullptr; // counted; properties stored on the function itself
+    ParseNode* definition = nullptr;    // the 504 node
+    ScriptUnit* unit = nullptr;         // counted
+    ScriptObject* scope = nullptr;      // counted captured scope
+
+    FunctionObject(int nativeId, ParseNode* definition, ScriptUnit* unit);
+    ~FunctionObject() override;
+
+    bool IsFunction() const override { return true; }
+    const char* TypeOfName() const override { return "function"; }
+    FunctionObject* AsFunction() override { return this; }
+    std::string ToText() const override;
+
+    virtual const ParseNode* Body() const;
+    virtual bool ParameterName(int n, std::string& name) const;  // 1-based
+    ScriptObject* Prototype() const;  // constructors: the prototype table entry of their TypeId
+    bool Released() const;
+};
+
+class ScriptFunction : public FunctionObject {
+public:
+    ScriptFunction(ParseNode* definition, ScriptUnit* unit) : FunctionObject(0, definition, unit) {}
+};
+
+class NativeFunction : public FunctionObject {
+public:
+    explicit NativeFunction(int id) : FunctionObject(id, nullptr, nullptr) {}
+    const ParseNode* Body() const override;
+    bool ParameterName(int, std::string&) const override { return false; }
+};
+
+// new Function(a1, ..., an): its own unit of mode 1.
+class ConstructedFunction : public FunctionObject {
+public:
+    ConstructedFunction(ParseNode* definition, ScriptUnit* unit) : FunctionObject(0, definition, unit) {}
+};
+
+class EventHandlerFunction : public FunctionObject {
+public:
+    int handlerId;
+    ScriptObject* owner;  // counted
+
+    EventHandlerFunction(int handlerId, ParseNode* definition, ScriptUnit* unit, ScriptObject* owner);
+    ~EventHandlerFunction() override;
+    const ParseNode* Body() const override;
+    bool ParameterName(int, std::string&) const override { return false; }
+};
+
+ConstructedFunction* NewConstructedFunction(ScriptObject* arguments);
+
+// True for an object made by the String constructor.
+bool IsStringObject(const ScriptValue* v);
+
+}  // namespace qvn

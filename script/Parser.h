@@ -1,0 +1,68 @@
+// Parse tree, parse units, the incremental parser and the source printer.
+#pragma once
+#include "Lexer.h"
+#include "Values.h"
+
+#include <string>
+
+namespace qvn {
+
+// Node codes the parser adds to the lexer's token codes.
+enum : TokenCode {
+    NodeParen = '(', NodeList = ',', NodeMember = '.', NodeOpenIndex = '[', NodeNot = TokNot,
+    NodeComplement = '~', NodePostInc = 291, NodeBinaryMinus = 293, NodePostDec = 294, NodeIndex = 299,
+    NodeConditional = 340, NodeForIn = 512, NodeCall = 650, NodeBlock = 651, NodeEmpty = 652,
+    NodeNative = 666, NodeRoot = 888, NodeUnaryMinus = TokMinus, NodePreInc = TokPlusPlus,
+    NodePreDec = TokMinusMinus,
+};
+
+struct ParseNode : ListElement {
+    ParseNode* parent = nullptr;
+    ListHead children;
+    uint32_t count = 0;
+    TokenCode token = 0;
+    const char* text = nullptr;  // identifiers, numbers, strings (NUL-terminated)
+    uint32_t length = 0;
+    double number = 0.0;  // value of a number literal
+
+    ParseNode* First() const { return static_cast<ParseNode*>(children.first); }
+    ParseNode* Last() const { return static_cast<ParseNode*>(children.last); }
+    ParseNode* Next() const { return static_cast<ParseNode*>(next); }
+    ParseNode* Child(uint32_t n) const;  // 0-based, null past the end
+    std::string Text() const { return text ? std::string(text, length) : std::string(); }
+};
+
+// One parse unit: a tree that grows as text is loaded.
+struct ScriptUnit {
+    int32_t refs = 0;
+    ParseNode* root = nullptr;
+    ParseNode* top = nullptr;     // the node parsing started at (the root, or a function's block)
+    ParseNode* cursor = nullptr;
+    TokenCode previous = 1111;
+    TokenCode expected = 1111;    // 1111: none
+    int mode = 0;                 // 0 script, 1 function body
+    void* hostData = nullptr;     // nodes come from the host's allocator when set
+    bool released = false;
+    bool failed = false;
+};
+
+ScriptUnit* NewUnit(int mode, void* hostData);  // count 0; null when memory runs out
+void RetainUnit(ScriptUnit* unit);
+void ReleaseUnit(ScriptUnit* unit);  // destroys the unit (and its own tree) at 0
+
+// Parses [*cursor, end) into the unit: 1111, 700 (only with more) or 1000 (reported).
+int ParseChunk(ScriptUnit* unit, const char** cursor, const char* end, bool more);
+// Parses a whole text as the final chunk.
+int ParseText(ScriptUnit* unit, const std::string& text);
+
+ParseNode* NewNode(ScriptUnit* unit, TokenCode token, const char* text = nullptr, size_t len = 0);
+void AppendChild(ParseNode* parent, ParseNode* child);
+void DeleteTree(ParseNode* node);  // library-owned trees only; no recursion
+
+// Writes the subtree as source; returns the length written. Nothing when size <= 20.
+size_t PrintNode(const ParseNode* node, char* buffer, size_t size);
+
+// Deepest nesting the parser accepts; deeper input is a syntax error.
+constexpr int kMaxNodeDepth = 1000;
+
+}  // namespace qvn

@@ -1,0 +1,247 @@
+#include "Values.h"
+
+#include "Lexer.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace qvn {
+
+void ListHead::Append(ListElement* e) {
+    e->owner = this;
+    e->next = nullptr;
+    e->prev = last;
+    if (last) last->next = e;
+    else first = e;
+    last = e;
+}
+
+void ListHead::InsertBefore(ListElement* at, ListElement* e) {
+    e->owner = this;
+    e->next = at;
+    e->prev = at->prev;
+    if (at->prev) at->prev->next = e;
+    else first = e;
+    at->prev = e;
+}
+
+void ListHead::InsertAfter(ListElement* at, ListElement* e) {
+    e->owner = this;
+    e->prev = at;
+    e->next = at->next;
+    if (at->next) at->next->prev = e;
+    else last = e;
+    at->next = e;
+}
+
+void ListHead::Unlink(ListElement* e) {
+    if (e->prev) e->prev->next = e->next;
+    else first = e->next;
+    if (e->next) e->next->prev = e->prev;
+    else last = e->prev;
+    e->next = e->prev = nullptr;
+    e->owner = nullptr;
+}
+
+void ListHead::DeleteAll() {
+    while (ListElement* e = first) {
+        Unlink(e);
+        delete e;
+    }
+}
+
+size_t ListHead::Count() const {
+    size_t n = 0;
+    for (ListElement* e = first; e; e = e->next) ++n;
+    return n;
+}
+
+// ---- conversions ----
+
+int64_t TruncateToInt64(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9.2233720368547758e18) return INT64_MAX;
+    if (d <= -9.2233720368547758e18) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
+uint32_t ToUint32(double d) {
+    if (!std::isfinite(d)) return 0;
+    const double m = std::fmod(std::trunc(d), 4294967296.0);
+    return static_cast<uint32_t>(static_cast<int64_t>(m < 0 ? m + 4294967296.0 : m));
+}
+
+int32_t ToInt32(double d) { return static_cast<int32_t>(ToUint32(d)); }
+
+std::string FormatNumber(double d) {
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::general, 16);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("NaN");
+}
+
+// ---- value classes ----
+
+int64_t NumberValue::ToInteger() const { return TruncateToInt64(value); }
+
+std::string NumberValue::ToText() const { return nan ? "NaN" : FormatNumber(value); }
+
+int NumberValue::Compare(const ScriptValue* other) const {
+    if (!other || nan || other->IsNaN()) return 1;
+    const double b = other->ToNumber();
+    if (b > value) return -1;
+    if (b >= value) return 0;
+    return 1;
+}
+
+int BooleanValue::Compare(const ScriptValue* other) const {
+    return other && other->ToBoolean() == value ? 0 : 1;
+}
+
+bool StringValue::IsNumeric() const {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i >= text.size()) return false;
+    return IsDigit(text[i]) || (text[i] == '.' && i + 1 < text.size());
+}
+
+double StringValue::ToNumber() const {
+    return IsNumeric() ? ParseDecimal(text.data(), text.size()) : kNoNumber;
+}
+
+int StringValue::Compare(const ScriptValue* other) const {
+    if (!other) return 1;
+    bool digitsOnly = true;
+    for (char c : text) digitsOnly = digitsOnly && IsDigit(c);
+    if (digitsOnly && other->IsNumber()) return -other->Compare(this);
+    const std::string t = other->ToText();
+    if (!t.empty()) {
+        if (text.empty()) return -1;
+        const int c = text.compare(t);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    return text.empty() ? 0 : 1;
+}
+
+// ---- pools and counting ----
+
+namespace {
+
+constexpr size_t kPoolSize = 256;
+NumberValue* numberPool[kPoolSize];
+size_t pooled = 0;
+
+void Free(ScriptValue* v) {
+    if (v->IsNumber() && pooled < kPoolSize) {
+        numberPool[pooled++] = static_cast<NumberValue*>(v);
+        return;
+    }
+    delete v;
+}
+
+template <typename T>
+T* Immortal(T* v) {
+    v->immortal = true;
+    return v;
+}
+
+NumberValue* ConstantNumber(double d) {
+    auto* n = new NumberValue;
+    n->value = d;
+    return Immortal(n);
+}
+
+}  // namespace
+
+void Release(ScriptValue* v) {
+    if (!v || v->immortal) return;
+    if (--v->refs > 0) return;
+    Free(v);
+}
+
+void Replace(ScriptValue*& slot, ScriptValue* v) {
+    if (slot == v) return;
+    Retain(v);
+    ScriptValue* old = slot;
+    slot = v;
+    Release(old);
+}
+
+void Discard(ScriptValue* v) {
+    if (v && !v->immortal && v->refs <= 0) Free(v);
+}
+
+NumberValue* NewNumber(double d) {
+    NumberValue* n = pooled ? numberPool[--pooled] : new NumberValue;
+    n->refs = 0;
+    n->nan = std::isnan(d);
+    n->value = n->nan ? 0.0 : d;
+    return n;
+}
+
+NumberValue* NewNaN() { return NewNumber(NAN); }
+
+StringValue* NewString(std::string text) { return new StringValue(std::move(text)); }
+
+StringValue* Concat(const std::string& a, const std::string& b) {
+    if (a.size() + b.size() > kMaxStringLength) return nullptr;
+    std::string s;
+    s.reserve(a.size() + b.size());
+    s += a;
+    s += b;
+    return new StringValue(std::move(s));
+}
+
+void DrainNumberPool() {
+    while (pooled) delete numberPool[--pooled];
+}
+
+size_t PooledNumbers() { return pooled; }
+
+// Singletons live as long as the process, so no object the host still holds can outlive them.
+ScriptValue* Null() {
+    static ScriptValue* v = Immortal(new NullValue);
+    return v;
+}
+ScriptValue* Undefined() {
+    static ScriptValue* v = Immortal(new UndefinedValue);
+    return v;
+}
+ScriptValue* True() {
+    static ScriptValue* v = Immortal(new BooleanValue(true));
+    return v;
+}
+ScriptValue* False() {
+    static ScriptValue* v = Immortal(new BooleanValue(false));
+    return v;
+}
+ScriptValue* Bool(bool b) { return b ? True() : False(); }
+ScriptValue* MinusOne() {
+    static ScriptValue* v = ConstantNumber(-1);
+    return v;
+}
+ScriptValue* One() {
+    static ScriptValue* v = ConstantNumber(1);
+    return v;
+}
+ScriptValue* Zero() {
+    static ScriptValue* v = ConstantNumber(0);
+    return v;
+}
+ScriptValue* EmptyString() {
+    static ScriptValue* v = Immortal(new StringValue(""));
+    return v;
+}
+
+ScriptValue* TypeOfText(const char* name) {
+    static const char* const kNames[] = {"string", "boolean", "number", "null",
+                                         "undefined", "object", "function"};
+    static ScriptValue* texts[7] = {};
+    for (int i = 0; i < 7; ++i) {
+        if (std::string_view(kNames[i]) != name) continue;
+        if (!texts[i]) texts[i] = Immortal(new StringValue(kNames[i]));
+        return texts[i];
+    }
+    return EmptyString();
+}
+
+}  // namespace qvn

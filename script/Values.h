@@ -1,0 +1,168 @@
+// Script values: the intrusive list, the reference-counted value classes and their makers.
+// Counts start at 0; whoever stores a value calls Retain, whoever drops it Release.
+// Singletons are immortal: releasing them never destroys them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qvn {
+
+class FunctionObject;
+
+struct ListHead;
+
+// Element of an intrusive doubly linked list (property cells, parse nodes).
+struct ListElement {
+    ListElement* next = nullptr;
+    ListElement* prev = nullptr;
+    ListHead* owner = nullptr;
+    virtual ~ListElement() = default;
+};
+
+struct ListHead {
+    ListElement* first = nullptr;
+    ListElement* last = nullptr;
+
+    void Append(ListElement* e);
+    void InsertBefore(ListElement* at, ListElement* e);
+    void InsertAfter(ListElement* at, ListElement* e);
+    void Unlink(ListElement* e);
+    void DeleteAll();
+    size_t Count() const;
+};
+
+// What ToNumber gives for values that are no number (not an IEEE NaN).
+constexpr double kNoNumber = -2147483648.0;
+// Longest string a script can build; past it the operation is a run-time error.
+constexpr size_t kMaxStringLength = size_t(1) << 24;
+
+class ScriptValue {
+public:
+    int32_t refs = 0;
+    bool immortal = false;
+
+    virtual ~ScriptValue() = default;
+    virtual bool IsNaN() const { return false; }
+    virtual bool ToBoolean() const { return true; }
+    virtual double ToNumber() const { return kNoNumber; }
+    virtual int64_t ToInteger() const { return 0; }
+    virtual std::string ToText() const = 0;
+    virtual bool IsString() const { return false; }
+    virtual bool IsNumber() const { return false; }
+    virtual bool IsBoolean() const { return false; }
+    virtual bool IsObject() const { return false; }
+    virtual bool IsBuiltin() const { return false; }
+    virtual bool IsHost() const { return false; }
+    virtual bool IsFunction() const { return false; }
+    virtual bool IsNull() const { return false; }
+    virtual bool IsUndefined() const { return false; }
+    virtual bool IsNumeric() const { return false; }
+    virtual const char* TypeOfName() const = 0;
+    virtual FunctionObject* AsFunction() { return nullptr; }
+    // Negative, 0 or positive for this <, =, > other.
+    virtual int Compare(const ScriptValue* other) const { return other == this ? 0 : 1; }
+};
+
+class NumberValue : public ScriptValue {
+public:
+    double value = 0.0;
+    bool nan = false;
+
+    bool IsNaN() const override { return nan; }
+    bool ToBoolean() const override { return value != 0.0; }
+    double ToNumber() const override { return value; }
+    int64_t ToInteger() const override;
+    std::string ToText() const override;
+    bool IsNumber() const override { return true; }
+    bool IsNumeric() const override { return true; }
+    const char* TypeOfName() const override { return "number"; }
+    int Compare(const ScriptValue* other) const override;
+};
+
+class BooleanValue : public ScriptValue {
+public:
+    bool value = false;
+
+    explicit BooleanValue(bool v) : value(v) {}
+    bool ToBoolean() const override { return value; }
+    double ToNumber() const override { return value ? 1.0 : 0.0; }
+    std::string ToText() const override { return value ? "true" : "false"; }
+    bool IsBoolean() const override { return true; }
+    bool IsNumeric() const override { return true; }
+    const char* TypeOfName() const override { return "boolean"; }
+    int Compare(const ScriptValue* other) const override;
+};
+
+class NullValue : public ScriptValue {
+public:
+    bool ToBoolean() const override { return false; }
+    double ToNumber() const override { return 0.0; }
+    std::string ToText() const override { return "null"; }
+    bool IsNull() const override { return true; }
+    bool IsNumeric() const override { return true; }
+    const char* TypeOfName() const override { return "null"; }
+};
+
+class UndefinedValue : public ScriptValue {
+public:
+    bool ToBoolean() const override { return false; }
+    std::string ToText() const override { return "undefined"; }
+    bool IsUndefined() const override { return true; }
+    const char* TypeOfName() const override { return "undefined"; }
+};
+
+class StringValue : public ScriptValue {
+public:
+    explicit StringValue(std::string t) : text(std::move(t)) {}
+    const std::string& Text() const { return text; }
+
+    bool ToBoolean() const override { return !text.empty(); }
+    double ToNumber() const override;
+    std::string ToText() const override { return text; }
+    bool IsString() const override { return true; }
+    bool IsNumeric() const override;
+    const char* TypeOfName() const override { return "string"; }
+    int Compare(const ScriptValue* other) const override;
+
+private:
+    std::string text;
+};
+
+// Counting.
+inline void Retain(ScriptValue* v) {
+    if (v) ++v->refs;
+}
+void Release(ScriptValue* v);                  // at 0: numbers to the pool, others destroyed
+void Replace(ScriptValue*& slot, ScriptValue* v);  // nothing when v is already stored
+void Discard(ScriptValue* v);                  // destroys a value that nobody holds
+
+// Makers. Fresh values have count 0.
+NumberValue* NewNumber(double d);  // an IEEE NaN becomes the not-a-number value
+NumberValue* NewNaN();
+StringValue* NewString(std::string text);
+// Concatenation; null when the result would pass kMaxStringLength.
+StringValue* Concat(const std::string& a, const std::string& b);
+void DrainNumberPool();
+size_t PooledNumbers();
+
+// Number text with 16 significant digits, as "%.16g" prints it.
+std::string FormatNumber(double d);
+// Saturating conversions, free of undefined behaviour for NaN and infinities.
+int64_t TruncateToInt64(double d);
+int32_t ToInt32(double d);    // modulo 2^32
+uint32_t ToUint32(double d);  // modulo 2^32
+
+// Singletons.
+ScriptValue* Null();
+ScriptValue* Undefined();
+ScriptValue* True();
+ScriptValue* False();
+ScriptValue* Bool(bool b);
+ScriptValue* MinusOne();
+ScriptValue* One();
+ScriptValue* Zero();
+ScriptValue* EmptyString();
+ScriptValue* TypeOfText(const char* name);  // one of the seven typeof texts
+
+}  // namespace qvn

@@ -1,0 +1,41 @@
+// A small host for the engine's tests: it drives the library only through QVNJS32.h, as an outside
+// program would, and records what the callbacks receive.
+#pragma once
+#include "QVNJS32.h"
+
+#include <string>
+#include <vector>
+
+struct ScriptResult {
+    int code = 0;
+    bool hasText = false;
+    std::string text;
+    int calls = 0;  // JS_Evaluate calls made
+};
+
+struct ReportedError {
+    JS_Handle handle;
+    int code;
+    std::string text;
+};
+
+class TestHost {
+public:
+    TestHost();  // JS_Init and a window object (type 0, handle 1)
+    ~TestHost();
+    TestHost(const TestHost&) = delete;
+    TestHost& operator=(const TestHost&) = delete;
+
+    // Loads the script in one piece and evaluates it while it returns 1234.
+    ScriptResult Run(const std::string& script);
+    // Evaluates a context while it returns 1234.
+    ScriptResult Evaluate(JS_Context* context);
+
+    JS_Value* window = nullptr;
+    std::vector<ReportedError> errors;
+    std::vector<std::string> alerts;  // texts passed to alert (native id 1000)
+    // Runs inside the host method callback when set (re-entry tests).
+    void (*onHostMethod)(TestHost& host, int nativeId) = nullptr;
+
+    static TestHost* current;
+};
