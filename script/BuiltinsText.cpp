@@ -1,26 +1,15 @@
 #include "BuiltinsText.h"
 
+#include "Lexer.h"
+
 #include <chrono>
 #include <climits>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 #include <random>
 
-namespace qvnjs {
+namespace qvn {
 
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsAsciiAlnum(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 // The value of c as a digit of any radix up to 36, or 99.
 int DigitValue(char c) {
@@ -94,36 +83,11 @@ double ParseIntText(std::string_view text, std::optional<std::string_view> radix
     return negative ? -value : value;
 }
 
-double ParseFloatText(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    const size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
-    if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && IsDigit(text[i]); ++i) ++digits;
-    if (digits == 0) return 0.0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && IsDigit(text[j])) {
-            while (j < text.size() && IsDigit(text[j])) ++j;
-            i = j;
-        }
-    }
-    // The span is plain decimal, so strtod in the "C" locale reads exactly it, whatever the host's
-    // LC_NUMERIC says about the decimal point.
-    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t{});
-    const std::string span(text.substr(start, i - start));
-    return strtod_l(span.c_str(), nullptr, cLocale);
-}
-
 std::string EscapeText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (IsAsciiAlnum(c)) {
+        if (IsDigit(c) || IsAlpha(c)) {
             out += c;
         } else {
             const auto byte = static_cast<unsigned char>(c);
@@ -250,4 +214,4 @@ double RandomFraction() {
     return static_cast<double>(generator() >> 11) * 0x1.0p-53;
 }
 
-}  // namespace qvnjs
+}  // namespace qvn

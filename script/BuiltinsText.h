@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qvnjs {
+namespace qvn {
 
 // atoi: blanks, an optional sign and decimal digits; saturates at the int range, 0 without digits.
 int ClampedAtoi(std::string_view text);
@@ -20,10 +20,6 @@ std::optional<int> PositionArgument(double value);
 // parseInt: a leading '-' is noted; radix from radixText (2 to 36, else not-a-number when above 0),
 // or from the prefix 0x / 0; the digits saturate at 4294967295. Not-a-number is a quiet NaN.
 double ParseIntText(std::string_view text, std::optional<std::string_view> radixText);
-
-// parseFloat / atof: blanks, sign, decimal digits, point and exponent; 0 without digits. No hex,
-// no "inf" or "nan".
-double ParseFloatText(std::string_view text);
 
 // escape: every byte that is not an ASCII letter or digit becomes %XX.
 std::string EscapeText(std::string_view text);
@@ -61,4 +57,4 @@ double RoundHalfUp(double x);
 // Math.random: uniform in [0, 1), from a generator of its own seeded with the time on first use.
 double RandomFraction();
 
-}  // namespace qvnjs
+}  // namespace qvn

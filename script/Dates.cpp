@@ -1,6 +1,9 @@
 #include "Dates.h"
 
+#include "Builtins.h"
 #include "BuiltinsText.h"
+#include "Lexer.h"
+#include "Natives.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <vector>
 
-namespace qvnjs {
+namespace qvn {
 
 namespace {
 
@@ -58,13 +62,7 @@ std::optional<double> FromParts(std::span<const double> parts, bool universal) {
     return MakeMilliseconds(fields, universal);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
+bool EqualIgnoringCase(std::string_view a, std::string_view b) { return LowerText(a) == LowerText(b); }
 
 // A cursor over the date text that never moves past its end.
 struct DateScanner {
@@ -88,7 +86,7 @@ struct DateScanner {
     }
     std::string_view Word() {
         const size_t start = pos;
-        while (!AtEnd() && IsLetter(text[pos])) ++pos;
+        while (!AtEnd() && IsAlpha(text[pos])) ++pos;
         return text.substr(start, pos - start);
     }
     // One unsigned field of "%u:%u:%u"; false when there is no digit.
@@ -267,4 +265,91 @@ double ParseDate(std::string_view text) {
     return ms ? *ms / 1000.0 : 0.0;
 }
 
-}  // namespace qvnjs
+namespace {
+
+// The numbers of a call's arguments, for the date parts.
+std::vector<double> ArgumentNumbers(ScriptObject* arguments) {
+    std::vector<double> numbers;
+    for (PropertyCell* cell = arguments ? arguments->FirstCell() : nullptr; cell; cell = cell->Next())
+        numbers.push_back(cell->value->ToNumber());
+    return numbers;
+}
+
+double NumberOf(const ScriptValue* value) { return value->IsNaN() ? std::nan("") : value->ToNumber(); }
+
+// A date object's value, none when the receiver holds no number.
+ScriptValue* DateValue(ScriptValue* receiver) {
+    if (!receiver || !receiver->IsObject()) return nullptr;
+    ScriptValue* value = static_cast<ScriptObject*>(receiver)->primitive;
+    return value && value->IsNumber() ? value : nullptr;
+}
+
+std::optional<int> LocalField(int nativeId, double ms) {
+    const auto t = LocalFields(ms);
+    if (!t) return std::nullopt;
+    switch (nativeId) {
+        case 1064: return t->tm_mday;
+        case 1065: return t->tm_wday;
+        case 1066: return t->tm_hour;
+        case 1067: return t->tm_min;
+        case 1068: return t->tm_mon;
+        case 1069: return t->tm_sec;
+        default: return ShortYear(*t);
+    }
+}
+
+constexpr DateField kSetterFields[] = {DateField::Date, DateField::Hours, DateField::Minutes, DateField::Month,
+                                       DateField::Seconds};
+
+ScriptValue* TextOrNone(const std::optional<std::string>& text) { return text ? NewString(*text) : nullptr; }
+
+}  // namespace
+
+double DateFromArguments(ScriptObject* arguments) {
+    const size_t count = arguments ? arguments->cells.Count() : 0;
+    if (count == 1) {
+        const ScriptValue* value = arguments->FirstCell()->value;
+        if (value->IsNumber()) return NumberOf(value);
+        if (value->IsString()) return ParseDate(value->ToText()) * 1000.0;
+        return 0.0;
+    }
+    if (count == 3 || count == 6) return DateFromParts(ArgumentNumbers(arguments)).value_or(std::nan(""));
+    return DateNow();
+}
+
+ScriptValue* CallDateMethod(int nativeId, ScriptValue* receiver, ScriptObject* arguments) {
+    switch (nativeId) {
+        case 1071: return NewNumber(TimezoneOffsetMinutes());
+        case 1073: {
+            ScriptValue* text = Argument(arguments, 1);
+            return text ? NewNumber(ParseDate(text->ToText()) * 1000.0) : Null();
+        }
+        case 1083: return NewNumber(DateUtc(ArgumentNumbers(arguments)).value_or(std::nan("")));
+        default: break;
+    }
+    ScriptValue* value = DateValue(receiver);
+    if (!value) return nullptr;
+    const double ms = NumberOf(value);
+    switch (nativeId) {
+        case 1070: return NewNumber(ms);
+        case 1081: return TextOrNone(FormatGmt(ms));
+        case 1082: return TextOrNone(FormatLocale(ms));
+        default: break;
+    }
+    if (nativeId < 1074) {
+        const auto field = LocalField(nativeId, ms);
+        return field ? NewNumber(*field) : Null();
+    }
+    ScriptValue* argument = Argument(arguments, 1);
+    if (!argument) return nullptr;
+    if (argument->IsObject() && static_cast<ScriptObject*>(argument)->primitive)
+        argument = static_cast<ScriptObject*>(argument)->primitive;
+    std::optional<double> changed;
+    if (nativeId == 1079) changed = NumberOf(argument);
+    else if (nativeId == 1080) changed = SetDateField(ms, DateField::Year, argument->ToNumber());
+    else changed = SetDateField(ms, kSetterFields[nativeId - 1074], argument->ToNumber());
+    if (changed) Replace(static_cast<ScriptObject*>(receiver)->primitive, NewNumber(*changed));
+    return Null();
+}
+
+}  // namespace qvn

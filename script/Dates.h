@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace qvnjs {
+namespace qvn {
 
 // The field a date setter replaces.
 enum class DateField { Date, Hours, Minutes, Month, Seconds, Year };
@@ -51,4 +51,4 @@ std::optional<std::string> FormatLocale(double ms);
 // read as local time; 0 when the text is not a date.
 double ParseDate(std::string_view text);
 
-}  // namespace qvnjs
+}  // namespace qvn

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-namespace qvnjs {
+namespace qvn {
 namespace {
 
 TEST(BuiltinsText, ClampedAtoi) {
@@ -50,19 +50,6 @@ TEST(BuiltinsText, ParseInt) {
         if (std::isnan(c.expected)) EXPECT_TRUE(std::isnan(value)) << c.text;
         else EXPECT_EQ(value, c.expected) << c.text << " " << (c.radix ? c.radix : "");
     }
-}
-
-TEST(BuiltinsText, ParseFloatIsDecimalOnly) {
-    struct Case {
-        const char* text;
-        double expected;
-    };
-    const Case cases[] = {
-        {"3.5e2x", 350}, {" -1.25", -1.25}, {".5", 0.5},  {"5.", 5},        {"1e", 1},   {"1e+", 1},
-        {"inf", 0},      {"nan", 0},        {"0x1p3", 0}, {"+7", 7},        {"", 0},     {".", 0},
-        {"1e999", HUGE_VAL}, {"2.5E-1", 0.25},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ParseFloatText(c.text), c.expected) << c.text;
 }
 
 TEST(BuiltinsText, EscapeAndUnescape) {
@@ -155,4 +142,4 @@ TEST(BuiltinsText, RandomStaysBelowOne) {
 }
 
 }  // namespace
-}  // namespace qvnjs
+}  // namespace qvn

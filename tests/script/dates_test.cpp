@@ -1,14 +1,14 @@
 // Date arithmetic, formats and parsing under fixed time zones.
 #include "Dates.h"
+#include "host_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <vector>
 
-namespace qvnjs {
+namespace qvn {
 namespace {
 
 // Runs a test in the zone given, and puts the zone of the process back afterwards.
@@ -114,7 +114,6 @@ TEST_P(ZoneTest, UtcInSummer) {
 
 TEST_P(ZoneTest, DateText) {
     const std::string text = FormatDateText(Parts({1995, 11, 25, 13, 30, 0})).value();
-    EXPECT_TRUE(std::regex_match(text, std::regex(R"(^\w{3} \w{3} \d+ \d\d:\d\d:\d\d GMT[+-]\d{4} \(.+\) \d{4}$)"))) << text;
     EXPECT_EQ(text, Berlin() ? "Mon Dec 25 13:30:00 GMT+0100 (CET) 1995" : "Mon Dec 25 13:30:00 GMT-0000 (UTC) 1995");
     EXPECT_EQ(TimezoneOffsetMinutes(), Berlin() ? -60 : 0);
 }
@@ -156,6 +155,63 @@ TEST_P(ZoneTest, ParseDateForms) {
     for (const Case& c : cases) EXPECT_EQ(ParseDate(c.text), c.seconds) << c.text;
 }
 
+struct DateScript {
+    const char* script;
+    const char* utc;     // null: no text
+    const char* berlin;  // null: as in UTC
+};
+
+TEST_P(ZoneTest, DateScripts) {
+    const DateScript cases[] = {
+        {"d = new Date(96, 0, 1); d.getYear()", "96", nullptr},
+        {"d = new Date(2005, 5, 1); d.getYear()", "2005", nullptr},
+        {"d = new Date(1900, 0, 1, 12, 0, 0); d.toGMTString()", "Mon, 1 Jan 1900 12:00:00 GMT", "Mon, 1 Jan 1900 11:00:00 GMT"},
+        {"d = new Date(2001, 3, 15); d.setMonth(15); d.getMonth()", "11", nullptr},
+        {"d = new Date(2001, 3, 15, 10, 0, 0); d.setHours(-3); d.getHours()", "0", nullptr},
+        {"d = new Date(2001, 3, 15); d.setYear(50); d.getYear()", "2001", nullptr},
+        {"d = new Date(2001, 3, 15); d.setYear(1999); d.getYear()", "99", nullptr},
+        {"d = new Date(2001, 3, 15); d.setDate(40); d.getMonth() * 100 + d.getDate()", "401", nullptr},
+        {"d = new Date(2001, 3, 15); d.setMinutes(75); d.setSeconds(7); d.getMinutes() * 100 + d.getSeconds()", "5907",
+         nullptr},
+        {"d = new Date(0); d.setTime(86400000); d.getDay()", "5", nullptr},
+        {"d = new Date(2001, 3, 15); d.setMonth(1)", nullptr, nullptr},
+        {"d = new Date(2001, 3, 15); d.setMonth()", nullptr, nullptr},
+        {"Date.parse('Mon, 25 Dec 1995 13:30:00') == Date.parse('Dec 25, 1995 13:30:00')", "true", nullptr},
+        {"Date.parse('25 Dec 1995 13:30:00') == Date.parse('Dec 25, 1995 13:30:00')", "true", nullptr},
+        {"Date.parse('Mon, 25 Dec 1995 13:30:00')", "819898200000", "819894600000"},
+        {"Date.parse('Mon 25 Dec 1995 13:30:00')", "0", nullptr},
+        {"Date.parse('25 De 1995')", "0", nullptr},
+        {"Date.parse()", nullptr, nullptr},
+        {"d = new Date('Dec 25, 1995'); d.getDate()", "25", nullptr},
+        {"d = new Date(2020, 6, 1, 12, 0, 0); d.getHours()", "12", nullptr},
+        {"d = new Date(Date.UTC(1995, 11, 25, 13, 30, 0)); d.toGMTString()", "Mon, 25 Dec 1995 13:30:00 GMT", nullptr},
+        {"d = new Date(Date.UTC(2020, 6, 1, 12, 0, 0)); d.getHours()", "12", "14"},
+        {"Date.UTC(1995, 11, 25)", "819849600000", nullptr},
+        {"Date.UTC(1995, 11)", "0", nullptr},
+        {"d = new Date(819898200000); d.getTime()", "819898200000", nullptr},
+        {"d = new Date(new Object); d.getTime()", "0", nullptr},
+        {"d = new Date(0); d.getTimezoneOffset()", "0", "-60"},
+        {"'' + new Date(1995, 11, 25, 13, 30, 0)", "Mon Dec 25 13:30:00 GMT-0000 (UTC) 1995",
+         "Mon Dec 25 13:30:00 GMT+0100 (CET) 1995"},
+        {"'' + new Date(2020, 6, 1, 12, 0, 0)", "Wed Jul 1 12:00:00 GMT-0000 (UTC) 2020",
+         "Wed Jul 1 12:00:00 GMT+0100 (CET) 2020"},
+        {"d = new Date(1e300); d.getDate()", nullptr, nullptr},
+        {"d = new Date(1e300); d.toGMTString()", nullptr, nullptr},
+        {"d = new Date(0/0); d.getTime()", "NaN", nullptr},
+        {"d = new Date(); d.getTime() > 1700000000000", "true", nullptr},
+        {"d = new Date(1, 2); d.getTime() > 1700000000000", "true", nullptr},
+        {"d = new Date(2000, 0, 1); d.toLocaleString() != ''", "true", nullptr},
+    };
+    for (const DateScript& c : cases) {
+        test::TestHost host;
+        const test::RunResult result = host.Run(c.script);
+        EXPECT_NE(result.code, JS_RUN_ERROR) << c.script;
+        const char* expected = Berlin() && c.berlin ? c.berlin : c.utc;
+        if (expected) EXPECT_EQ(result.text.value_or("(none)"), expected) << c.script;
+        else EXPECT_FALSE(result.text.has_value()) << c.script << " gave " << *result.text;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, ZoneTest, ::testing::Values("UTC", "Europe/Berlin"),
                          [](const auto& info) { return std::string(info.param) == "UTC" ? "Utc" : "Berlin"; });
 
@@ -168,4 +224,4 @@ TEST(DateNow, IsTheClockInMilliseconds) {
 }
 
 }  // namespace
-}  // namespace qvnjs
+}  // namespace qvn

@@ -1,0 +1,381 @@
+// The built-in prototypes and the native methods, dispatched by native id.
+#include "Builtins.h"
+
+#include "BuiltinsText.h"
+#include "Dates.h"
+#include "Evaluator.h"
+#include "HostObjects.h"
+#include "NameTable.h"
+#include "Natives.h"
+#include "Parser.h"
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace qvn {
+
+namespace {
+
+constexpr int kArrayType = 6;
+constexpr int kDocumentType = 1;
+constexpr int kWindowType = 0;
+constexpr int kLocationType = 29;
+constexpr int kLocationNameId = 153;
+
+struct NamedNative {
+    const char* name;
+    int nativeId;
+};
+
+constexpr NamedNative kStringMethods[] = {
+    {"big", 1027},     {"sub", 1041},       {"sup", 1043},       {"bold", 1029},      {"link", 1037},
+    {"fixed", 1031},   {"split", 1039},     {"small", 1038},     {"blink", 1028},     {"charAt", 1030},
+    {"anchor", 1026},  {"strike", 1040},    {"valueOf", 1046},   {"indexOf", 1034},   {"italics", 1035},
+    {"fontsize", 1033}, {"fontcolor", 1032}, {"substring", 1042}, {"lastIndexOf", 1036},
+    {"toLowerCase", 1044}, {"toUpperCase", 1045},
+};
+
+constexpr NamedNative kMathMethods[] = {
+    {"abs", 1047},  {"acos", 1048}, {"asin", 1049}, {"atan", 1050},   {"ceil", 1051},  {"cos", 1052},
+    {"exp", 1053},  {"floor", 1054}, {"log", 1055}, {"max", 1056},    {"min", 1057},   {"pow", 1058},
+    {"random", 1059}, {"round", 1060}, {"sin", 1061}, {"sqrt", 1062}, {"tan", 1063},
+};
+
+constexpr NamedNative kDateMethods[] = {
+    {"getDate", 1064},    {"getDay", 1065},     {"getHours", 1066},   {"getMinutes", 1067},
+    {"getMonth", 1068},   {"getSeconds", 1069}, {"getTime", 1070},    {"getTimezoneOffset", 1071},
+    {"getYear", 1072},    {"parse", 1073},      {"setDate", 1074},    {"setHours", 1075},
+    {"setMinutes", 1076}, {"setMonth", 1077},   {"setSeconds", 1078}, {"setTime", 1079},
+    {"setYear", 1080},    {"toGMTString", 1081}, {"toLocaleString", 1082}, {"UTC", 1083},
+};
+
+struct NamedConstant {
+    const char* name;
+    double value;
+};
+
+constexpr NamedConstant kNumberConstants[] = {
+    {"MAX_VALUE", DBL_MAX}, {"MIN_VALUE", DBL_MIN}, {"NEGATIVE_INFINITY", -HUGE_VAL},
+    {"POSITIVE_INFINITY", HUGE_VAL}, {"NaN", NAN},
+};
+
+constexpr NamedConstant kMathConstants[] = {
+    {"E", M_E},         {"PI", M_PI},         {"LN2", M_LN2},       {"LN10", M_LN10},
+    {"LOG2E", M_LOG2E}, {"SQRT2", M_SQRT2},   {"LOG10E", M_LOG10E}, {"SQRT1_2", M_SQRT1_2},
+};
+
+int NameIdOf(const char* name) { return LookupNameId(name, std::char_traits<char>::length(name)); }
+
+// The prototypes of Object, String, Number, Math and Date: they answer their methods and constants
+// by name id; a new number is made at each read of a constant.
+class PrototypeObject : public BuiltinObject {
+public:
+    PrototypeObject(int typeId, std::span<const NamedNative> methods, std::span<const NamedConstant> constants)
+        : BuiltinObject(typeId) {
+        for (const NamedNative& m : methods) methods_.emplace_back(NameIdOf(m.name), m.nativeId);
+        for (const NamedConstant& c : constants) constants_.emplace_back(NameIdOf(c.name), c.value);
+    }
+
+    ScriptValue* GetByNameId(int id) override {
+        for (const auto& [nameId, nativeId] : methods_)
+            if (nameId == id) return NativeById(nativeId);
+        for (const auto& [nameId, value] : constants_)
+            if (nameId == id) return NewNumber(value);
+        return nullptr;
+    }
+
+    bool FormatPrimitive(const ScriptValue* value, std::string& text) const override {
+        if (TypeIdOf() != 8 || !value->IsNumber() || value->IsNaN()) return false;
+        auto formatted = FormatDateText(value->ToNumber());
+        if (!formatted) return false;
+        text = std::move(*formatted);
+        return true;
+    }
+
+private:
+    std::vector<std::pair<int, int>> methods_;
+    std::vector<std::pair<int, double>> constants_;
+};
+
+// An argument for which null counts as missing.
+ScriptValue* GivenArgument(ScriptObject* arguments, int n) {
+    ScriptValue* value = Argument(arguments, n);
+    return value && !value->IsNull() ? value : nullptr;
+}
+
+// The string a method needing a string receiver works on.
+const StringValue* StringReceiver(ScriptValue* receiver) {
+    if (receiver && receiver->IsString()) return static_cast<StringValue*>(receiver);
+    if (!receiver || !receiver->IsObject()) return nullptr;
+    ScriptValue* primitive = static_cast<ScriptObject*>(receiver)->primitive;
+    return primitive && primitive->IsString() ? static_cast<StringValue*>(primitive) : nullptr;
+}
+
+BuiltinObject* BuiltinOfType(ScriptValue* value, int typeId) {
+    if (!value || !value->IsBuiltin()) return nullptr;
+    auto* builtin = static_cast<BuiltinObject*>(value);
+    return builtin->TypeIdOf() == typeId ? builtin : nullptr;
+}
+
+ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* arguments) {
+    if (!receiver) return nullptr;
+    if (const HtmlWrapper* wrapper = FindHtmlWrapper(id)) {
+        ScriptValue* argument = Argument(arguments, 1);
+        if (wrapper->needsArgument && !argument) return nullptr;
+        return NewString(WrapHtml(*wrapper, receiver->ToText(), argument ? argument->ToText() : std::string()));
+    }
+    switch (id) {
+        case 1039: {  // split
+            auto* array = new ArrayObject;
+            ScriptValue* separator = Argument(arguments, 1);
+            for (std::string& piece : SplitText(receiver->ToText(), separator ? separator->ToText() : std::string()))
+                array->Append(NewString(std::move(piece)));
+            return array;
+        }
+        case 1044: return NewString(LowerText(receiver->ToText()));
+        case 1045: return NewString(UpperText(receiver->ToText()));
+        case 1046: return nullptr;  // valueOf
+        default: break;
+    }
+    const StringValue* string = StringReceiver(receiver);
+    ScriptValue* first = Argument(arguments, 1);
+    if (!string || !first) return nullptr;
+    const std::string& text = string->Text();
+    switch (id) {
+        case 1030: {  // charAt
+            const auto n = PositionArgument(first->ToNumber());
+            return n ? NewString(CharAtText(text, *n)) : nullptr;
+        }
+        case 1034: {  // indexOf
+            ScriptValue* second = GivenArgument(arguments, 2);
+            const auto from = PositionArgument(second ? second->ToNumber() : 0.0);
+            return from ? NewNumber(IndexOfText(text, first->ToText(), *from)) : nullptr;
+        }
+        case 1036: {  // lastIndexOf
+            ScriptValue* second = GivenArgument(arguments, 2);
+            const auto from = PositionArgument(second ? second->ToNumber() : static_cast<double>(text.size()) - 1);
+            return from ? NewNumber(LastIndexOfText(text, first->ToText(), *from)) : nullptr;
+        }
+        case 1042: {  // substring
+            ScriptValue* second = Argument(arguments, 2);
+            const auto a = PositionArgument(first->ToNumber());
+            const auto b = PositionArgument(second ? second->ToNumber() : static_cast<double>(text.size()));
+            return a && b ? NewString(SubstringText(text, *a, *b)) : nullptr;
+        }
+        default: return nullptr;
+    }
+}
+
+double MathFunction(int id, double x) {
+    switch (id) {
+        case 1047: return std::fabs(x);
+        case 1048: return std::acos(x);
+        case 1049: return std::asin(x);
+        case 1050: return std::atan(x);
+        case 1051: return std::ceil(x);
+        case 1052: return std::cos(x);
+        case 1053: return std::exp(x);
+        case 1054: return std::floor(x);
+        case 1055: return std::log(x);
+        case 1060: return RoundHalfUp(x);
+        case 1061: return std::sin(x);
+        case 1062: return std::sqrt(x);
+        default: return std::tan(x);
+    }
+}
+
+ScriptValue* CallMathMethod(int id, ScriptObject* arguments) {
+    if (id == 1059) return NewNumber(RandomFraction());
+    if (id >= 1056 && id <= 1058) {  // max, min, pow
+        ScriptValue* a = Argument(arguments, 1);
+        ScriptValue* b = Argument(arguments, 2);
+        if (!a || !b) return nullptr;
+        if (a->IsNaN()) return a;
+        if (b->IsNaN()) return b;
+        const double x = a->ToNumber();
+        const double y = b->ToNumber();
+        if (id == 1056) return NewNumber(y >= x ? y : x);
+        if (id == 1057) return NewNumber(y <= x ? y : x);
+        return NewNumber(std::pow(x, y));
+    }
+    ScriptValue* a = GivenArgument(arguments, 1);
+    if (!a) return nullptr;
+    if (a->IsNaN()) return a;
+    return NewNumber(MathFunction(id, a->ToNumber()));
+}
+
+// Puts the cells of an array in a new order; their names stay with them.
+void Relink(ScriptObject& array, const std::vector<PropertyCell*>& order) {
+    for (PropertyCell* cell : order) array.cells.Unlink(cell);
+    for (PropertyCell* cell : order) array.cells.Append(cell);
+}
+
+std::vector<PropertyCell*> CellsOf(const ScriptObject& array) {
+    std::vector<PropertyCell*> cells;
+    for (PropertyCell* cell = array.FirstCell(); cell; cell = cell->Next()) cells.push_back(cell);
+    return cells;
+}
+
+ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* arguments) {
+    BuiltinObject* array = BuiltinOfType(receiver, kArrayType);
+    if (!array) return nullptr;
+    std::vector<PropertyCell*> cells = CellsOf(*array);
+    switch (id) {
+        case 1096: {  // join: the separator follows every element, the last one too
+            ScriptValue* separator = Argument(arguments, 1);
+            const std::string between = separator ? separator->ToText() : std::string();
+            std::string text;
+            for (PropertyCell* cell : cells) {
+                if (!cell->value) continue;
+                text += cell->value->ToText();
+                text += between;
+            }
+            return NewString(std::move(text));
+        }
+        case 1097:  // reverse
+            Relink(*array, std::vector<PropertyCell*>(cells.rbegin(), cells.rend()));
+            return nullptr;
+        default: {  // sort: an exchange sort on the texts
+            std::vector<std::string> texts;
+            for (PropertyCell* cell : cells) texts.push_back(cell->value ? cell->value->ToText() : std::string());
+            for (size_t i = 0; i < cells.size(); ++i) {
+                if (!cells[i]->value) continue;
+                for (size_t j = i + 1; j < cells.size(); ++j) {
+                    if (!cells[j]->value || texts[j] >= texts[i]) continue;
+                    std::swap(cells[i], cells[j]);
+                    std::swap(texts[i], texts[j]);
+                }
+            }
+            Relink(*array, cells);
+            return nullptr;
+        }
+    }
+}
+
+// alert, confirm, prompt and the other window methods.
+ScriptValue* CallWindowMethod(int id, EvalFrame& frame) {
+    ScriptValue* window = BuiltinOfType(frame.thisObject, kWindowType) ? frame.thisObject : frame.global;
+    const HostHandle handle = HandleOf(window);
+    const bool modal = id == 1000 || id == 1004 || id == 1007;
+    const auto answer = CallHostMethod(handle, handle, id, frame.arguments, modal);
+    if (!answer) return nullptr;
+    switch (id) {
+        case 1004: return Bool(answer->answer != 0);
+        case 1007:
+            if (answer->out1) return NewString(reinterpret_cast<const char*>(answer->out1));
+            return HostValue(answer->answer);
+        case 1009: return NewNumber(static_cast<double>(answer->out2));
+        default: return HostValue(answer->answer);
+    }
+}
+
+ScriptValue* CallDocumentMethod(int id, EvalFrame& frame) {
+    ScriptValue* document = frame.thisObject;
+    if (!BuiltinOfType(document, kDocumentType) || !document->IsHost()) return nullptr;
+    const auto* host = static_cast<HostObject*>(document);
+    const auto answer = CallHostMethod(host->Handle(), host->WindowHandle(), id, frame.arguments);
+    return answer ? HostValue(answer->answer) : nullptr;
+}
+
+// Methods of forms, text elements, location and history.
+ScriptValue* CallHostObjectMethod(int id, EvalContext& context, EvalFrame& frame) {
+    ScriptValue* receiver = frame.thisObject;
+    if (!receiver || !receiver->IsHost()) return nullptr;
+    const HostHandle second = id == 1109 ? HandleOf(context.global) : 0;
+    const auto answer = CallHostMethod(HandleOf(receiver), second, id, frame.arguments);
+    return answer ? HostValue(answer->answer) : nullptr;
+}
+
+// eval: a parsed unit for the evaluator to run with the caller's locals, or no value.
+ScriptValue* Eval(ScriptObject* arguments, ScriptUnit*& unitToRun) {
+    ScriptValue* source = Argument(arguments, 1);
+    if (!source) return nullptr;
+    if (FunctionObject* function = source->IsFunction() ? source->AsFunction() : nullptr; function && function->nativeId)
+        return NewString("function");
+    ScriptUnit* unit = NewUnit(1, nullptr);
+    if (!unit) return nullptr;
+    if (ParseText(unit, source->ToText()) == 1111) unitToRun = unit;
+    else ReleaseUnit(unit);
+    return nullptr;
+}
+
+// location.assign: the host sets the location.
+ScriptValue* Assign(ScriptValue* receiver, ScriptObject* arguments) {
+    ScriptValue* target = Argument(arguments, 1);
+    const auto write = Lib().callbacks.setProperty;
+    if (!BuiltinOfType(receiver, kLocationType) || !target || !write) return nullptr;
+    const std::string text = target->ToText();
+    const char* answer = write(HandleOf(receiver), kLocationNameId, 0, text.c_str(), nullptr, TokAssign);
+    return answer ? NewString(answer) : nullptr;
+}
+
+ScriptValue* ParseIntCall(ScriptObject* arguments) {
+    ScriptValue* text = GivenArgument(arguments, 1);
+    if (!text) return nullptr;
+    ScriptValue* radix = Argument(arguments, 2);
+    const std::string radixText = radix ? radix->ToText() : std::string();
+    return NewNumber(ParseIntText(text->ToText(), radix ? std::optional<std::string_view>(radixText) : std::nullopt));
+}
+
+ScriptValue* ParseFloatCall(ScriptObject* arguments) {
+    ScriptValue* text = GivenArgument(arguments, 1);
+    if (!text) return nullptr;
+    const std::string t = text->ToText();
+    return NewNumber(ParseDecimal(t.data(), t.size()));
+}
+
+ScriptValue* TextFunction(ScriptObject* arguments, std::string (*convert)(std::string_view)) {
+    ScriptValue* text = Argument(arguments, 1);
+    return text ? NewString(convert(text->ToText())) : nullptr;
+}
+
+}  // namespace
+
+ScriptValue* Argument(ScriptObject* arguments, int n) {
+    if (!arguments) return nullptr;
+    PropertyCell* cell = arguments->CellAt(static_cast<size_t>(n - 1));
+    return cell ? cell->value : nullptr;
+}
+
+BuiltinObject* CreatePrototype(int typeId) {
+    switch (typeId) {
+        case 3: return new PrototypeObject(typeId, kStringMethods, {});
+        case 4: return new PrototypeObject(typeId, {}, kNumberConstants);
+        case 7: return new PrototypeObject(typeId, kMathMethods, kMathConstants);
+        case 8: return new PrototypeObject(typeId, kDateMethods, {});
+        default: return new PrototypeObject(typeId, {}, {});
+    }
+}
+
+ScriptValue* CallNative(EvalContext& context, EvalFrame& frame, ScriptUnit*& unitToRun) {
+    const int id = frame.function ? frame.function->nativeId : 0;
+    ScriptValue* receiver = frame.thisObject;
+    ScriptObject* arguments = frame.arguments;
+    if (id >= 1000 && id <= 1009) return CallWindowMethod(id, frame);
+    if (id >= 1017 && id <= 1021) return CallDocumentMethod(id, frame);
+    if (id >= 1026 && id <= 1046) return CallStringMethod(id, receiver, arguments);
+    if (id >= 1047 && id <= 1063) return CallMathMethod(id, arguments);
+    if (id >= 1064 && id <= 1083) return CallDateMethod(id, receiver, arguments);
+    if (id >= 1096 && id <= 1098) return CallArrayMethod(id, receiver, arguments);
+    switch (id) {
+        case 1015: return ParseIntCall(arguments);
+        case 1016: return ParseFloatCall(arguments);
+        case 1022: return Assign(receiver, arguments);
+        case 1023: return Eval(arguments, unitToRun);
+        case 1024: return receiver ? NewString(receiver->ToText()) : nullptr;
+        case 1084: case 1085: case 1089: case 1090: case 1091: case 1093:
+        case 1102: case 1103: case 1107: case 1108: case 1109:
+            return CallHostObjectMethod(id, context, frame);
+        case 1110: case 1111: return False();
+        case 1112: return TextFunction(arguments, EscapeText);
+        case 1113: return TextFunction(arguments, UnescapeText);
+        case 1116: {
+            ScriptValue* value = Argument(arguments, 1);
+            return Bool(value && value->IsNaN());
+        }
+        default: return nullptr;  // valueOf, taint, untaint, refresh and the ids without a method
+    }
+}
+
+}  // namespace qvn

@@ -1,0 +1,214 @@
+// The built-in objects, global functions and native methods, as small scripts with their results.
+#include "host_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qvn::test {
+namespace {
+
+struct ScriptCase {
+    const char* script;
+    const char* text;  // null: the evaluation hands out no text (no value, undefined or null)
+};
+
+void RunTable(std::initializer_list<ScriptCase> cases) {
+    for (const ScriptCase& c : cases) {
+        TestHost host;
+        const RunResult result = host.Run(c.script);
+        EXPECT_TRUE(result.code == JS_DONE || result.code == JS_DONE_TRUE || result.code == JS_DONE_FALSE)
+            << c.script << " gave " << result.code;
+        if (c.text) EXPECT_EQ(result.text.value_or("(none)"), c.text) << c.script;
+        else EXPECT_FALSE(result.text.has_value()) << c.script << " gave " << *result.text;
+    }
+}
+
+TEST(Builtins, GlobalFunctions) {
+    RunTable({
+        {"parseInt('-0x1A')", "-26"},
+        {"parseInt('12', 1)", "NaN"},
+        {"parseInt('12', 37)", "NaN"},
+        {"parseInt('08')", "0"},
+        {"parseInt('ff', 16)", "255"},
+        {"parseInt('z', '36')", "35"},
+        {"parseInt(12.9)", "12"},
+        {"parseInt('abc')", "0"},
+        {"parseInt('99999999999')", "4294967295"},
+        {"parseInt()", nullptr},
+        {"parseInt(null)", nullptr},
+        {"parseFloat('3.5e2x')", "350"},
+        {"parseFloat(' -1.5')", "-1.5"},
+        {"parseFloat('inf')", "0"},
+        {"parseFloat('0x10')", "0"},
+        {"parseFloat()", nullptr},
+        {"escape('a b&')", "a%20b%26"},
+        {"escape('@*_+-./')", "%40%2A%5F%2B%2D%2E%2F"},
+        {"unescape('%41%00')", "A%00"},
+        {"unescape(escape('x y'))", "x y"},
+        {"isNaN(0/0)", "true"},
+        {"isNaN(1)", "false"},
+        {"isNaN('x')", "false"},
+        {"isNaN()", "false"},
+        {"eval('1+2')", "3"},
+        {"eval()", nullptr},
+        {"eval(parseInt)", "function"},
+        {"x = 1; eval('x = x + 4'); x", "5"},
+        {"function f(a) { eval('a = a * 2'); return a } f(21)", "42"},
+        {"o = new Object; o.toString()", "object"},
+        {"o = new Object; o.valueOf()", nullptr},
+        {"s = new String('abc'); s.toString()", "abc"},
+        {"taint(1)", nullptr},
+    });
+}
+
+TEST(Builtins, EvalOfABadTextIsASyntaxErrorWithoutValue) {
+    TestHost host;
+    const RunResult result = host.Run("eval('1 +')");
+    EXPECT_EQ(result.code, JS_DONE);
+    EXPECT_FALSE(result.text.has_value());
+    EXPECT_EQ(std::count_if(host.log.begin(), host.log.end(), [](const std::string& l) { return l.starts_with("error 0 1000"); }),
+              1);
+}
+
+TEST(Builtins, StringMethods) {
+    RunTable({
+        {"'abc'.charAt(1)", "b"},
+        {"'abc'.charAt(3)", ""},
+        {"'abc'.charAt(-1)", ""},
+        {"'abc'.charAt(2147483647)", nullptr},
+        {"'abc'.charAt()", nullptr},
+        {"(12).charAt(1)", "2"},
+        {"'abc'.indexOf('c', 10)", "2"},
+        {"'abcabc'.indexOf('c', 3)", "5"},
+        {"'abc'.indexOf('x')", "-1"},
+        {"'abc'.indexOf('c', 1e10)", nullptr},
+        {"'abcabc'.lastIndexOf('c')", "2"},
+        {"'abcabc'.lastIndexOf('c', 6)", "5"},
+        {"'abcabc'.lastIndexOf('c', null)", "2"},
+        {"'abc'.lastIndexOf('')", "1"},
+        {"'abc'.lastIndexOf('', 99999)", "3"},
+        {"'abcdef'.substring(1, 3)", "bc"},
+        {"'abcdef'.substring(4, 1)", "bcd"},
+        {"'abc'.substring(-3, 99)", "abc"},
+        {"'abc'.substring(2)", "c"},
+        {"'abc'.substring(5, 9)", ""},
+        {"'abc'.substring(0, 1e10)", nullptr},
+        {"'a,b,,c'.split(',').length", "4"},
+        {"a = 'a,b,,c'.split(','); a[2]", ""},
+        {"a = 'a,b,,c'.split(','); a[3]", "c"},
+        {"'a,b'.split('').length", "1"},
+        {"'a,b'.split().join('|')", "a,b|"},
+        {"'AbC'.toLowerCase()", "abc"},
+        {"'AbC'.toUpperCase()", "ABC"},
+        {"'x'.anchor('n')", "<A NAME=n>x</A>"},
+        {"'x'.link('u')", "<A HREF=u>x</A>"},
+        {"'x'.fontcolor('red')", "<FONT COLOR=red>x</FONT>"},
+        {"'x'.fontsize(7)", "<FONT SIZE=7>x</FONT>"},
+        {"'x'.anchor()", nullptr},
+        {"'x'.big() + 'x'.blink() + 'x'.bold() + 'x'.fixed()", "<BIG>x</BIG><BLINK>x</BLINK><B>x</B><TT>x</TT>"},
+        {"'x'.italics() + 'x'.small() + 'x'.strike()", "<I>x</I><SMALL>x</SMALL><STRIKE>x</STRIKE>"},
+        {"'x'.sub() + 'x'.sup()", "<SUB>x</SUB><SUP>x</SUP>"},
+        {"'x'.valueOf()", nullptr},
+        {"String.prototype.charAt == 'x'.charAt", "true"},
+    });
+}
+
+TEST(Builtins, MathAndNumber) {
+    RunTable({
+        {"Math.round(2.5)", "3"},
+        {"Math.round(-2.5)", "-2"},
+        {"Math.round(-2.6)", "-3"},
+        {"Math.max(1, 0/0)", "NaN"},
+        {"Math.max(0/0, 1)", "NaN"},
+        {"Math.max(1, 2)", "2"},
+        {"Math.min(1, 2)", "1"},
+        {"Math.max(1)", nullptr},
+        {"Math.pow(2, 10)", "1024"},
+        {"Math.abs(-3)", "3"},
+        {"Math.floor(-1.5) + Math.ceil(1.2)", "0"},
+        {"Math.sqrt(16)", "4"},
+        {"Math.sqrt(-1)", "NaN"},
+        {"Math.log(-1)", "NaN"},
+        {"Math.abs(0/0)", "NaN"},
+        {"Math.abs()", nullptr},
+        {"Math.abs(null)", nullptr},
+        {"Math.exp(0) + Math.cos(0) + Math.sin(0) + Math.tan(0)", "2"},
+        {"Math.atan(1) * 4 == Math.PI", "true"},
+        {"Math.acos(1) + Math.asin(0)", "0"},
+        {"Math.PI", "3.141592653589793"},
+        {"Math.E", "2.718281828459045"},
+        {"Math.LN2 + Math.LN10 + Math.LOG2E + Math.LOG10E > 4", "true"},
+        {"Math.SQRT1_2 * 2 == Math.SQRT2", "true"},
+        {"r = Math.random(); r >= 0 && r < 1", "true"},
+        {"Number.MAX_VALUE", "1.797693134862316e+308"},
+        {"Number.MIN_VALUE", "2.225073858507201e-308"},
+        {"Number.POSITIVE_INFINITY > Number.MAX_VALUE", "true"},
+        {"Number.NEGATIVE_INFINITY < -Number.MAX_VALUE", "true"},
+        {"Number.NaN", "NaN"},
+    });
+}
+
+TEST(Builtins, Arrays) {
+    RunTable({
+        {"a = new Array(1, 2, 3); a.join('-')", "1-2-3-"},
+        {"a = new Array(1, 2, 3); a.join()", "123"},
+        {"a = new Array(3); a.length", "3"},
+        {"a = new Array(3); a.join(',')", "undefined,undefined,undefined,"},
+        {"a = new Array('x'); a.length", "0"},
+        {"a = new Array(); a.length", "0"},
+        {"a = new Array(-3); a.length", "0"},
+        {"a = new Array(65539); a.length", "3"},
+        {"a = new Array(10, 9, 1); a.sort(); a.join(',')", "1,10,9,"},
+        {"a = new Array(10, 9, 1); a.sort(); a[0]", "10"},
+        {"a = new Array('b', 'a', 'c'); a.sort(); s = ''; for (k in a) s = s + k; s", "102"},
+        {"a = new Array(1, 2, 3); a.reverse(); a.join()", "321"},
+        {"a = new Array(1, 2, 3); a.reverse(); a[0]", "1"},
+        {"a = new Array(1, 2); a.sort()", nullptr},
+    });
+}
+
+TEST(Builtins, RandomStaysBelowOne) {
+    TestHost host;
+    const RunResult result =
+        host.Run("ok = true; for (i = 0; i < 2000; i++) { r = Math.random(); if (r < 0 || r >= 1) ok = false } ok");
+    EXPECT_EQ(result.code, JS_DONE_TRUE);
+}
+
+TEST(Builtins, WindowMethodsGoToTheHost) {
+    TestHost host;
+    EXPECT_FALSE(host.Run("alert('hi')").text.has_value());
+    ASSERT_EQ(host.alerts, std::vector<std::string>{"hi"});
+    EXPECT_EQ(host.Run("confirm('sure?')").code, JS_DONE_TRUE);
+    host.confirmAnswer = 0;
+    EXPECT_EQ(host.Run("confirm('sure?')").code, JS_DONE_FALSE);
+    EXPECT_EQ(host.Run("prompt('name?')").text, "typed");
+    EXPECT_EQ(host.Run("setTimeout('x()', 100)").text, "42");
+    EXPECT_EQ(host.Run("window.alert('again')").code, JS_DONE);
+    EXPECT_EQ(host.alerts.back(), "again");
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "method 1 1 1000"), host.log.end());
+}
+
+TEST(Builtins, DocumentMethodsNeedADocument) {
+    TestHost host;
+    host.Run("document.write('a'); document.writeln('b')");
+    EXPECT_EQ(host.written, "ab\n");
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "method 2 1 1020"), host.log.end());
+    const size_t before = host.log.size();
+    host.Run("o = new Object; o.w = document.write; o.w('c')");
+    EXPECT_EQ(host.written, "ab\n");
+    EXPECT_EQ(std::count_if(host.log.begin() + static_cast<long>(before), host.log.end(),
+                            [](const std::string& l) { return l.starts_with("method"); }),
+              0);
+}
+
+TEST(Builtins, NewImageComesFromTheHost) {
+    TestHost host;
+    const RunResult result = host.Run("i = new Image(); i.src = 'a.gif'");
+    EXPECT_EQ(result.text, "a.gif");
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "method 1 1 2027"), host.log.end());
+    EXPECT_NE(std::find(host.log.begin(), host.log.end(), "set 900 17 27 a.gif 322"), host.log.end());
+}
+
+}  // namespace
+}  // namespace qvn::test
