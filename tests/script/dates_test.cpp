@@ -87,7 +87,8 @@ TEST_P(ZoneTest, SettersClampTheirField) {
         ASSERT_TRUE(changed.has_value()) << c.n;
         EXPECT_EQ(Local(*changed).*c.member, c.expected) << static_cast<int>(c.field) << " " << c.n;
     }
-    EXPECT_EQ(Local(SetDateField(base, DateField::Month, 6).value()).tm_hour, 10);  // across the change to summer time
+    const double winter = Parts({2001, 0, 15, 10, 20, 30});
+    EXPECT_EQ(Local(SetDateField(winter, DateField::Month, 6).value()).tm_hour, 10);  // into summer time
 }
 
 TEST_P(ZoneTest, ValuesOutsideTheClockGiveNone) {
@@ -174,6 +175,8 @@ TEST_P(ZoneTest, DateScripts) {
         {"d = new Date(2001, 3, 15); d.setMinutes(75); d.setSeconds(7); d.getMinutes() * 100 + d.getSeconds()", "5907",
          nullptr},
         {"d = new Date(0); d.setTime(86400000); d.getDay()", "5", nullptr},
+        {"d = new Date(2020, 0, 15, 10, 0, 0); d.setMonth(6); d.getHours()", "10", nullptr},  // into summer time
+        {"d = new Date(2020, 6, 15, 10, 0, 0); d.setMonth(0); d.getHours()", "10", nullptr},
         {"d = new Date(2001, 3, 15); d.setMonth(1)", nullptr, nullptr},
         {"d = new Date(2001, 3, 15); d.setMonth()", nullptr, nullptr},
         {"Date.parse('Mon, 25 Dec 1995 13:30:00') == Date.parse('Dec 25, 1995 13:30:00')", "true", nullptr},

@@ -114,6 +114,7 @@ intptr_t TestHost::HostMethodCallback(JS_Handle handle, JS_Handle second, int na
         case 500: return host.closedAnswer;
         case 1000: host.alerts.push_back(Text(first)); return 0;
         case 1004: return host.confirmAnswer;
+        case 1006: return reinterpret_cast<intptr_t>(host.Create(0, 800));
         case 1007: *out1 = reinterpret_cast<intptr_t>(host.promptAnswer.c_str()); return 0;
         case 1009: *out2 = 42; return 0;
         case 1020: host.written += Text(first); return 0;

@@ -172,15 +172,41 @@ TEST_F(HostModel, Navigator) {
     EXPECT_TRUE(Logged("get 5 24 32"));
 }
 
-TEST_F(HostModel, HostObjectMethods) {
-    Text("document.f1.submit()");
-    EXPECT_TRUE(Logged("method 10 0 1085"));
-    Text("history.go(-1)");
-    EXPECT_TRUE(Logged("method 51 1 1109"));
-    Text("document.f1.t1.focus()");
-    EXPECT_TRUE(Logged("method 11 0 1090"));
-    Text("location.reload()");
-    EXPECT_TRUE(Logged("method 50 0 1102"));
+TEST_F(HostModel, MethodsReachTheHostWithTheirReceiver) {
+    struct Case {
+        const char* script;
+        const char* call;  // handle, second handle, native id
+    };
+    const Case cases[] = {
+        {"blur()", "method 1 1 1001"},
+        {"clearTimeout(3)", "method 1 1 1002"},
+        {"close()", "method 1 1 1003"},
+        {"window.focus()", "method 1 1 1005"},
+        {"scroll(0, 10)", "method 1 1 1008"},
+        {"document.clear()", "method 2 1 1017"},
+        {"document.open()", "method 2 1 1019"},
+        {"document.close()", "method 2 1 1018"},
+        {"document.f1.reset()", "method 10 0 1084"},
+        {"document.f1.submit()", "method 10 0 1085"},
+        {"document.f1.t1.blur()", "method 11 0 1089"},
+        {"document.f1.t1.focus()", "method 11 0 1090"},
+        {"document.f1.t1.select()", "method 11 0 1091"},
+        {"location.reload()", "method 50 0 1102"},
+        {"location.replace('z')", "method 50 0 1103"},
+        {"history.back()", "method 51 0 1107"},
+        {"history.forward()", "method 51 0 1108"},
+        {"history.go(-1)", "method 51 1 1109"},
+    };
+    for (const Case& c : cases) {
+        host.log.clear();
+        Text(c.script);
+        EXPECT_TRUE(Logged(c.call)) << c.script;
+    }
+}
+
+TEST_F(HostModel, AWindowMethodGivesTheHostsAnswer) {
+    EXPECT_EQ(Text("w = open('page'); typeof w"), "object");
+    EXPECT_EQ(Text("w = open('page'); w == window"), "false");
 }
 
 TEST_F(HostModel, FramesThatAreTheWindowEndTheLookup) {
