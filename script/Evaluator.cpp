@@ -123,6 +123,8 @@ private:
     bool Return(EvalFrame* f);
     bool BreakOrContinue(EvalFrame* f);
 
+    template <typename Ask>
+    ScriptValue* FromWithObjects(Ask ask);
     ScriptValue* Resolve(EvalFrame* f, const std::string& name);
     ScriptValue* AssignName(EvalFrame* f, const std::string& name, ScriptValue* value, TokenCode op);
     ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
@@ -267,15 +269,22 @@ bool Machine::Sequence(EvalFrame* f) {
     return Push(f, c);
 }
 
-ScriptValue* Machine::Resolve(EvalFrame* f, const std::string& name) {
+// Asks the with objects from the innermost out (an object met twice in a row once) until one answers.
+template <typename Ask>
+ScriptValue* Machine::FromWithObjects(Ask ask) {
     const ScriptObject* previous = nullptr;
     for (size_t i = ctx.frames.size(); i-- > 0;) {
         ScriptObject* with = ctx.frames[i]->with;
         if (!with) break;
         if (with == previous) continue;
         previous = with;
-        if (ScriptValue* v = with->Get(name)) return v;
+        if (ScriptValue* v = ask(with)) return v;
     }
+    return nullptr;
+}
+
+ScriptValue* Machine::Resolve(EvalFrame* f, const std::string& name) {
+    if (ScriptValue* v = FromWithObjects([&](ScriptObject* with) { return with->Get(name); })) return v;
     if (f->function) {
         for (ScriptObject* scope : {f->locals, f->arguments, f->thisObject})
             if (scope)
@@ -289,6 +298,8 @@ ScriptValue* Machine::Resolve(EvalFrame* f, const std::string& name) {
 }
 
 ScriptValue* Machine::AssignName(EvalFrame* f, const std::string& name, ScriptValue* value, TokenCode op) {
+    if (ScriptValue* r = FromWithObjects([&](ScriptObject* with) { return with->Put(name, value, op, false); }))
+        return r;
     if (f->function) {
         for (ScriptObject* scope : {f->locals, f->thisObject, f->arguments})
             if (scope)

@@ -350,6 +350,7 @@ int Parser::Run(const char** cursor, bool more) {
         return 1000;
     }
     for (;;) {
+        while (*cursor < end && IsBlank(**cursor)) ++*cursor;
         const char* tokenStart = *cursor;
         const char* text = nullptr;
         size_t len = 0;
@@ -555,8 +556,8 @@ bool Parser::MemberOrIndex(TokenCode code) {
     const int precedence = Precedence(t);
     const bool ok = t == NodeMember || t == NodeIndex || t == TokNew || t == NodeCall || t == TokIdent ||
                     t == TokThis || t == TokString || (t >= TokDecimal && t <= TokFloat) ||
-                    (precedence >= 2 && precedence <= 12 && IsCompleteOperand(c));
-    if (!ok) return false;
+                    (precedence >= 2 && precedence <= 12);
+    if (!ok || !IsCompleteOperand(c)) return false;
     ParseNode* n = c;
     while (n->parent && (n->parent->token == NodeMember || n->parent->token == NodeIndex)) n = n->parent;
     if (!n->parent || n == u->top) return false;
@@ -636,7 +637,7 @@ bool Parser::Semicolon() {
     if (c->token == NodeParen && ParentIs(c, TokFor)) return c->count < 3 && Attach(c, Make(NodeEmpty));
     for (ParseNode* n = c; n; n = n->parent) {
         const bool emptyStatement = ((n->token == TokIf || n->token == TokWhile) && n->count == 1) ||
-                                    (n->token == TokFor && n->count == 3);
+                                    (n->token == TokFor && n->count == 3) || (n->token == NodeForIn && n->count == 2);
         if (emptyStatement) {
             u->cursor = n;
             return Attach(n, Make(NodeEmpty));

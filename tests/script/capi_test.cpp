@@ -1,0 +1,264 @@
+// The C interface as a host uses it: handles, loading in pieces, event handlers, re-entry.
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Loads the script in two pieces cut at 'cut', then evaluates it.
+ScriptResult RunSplit(TestHost& host, const std::string& script, size_t cut) {
+    JS_Script* unit = JS_CreateScript(nullptr);
+    const char* cursor = script.data();
+    ScriptResult r;
+    r.code = JS_LoadScript(unit, &cursor, script.data() + cut, 1);
+    if (r.code == JS_NEED_MORE) r.code = JS_LoadScript(unit, &cursor, script.data() + script.size(), 0);
+    if (r.code == JS_PARSED) {
+        JS_Context* context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
+        r = host.Evaluate(context);
+        JS_DeleteEvalContext(context);
+    }
+    JS_DeleteScript(unit);
+    return r;
+}
+
+}  // namespace
+
+TEST(ScriptInterface, NullHandles) {
+    TestHost host;
+    const char* text = "x";
+    const char* cursor = text;
+    EXPECT_EQ(JS_LoadScript(nullptr, &cursor, text + 1, 0), JS_NULL_HANDLE);
+    const char* result = "stale";
+    EXPECT_EQ(JS_Evaluate(nullptr, &result), JS_NULL_HANDLE);
+    EXPECT_EQ(result, nullptr);
+    JS_DeleteScript(nullptr);
+    JS_DeleteEvalContext(nullptr);
+    JS_DeleteObject(nullptr);
+    EXPECT_EQ(JS_NewInstance(nullptr), nullptr);
+    EXPECT_EQ(JS_CreateEvalContext(nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(JS_GetObjectByName(nullptr, "x"), nullptr);
+    EXPECT_EQ(JS_GetObjectStringValue(nullptr, 1, 1), nullptr);
+    EXPECT_EQ(JS_GetObjectHandleValue(nullptr, 1, 1), nullptr);
+    EXPECT_EQ(JS_GetStringValue(nullptr), nullptr);
+    EXPECT_EQ(JS_AddObjectIdx(nullptr, 63, 10, 0, 5, nullptr), nullptr);
+    EXPECT_EQ(JS_CreateObject(99, 1, nullptr), nullptr);
+}
+
+TEST(ScriptInterface, ChunkEndingInsideANumber) {
+    TestHost host;
+    JS_Script* unit = JS_CreateScript(nullptr);
+    const std::string first = "x = 1";
+    const char* cursor = first.data();
+    EXPECT_EQ(JS_LoadScript(unit, &cursor, first.data() + first.size(), 1), JS_NEED_MORE);
+    EXPECT_EQ(cursor, first.data() + 4);
+    const std::string rest = "1;";
+    cursor = rest.data();
+    EXPECT_EQ(JS_LoadScript(unit, &cursor, rest.data() + rest.size(), 0), JS_PARSED);
+    JS_Context* context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
+    const ScriptResult r = host.Evaluate(context);
+    EXPECT_EQ(r.code, 1789);
+    EXPECT_EQ(r.text, "1");
+    JS_DeleteEvalContext(context);
+    JS_DeleteScript(unit);
+}
+
+// Every script cut at every byte into two pieces gives the code and result of a one-piece load.
+TEST(ScriptInterface, SplitLoadsGiveTheSameResults) {
+    const char* scripts[] = {
+        "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) } fib(10)",
+        "s = ''; for (i = 0; i < 4; i++) { s += 'ab\\'' + i } s",
+        "x = 0x1F >>> 1; y = 1.5e1; /* c */ x + y // end",
+        "a = 1 +* 2",
+        "q = 1 < 2",
+    };
+    for (const char* script : scripts) {
+        TestHost host;
+        const ScriptResult whole = host.Run(script);
+        for (size_t cut = 0; cut <= std::strlen(script); ++cut) {
+            TestHost splitHost;
+            const ScriptResult split = RunSplit(splitHost, script, cut);
+            EXPECT_EQ(split.code, whole.code) << script << " cut at " << cut;
+            EXPECT_EQ(split.text, whole.text) << script << " cut at " << cut;
+            EXPECT_EQ(splitHost.errors.size(), host.errors.size()) << script << " cut at " << cut;
+        }
+    }
+}
+
+TEST(ScriptInterface, SyntaxErrorIsReportedOnce) {
+    TestHost host;
+    const ScriptResult r = host.Run("x = (1 +");
+    EXPECT_EQ(r.code, JS_SYNTAX_ERROR);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].handle, 0);
+    EXPECT_EQ(host.errors[0].code, 1000);
+}
+
+TEST(ScriptInterface, FinishedAndFailedContexts) {
+    TestHost host;
+    JS_Script* unit = JS_CreateScript(nullptr);
+    const std::string ok = "1 + 1";
+    const char* cursor = ok.data();
+    ASSERT_EQ(JS_LoadScript(unit, &cursor, ok.data() + ok.size(), 0), JS_PARSED);
+    JS_Context* context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
+    EXPECT_EQ(host.Evaluate(context).code, 1789);
+    const char* text = nullptr;
+    EXPECT_EQ(JS_Evaluate(context, &text), JS_RUN_ERROR);  // nothing left to run
+    EXPECT_EQ(text, nullptr);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].text, "");
+    JS_DeleteEvalContext(context);
+    JS_DeleteScript(unit);
+
+    unit = JS_CreateScript(nullptr);
+    const std::string bad = "x = 1; y = x.a.b; x = 2";
+    cursor = bad.data();
+    ASSERT_EQ(JS_LoadScript(unit, &cursor, bad.data() + bad.size(), 0), JS_PARSED);
+    context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
+    EXPECT_EQ(host.Evaluate(context).code, JS_RUN_ERROR);
+    EXPECT_EQ(JS_Evaluate(context, &text), JS_RUN_ERROR);  // not run again, not reported again
+    EXPECT_EQ(host.errors.size(), 2u);
+    JS_DeleteEvalContext(context);
+    JS_DeleteScript(unit);
+}
+
+TEST(ScriptInterface, EventHandlers) {
+    TestHost host;
+    const std::string text = "x = 5; return x + 1";
+    JS_Value* handler = JS_LoadEventHandler(7, text.data(), int(text.size()), host.window);
+    ASSERT_NE(handler, nullptr);
+    JS_Context* context = JS_CreateEvalContext(host.window, nullptr, handler, host.window);
+    const ScriptResult r = host.Evaluate(context);
+    EXPECT_EQ(r.code, 1789);
+    EXPECT_EQ(r.text, "6");
+    JS_DeleteEvalContext(context);
+    JS_DeleteObject(handler);
+    EXPECT_TRUE(host.errors.empty());
+
+    const std::string broken = "x = (";
+    EXPECT_EQ(JS_LoadEventHandler(8, broken.data(), int(broken.size()), host.window), nullptr);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].code, 1000);
+}
+
+TEST(ScriptInterface, ReadingValuesBack) {
+    TestHost host;
+    host.Run("a = 1; b = 'two'; function O() { this.k = 3 } o = new O");
+    EXPECT_STREQ(JS_GetObjectStringValue(host.window, 3, 1), "two");  // O is hoisted first
+    EXPECT_EQ(JS_GetObjectStringValue(host.window, 0, 1), nullptr);
+    EXPECT_EQ(JS_GetObjectStringValue(host.window, 99, 1), nullptr);
+    JS_Value* b = JS_GetObjectByName(host.window, "b");
+    EXPECT_STREQ(JS_GetStringValue(b), "two");
+    JS_DeleteObject(b);
+    EXPECT_EQ(JS_GetObjectHandleValue(host.window, 3, 1), nullptr);  // not an object
+    JS_Value* o = JS_GetObjectHandleValue(host.window, 4, 1);
+    ASSERT_NE(o, nullptr);
+    EXPECT_STREQ(JS_GetObjectStringValue(o, 1, 1), "3");
+    JS_DeleteObject(o);
+}
+
+// A host that deletes what it got back never destroys what the library still uses.
+TEST(ScriptInterface, HostReferencesAreCounted) {
+    TestHost host;
+    host.Run("b = 'text'; n = 5");
+    for (const char* name : {"b", "n"}) {
+        JS_Value* v = JS_GetObjectByName(host.window, name);
+        JS_Value* again = JS_NewInstance(v);
+        JS_DeleteObject(v);
+        JS_DeleteObject(again);
+    }
+    EXPECT_EQ(host.Run("b + n").text, "text5");
+}
+
+// A nested evaluation of the busy context is refused; deleting it from a callback waits until it returns.
+TEST(ScriptInterface, ReentryFromACallback) {
+    static JS_Context* running = nullptr;
+    static int nestedCode = 0;
+    TestHost host;
+    JS_ErrorCallback onError = [](JS_Handle, int, const char*) {
+        const char* text = nullptr;
+        nestedCode = JS_Evaluate(running, &text);
+        JS_DeleteEvalContext(running);
+    };
+    JS_Init(nullptr, nullptr, nullptr, nullptr, nullptr, onError);
+    JS_Value* window = JS_CreateObject(0, 1, nullptr);
+    JS_Script* unit = JS_CreateScript(nullptr);
+    const std::string text = "x = nothing.field";
+    const char* cursor = text.data();
+    ASSERT_EQ(JS_LoadScript(unit, &cursor, text.data() + text.size(), 0), JS_PARSED);
+    running = JS_CreateEvalContext(window, unit, nullptr, window);
+    const char* result = nullptr;
+    EXPECT_EQ(JS_Evaluate(running, &result), JS_RUN_ERROR);
+    EXPECT_EQ(nestedCode, JS_SUSPENDED);
+    JS_DeleteScript(unit);
+    JS_DeleteObject(window);
+}
+
+namespace {
+
+struct Arena {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<size_t> sizes;
+};
+
+void* ArenaAlloc(void* data, size_t size) {
+    auto* arena = static_cast<Arena*>(data);
+    arena->blocks.emplace_back(new char[size]);
+    arena->sizes.push_back(size);
+    return arena->blocks.back().get();
+}
+
+}  // namespace
+
+// Nodes of a unit with host data come from the host; its functions lose their body when it is deleted.
+TEST(ScriptInterface, UnitWithHostData) {
+    TestHost host;
+    JS_Init(nullptr, nullptr, nullptr, nullptr, ArenaAlloc, nullptr);
+    JS_Value* window = JS_CreateObject(0, 1, nullptr);
+    Arena arena;
+    JS_Script* unit = JS_CreateScript(&arena);
+    const std::string text = "function f() { return 'body' } abc = f()";
+    const char* cursor = text.data();
+    ASSERT_EQ(JS_LoadScript(unit, &cursor, text.data() + text.size(), 0), JS_PARSED);
+    // One request per node, all of one size, and one of length + 1 per text: f, body, abc, f.
+    const size_t nodeSize = *std::max_element(arena.sizes.begin(), arena.sizes.end());
+    std::vector<size_t> texts;
+    for (size_t s : arena.sizes)
+        if (s != nodeSize) texts.push_back(s);
+    EXPECT_EQ(texts, (std::vector<size_t>{2, 5, 4, 2}));
+    EXPECT_GT(arena.sizes.size(), 10u);
+    JS_Context* context = JS_CreateEvalContext(window, unit, nullptr, window);
+    const char* result = nullptr;
+    EXPECT_EQ(JS_Evaluate(context, &result), 1789);
+    EXPECT_STREQ(result, "body");
+    JS_DeleteEvalContext(context);
+    JS_DeleteScript(unit);
+
+    JS_Script* caller = JS_CreateScript(nullptr);
+    const std::string call = "typeof f()";
+    cursor = call.data();
+    ASSERT_EQ(JS_LoadScript(caller, &cursor, call.data() + call.size(), 0), JS_PARSED);
+    context = JS_CreateEvalContext(window, caller, nullptr, window);
+    EXPECT_EQ(JS_Evaluate(context, &result), 1789);
+    EXPECT_STREQ(result, "undefined");
+    JS_DeleteEvalContext(context);
+    JS_DeleteScript(caller);
+    JS_DeleteObject(window);
+}
+
+// Objects the host still holds after JS_Destroy are released safely.
+TEST(ScriptInterface, ObjectsOutliveTheLibrary) {
+    JS_Value* window;
+    {
+        TestHost host;
+        host.Run("function O() { this.s = 'x' } o = new O; n = 1");
+        window = JS_NewInstance(host.window);
+    }
+    JS_DeleteObject(window);
+    TestHost again;
+    EXPECT_EQ(again.Run("1 + 2").text, "3");
+}

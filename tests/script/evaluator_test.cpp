@@ -1,0 +1,189 @@
+// Scripts evaluated through the C interface: the last statement's value and the result code.
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char* script;
+    int code;
+    const char* text;  // null: no text
+};
+
+void ExpectCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        TestHost host;
+        const ScriptResult r = host.Run(c.script);
+        EXPECT_EQ(r.code, c.code) << c.script;
+        if (c.text) {
+            EXPECT_TRUE(r.hasText) << c.script;
+            EXPECT_EQ(r.text, c.text) << c.script;
+        } else {
+            EXPECT_FALSE(r.hasText) << c.script << " gave " << r.text;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(Evaluator, ResultCodes) {
+    ExpectCases({
+        {"1 < 2", 7777, "true"},
+        {"1 > 2", 9000, "false"},
+        {"'a' + 1", 1789, "a1"},
+        {"null", 1789, nullptr},
+        {"", 1789, nullptr},
+        {"for (i = 0; i < 3; i++) x = i", 9000, "false"},
+        {"x = 1; y = x + 1", 1789, "2"},
+        {"var v", 1789, nullptr},
+        {"function f() {} f()", 1789, nullptr},
+    });
+}
+
+TEST(Evaluator, Operators) {
+    ExpectCases({
+        {"7 / 0", 1789, "NaN"},
+        {"7 % 0", 1789, "NaN"},
+        {"7 % 3", 1789, "1"},
+        {"-7 % 3", 1789, "-1"},
+        {"-7 >> 1", 1789, "-4"},
+        {"-8 >>> 28", 1789, "15"},
+        {"1 << 33", 1789, "2"},
+        {"'a' + 1 + 2", 1789, "a12"},
+        {"1 + 2 + 'a'", 1789, "3a"},
+        {"1 > 'x'", 7777, "true"},
+        {"null == 0", 7777, "true"},
+        {"0 == null", 7777, "true"},
+        {"true && 'x'", 7777, "true"},
+        {"0 || ''", 9000, "false"},
+        {"-1 | 0", 1789, "-1"},
+        {"5 & 3 ^ 1", 1789, "0"},
+        {"~5", 1789, "-6"},
+        {"!0", 7777, "true"},
+        {"x = 0/0; x == x", 9000, "false"},
+        {"x = 0/0; x != x", 7777, "true"},
+        {"'10' > 9", 7777, "true"},
+        {"'10' < '9'", 7777, "true"},
+        {"typeof 1 + typeof 'a' + typeof null + typeof nothing", 1789, "numberstringnullnull"},
+        {"function f() {} typeof f", 1789, "function"},
+        {"1 ? 'yes' : 'no'", 1789, "yes"},
+        {"a = 1, b = 2; a + b", 1789, "3"},
+        {"void 1", 1789, nullptr},
+        {"1e21", 1789, "1e+21"},
+        {"0x1F + 017", 1789, "46"},
+        {"x = 5; x %= 3; x *= 4; x /= 2; x -= 1; x", 1789, "3"},
+        {"x = 6; x &= 3; x |= 8; x ^= 1; x <<= 2; x >>= 1; x", 1789, "22"},
+        {"x = -2147483648; x %= -1; x", 1789, "0"},
+        {"i = 1; j = i++ + ++i; j * 10 + i", 1789, "43"},
+        {"s = 'ab'; s += 1; s += true; s", 1789, "ab1true"},
+    });
+}
+
+TEST(Evaluator, StringsNumbersAndBooleansHaveLength) {
+    ExpectCases({
+        {"'abc'.length", 1789, "3"},
+        {"(12).length", 1789, "2"},
+        {"x = true; x.length", 1789, "4"},
+        {"s = 'abc'; s.x = 1; s.x", 1789, nullptr},
+    });
+}
+
+TEST(Evaluator, Scopes) {
+    ExpectCases({
+        {"function f() { var x = 1; y = 2 } f(); typeof x + typeof y", 1789, "nullnumber"},
+        {"function f() { var i, j; i = 1; j = 2 } f(); typeof i + typeof j", 1789, "nullnull"},
+        {"var g = 5; function f() { return g } f()", 1789, "5"},
+        {"function f(a, b) { return f.length } f(1, 2, 3)", 1789, "3"},
+        {"function f(a) { return f.arguments[1] } f(1, 'two')", 1789, "two"},
+        {"function f(a) { a = a + 1; return a } f(1)", 1789, "2"},
+        {"function f() { } typeof f()", 1789, "undefined"},
+        {"function F() { this.v = 1; return 2 } o = new F(); o.v", 1789, "1"},
+        {"function F() { this.v = 7 } o = new F; o.v", 1789, "7"},
+        {"function F(n) { this.n = n } F.prototype.k = 3; o = new F(4); o.k * o.n", 1789, "12"},
+        {"function F() {} F.prototype.k = 3; o = new F; o.k = 4; p = new F; p.k", 1789, "3"},
+        {"function f() { return this.v } function O() { this.v = 9; this.m = f } o = new O; o.m()", 1789, "9"},
+        {"function f() { return arguments } f(1)", 1789, nullptr},
+        {"function f() { return new D } function D() { this.n = f.length } f(1, 2).n", 1789, "0"},
+    });
+}
+
+TEST(Evaluator, Loops) {
+    ExpectCases({
+        {"s = 0; for (i = 0; i < 10; i++) { if (i == 5) break; s += i } s", 1789, "10"},
+        {"s = 0; for (i = 0; i < 5; i++) { if (i == 2) continue; s += i } s", 1789, "8"},
+        {"s = 0; i = 0; while (i < 5) { i++; if (i == 2) continue; if (i == 4) break; s += i } s", 1789, "4"},
+        {"function O() { this.a = 1; this.b = 2; this.c = 3 } o = new O; s = ''; for (k in o) s += k; s", 1789,
+         "abc"},
+        {"function O() { this.a = 1; this.b = 2 } o = new O; s = ''; for (var k in o) { s += k; break } s", 1789, "a"},
+        {"function O() { this.a = 1; this.b = 2 } o = new O; for (k in o) ; ", 1789, "b"},
+        {"function O() { this.a = 1 } function T() {} o = new O; t = new T; for (t.name in o) ; t.name", 1789, "a"},
+        {"function E() {} for (k in new E) x = 1", 1789, nullptr},
+        {"i = 0; while (i < 3) i++", 1789, nullptr},
+        {"for (;;) { break }", 1789, nullptr},
+    });
+}
+
+TEST(Evaluator, WithAndThis) {
+    ExpectCases({
+        {"function O() { this.x = 0 } o = new O; with (o) x = 1; o.x", 1789, "1"},
+        {"function O() { this.x = 4 } o = new O; with (o) y = x + 1; y", 1789, "5"},
+        {"this.z = 3; z", 1789, "3"},
+        {"with (1) x = 1", 1001, nullptr},
+    });
+}
+
+TEST(Evaluator, RunTimeErrorsAreReportedWithTheFailingExpression) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"x = 1; q = nothing.field", "nothing.field"},
+        {"f = 1; f(2)", "f(2)"},
+        {"s = 'ab'; s -= 1", "s-=1"},
+        {"x = 1 + void 0", "1+"},
+        {"new Nothing", "new Nothing"},
+    };
+    for (const auto& [script, text] : cases) {
+        TestHost host;
+        const ScriptResult r = host.Run(script);
+        EXPECT_EQ(r.code, 1001) << script;
+        ASSERT_EQ(host.errors.size(), 1u) << script;
+        EXPECT_EQ(host.errors[0].code, 1001);
+        EXPECT_EQ(host.errors[0].text, text) << script;
+    }
+}
+
+TEST(Evaluator, LongLoopNeedsManyEvaluateCalls) {
+    TestHost host;
+    const ScriptResult r = host.Run("i = 0; s = 0; while (i < 10000) { s += i; i++ } s");
+    EXPECT_EQ(r.code, 1789);
+    EXPECT_EQ(r.text, "49995000");
+    EXPECT_GT(r.calls, 1);
+}
+
+TEST(Evaluator, RecursionAcrossSuspensions) {
+    TestHost host;
+    const ScriptResult r = host.Run("function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) } fib(20)");
+    EXPECT_EQ(r.code, 1789);
+    EXPECT_EQ(r.text, "6765");
+    EXPECT_GT(r.calls, 1);
+}
+
+TEST(Evaluator, RunawayRecursionIsARunTimeError) {
+    TestHost host;
+    const ScriptResult r = host.Run("function f(n) { return f(n + 1) } f(0)");
+    EXPECT_EQ(r.code, 1001);
+    EXPECT_EQ(host.errors.size(), 1u);
+}
+
+TEST(Evaluator, ReturnOutsideAFunctionEndsTheEvaluation) {
+    TestHost host;
+    JS_Value* handler = JS_LoadEventHandler(1, "x = 1; return false; x = 2", 26, host.window);
+    ASSERT_NE(handler, nullptr);
+    JS_Context* context = JS_CreateEvalContext(host.window, nullptr, handler, host.window);
+    const ScriptResult r = host.Evaluate(context);
+    EXPECT_EQ(r.code, 9000);
+    JS_DeleteEvalContext(context);
+    JS_Value* x = JS_GetObjectByName(host.window, "x");
+    EXPECT_STREQ(JS_GetStringValue(x), "1");
+    JS_DeleteObject(x);
+    JS_DeleteObject(handler);
+}
