@@ -195,8 +195,8 @@ ScriptValue* CallMathMethod(int id, ScriptObject* arguments) {
         if (b->IsNaN()) return b;
         const double x = a->ToNumber();
         const double y = b->ToNumber();
-        if (id == 1056) return NewNumber(y >= x ? y : x);
-        if (id == 1057) return NewNumber(y <= x ? y : x);
+        if (id == 1056) return y >= x ? b : a;
+        if (id == 1057) return y <= x ? b : a;
         return NewNumber(std::pow(x, y));
     }
     ScriptValue* a = GivenArgument(arguments, 1);

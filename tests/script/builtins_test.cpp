@@ -123,6 +123,7 @@ TEST(Builtins, MathAndNumber) {
         {"Math.max(0/0, 1)", "NaN"},
         {"Math.max(1, 2)", "2"},
         {"Math.min(1, 2)", "1"},
+        {"Math.max('5', '10') + 1", "101"},  // the larger argument itself
         {"Math.max(1)", nullptr},
         {"Math.pow(2, 10)", "1024"},
         {"Math.abs(-3)", "3"},
