@@ -262,3 +262,75 @@ TEST(ScriptInterface, ObjectsOutliveTheLibrary) {
     TestHost again;
     EXPECT_EQ(again.Run("1 + 2").text, "3");
 }
+
+TEST(ScriptInterface, HostObjectsBoundAndReadBack) {
+    TestHost host;
+    JS_Value* document = JS_CreateObject(1, 2, host.window);
+    ASSERT_NE(document, nullptr);
+    JS_Value* form = JS_AddObjectIdx(document, 63, 10, 0, 5, nullptr);  // document.forms
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(JS_AddObjectIdx(document, 24, 10, 0, 6, nullptr), nullptr);  // name: no collection
+    JS_Value* forms = JS_GetObjectHandleValue(document, 63, 0);
+    ASSERT_NE(forms, nullptr);
+    JS_Value* first = JS_GetObjectHandleValue(forms, 1, 1);
+    EXPECT_EQ(first, form);
+    for (JS_Value* v : {first, forms, form, document}) JS_DeleteObject(v);
+}
+
+TEST(ScriptInterface, RunTimeErrorsCarryTheGlobalsHandle) {
+    TestHost host;
+    host.Run("x = nothing.field");
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].handle, 1);
+    EXPECT_EQ(host.errors[0].text, "nothing.field");
+}
+
+// While a modal host method runs, every evaluation is asked to come back later.
+TEST(ScriptInterface, EvaluationDuringAModalMethodIsRefused) {
+    static JS_Context* other = nullptr;
+    static int nestedCode = 0;
+    TestHost host;
+    JS_Script* unit = JS_CreateScript(nullptr);
+    const std::string text = "1";
+    const char* cursor = text.data();
+    JS_LoadScript(unit, &cursor, text.data() + 1, 0);
+    other = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
+    host.onHostMethod = [](TestHost&, int) {
+        const char* result = nullptr;
+        nestedCode = JS_Evaluate(other, &result);
+    };
+    host.Run("alert('hi')");
+    EXPECT_EQ(nestedCode, JS_SUSPENDED);
+    EXPECT_EQ(host.alerts, std::vector<std::string>{"hi"});
+    EXPECT_EQ(host.Evaluate(other).text, "1");
+    JS_DeleteEvalContext(other);
+    JS_DeleteScript(unit);
+}
+
+// A suspended context keeps its unit; a unit with host data that was deleted stops it with an error.
+TEST(ScriptInterface, DeletingAScriptUnderAContext) {
+    TestHost host;
+    const std::string text = "i = 0; while (i < 5000) i++; i";
+    JS_Script* unit = JS_CreateScript(nullptr);
+    const char* cursor = text.data();
+    ASSERT_EQ(JS_LoadScript(unit, &cursor, text.data() + text.size(), 0), JS_PARSED);
+    JS_Context* context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
+    const char* result = nullptr;
+    EXPECT_EQ(JS_Evaluate(context, &result), JS_SUSPENDED);
+    JS_DeleteScript(unit);
+    EXPECT_EQ(host.Evaluate(context).text, "5000");
+    JS_DeleteEvalContext(context);
+
+    Arena arena;
+    JS_Init(nullptr, nullptr, nullptr, nullptr, ArenaAlloc, nullptr);
+    JS_Value* window = JS_CreateObject(0, 1, nullptr);
+    unit = JS_CreateScript(&arena);
+    cursor = text.data();
+    ASSERT_EQ(JS_LoadScript(unit, &cursor, text.data() + text.size(), 0), JS_PARSED);
+    context = JS_CreateEvalContext(window, unit, nullptr, window);
+    EXPECT_EQ(JS_Evaluate(context, &result), JS_SUSPENDED);
+    JS_DeleteScript(unit);
+    EXPECT_EQ(JS_Evaluate(context, &result), JS_RUN_ERROR);
+    JS_DeleteEvalContext(context);
+    JS_DeleteObject(window);
+}

@@ -104,6 +104,8 @@ TEST(Evaluator, Scopes) {
         {"function F() {} F.prototype.k = 3; o = new F; o.k = 4; p = new F; p.k", 1789, "3"},
         {"function f() { return this.v } function O() { this.v = 9; this.m = f } o = new O; o.m()", 1789, "9"},
         {"function f() { return arguments } f(1)", 1789, nullptr},
+        {"function f() { var x = 1; eval('x = 2'); return x } f()", 1789, "2"},
+        {"function f(a) { return eval('a + 1') } f(4)", 1789, "5"},
         {"function f() { return new D } function D() { this.n = f.length } f(1, 2).n", 1789, "0"},
     });
 }
