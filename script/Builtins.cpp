@@ -112,6 +112,11 @@ const StringValue* StringReceiver(ScriptValue* receiver) {
     return primitive && primitive->IsString() ? static_cast<StringValue*>(primitive) : nullptr;
 }
 
+// A new string, or no value past the longest string a script can build.
+ScriptValue* NewText(std::string text) {
+    return text.size() > kMaxStringLength ? nullptr : NewString(std::move(text));
+}
+
 BuiltinObject* BuiltinOfType(ScriptValue* value, int typeId) {
     if (!value || !value->IsBuiltin()) return nullptr;
     auto* builtin = static_cast<BuiltinObject*>(value);
@@ -123,7 +128,7 @@ ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* argum
     if (const HtmlWrapper* wrapper = FindHtmlWrapper(id)) {
         ScriptValue* argument = Argument(arguments, 1);
         if (wrapper->needsArgument && !argument) return nullptr;
-        return NewString(WrapHtml(*wrapper, receiver->ToText(), argument ? argument->ToText() : std::string()));
+        return NewText(WrapHtml(*wrapper, receiver->ToText(), argument ? argument->ToText() : std::string()));
     }
     switch (id) {
         case 1039: {  // split
@@ -230,6 +235,7 @@ ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* argume
                 if (!cell->value) continue;
                 text += cell->value->ToText();
                 text += between;
+                if (text.size() > kMaxStringLength) return nullptr;
             }
             return NewString(std::move(text));
         }
@@ -327,7 +333,7 @@ ScriptValue* ParseFloatCall(ScriptObject* arguments) {
 
 ScriptValue* TextFunction(ScriptObject* arguments, std::string (*convert)(std::string_view)) {
     ScriptValue* text = Argument(arguments, 1);
-    return text ? NewString(convert(text->ToText())) : nullptr;
+    return text ? NewText(convert(text->ToText())) : nullptr;
 }
 
 }  // namespace

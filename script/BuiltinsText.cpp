@@ -128,12 +128,9 @@ int IndexOfText(std::string_view text, std::string_view search, int from) {
 }
 
 int LastIndexOfText(std::string_view text, std::string_view search, int from) {
-    int last = -1;
-    // Each step moves on by at least one position, so an empty search text ends too.
-    for (size_t pos = text.find(search); pos != std::string_view::npos && static_cast<long long>(pos) < from;
-         pos = text.find(search, pos + 1))
-        last = static_cast<int>(pos);
-    return last;
+    if (from <= 0) return -1;
+    const size_t pos = text.rfind(search, static_cast<size_t>(from) - 1);
+    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
 }
 
 std::string SubstringText(std::string_view text, int a, int b) {

@@ -13,7 +13,7 @@ namespace {
 // Name ids the host objects use themselves.
 enum : int {
     kNameName = 24, kHref = 31, kType = 33, kLinks = 57, kForms = 63, kEmbeds = 87, kImages = 89,
-    kLength = 97, kFrames = 107, kPlugins = 125, kApplets = 128, kAnchors = 138, kOptions = 140,
+    kFrames = 107, kPlugins = 125, kApplets = 128, kAnchors = 138, kOptions = 140,
     kRefresh = 142, kDocument = 147, kLocation = 153, kElements = 165, kMimeTypes = 174,
     kEnabledPlugin = 203, kElementNameQuery = 65535,
 };

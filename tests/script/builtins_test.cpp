@@ -169,6 +169,18 @@ TEST(Builtins, Arrays) {
     });
 }
 
+TEST(Builtins, StringsStayWithinTheLongestAScriptCanBuild) {
+    RunTable({
+        {"s = 'x'; for (i = 0; i < 20; i++) s = s + s; a = new Array(); for (i = 0; i < 20; i++) a[i] = s; a.join()",
+         nullptr},
+        {"s = 'x'; for (i = 0; i < 20; i++) s = s + s; a = new Array(); for (i = 0; i < 15; i++) a[i] = s; "
+         "a.join().length",
+         "15728640"},
+        {"s = ' '; for (i = 0; i < 23; i++) s = s + s; escape(s)", nullptr},
+        {"s = ' '; for (i = 0; i < 22; i++) s = s + s; escape(s).length", "12582912"},
+    });
+}
+
 TEST(Builtins, RandomStaysBelowOne) {
     TestHost host;
     const RunResult result =
