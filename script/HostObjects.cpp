@@ -252,17 +252,25 @@ ScriptValue* HostValue(intptr_t word) { return FromHost(reinterpret_cast<JS_Valu
 HostCollection::HostCollection(int keyNameId, bool pluginRefresh)
     : ArrayObject(true), keyNameId_(keyNameId), pluginRefresh_(pluginRefresh) {}
 
-ScriptValue* HostCollection::Get(const std::string& name) {
-    if (keyNameId_ >= 0) {
-        for (auto* cell = static_cast<PropertyCell*>(cells.last); cell;
-             cell = static_cast<PropertyCell*>(cell->prev)) {
-            ScriptValue* member = cell->value;
-            if (!member->IsHost()) continue;
-            const auto* host = static_cast<HostObject*>(member);
-            if (ReadHostText(host->Handle(), keyNameId_, host->TypeIdOf()) == name) return member;
-        }
+ScriptValue* HostCollection::KeyedMember(const std::string& name) const {
+    if (keyNameId_ < 0) return nullptr;
+    for (auto* cell = static_cast<PropertyCell*>(cells.last); cell; cell = static_cast<PropertyCell*>(cell->prev)) {
+        ScriptValue* member = cell->value;
+        if (!member->IsHost()) continue;
+        const auto* host = static_cast<HostObject*>(member);
+        if (ReadHostText(host->Handle(), keyNameId_, host->TypeIdOf()) == name) return member;
     }
+    return nullptr;
+}
+
+ScriptValue* HostCollection::Get(const std::string& name) {
+    if (ScriptValue* member = KeyedMember(name)) return member;
     return ArrayObject::Get(name);
+}
+
+ScriptValue* HostCollection::FindMember(const std::string& name) {
+    if (ScriptValue* member = KeyedMember(name)) return member;
+    return FindElement(name, -1);
 }
 
 ScriptValue* HostCollection::GetByNameId(int id) {
@@ -442,9 +450,9 @@ public:
         AddMember(kApplets, new HostCollection);
         AddMember(kEmbeds, embeds);
         AddMember(kPlugins, embeds);
-        AddMember(kForms, new HostCollection);
+        AddMember(kForms, forms_);
         AddMember(kLinks, new HostCollection);
-        AddMember(kImages, new HostCollection(kNameName));
+        AddMember(kImages, images_);
     }
     ~DocumentObject() override { Release(window_); }
 
@@ -454,22 +462,21 @@ public:
 
     // The forms, the images, then the elements of every form.
     ScriptValue* FindElement(const std::string& name, int) override {
-        LookupGuard guard(finding_);
-        if (!guard.Entered()) return nullptr;
-        BuiltinObject* forms = Member(kForms);
-        if (ScriptValue* found = forms->Get(name)) return found;
-        if (ScriptValue* found = Member(kImages)->Get(name)) return found;
-        for (PropertyCell* cell = forms->FirstCell(); cell; cell = cell->Next()) {
+        if (ScriptValue* found = forms_->FindMember(name)) return found;
+        if (ScriptValue* found = images_->FindMember(name)) return found;
+        for (PropertyCell* cell = forms_->FirstCell(); cell; cell = cell->Next()) {
             if (!cell->value->IsHost()) continue;
-            if (BuiltinObject* elements = static_cast<HostObject*>(cell->value)->Member(kElements))
-                if (ScriptValue* found = elements->Get(name)) return found;
+            // the elements of a form are always a HostCollection
+            if (auto* elements = static_cast<HostCollection*>(static_cast<HostObject*>(cell->value)->Member(kElements)))
+                if (ScriptValue* found = elements->FindMember(name)) return found;
         }
         return nullptr;
     }
 
 private:
     ScriptValue* window_;  // counted
-    bool finding_ = false;
+    HostCollection* forms_ = new HostCollection;
+    HostCollection* images_ = new HostCollection(kNameName);
 };
 
 // The element at a position, an elements group counting as its members in order (a group held in

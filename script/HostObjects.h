@@ -61,8 +61,12 @@ public:
     ScriptValue* Get(const std::string& name) override;
     ScriptValue* GetByNameId(int id) override;
     ScriptValue* FindElement(const std::string& name, int nameId) override;
+    // A member by its key or element name only, without the collection's own names (length, join ...).
+    ScriptValue* FindMember(const std::string& name);
 
 private:
+    ScriptValue* KeyedMember(const std::string& name) const;
+
     int keyNameId_;       // the host property members are keyed by, or -1
     bool pluginRefresh_;  // the navigator's plugins answer refresh
 };

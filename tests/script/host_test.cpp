@@ -86,6 +86,8 @@ TEST_F(HostModel, FormsAreReachedByIndexCollectionNameDocumentAndWindow) {
     EXPECT_EQ(Text("f1 == document.forms[0]"), "true");
     EXPECT_EQ(Text("document.forms[1] == document.f2"), "true");
     EXPECT_EQ(Text("document.forms.length"), "2");
+    EXPECT_EQ(Text("typeof join"), "null");  // a global name is not a name of the forms collection
+    EXPECT_EQ(Text("img1 == document.images[0]"), "true");
 }
 
 TEST_F(HostModel, FormElements) {
