@@ -13,10 +13,7 @@ constexpr int kAwaitBody = 100;
 constexpr int kAwaitDetour = 101;
 constexpr size_t kFramePoolLimit = 1024;
 
-std::vector<EvalFrame*>& FramePool() {
-    static std::vector<EvalFrame*> pool;
-    return pool;
-}
+std::vector<EvalFrame*> framePool;
 
 template <typename T>
 void Set(T*& slot, T* value) {
@@ -25,14 +22,29 @@ void Set(T*& slot, T* value) {
     slot = static_cast<T*>(v);
 }
 
+// Scope fields a frame copies from its parent are borrowed (the parent outlives it); those set for the
+// frame itself are counted, and the bits of EvalFrame::owned say which.
+enum : unsigned { kOwnFunction = 1, kOwnThis = 2, kOwnLocals = 4, kOwnArguments = 8, kOwnWith = 16, kOwnGlobal = 32 };
+
+template <typename T, typename V>
+void Own(EvalFrame* f, T*& slot, V* value, unsigned bit) {
+    Retain(value);
+    if (f->owned & bit) Release(slot);
+    slot = value;
+    f->owned |= bit;
+}
+
 void ClearFrame(EvalFrame* f) {
-    Set(f->function, static_cast<FunctionObject*>(nullptr));
-    Set(f->thisObject, static_cast<ScriptObject*>(nullptr));
-    Set(f->locals, static_cast<ScriptObject*>(nullptr));
-    Set(f->arguments, static_cast<ScriptObject*>(nullptr));
+    if (f->owned & kOwnFunction) Release(f->function);
+    if (f->owned & kOwnThis) Release(f->thisObject);
+    if (f->owned & kOwnLocals) Release(f->locals);
+    if (f->owned & kOwnArguments) Release(f->arguments);
+    if (f->owned & kOwnWith) Release(f->with);
+    if (f->owned & kOwnGlobal) Release(f->global);
+    f->owned = 0;
+    f->function = nullptr;
+    f->thisObject = f->locals = f->arguments = f->with = f->global = nullptr;
     Set(f->building, static_cast<ArrayObject*>(nullptr));
-    Set(f->with, static_cast<ScriptObject*>(nullptr));
-    Set(f->global, static_cast<ScriptObject*>(nullptr));
     Replace(f->operand1, nullptr);
     Replace(f->operand2, nullptr);
     Replace(f->callee, nullptr);
@@ -47,15 +59,14 @@ void ClearFrame(EvalFrame* f) {
 
 void FreeFrame(EvalFrame* f) {
     ClearFrame(f);
-    if (Lib().initialised && FramePool().size() < kFramePoolLimit) FramePool().push_back(f);
+    if (Lib().initialised && framePool.size() < kFramePoolLimit) framePool.push_back(f);
     else delete f;
 }
 
 EvalFrame* AllocFrame() {
-    std::vector<EvalFrame*>& pool = FramePool();
-    if (pool.empty()) return new EvalFrame;
-    EvalFrame* f = pool.back();
-    pool.pop_back();
+    if (framePool.empty()) return new EvalFrame;
+    EvalFrame* f = framePool.back();
+    framePool.pop_back();
     return f;
 }
 
@@ -143,12 +154,12 @@ EvalFrame* Machine::Parent(const EvalFrame* f) const {
 bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
     if (ctx.frames.size() >= kMaxFrames) return false;
     EvalFrame* f = AllocFrame();
-    Set(f->function, parent->function);
-    Set(f->thisObject, parent->thisObject);
-    Set(f->locals, parent->locals);
-    Set(f->arguments, parent->arguments);
-    Set(f->with, parent->with);
-    Set(f->global, parent->global);
+    f->function = parent->function;
+    f->thisObject = parent->thisObject;
+    f->locals = parent->locals;
+    f->arguments = parent->arguments;
+    f->with = parent->with;
+    f->global = parent->global;
     f->node = node;
     f->referenceMode = reference;
     ctx.frames.push_back(f);
@@ -469,10 +480,10 @@ bool Machine::Call(EvalFrame* f) {
                 const bool pushed = Push(f, fn->Body());
                 if (pushed) {
                     EvalFrame* body = Top();
-                    Set(body->function, fn);
-                    Set(body->thisObject, self);
-                    Set(body->locals, new ScriptObject);
-                    Set(body->arguments, static_cast<ScriptObject*>(new ArrayObject(true)));
+                    Own(body, body->function, fn, kOwnFunction);
+                    Own(body, body->thisObject, self, kOwnThis);
+                    Own(body, body->locals, new ScriptObject, kOwnLocals);
+                    Own(body, body->arguments, static_cast<ScriptObject*>(new ArrayObject(true)), kOwnArguments);
                 }
                 Release(self);
                 return pushed;
@@ -560,11 +571,11 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ScriptObject* args, Sc
         ok = Push(f, body);
         if (ok) {
             EvalFrame* b = Top();
-            Set(b->function, fn);
-            Set(b->thisObject, thisObject);
-            Set(b->locals, locals);
-            Set(b->arguments, args);
-            Set(b->global, fn->scope ? fn->scope : global);
+            Own(b, b->function, fn, kOwnFunction);
+            Own(b, b->thisObject, thisObject, kOwnThis);
+            Own(b, b->locals, locals, kOwnLocals);
+            Own(b, b->arguments, args, kOwnArguments);
+            Own(b, b->global, fn->scope ? fn->scope : global, kOwnGlobal);
         } else {
             Discard(locals);
         }
@@ -922,7 +933,7 @@ bool Machine::With(EvalFrame* f) {
         if (!statement) return true;
         Retain(object);
         const bool pushed = Push(f, statement);
-        if (pushed) Set(Top()->with, object);
+        if (pushed) Own(Top(), Top()->with, object, kOwnWith);
         Release(object);
         Replace(f->operand1, nullptr);
         return pushed;
@@ -1017,10 +1028,10 @@ bool Machine::Native(EvalFrame* f) {
     if (!Push(f, unit->root)) return false;
     EvalFrame* root = Top();
     if (caller) {
-        Set(root->function, caller->function);
-        Set(root->thisObject, caller->thisObject);
-        Set(root->arguments, caller->arguments);
-        Set(root->global, caller->global);
+        Own(root, root->function, caller->function, kOwnFunction);
+        Own(root, root->thisObject, caller->thisObject, kOwnThis);
+        Own(root, root->arguments, caller->arguments, kOwnArguments);
+        Own(root, root->global, caller->global, kOwnGlobal);
     }
     return true;
 }
@@ -1087,8 +1098,8 @@ EvalContext* NewContext(ScriptObject* global, ScriptUnit* unit, FunctionObject* 
     ctx->unit = unit;
     EvalFrame* f = AllocFrame();
     f->node = node;
-    Set(f->thisObject, thisObject);
-    Set(f->global, global);
+    Own(f, f->thisObject, thisObject, kOwnThis);
+    Own(f, f->global, global, kOwnGlobal);
     ctx->frames.push_back(f);
     for (const ParseNode* c = node->First(); c; c = c->Next()) {
         if (c->token != TokFunction) continue;
@@ -1119,8 +1130,8 @@ int RunFrames(EvalContext& context, ScriptValue*& result) {
 }
 
 void DrainFramePool() {
-    for (EvalFrame* f : FramePool()) delete f;
-    FramePool().clear();
+    for (EvalFrame* f : framePool) delete f;
+    framePool.clear();
 }
 
 }  // namespace qvn

@@ -31,6 +31,7 @@ struct EvalFrame {
     bool returned = false;
     int step = 0;
     int position = 0;
+    unsigned owned = 0;  // which scope fields hold a reference of their own
 };
 
 struct EvalContext {

@@ -146,6 +146,76 @@ ScriptValue* CombineInto(PropertyCell& cell, ScriptValue* v, TokenCode token) {
     return nullptr;
 }
 
+// ---- CellList ----
+
+void CellList::Append(ListElement* e) {
+    ListHead::Append(e);
+    Added(e);
+}
+
+void CellList::InsertBefore(ListElement* at, ListElement* e) {
+    ListHead::InsertBefore(at, e);
+    Added(e);
+}
+
+void CellList::InsertAfter(ListElement* at, ListElement* e) {
+    ListHead::InsertAfter(at, e);
+    Added(e);
+}
+
+void CellList::Unlink(ListElement* e) {
+    ListHead::Unlink(e);
+    Removed(e);
+}
+
+void CellList::DeleteAll() {
+    ListHead::DeleteAll();
+    delete index;
+    index = nullptr;
+    size = 0;
+}
+
+void CellList::Added(ListElement* e) {
+    ++size;
+    if (!index) return;
+    auto* cell = static_cast<PropertyCell*>(e);
+    Entry& entry = (*index)[cell->name];
+    if (entry.count++ == 0) entry.cell = cell;
+}
+
+void CellList::Removed(ListElement* e) {
+    --size;
+    if (!index) return;
+    auto it = index->find(static_cast<PropertyCell*>(e)->name);
+    if (it == index->end()) return;
+    if (--it->second.count == 0) index->erase(it);
+    else if (it->second.count == 1) it->second.cell = nullptr;  // found again by a scan
+}
+
+PropertyCell* CellList::Find(const std::string& name) const {
+    if (!index && size >= kIndexFrom) {
+        index = new std::unordered_map<std::string, Entry>;
+        for (ListElement* e = first; e; e = e->next) {
+            auto* cell = static_cast<PropertyCell*>(e);
+            Entry& entry = (*index)[cell->name];
+            if (entry.count++ == 0) entry.cell = cell;
+        }
+    }
+    if (index) {
+        auto it = index->find(name);
+        if (it == index->end()) return nullptr;
+        if (it->second.count == 1 && it->second.cell) return it->second.cell;
+    }
+    for (ListElement* e = first; e; e = e->next) {
+        auto* cell = static_cast<PropertyCell*>(e);
+        if (cell->name == name) {
+            if (index && index->at(name).count == 1) index->at(name).cell = cell;
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
 bool DigitName(const std::string& name, uint32_t& value) {
     if (name.empty()) return false;
     uint64_t n = 0;
@@ -256,17 +326,13 @@ void ScriptObject::Construct(int nativeId, ScriptObject* arguments) {
 }
 
 PropertyCell* ScriptObject::FindCell(const std::string& name, int* duplicates) const {
-    for (PropertyCell* c = FirstCell(); c; c = c->Next()) {
-        if (c->name != name) continue;
-        if (duplicates) {
-            *duplicates = 0;
-            for (PropertyCell* e = c->prev ? static_cast<PropertyCell*>(c->prev) : nullptr; e;
-                 e = e->prev ? static_cast<PropertyCell*>(e->prev) : nullptr)
-                if (e->value == c->value) ++*duplicates;
-        }
-        return c;
+    PropertyCell* c = cells.Find(name);
+    if (c && duplicates) {
+        *duplicates = 0;
+        for (ListElement* e = c->prev; e; e = e->prev)
+            if (static_cast<PropertyCell*>(e)->value == c->value) ++*duplicates;
     }
-    return nullptr;
+    return c;
 }
 
 PropertyCell* ScriptObject::CellAt(size_t position) const {

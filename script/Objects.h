@@ -6,6 +6,7 @@
 #include "Values.h"
 
 #include <string>
+#include <unordered_map>
 
 namespace qvn {
 
@@ -27,6 +28,35 @@ struct NamedCell : PropertyCell {
     NamedCell(std::string n, int id) : PropertyCell(std::move(n)), nameId(id) {}
 };
 
+// The cells of an object in insertion order; once there are many, an index by name finds them.
+class CellList : public ListHead {
+public:
+    CellList() = default;
+    CellList(const CellList&) = delete;
+    CellList& operator=(const CellList&) = delete;
+    ~CellList() { delete index; }
+
+    void Append(ListElement* e);
+    void InsertBefore(ListElement* at, ListElement* e);
+    void InsertAfter(ListElement* at, ListElement* e);
+    void Unlink(ListElement* e);
+    void DeleteAll();
+    size_t Count() const { return size; }
+    PropertyCell* Find(const std::string& name) const;  // the first cell of that name
+
+private:
+    struct Entry {
+        PropertyCell* cell;
+        uint32_t count;  // cells of this name; the index holds the cell only when there is one
+    };
+    static constexpr size_t kIndexFrom = 16;
+    size_t size = 0;
+    mutable std::unordered_map<std::string, Entry>* index = nullptr;
+
+    void Added(ListElement* e);
+    void Removed(ListElement* e);
+};
+
 // Combines a value into a cell with an assignment token (322 '=', 302 '+=' ... 333 '>>>=', or an
 // increment 291/294/301/304 with -1 or 1 as value). Returns the result, null when the store fails.
 ScriptValue* CombineInto(PropertyCell& cell, ScriptValue* value, TokenCode op);
@@ -36,7 +66,7 @@ bool DigitName(const std::string& name, uint32_t& value);
 
 class ScriptObject : public ScriptValue {
 public:
-    ListHead cells;
+    CellList cells;
     ScriptValue* primitive = nullptr;       // counted: wrapped string, number, date or function
     FunctionObject* constructor = nullptr;  // counted
 

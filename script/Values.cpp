@@ -130,14 +130,6 @@ constexpr size_t kPoolSize = 256;
 NumberValue* numberPool[kPoolSize];
 size_t pooled = 0;
 
-void Free(ScriptValue* v) {
-    if (v->IsNumber() && pooled < kPoolSize) {
-        numberPool[pooled++] = static_cast<NumberValue*>(v);
-        return;
-    }
-    delete v;
-}
-
 template <typename T>
 T* Immortal(T* v) {
     v->immortal = true;
@@ -152,22 +144,16 @@ NumberValue* ConstantNumber(double d) {
 
 }  // namespace
 
-void Release(ScriptValue* v) {
-    if (!v || v->immortal) return;
-    if (--v->refs > 0) return;
-    Free(v);
-}
-
-void Replace(ScriptValue*& slot, ScriptValue* v) {
-    if (slot == v) return;
-    Retain(v);
-    ScriptValue* old = slot;
-    slot = v;
-    Release(old);
+void FreeValue(ScriptValue* v) {
+    if (v->IsNumber() && pooled < kPoolSize) {
+        numberPool[pooled++] = static_cast<NumberValue*>(v);
+        return;
+    }
+    delete v;
 }
 
 void Discard(ScriptValue* v) {
-    if (v && !v->immortal && v->refs <= 0) Free(v);
+    if (v && !v->immortal && v->refs <= 0) FreeValue(v);
 }
 
 NumberValue* NewNumber(double d) {

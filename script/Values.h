@@ -133,9 +133,20 @@ private:
 inline void Retain(ScriptValue* v) {
     if (v) ++v->refs;
 }
-void Release(ScriptValue* v);                  // at 0: numbers to the pool, others destroyed
-void Replace(ScriptValue*& slot, ScriptValue* v);  // nothing when v is already stored
-void Discard(ScriptValue* v);                  // destroys a value that nobody holds
+void FreeValue(ScriptValue* v);  // numbers go to the pool, other values are destroyed
+// At 0 the value is freed; singletons never are.
+inline void Release(ScriptValue* v) {
+    if (v && !v->immortal && --v->refs <= 0) FreeValue(v);
+}
+// Nothing when v is already stored.
+inline void Replace(ScriptValue*& slot, ScriptValue* v) {
+    if (slot == v) return;
+    Retain(v);
+    ScriptValue* old = slot;
+    slot = v;
+    Release(old);
+}
+void Discard(ScriptValue* v);  // destroys a value that nobody holds
 
 // Makers. Fresh values have count 0.
 NumberValue* NewNumber(double d);  // an IEEE NaN becomes the not-a-number value

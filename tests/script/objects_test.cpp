@@ -143,3 +143,26 @@ TEST_F(ObjectsTest, ArrayConstructorArguments) {
     EXPECT_EQ(pair->Get("1")->ToText(), "y");
     for (ArrayObject* a : {three, none, wrapped, pair}) Release(a);
 }
+
+// Large objects find their cells through an index that follows every change of the list.
+TEST_F(ObjectsTest, ManyCellsAreFoundAfterReordering) {
+    auto* a = new ArrayObject(true);
+    Retain(a);
+    for (int i = 0; i < 40; ++i) a->AppendNamed("n" + std::to_string(i % 30), NewNumber(i));  // ten names twice
+    EXPECT_EQ(a->FindCell("n5")->value->ToNumber(), 5);
+    PropertyCell* first = a->FindCell("n3");
+    a->cells.Unlink(first);
+    a->cells.Append(first);  // the second n3 (33) now comes first
+    EXPECT_EQ(a->FindCell("n3")->value->ToNumber(), 33);
+    PropertyCell* second = a->FindCell("n3");
+    a->cells.Unlink(second);
+    delete second;
+    EXPECT_EQ(a->FindCell("n3"), first);
+    EXPECT_EQ(a->FindCell("n29")->value->ToNumber(), 29);
+    EXPECT_EQ(a->FindCell("n30"), nullptr);
+    EXPECT_EQ(a->cells.Count(), 39u);
+    int duplicates = -1;
+    a->FindCell("n12", &duplicates);
+    EXPECT_EQ(duplicates, 0);
+    Release(a);
+}
