@@ -39,7 +39,8 @@ TAbfrHelp::TAbfrHelp(QWidget *mainWindow)
 bool TAbfrHelp::event(QEvent *event)
 {
     if (event->type() == ChildMessage::typeFor(WM_STATION_REPLY)) {
-        WMStationReply(*reinterpret_cast<const QStringList *>(static_cast<ChildMessage *>(event)->lParam()));
+        if (const auto *lines = reinterpret_cast<const QStringList *>(static_cast<ChildMessage *>(event)->lParam()))
+            WMStationReply(*lines);
         return true;
     }
     return QMdiSubWindow::event(event);

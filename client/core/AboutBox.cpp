@@ -1,0 +1,103 @@
+#include "AboutBox.h"
+
+#include "ClientTexts.h"
+#include "MdiFrame.h"
+#include "SysFkts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString HomePageKey = QStringLiteral("HOMEPAGE");
+const QString InfoPageKey = QStringLiteral("INFOPAGE");
+}
+
+QUrl WebAddress(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty())
+        return {};
+    return url;
+}
+
+QString AboutVersionText(const QString &version, const QString &date)
+{
+    return QStringLiteral("Version: %1 / %2").arg(version, date);
+}
+
+TAbfrDlgAbout::TAbfrDlgAbout(TMainForm *mainForm, QWidget *parent)
+    : QDialog(parent), m_main(mainForm)
+{
+    ProgramIcon = new QToolButton;
+    ProgramIcon->setAutoRaise(true);
+    ProgramIcon->setIcon(QApplication::windowIcon());
+    ProgramIcon->setIconSize(QSize(32, 32));
+    Label1 = new QLabel(QStringLiteral("OXAwin"));
+    Label2 = new QLabel;
+    Label3 = new QLabel;
+    Label4 = new QLabel;
+    Version = new QLabel;
+    Label5 = new QLabel;
+    Label5->setTextFormat(Qt::RichText);
+    Label5->setOpenExternalLinks(false);
+    OKButton = new QPushButton(QStringLiteral("OK"));
+    OKButton->setDefault(true);
+    connect(ProgramIcon, &QToolButton::clicked, this, &TAbfrDlgAbout::ProgramIconClick);
+    connect(Label5, &QLabel::linkActivated, this, &TAbfrDlgAbout::Label5Click);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *texts = new QVBoxLayout;
+    for (QLabel *label : {Label1, Label2, Label3, Label4, Version, Label5})
+        texts->addWidget(label);
+    auto *top = new QHBoxLayout;
+    top->addWidget(ProgramIcon, 0, Qt::AlignTop);
+    top->addLayout(texts);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(OKButton, 0, Qt::AlignHCenter);
+}
+
+void TAbfrDlgAbout::showEvent(QShowEvent *event)
+{
+    FormActivate();
+    QDialog::showEvent(event);
+}
+
+void TAbfrDlgAbout::FormActivate()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    setWindowTitle(QFileInfo(program).fileName());
+    Label2->setText(CaptionText(SharedTextId::AboutPurpose));
+    Label3->setText(FormatText(CaptionText(SharedTextId::AboutModels), {QStringLiteral("R72xx")}));
+    Label4->clear();
+    Version->setText(AboutVersionText(FileVersionText(program), FileDateText(program)));
+    const QUrl info = WebAddress(m_main->IniReadString(QStringLiteral("PROGRAMM"), InfoPageKey, {}));
+    Label5->setText(info.isEmpty() ? QString()
+                                   : QStringLiteral("<a href=\"info\">%1</a>")
+                                         .arg(info.toDisplayString().toHtmlEscaped()));
+}
+
+void TAbfrDlgAbout::OpenWebPage(const QString &key)
+{
+    const QUrl url = WebAddress(m_main->IniReadString(QStringLiteral("PROGRAMM"), key, {}));
+    if (!url.isEmpty())
+        QDesktopServices::openUrl(url);
+}
+
+void TAbfrDlgAbout::ProgramIconClick()
+{
+    OpenWebPage(HomePageKey);
+}
+
+void TAbfrDlgAbout::Label5Click()
+{
+    OpenWebPage(InfoPageKey);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// About box: program name, version and build date, and two web pages of the maker, whose
+// addresses are settings (PROGRAMM HOMEPAGE for the icon, INFOPAGE for the link).
+
+#include <QDialog>
+#include <QUrl>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class TMainForm;
+
+// The address as a URL when it is a http or https address with a host; an empty URL otherwise.
+QUrl WebAddress(const QString &text);
+QString AboutVersionText(const QString &version, const QString &date);
+
+class TAbfrDlgAbout : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 620;
+
+    explicit TAbfrDlgAbout(TMainForm *mainForm, QWidget *parent = nullptr);
+
+    QToolButton *ProgramIcon;
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLabel *Label4;
+    QLabel *Label5;
+    QLabel *Version;
+    QPushButton *OKButton;
+
+    void FormActivate();
+    void ProgramIconClick();
+    void Label5Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void OpenWebPage(const QString &key);
+    TMainForm *m_main;
+};

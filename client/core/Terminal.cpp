@@ -1,0 +1,407 @@
+#include "Terminal.h"
+
+#include "ChildMessage.h"
+#include "ClientMessages.h"
+#include "ClientTexts.h"
+#include "MdiFrame.h"
+#include "Search.h"
+#include "StationIdent.h"
+#include "SysFkts.h"
+#include "TerminalText.h"
+#include "WindowRegistry.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTime>
+
+namespace {
+constexpr int CaptionId = 900;
+constexpr int MemoHintId = 901;
+constexpr int NotFoundId = 904;
+
+QString RectText(const QRect &r)
+{
+    return QStringLiteral("%1;%2;%3;%4").arg(r.top()).arg(r.left()).arg(r.width()).arg(r.height());
+}
+}
+
+TTermForm::TTermForm(TMainForm *mainForm, QWidget *parent)
+    : QMdiSubWindow(parent), m_main(mainForm)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    Memo1 = new QPlainTextEdit(this);
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(13);
+    Memo1->setFont(font);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setPlainText(QStringLiteral(" "));
+    Memo1->installEventFilter(this);
+    Memo1->setContentsMargins(3, 2, 3, 2);
+    setWidget(Memo1);
+    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TTermForm::ShowCaret);
+
+    SaveFileDialog = new QFileDialog(this);
+    SaveFileDialog->setAcceptMode(QFileDialog::AcceptSave);
+    SaveFileDialog->setOption(QFileDialog::DontUseNativeDialog);
+
+    auto item = [this](QMenu *menu, auto handler, QKeySequence shortcut) {
+        QAction *action = menu->addAction(QString());
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    File1 = new QMenu(this);
+    New1 = item(File1, &TTermForm::New1Click, {});
+    Open1 = item(File1, &TTermForm::Open1Click, {});
+    Close1 = item(File1, &TTermForm::Close1Click, {});
+    File1->addSeparator();
+    Save1 = item(File1, &TTermForm::Save1Click, {});
+    SaveAs1 = item(File1, &TTermForm::SaveAs1Click, {});
+    File1->addSeparator();
+    Print1 = item(File1, &TTermForm::Print1Click, {});
+    Edit1 = new QMenu(this);
+    connect(Edit1, &QMenu::aboutToShow, this, &TTermForm::SetEditItems);
+    Rckgngig1 = item(Edit1, [this] { Memo1->undo(); }, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Edit1->addSeparator();
+    Cut1 = item(Edit1, [this] { Memo1->cut(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
+    Copy1 = item(Edit1, [this] { Memo1->copy(); }, QKeySequence(Qt::CTRL | Qt::Key_C));
+    Paste1 = item(Edit1, [this] { Memo1->paste(); }, QKeySequence(Qt::CTRL | Qt::Key_V));
+    Delete1 = item(Edit1, &TTermForm::Delete, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    Edit1->addSeparator();
+    Suche1 = item(Edit1, &TTermForm::Suche1Click, QKeySequence(Qt::CTRL | Qt::Key_F));
+    Ersetze1 = item(Edit1, &TTermForm::Ersetze1Click, QKeySequence(Qt::CTRL | Qt::Key_R));
+    SelectAll1 = item(Edit1, [this] { Memo1->selectAll(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
+    Edit1->addSeparator();
+    Blocksenden1 = item(Edit1, &TTermForm::Blocksenden1Click, {});
+    bertragungabbrechen1 = item(Edit1, &TTermForm::bertragungabbrechen1Click,
+                                QKeySequence(Qt::ALT | Qt::Key_Backspace));
+    Font1 = item(Edit1, &TTermForm::Font1Click, {});
+    ApplyLanguageTexts();
+}
+
+void TTermForm::ApplyLanguageTexts()
+{
+    if (TermFileName.isEmpty())
+        setWindowTitle(CaptionText(CaptionId));
+    Memo1->setToolTip(HintText(MemoHintId));
+    LangMenuItem(File1->menuAction(), true, QIcon(), 7, 200);
+    LangMenuItem(New1, true, QIcon(), 8, 210);
+    LangMenuItem(Open1, true, QIcon(), 9, 220);
+    LangMenuItem(Close1, true, QIcon(), 10, 230);
+    LangMenuItem(Save1, true, QIcon(), 11, 240);
+    LangMenuItem(SaveAs1, true, QIcon(), 12, 250);
+    LangMenuItem(Print1, true, QIcon(), 13, 260);
+    LangMenuItem(Edit1->menuAction(), true, QIcon(), 15, 300);
+    LangMenuItem(Rckgngig1, true, QIcon(), 16, 310);
+    LangMenuItem(Cut1, true, QIcon(), 17, 320);
+    LangMenuItem(Copy1, true, QIcon(), 18, 330);
+    LangMenuItem(Paste1, true, QIcon(), 19, 340);
+    LangMenuItem(Delete1, true, QIcon(), 20, 350);
+    LangMenuItem(Suche1, true, QIcon(), 21, 360);
+    LangMenuItem(Ersetze1, true, QIcon(), 22, 370);
+    LangMenuItem(SelectAll1, true, QIcon(), 23, 380);
+    LangMenuItem(Blocksenden1, true, QIcon(), 24, 390);
+    LangMenuItem(bertragungabbrechen1, true, QIcon(), 25, 400);
+    LangMenuItem(Font1, true, QIcon(), 26, 410);
+}
+
+void TTermForm::RestoreState(int number)
+{
+    QString section = SectionName(wkTerm, number);
+    if (m_main->IniReadString(section, QStringLiteral("POSI"), QString()).isEmpty())
+        section = QLatin1String(SectionPrefixTable.at(wkTerm));
+    const QString posi = m_main->IniReadString(section, QStringLiteral("POSI"), RectText(geometry()));
+    setGeometry(ParseWindowRect(AvailableScreenSize(), posi));
+    TermStation = TextToStation(m_main->IniReadString(section, QStringLiteral("STATION"), QStringLiteral("0")));
+}
+
+void TTermForm::SaveState(int number) const
+{
+    const QString section = SectionName(wkTerm, number);
+    m_main->IniWriteString(section, QStringLiteral("POSI"), RectText(geometry()));
+    m_main->IniWriteString(section, QStringLiteral("STATION"), StationToText(TermStation));
+}
+
+int32_t TTermForm::Handle() const
+{
+    return WindowRegistry::instance().idOf(this);
+}
+
+void TTermForm::SendTerminalLines()
+{
+    const QTextCursor cursor = Memo1->textCursor();
+    const QStringList lines = cursor.hasSelection() ? SelectionLines(cursor.selectedText())
+                                                    : QStringList{cursor.block().text()};
+    for (const QString &line : lines)
+        m_main->QueueChildCommand(Handle(), line, 1);
+}
+
+bool TTermForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Memo1 || event->type() != QEvent::KeyPress)
+        return QMdiSubWindow::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && !(key->modifiers() & ~Qt::KeypadModifier)) {
+        SendTerminalLines();
+        return true;
+    }
+    // The window's shortcuts win over the memo's own key bindings (Ctrl+Del empties the memo).
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction *action : actions())
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed) {
+            action->trigger();
+            return true;
+        }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+bool TTermForm::event(QEvent *event)
+{
+    if (event->type() == ChildMessage::typeFor(WM_STATION_REPLY)) {
+        if (const auto *lines = reinterpret_cast<const QStringList *>(static_cast<ChildMessage *>(event)->lParam()))
+            WMStationReply(*lines);
+        return true;
+    }
+    if (event->type() == ChildMessage::typeFor(WM_STATION_TIMEOUT)) {
+        WMStationTimeout();
+        return true;
+    }
+    return QMdiSubWindow::event(event);
+}
+
+void TTermForm::WMStationReply(const QStringList &reply)
+{
+    ReplyInProgress = true;
+    TermTimedOut = false;
+    for (const QString &line : TerminalReplyLines(reply))
+        Memo1->appendPlainText(line);
+    Memo1->moveCursor(QTextCursor::End);
+    ReplyInProgress = false;
+}
+
+void TTermForm::WMStationTimeout()
+{
+    SetScreenCursor(Qt::ArrowCursor);
+    if (!TermTimedOut)
+        Memo1->appendPlainText(FormatText(CaptionText(SharedTextId::TimeoutStatus),
+                                          {QTime::currentTime().toString(LongTimeFormat())}));
+    TermTimedOut = true;
+}
+
+void TTermForm::ShowCaret()
+{
+    if (ReplyInProgress)
+        return;
+    const QTextCursor cursor = Memo1->textCursor();
+    emit caretPositionChanged(cursor.blockNumber(), cursor.positionInBlock(),
+                              cursor.block().length() - 1);
+}
+
+bool TTermForm::Open(const QString &fileName)
+{
+    QString text;
+    const QString error = LoadTerminalFile(fileName, text);
+    if (!error.isEmpty()) {
+        QMessageBox::critical(this, windowTitle(), error);
+        return false;
+    }
+    TermFileName = fileName;
+    Memo1->setPlainText(text);
+    Memo1->moveCursor(QTextCursor::Start);
+    setWindowTitle(QFileInfo(fileName).fileName());
+    Memo1->document()->setModified(false);
+    return true;
+}
+
+void TTermForm::Save1Click()
+{
+    if (TermFileName.isEmpty()) {
+        SaveAs1Click();
+        return;
+    }
+    if (IsReadOnlyFile(TermFileName)) {
+        QMessageBox::warning(this, windowTitle(),
+                             FormatText(CaptionText(SharedTextId::FileReadOnly), {TermFileName}));
+        SaveAs1Click();
+        return;
+    }
+    SaveToFile();
+}
+
+bool TTermForm::SaveToFile()
+{
+    const QString error = SaveTerminalFile(TermFileName, Memo1->toPlainText().split(QLatin1Char('\n')));
+    if (!error.isEmpty()) {
+        QMessageBox::critical(this, windowTitle(), error);
+        return false;
+    }
+    Memo1->document()->setModified(false);
+    return true;
+}
+
+void TTermForm::SaveAs1Click()
+{
+    LangSaveDialog(SaveFileDialog, SharedTextId::TerminalFileDialog);
+    if (!TermFileName.isEmpty())
+        SaveFileDialog->selectFile(TermFileName);
+    if (SaveFileDialog->exec() != QDialog::Accepted || SaveFileDialog->selectedFiles().isEmpty())
+        return;
+    TermFileName = SaveFileDialog->selectedFiles().constFirst();
+    setWindowTitle(QFileInfo(TermFileName).fileName());
+    Save1Click();
+}
+
+void TTermForm::New1Click()
+{
+    emit newTerminalRequested();
+}
+
+void TTermForm::Open1Click()
+{
+    emit openTerminalRequested();
+}
+
+void TTermForm::Close1Click()
+{
+    close();
+}
+
+void TTermForm::Print1Click()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(printer);
+}
+
+void TTermForm::PrintTo(QPrinter &printer)
+{
+    const QStringList lines = TerminalPrintLines(PrintTitleText(windowTitle(), QString(), 0),
+                                                 Memo1->toPlainText().split(QLatin1Char('\n')));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    painter.setFont(QFont(Memo1->font(), &printer));
+    const int step = painter.fontMetrics().lineSpacing();
+    const int bottom = painter.viewport().height();
+    int y = 0;
+    for (const QString &line : lines) {
+        if (y + step > bottom && y > 0) {
+            printer.newPage();
+            y = 0;
+        }
+        y += step;
+        painter.drawText(0, y - painter.fontMetrics().descent(), line);
+    }
+    painter.end();
+}
+
+void TTermForm::Blocksenden1Click()
+{
+    SendTerminalLines();
+}
+
+void TTermForm::bertragungabbrechen1Click()
+{
+    m_main->AbortTransfer();
+}
+
+void TTermForm::Font1Click()
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, Memo1->font(), this);
+    if (ok)
+        Memo1->setFont(font);
+}
+
+void TTermForm::SetEditItems()
+{
+    const bool selected = Memo1->textCursor().hasSelection();
+    const QClipboard *clipboard = QApplication::clipboard();
+    Paste1->setEnabled(clipboard && !clipboard->text().isEmpty());
+    Cut1->setEnabled(selected);
+    Copy1->setEnabled(selected);
+}
+
+void TTermForm::Delete()
+{
+    Memo1->clear();
+}
+
+void TTermForm::Suche1Click()
+{
+    ShowFindDialog(FindDialog1, TFindDialog::Find);
+}
+
+void TTermForm::Ersetze1Click()
+{
+    ShowFindDialog(ReplaceDialog1, TFindDialog::Replace);
+}
+
+void TTermForm::ShowFindDialog(TFindDialog *&dialog, int mode)
+{
+    if (!dialog) {
+        TFindDialog *created = new TFindDialog(TFindDialog::Mode(mode), this);
+        connect(created, &TFindDialog::findNext, this, [this, created] { FindInDialog(created); });
+        connect(created, &TFindDialog::replace, this, &TTermForm::ReplaceDialog1Replace);
+        dialog = created;
+    }
+    dialog->SetFindText(Memo1->textCursor().selectedText());
+    dialog->show();
+    dialog->raise();
+}
+
+void TTermForm::FindInDialog(TFindDialog *dialog)
+{
+    if (FindInMemo(Memo1, dialog->FindText(), dialog->Options()))
+        ShowFound();
+    else
+        ShowNotFound(dialog->FindText());
+}
+
+void TTermForm::ReplaceDialog1Replace(bool all)
+{
+    if (ReplaceInMemo(Memo1, ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(),
+                      ReplaceDialog1->Options(), all) > 0)
+        ShowFound();
+    else
+        ShowNotFound(ReplaceDialog1->FindText());
+}
+
+void TTermForm::ShowFound()
+{
+    if (mdiArea())
+        mdiArea()->setActiveSubWindow(this);
+    raise();
+    Memo1->setFocus();
+}
+
+void TTermForm::ShowNotFound(const QString &text)
+{
+    QMessageBox::information(this, windowTitle(), FormatText(CaptionText(NotFoundId), {text}));
+}
+
+void TTermForm::closeEvent(QCloseEvent *event)
+{
+    SetScreenCursor(Qt::ArrowCursor);
+    m_main->CancelPeriodicCommand(Handle());
+    emit caretPositionChanged(0, 0, 0);
+    event->accept();
+}

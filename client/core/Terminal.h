@@ -1,0 +1,92 @@
+#pragma once
+// Terminal window: the operator types station commands into the memo, Enter sends the caret line
+// (or every selected line) and the station's reply lines are appended.
+
+#include "Desktop.h"
+
+#include <QMdiSubWindow>
+#include <cstdint>
+
+class QAction;
+class QFileDialog;
+class QMenu;
+class QPlainTextEdit;
+class QPrinter;
+class TFindDialog;
+class TMainForm;
+
+class TTermForm : public QMdiSubWindow, public DesktopWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int HelpContext = 200;
+
+    explicit TTermForm(TMainForm *mainForm, QWidget *parent = nullptr);
+
+signals:
+    // The main window shows the caret position and opens terminals.
+    void caretPositionChanged(int line, int column, int length);
+    void newTerminalRequested();
+    void openTerminalRequested();
+
+public:
+
+    // Loads a terminal text; an error is shown and leaves the memo as it was.
+    bool Open(const QString &fileName);
+    // Window section "Term<number>": position and station.
+    int Kind() const override { return wkTerm; }
+    void RestoreState(int number) override;
+    void SaveState(int number) const override;
+
+    uint8_t TermStation = 0;
+    QString TermFileName;
+
+    QPlainTextEdit *Memo1;
+    QMenu *File1;
+    QMenu *Edit1;
+    QFileDialog *SaveFileDialog;
+
+    void ApplyLanguageTexts();
+    void SendTerminalLines();
+    void SetEditItems();
+    void New1Click();
+    void Open1Click();
+    void Close1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void Print1Click();
+    void PrintTo(QPrinter &printer);
+    void Blocksenden1Click();
+    void bertragungabbrechen1Click();
+    void Font1Click();
+    void Suche1Click();
+    void Ersetze1Click();
+    void Delete();
+    void FindInDialog(TFindDialog *dialog);
+    void ReplaceDialog1Replace(bool all);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void WMStationReply(const QStringList &reply);
+    void WMStationTimeout();
+    void ShowCaret();
+    bool SaveToFile();
+    void ShowFindDialog(TFindDialog *&dialog, int mode);
+    void ShowFound();
+    void ShowNotFound(const QString &text);
+    int32_t Handle() const;
+
+    TMainForm *m_main;
+    bool ReplyInProgress = false;
+    bool TermTimedOut = false;
+    TFindDialog *FindDialog1 = nullptr;
+    TFindDialog *ReplaceDialog1 = nullptr;
+
+    QAction *New1, *Open1, *Close1, *Save1, *SaveAs1, *Print1;
+    QAction *Rckgngig1, *Cut1, *Copy1, *Paste1, *Delete1, *Suche1, *Ersetze1, *SelectAll1;
+    QAction *Blocksenden1, *bertragungabbrechen1, *Font1;
+};

@@ -1,0 +1,229 @@
+#include "Terminal.h"
+
+#include "Search.h"
+
+#include "ChildMessage.h"
+#include "ClientMessages.h"
+#include "CodePage.h"
+#include "WindowRegistry.h"
+#include "WindowsTestSupport.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A terminal window in a main window that has no server: its commands stay in the queue.
+class TerminalForm : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        form = new TTermForm(main.get());
+        main->MdiArea()->addSubWindow(form);
+        id = WindowRegistry::instance().add(form);
+        main->show();
+        form->show();
+        form->Memo1->setFocus();
+    }
+
+    // The texts of the commands the session holds for the window, in order.
+    QStringList commands()
+    {
+        QCoreApplication::processEvents();
+        QStringList texts;
+        const InFlightCommand &inFlight = main->Session().InFlight();
+        if (inFlight.Busy && inFlight.Key == id)
+            texts << inFlight.Text;
+        for (const CommandRecord &record : main->Session().CommandQueue())
+            if (record.Key == id)
+                texts << record.Text;
+        return texts;
+    }
+
+    void setText(const QString &text)
+    {
+        form->Memo1->setPlainText(text);
+        form->Memo1->moveCursor(QTextCursor::End);
+    }
+
+    void deliverReply(QStringList lines)
+    {
+        SendChildMessage(form, WM_STATION_REPLY, 0, reinterpret_cast<intptr_t>(&lines));
+    }
+
+    TTermForm *form = nullptr;
+    int32_t id = 0;
+};
+
+// Answers every modal dialog that opens while it lives: message boxes with OK, the save dialog
+// with the given file name.
+class ModalAnswerer
+{
+public:
+    explicit ModalAnswerer(QString saveAs = QString()) : m_saveAs(std::move(saveAs))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                messages << box->text();
+                box->accept();
+            } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                ++saveDialogs;
+                if (m_saveAs.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->findChild<QLineEdit *>("fileNameEdit")->setText(m_saveAs);
+                    static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+                }
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList messages;
+    int saveDialogs = 0;
+
+private:
+    QString m_saveAs;
+    QTimer m_timer;
+};
+
+} // namespace
+
+TEST_F(TerminalForm, EnterSendsTheWholeCaretLineAndAddsNoNewLine)
+{
+    setText("first\nA1> ver.");
+    QTest::keyClick(form->Memo1, Qt::Key_Return);
+    EXPECT_EQ(commands(), QStringList{"\x02" "A1> ver.\r\x1A"});
+    EXPECT_EQ(form->Memo1->toPlainText(), "first\nA1> ver.");
+}
+
+TEST_F(TerminalForm, ASelectionSendsEveryLineEmptyOnesIncluded)
+{
+    setText("A1> ver.\n\nB: dirn\nrest");
+    QTextCursor cursor = form->Memo1->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(QString("A1> ver.\n\nB: dirn").size(), QTextCursor::KeepAnchor);
+    form->Memo1->setTextCursor(cursor);
+    form->Blocksenden1Click();
+    EXPECT_EQ(commands(), (QStringList{"\x02" "A1> ver.\r\x1A", "\x02\r\x1A", "\x02" "B: dirn\r\x1A"}));
+}
+
+TEST_F(TerminalForm, ReplyAppendsItsNonEmptyLinesFromTheOemCodePage)
+{
+    setText("A1> ver.");
+    deliverReply({"", AnsiToUnicode("R7222 Gr\x81\xE1"), "", "A1>"});
+    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("A1> ver.\nR7222 Grüß\nA1>"));
+    EXPECT_TRUE(form->Memo1->textCursor().atEnd());
+}
+
+TEST_F(TerminalForm, ATimeoutAddsItsLineOnceUntilTheNextReply)
+{
+    setText("A1>");
+    SendChildMessage(form, WM_STATION_TIMEOUT);
+    SendChildMessage(form, WM_STATION_TIMEOUT);
+    EXPECT_EQ(form->Memo1->blockCount(), 2);
+    deliverReply({"", "A1>"});
+    SendChildMessage(form, WM_STATION_TIMEOUT);
+    EXPECT_EQ(form->Memo1->blockCount(), 4);
+}
+
+TEST_F(TerminalForm, ShortcutsEmptyTheMemoAndAbortTheTransfer)
+{
+    setText("one\ntwo");
+    form->Memo1->moveCursor(QTextCursor::Start);
+    QTest::keyClick(form->Memo1, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(form->Memo1->toPlainText(), "");
+
+    QTest::keyClick(form->Memo1, Qt::Key_Backspace, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    int prompts = 0;
+    for (const CommandRecord &record : main->Session().CommandQueue())
+        prompts += record.Text == "\x02\r\r\x1A";
+    EXPECT_EQ(prompts + main->Session().InFlight().Busy, 2);
+}
+
+TEST_F(TerminalForm, CaretPositionIsReportedAndClearedOnClose)
+{
+    QSignalSpy caret(form, &TTermForm::caretPositionChanged);
+    setText("ab\ncdef");
+    ASSERT_FALSE(caret.isEmpty());
+    EXPECT_EQ(caret.last(), (QList<QVariant>{1, 4, 4}));
+
+    main->QueuePeriodicCommand(id, "A1: Kanal## **", 1000);
+    form->close();
+    EXPECT_EQ(caret.last(), (QList<QVariant>{0, 0, 0}));
+    EXPECT_EQ(main->Session().PeriodicList().Count(), 0);
+}
+
+TEST_F(TerminalForm, OpenAndSaveKeepUmlautsOfADatFileAndLeaveABak)
+{
+    const QString name = dir.filePath("t.dat");
+    writeAll(name, "A1> \x84\x94\x81\xE1\r\n");
+    ASSERT_TRUE(form->Open(name));
+    EXPECT_EQ(form->windowTitle(), "t.dat");
+    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("A1> äöüß\n"));
+
+    form->Memo1->appendPlainText("A1>");
+    form->Save1Click();
+    EXPECT_EQ(readAll(name), QByteArray("A1> \x84\x94\x81\xE1\r\n\r\nA1>\r\n"));
+    EXPECT_EQ(readAll(dir.filePath("t.BAK")), QByteArray("A1> \x84\x94\x81\xE1\r\n"));
+    EXPECT_FALSE(form->Memo1->document()->isModified());
+}
+
+TEST_F(TerminalForm, AReadOnlyFileIsSavedUnderAnotherName)
+{
+    const QString name = dir.filePath("ro.txt");
+    writeAll(name, "old\r\n");
+    ASSERT_TRUE(form->Open(name));
+    QFile::setPermissions(name, QFile::ReadOwner | QFile::ReadGroup);
+    setText(QString::fromUtf8("neu €"));
+
+    const QString other = dir.filePath("other.txt");
+    ModalAnswerer answerer(other);
+    form->Save1Click();
+    EXPECT_EQ(answerer.messages.size(), 1);
+    EXPECT_TRUE(answerer.messages.value(0).contains(name)) << answerer.messages.value(0).toStdString();
+    EXPECT_EQ(answerer.saveDialogs, 1);
+    EXPECT_EQ(readAll(name), QByteArray("old\r\n"));
+    EXPECT_EQ(readAll(other), QByteArray("neu \x80\r\n"));
+    EXPECT_EQ(form->TermFileName, other);
+    EXPECT_EQ(form->windowTitle(), "other.txt");
+}
+
+TEST_F(TerminalForm, AFileThatCannotBeReadLeavesTheMemo)
+{
+    setText("kept");
+    ModalAnswerer answerer;
+    EXPECT_FALSE(form->Open(dir.filePath("missing.txt")));
+    EXPECT_EQ(answerer.messages.size(), 1);
+    EXPECT_EQ(form->Memo1->toPlainText(), "kept");
+    EXPECT_TRUE(form->TermFileName.isEmpty());
+}
+
+TEST_F(TerminalForm, FindSelectsTheHitAndReportsAMiss)
+{
+    setText("A1> ver.\nA1> dirn");
+    form->Memo1->moveCursor(QTextCursor::Start);
+    form->Suche1Click();
+    auto *dialog = form->findChild<TFindDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetFindText("DIRN");
+    dialog->SetOptions(frDown);
+    emit dialog->findNext();
+    EXPECT_EQ(form->Memo1->textCursor().selectedText(), "dirn");
+
+    ModalAnswerer answerer;
+    emit dialog->findNext();
+    EXPECT_EQ(answerer.messages.size(), 1);
+    EXPECT_EQ(form->Memo1->textCursor().selectedText(), "dirn");
+}
