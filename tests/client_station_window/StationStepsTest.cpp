@@ -1,0 +1,186 @@
+// The station window pattern without widgets: step list, identification, access, timeouts.
+
+#include "StationForm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList Keywords = {"whoami", "aa:dirn_,", "Kanal## **", "EEinh## **"};
+const QString A1Line = "A1;ZENTRALE;R7222 ;V3.12";
+const QString BLine = "B;HALLE2;R7221 ;V2.40";
+
+QStringList Reply(QStringList lines)
+{
+    lines.prepend(QString());   // the empty line that begins every reply
+    return lines;
+}
+
+// Steps with "whoami" answered at the given rights digit.
+StationSteps AfterWhoAmI(char rights)
+{
+    StationSteps s(Keywords, 1);
+    s.QueueAllQueries();
+    s.HandleReply(Reply({QString("A1: 1,%1 [ZENTRALE]").arg(rights)}));
+    return s;
+}
+
+StepReply Identify(StationSteps &s, const QString &target)
+{
+    return s.HandleReply(Reply({A1Line, "R7222 V3.12", target, A1Line, BLine}));
+}
+
+TEST(StationSteps, RepliesWithoutLinesOrWithoutStep)
+{
+    StationSteps s(Keywords, 1);
+    EXPECT_TRUE(s.HandleReply(Reply({"x"})).withoutStep);
+    EXPECT_TRUE(s.HandleReply({}).withoutStep);
+
+    // A "whoami" reply of one empty line grants nothing and the identification is refused.
+    s.QueueAllQueries();
+    StepReply r = s.HandleReply({""});
+    EXPECT_FALSE(r.refused);
+    EXPECT_EQ(r.next, "aa:dirn_,ver.,dirn_,dirn");
+    EXPECT_EQ(s.AccessLevel, 5);
+    r = Identify(s, A1Line);
+    EXPECT_TRUE(r.refused);
+    EXPECT_TRUE(s.StepList.isEmpty());
+}
+
+TEST(StationSteps, AccessIsDecidedAtTheEndOfTheIdentification)
+{
+    struct Case { char rights; const char *target; bool refused; bool writeAllowed; };
+    const Case cases[] = {
+        {'5', "A1;ZENTRALE", false, true},    // level 0: everything
+        {'3', "A1;ZENTRALE", false, true},    // level 2: own station read and write
+        {'3', "B;HALLE2", true, false},       // ... another station not even read
+        {'2', "A1;ZENTRALE", false, false},   // level 3: read only
+        {'2', "B;HALLE2", false, false},
+        {'0', "A1;ZENTRALE", true, false},    // level 5: nothing
+    };
+    for (const Case &c : cases) {
+        StationSteps s = AfterWhoAmI(c.rights);
+        StepReply r = Identify(s, c.target);
+        EXPECT_EQ(r.refused, c.refused) << c.rights << c.target;
+        if (r.refused)
+            continue;
+        EXPECT_TRUE(r.identified);
+        EXPECT_EQ(s.Stations, QStringList({A1Line, BLine}));
+        EXPECT_EQ(r.next, StationCommand("Kanal## **", s.TargetStation));
+        s.HandleReply(Reply({"Netz;Kessel"}));
+        r = s.HandleReply(Reply({"kWh;m3"}));
+        EXPECT_EQ(r.values, (std::vector<std::pair<int, QString>>{{3, "kWh;m3"}}));
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.writeAllowed, c.writeAllowed) << c.rights << c.target;
+    }
+}
+
+TEST(StationSteps, MalformedStationTextNeverGrantsWriting)
+{
+    const QStringList whoamis[] = {{"<<UNDEFINED>>"}, {"Z9: 9,x ["}, {"\x01,\x02[["}, {"A1: /,9 ["}, {}};
+    for (const QStringList &whoami : whoamis) {
+        StationSteps s(Keywords, 1);
+        s.QueueAllQueries();
+        s.HandleReply(Reply(whoami));
+        StepReply r = Identify(s, A1Line);
+        if (!r.refused) {
+            s.HandleReply(Reply({"a"}));
+            r = s.HandleReply(Reply({"b"}));
+            EXPECT_TRUE(r.finished);
+        }
+        EXPECT_FALSE(r.writeAllowed) << whoami.value(0).toStdString();
+    }
+    // Identification replies that name no station are refused, however short.
+    const QStringList idents[] = {{}, {A1Line}, {A1Line, "R7222 V3.12"}, {A1Line, "R7222", "<<STATION NOT ON U-LAN>>"},
+                                  {"", "", "", ""}};
+    for (const QStringList &ident : idents) {
+        StationSteps s = AfterWhoAmI('5');
+        const StepReply r = s.HandleReply(Reply(ident));
+        EXPECT_TRUE(r.refused) << ident.join('|').toStdString();
+        EXPECT_TRUE(s.StepList.isEmpty());
+    }
+}
+
+TEST(StationSteps, RefusalMidLoadDropsTheSteps)
+{
+    StationSteps s = AfterWhoAmI('5');
+    Identify(s, A1Line);
+    const StepReply r = s.HandleReply(Reply({"KEIN Zugriff"}));
+    EXPECT_TRUE(r.refused);
+    EXPECT_TRUE(r.values.empty());
+    EXPECT_TRUE(s.StepList.isEmpty());
+    EXPECT_TRUE(s.HandleReply(Reply({"late"})).withoutStep);
+}
+
+TEST(StationSteps, MessagesAreShownAndTheStepGoesOn)
+{
+    StationSteps s = AfterWhoAmI('5');
+    Identify(s, A1Line);
+    const StepReply r = s.HandleReply(Reply({"<<CHECKSUM-ERROR>>", "Netz"}));
+    EXPECT_EQ(r.messages, QStringList{"<<CHECKSUM-ERROR>>"});
+    EXPECT_EQ(r.values, (std::vector<std::pair<int, QString>>{{2, "Netz"}}));
+    EXPECT_EQ(r.next, "A1: EEinh## **");
+}
+
+TEST(StationSteps, GaugeCountsTheStepsDone)
+{
+    StationSteps s(Keywords, 1);
+    s.RemainingBias = -1;   // the counter and relay windows' count
+    s.QueueAllQueries();
+    EXPECT_EQ(s.HandleReply(Reply({"A1: 1,5 [x]"})).gauge, 25);
+    EXPECT_EQ(Identify(s, A1Line).gauge, 50);
+    s.RemainingBias = 0;
+    EXPECT_EQ(s.HandleReply(Reply({"a"})).gauge, 50);
+}
+
+TEST(StationSteps, StationChangeDuringALoadKeepsTheCommandInFlight)
+{
+    StationSteps s = AfterWhoAmI('5');
+    Identify(s, A1Line);
+    EXPECT_EQ(s.StationChange(2, 2), StationSteps::Change::None);   // the shown station again
+    EXPECT_EQ(s.StationChange(11, 2), StationSteps::Change::Requeued);
+    ASSERT_EQ(s.StepList.Count(), 5);
+    EXPECT_EQ(s.StepList.at(0).Text, "Kanal## **");
+    EXPECT_EQ(s.TargetStation, 11);
+    EXPECT_EQ(s.HandleReply(Reply({"Netz"})).next, "B: whoami");
+}
+
+TEST(StationSteps, AfterATimeoutTheHeadIsSentAgainInItsOwnForm)
+{
+    StationSteps s = AfterWhoAmI('5');   // the identification is in flight and times out
+    EXPECT_TRUE(s.Timeout("TIMEOUT-STATION"));
+    EXPECT_FALSE(s.Timeout("again"));
+    EXPECT_EQ(s.StationName, "TIMEOUT-");
+    ASSERT_EQ(s.StationChange(11, 0), StationSteps::Change::Ask);
+    s.ChangeTarget(11);
+    EXPECT_EQ(s.StepList.Count(), 3 + 4);   // the identification steps behind the remaining ones
+    EXPECT_EQ(s.StartSending(), "aa:dirn_,B: ver.,B: dirn_,dirn");
+    EXPECT_EQ(s.StepTotal, 7);
+
+    s.StepList.Clear();
+    s.QueueAllQueries();
+    s.HandleReply(Reply({"A1: 1,5 [x]"}));
+    EXPECT_FALSE(s.TimedOut);   // cleared by the next "whoami" reply
+}
+
+TEST(StationSteps, WritesAreFollowedByTheirReadBack)
+{
+    StationSteps s(Keywords, 1);
+    s.QueueCommandText("Kanal 1=Netz\tKanal 2..3=_\t", 2);
+    s.QueueCommandText("", 3);
+    QStringList texts;
+    for (const CommandRecord &r : s.StepList)
+        texts << QString("%1 %2").arg(r.Step).arg(r.Text);
+    EXPECT_EQ(texts, QStringList({"2 Kanal 1=Netz", "2 Kanal 2..3=_", "2 Kanal## **", "3 EEinh## **"}));
+    s.TargetStation = 11;
+    EXPECT_EQ(s.HeadCommand(), "B: Kanal 1=Netz");
+    EXPECT_TRUE(s.WriteAllowedTo(11) == false);   // no "whoami" reply yet: no rights
+}
+
+TEST(StationSteps, HelpRequestGoesWithoutTheAddress)
+{
+    EXPECT_EQ(HelpRequestText("A1: Kanal"), "? Kanal");
+    EXPECT_EQ(HelpRequestText("EEinh"), "? EEinh");
+}
+
+} // namespace
