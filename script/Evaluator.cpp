@@ -91,6 +91,8 @@ std::string KeyName(const ScriptValue* key) {
 
 bool IsLiteral(TokenCode t) { return (t >= TokDecimal && t <= TokFloat) || t == TokString; }
 
+bool IsLeaf(TokenCode t) { return IsLiteral(t) || t == TokIdent || (t >= TokNull && t <= TokThis); }
+
 TokenCode IncrementValueSign(TokenCode t) { return t == NodePostInc || t == NodePreInc ? 1 : 0; }
 
 class Machine {
@@ -112,6 +114,7 @@ private:
 
     // Each returns false on a run-time error.
     bool Step(EvalFrame* f);
+    ScriptValue* LeafValue(EvalFrame* f, const ParseNode* n);
     bool Sequence(EvalFrame* f);
     bool Identifier(EvalFrame* f);
     bool Member(EvalFrame* f);
@@ -152,6 +155,14 @@ EvalFrame* Machine::Parent(const EvalFrame* f) const {
 }
 
 bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
+    if (!reference && IsLeaf(node->token)) {  // evaluated at once, counted as a push
+        --ctx.budget;
+        ScriptValue* v = LeafValue(parent, node);
+        if (!parent->operand1) Replace(parent->operand1, v);
+        else if (!parent->operand2) Replace(parent->operand2, v);
+        else Discard(v);
+        return true;
+    }
     if (ctx.frames.size() >= kMaxFrames) return false;
     EvalFrame* f = AllocFrame();
     f->function = parent->function;
@@ -221,19 +232,27 @@ int Machine::Run(ScriptValue*& result) {
     }
 }
 
+ScriptValue* Machine::LeafValue(EvalFrame* f, const ParseNode* n) {
+    switch (n->token) {
+    case TokIdent: return Resolve(f, n->Text());
+    case TokString: return NewString(n->Text());
+    case TokNull: return Null();
+    case TokFalse: return False();
+    case TokTrue: return True();
+    case TokThis: return f->thisObject ? f->thisObject : f->global;
+    default: return NewNumber(n->number);
+    }
+}
+
 bool Machine::Step(EvalFrame* f) {
     const TokenCode t = f->node->token;
+    if (IsLeaf(t)) {
+        if (t == TokIdent) return Identifier(f);
+        Finish(f, LeafValue(f, f->node));
+        return true;
+    }
     switch (t) {
     case NodeRoot: case NodeBlock: case NodeList: case NodeParen: return Sequence(f);
-    case TokIdent: return Identifier(f);
-    case TokDecimal: case TokOctal: case TokHex: case TokFloat:
-        Finish(f, NewNumber(f->node->number));
-        return true;
-    case TokString: Finish(f, NewString(f->node->Text())); return true;
-    case TokNull: Finish(f, Null()); return true;
-    case TokFalse: Finish(f, False()); return true;
-    case TokTrue: Finish(f, True()); return true;
-    case TokThis: Finish(f, f->thisObject ? f->thisObject : f->global); return true;
     case NodeMember: case NodeIndex: return Member(f);
     case NodeCall: return Call(f);
     case TokNew: return New(f);
