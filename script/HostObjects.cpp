@@ -562,24 +562,26 @@ public:
         if (IsDigitsOnly(name)) return members->Get(name);
         if (name == "length") return NewNumber(static_cast<double>(members->cells.Count()));
         if (name == "name") {
+            LookupGuard guard(delegating_);
             PropertyCell* first = members->FirstCell();
-            return first && first->value->IsObject() ? static_cast<ScriptObject*>(first->value)->Get(name) : nullptr;
+            if (!guard.Entered() || !first || !first->value->IsObject()) return nullptr;
+            return static_cast<ScriptObject*>(first->value)->Get(name);
         }
         return HostObject::Get(name);
     }
 
     ScriptValue* GetByNameId(int id) override {
         if (DescribeProperty(id)) return HostObject::GetByNameId(id);
-        if (ScriptObject* only = OnlyMember()) {
-            const char* name = NameOf(id);
-            return only->Get(name);
-        }
-        return nullptr;
+        LookupGuard guard(delegating_);
+        ScriptObject* only = guard.Entered() ? OnlyMember() : nullptr;
+        return only ? only->Get(NameOf(id)) : nullptr;
     }
 
     bool PutByNameId(int id, ScriptValue* value, TokenCode op, ScriptValue*& result) override {
-        ScriptObject* only = OnlyMember();
-        if (DescribeProperty(id) || !only) return HostObject::PutByNameId(id, value, op, result);
+        if (DescribeProperty(id)) return HostObject::PutByNameId(id, value, op, result);
+        LookupGuard guard(delegating_);
+        ScriptObject* only = guard.Entered() ? OnlyMember() : nullptr;
+        if (!only) return false;
         result = only->Put(NameOf(id), value, op, op == TokAssign);
         return true;
     }
@@ -591,6 +593,8 @@ private:
         if (!first || first->Next() || !first->value->IsObject()) return nullptr;
         return static_cast<ScriptObject*>(first->value);
     }
+
+    bool delegating_ = false;  // a group that holds itself, or groups holding each other, end here
 };
 
 }  // namespace

@@ -219,5 +219,16 @@ TEST_F(HostModel, FramesThatAreTheWindowEndTheLookup) {
     EXPECT_TRUE(Logged("object 1 107 0"));
 }
 
+TEST_F(HostModel, AGroupHoldingItselfEndsTheLookup) {
+    JS_Value* form = JS_GetObjectByName(host.Document(), "f1");
+    JS_Value* group = host.Add(form, kElements, 33, 70, "g");
+    JS_DeleteObject(form);
+    JS_DeleteObject(JS_AddObjectIdx(group, kElements, 33, 0, 70, group));
+    EXPECT_FALSE(Text("document.f1.g.name").has_value());
+    EXPECT_FALSE(Text("document.f1.g.value").has_value());
+    EXPECT_EQ(Text("document.f1.g.value = 1"), "1");
+    EXPECT_EQ(Text("document.f1.g.elements[0] = 0"), "0");  // breaks the cycle again
+}
+
 }  // namespace
 }  // namespace qvn::test
