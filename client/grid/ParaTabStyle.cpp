@@ -87,8 +87,9 @@ QString CheckNumber(const QString &text, const QLocale &locale)
     QLocale l = locale;
     l.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    l.toDouble(t, &ok);
-    return ok ? t : QStringLiteral("0");
+    const double value = l.toDouble(t, &ok);
+    // The locale also reads "nan" and "inf", which are no numbers to a station.
+    return ok && std::isfinite(value) ? t : QStringLiteral("0");
 }
 
 std::optional<QString> CheckIdentifier(const QString &text)

@@ -48,6 +48,9 @@ TEST(ParaTabStyle, NumberCheckByLocale)
         {&c, "", "0"},            {&c, "-12", "-12"},     {&c, "1e3", "1e3"},
         {&de, "3,5", "3,5"},      {&de, "3.5", "0"},      {&de, "1.000", "0"},
         {&de, "-2,25", "-2,25"},  {&de, "abc", "0"},
+        // Reads as a number to the locale, but is none a station can take.
+        {&c, "nan", "0"},         {&c, "inf", "0"},       {&de, "-inf", "0"},
+        {&de, "NaN", "0"},        {&c, "1e999", "0"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(std::string(k.in) + " " + k.locale->name().toStdString());
