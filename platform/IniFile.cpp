@@ -99,8 +99,21 @@ bool IniFile::ReadBool(const QString &section, const QString &key, bool def) con
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+// The file has no escaping: a line break anywhere, '=' in a key or ']' in a section name would
+// be read back as other lines, keys or sections.
+static bool Storable(const QString &section, const QString &key, const QString &value)
+{
+    const auto breaks = [](const QString &text) {
+        return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    };
+    return !breaks(section) && !breaks(key) && !breaks(value) && !key.contains(QLatin1Char('='))
+        && !section.contains(QLatin1Char(']'));
+}
+
 bool IniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
+    if (!Storable(section, key, value))
+        return false;
     Section *s = findSection(section);
     if (!s) {
         m_sections.push_back({section, {}});

@@ -23,7 +23,9 @@ public:
     int ReadInteger(const QString &section, const QString &key, int def) const;
     bool ReadBool(const QString &section, const QString &key, bool def) const;
 
-    // Each returns false when the file could not be saved (the value stays in memory).
+    // Each returns false when the file could not be saved (the value stays in memory), and when
+    // the texts cannot be stored: a line break in any of them, '=' in the key or ']' in the
+    // section name (nothing changes then).
     bool WriteString(const QString &section, const QString &key, const QString &value);
     bool WriteInteger(const QString &section, const QString &key, int value);
     bool WriteBool(const QString &section, const QString &key, bool value);

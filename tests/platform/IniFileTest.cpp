@@ -97,3 +97,32 @@ TEST(IniFile, FailedWriteKeepsTheOldFileAndTheValueInMemory)
     EXPECT_EQ(readAll(dir.filePath("sub")), QByteArray("not a folder"));
     EXPECT_EQ(readAll(path), before);
 }
+
+TEST(IniFile, TextsThatWouldBreakTheFileAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("f.ini");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.WriteString("PROGRAMM", "HOST", "LocalHost"));
+    const QByteArray before = readAll(path);
+
+    // Each would add, hide or rename lines of the file when it is read again.
+    struct Case { const char *section; const char *key; const char *value; };
+    const Case cases[] = {
+        {"Term1", "NAME", "x\r\n[PROGRAMM]\r\nHOST=elsewhere"},
+        {"Term1", "NAME", "x\nHOST=elsewhere"},
+        {"Term1", "NAME", "x\ry"},
+        {"Term1", "A=B", "1"},
+        {"Term1", "A\nB", "1"},
+        {"Te]rm1", "NAME", "1"},
+        {"Term1\n[PROGRAMM", "NAME", "1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value));
+        EXPECT_FALSE(ini.ValueExists(c.section, c.key));
+    }
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(IniFile(path).ReadString("PROGRAMM", "HOST", ""), "LocalHost");
+    EXPECT_EQ(IniFile(path).ReadSections(), QStringList({"PROGRAMM"}));
+}
