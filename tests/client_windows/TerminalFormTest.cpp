@@ -14,6 +14,8 @@
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -226,4 +228,26 @@ TEST_F(TerminalForm, FindSelectsTheHitAndReportsAMiss)
     emit dialog->findNext();
     EXPECT_EQ(answerer.messages.size(), 1);
     EXPECT_EQ(form->Memo1->textCursor().selectedText(), "dirn");
+}
+
+TEST_F(TerminalForm, PrintingBreaksLongTextsIntoPages)
+{
+    auto pages = [this](int lines) {
+        QStringList text;
+        for (int i = 0; i < lines; ++i)
+            text << QString("A1> line %1").arg(i);
+        setText(text.join('\n'));
+        const QString pdf = dir.filePath(QString("print%1.pdf").arg(lines));
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        form->PrintTo(printer);
+        int count = 0;
+        auto it = QRegularExpression("/Type\\s*/Page(?!s)").globalMatch(QString::fromLatin1(readAll(pdf)));
+        for (; it.hasNext(); it.next())
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(pages(3), 1);
+    EXPECT_GT(pages(400), 1);
 }
