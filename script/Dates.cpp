@@ -195,8 +195,8 @@ std::optional<std::tm> LocalFields(double ms) {
     return fields;
 }
 
-int ShortYear(const std::tm& fields) {
-    return fields.tm_year >= 0 && fields.tm_year <= 99 ? fields.tm_year : fields.tm_year + 1900;
+long long ShortYear(const std::tm& fields) {
+    return fields.tm_year >= 0 && fields.tm_year <= 99 ? fields.tm_year : FullYear(fields);
 }
 
 std::optional<double> SetDateField(double ms, DateField field, double n) {
@@ -284,7 +284,7 @@ ScriptValue* DateValue(ScriptValue* receiver) {
     return value && value->IsNumber() ? value : nullptr;
 }
 
-std::optional<int> LocalField(int nativeId, double ms) {
+std::optional<long long> LocalField(int nativeId, double ms) {
     const auto t = LocalFields(ms);
     if (!t) return std::nullopt;
     switch (nativeId) {
@@ -298,8 +298,9 @@ std::optional<int> LocalField(int nativeId, double ms) {
     }
 }
 
-constexpr DateField kSetterFields[] = {DateField::Date, DateField::Hours, DateField::Minutes, DateField::Month,
-                                       DateField::Seconds};
+// The fields of setDate, setHours, setMinutes, setMonth and setSeconds (native ids 1074 to 1078).
+constexpr std::array<DateField, 5> kSetterFields = {DateField::Date, DateField::Hours, DateField::Minutes,
+                                                    DateField::Month, DateField::Seconds};
 
 ScriptValue* TextOrNone(const std::optional<std::string>& text) { return text ? NewString(*text) : nullptr; }
 
@@ -338,7 +339,7 @@ ScriptValue* CallDateMethod(int nativeId, ScriptValue* receiver, ScriptObject* a
     }
     if (nativeId < 1074) {
         const auto field = LocalField(nativeId, ms);
-        return field ? NewNumber(*field) : Null();
+        return field ? NewNumber(static_cast<double>(*field)) : Null();
     }
     ScriptValue* argument = Argument(arguments, 1);
     if (!argument) return nullptr;
@@ -347,7 +348,7 @@ ScriptValue* CallDateMethod(int nativeId, ScriptValue* receiver, ScriptObject* a
     std::optional<double> changed;
     if (nativeId == 1079) changed = NumberOf(argument);
     else if (nativeId == 1080) changed = SetDateField(ms, DateField::Year, argument->ToNumber());
-    else changed = SetDateField(ms, kSetterFields[nativeId - 1074], argument->ToNumber());
+    else changed = SetDateField(ms, kSetterFields.at(static_cast<size_t>(nativeId - 1074)), argument->ToNumber());
     if (changed) Replace(static_cast<ScriptObject*>(receiver)->primitive, NewNumber(*changed));
     return Null();
 }

@@ -29,7 +29,7 @@ std::optional<double> DateUtc(std::span<const double> parts);
 std::optional<std::tm> LocalFields(double ms);
 
 // getYear: the year minus 1900 for the years 1900 to 1999, else the full year.
-int ShortYear(const std::tm& fields);
+long long ShortYear(const std::tm& fields);
 
 // A setter: n truncated to an integer (negatives 0) and clamped to the field, replaced in the local
 // time of ms; none when the result cannot be represented (the caller keeps the old value).

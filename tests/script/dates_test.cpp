@@ -199,6 +199,7 @@ TEST_P(ZoneTest, DateScripts) {
         {"'' + new Date(2020, 6, 1, 12, 0, 0)", "Wed Jul 1 12:00:00 GMT-0000 (UTC) 2020",
          "Wed Jul 1 12:00:00 GMT+0100 (CET) 2020"},
         {"d = new Date(1e300); d.getDate()", nullptr, nullptr},
+        {"d = new Date(67768018898524560000); d.getYear() > 2147483647", "true", nullptr},  // past the int years
         {"d = new Date(1e300); d.toGMTString()", nullptr, nullptr},
         {"d = new Date(0/0); d.getTime()", "NaN", nullptr},
         {"d = new Date(); d.getTime() > 1700000000000", "true", nullptr},
