@@ -121,6 +121,7 @@ private:
     bool Call(EvalFrame* f);
     bool New(EvalFrame* f);
     bool BeginCall(EvalFrame* f, FunctionObject* fn, ScriptObject* args, ScriptValue* receiver, bool construct);
+    bool PushOperand(EvalFrame* f);
     bool Arithmetic(EvalFrame* f);
     bool Comparison(EvalFrame* f);
     bool Logical(EvalFrame* f);
@@ -631,17 +632,20 @@ bool Machine::New(EvalFrame* f) {
     return BeginCall(f, fn, new ArrayObject(true), nullptr, true);
 }
 
+// Steps 0 and 1 of a binary operator: the left operand, then the right one once the left has a value.
+bool Machine::PushOperand(EvalFrame* f) {
+    if (f->step++ == 0) return Push(f, f->node->First());
+    return f->operand1 && f->node->Child(1) && Push(f, f->node->Child(1));
+}
+
 bool Machine::Arithmetic(EvalFrame* f) {
     const TokenCode t = f->node->token;
     const bool unary = t == NodeUnaryMinus;
-    if (f->step == 0) {
-        f->step = 1;
+    if (unary && f->step == 0) {
+        f->step = 2;
         return Push(f, f->node->First());
     }
-    if (f->step == 1 && !unary) {
-        f->step = 2;
-        return f->operand1 && f->node->Child(1) && Push(f, f->node->Child(1));
-    }
+    if (!unary && f->step < 2) return PushOperand(f);
     ScriptValue* left = unary ? Zero() : f->operand1;
     ScriptValue* right = unary ? f->operand1 : f->operand2;
     if (!left || !right) return false;
@@ -677,14 +681,7 @@ bool Machine::Arithmetic(EvalFrame* f) {
 }
 
 bool Machine::Comparison(EvalFrame* f) {
-    if (f->step == 0) {
-        f->step = 1;
-        return Push(f, f->node->First());
-    }
-    if (f->step == 1) {
-        f->step = 2;
-        return f->operand1 && f->node->Child(1) && Push(f, f->node->Child(1));
-    }
+    if (f->step < 2) return PushOperand(f);
     const ScriptValue* left = f->operand1;
     const ScriptValue* right = f->operand2;
     if (!left || !right) return false;
@@ -743,14 +740,7 @@ bool Machine::Logical(EvalFrame* f) {
 }
 
 bool Machine::Bitwise(EvalFrame* f) {
-    if (f->step == 0) {
-        f->step = 1;
-        return Push(f, f->node->First());
-    }
-    if (f->step == 1) {
-        f->step = 2;
-        return f->operand1 && f->node->Child(1) && Push(f, f->node->Child(1));
-    }
+    if (f->step < 2) return PushOperand(f);
     ScriptValue* left = f->operand1;
     ScriptValue* right = f->operand2;
     if (!left || !right) return false;

@@ -26,12 +26,8 @@ void ListHead::InsertBefore(ListElement* at, ListElement* e) {
 }
 
 void ListHead::InsertAfter(ListElement* at, ListElement* e) {
-    e->owner = this;
-    e->prev = at;
-    e->next = at->next;
-    if (at->next) at->next->prev = e;
-    else last = e;
-    at->next = e;
+    if (at->next) InsertBefore(at->next, e);
+    else Append(e);
 }
 
 void ListHead::Unlink(ListElement* e) {

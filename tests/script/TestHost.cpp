@@ -44,16 +44,29 @@ ScriptResult TestHost::Evaluate(JS_Context* context) {
     return r;
 }
 
+JS_Script* TestHost::Load(const std::string& text, void* hostData) {
+    JS_Script* unit = JS_CreateScript(hostData);
+    const char* cursor = text.data();
+    if (JS_LoadScript(unit, &cursor, text.data() + text.size(), 0) == JS_PARSED) return unit;
+    JS_DeleteScript(unit);
+    return nullptr;
+}
+
+ScriptResult TestHost::Evaluate(JS_Script* unit, JS_Value* function) {
+    JS_Context* context = JS_CreateEvalContext(window, unit, function, window);
+    const ScriptResult r = Evaluate(context);
+    JS_DeleteEvalContext(context);
+    return r;
+}
+
 ScriptResult TestHost::Run(const std::string& script) {
-    JS_Script* unit = JS_CreateScript(nullptr);
-    const char* cursor = script.data();
-    ScriptResult r;
-    r.code = JS_LoadScript(unit, &cursor, script.data() + script.size(), 0);
-    if (r.code == JS_PARSED) {
-        JS_Context* context = JS_CreateEvalContext(window, unit, nullptr, window);
-        r = Evaluate(context);
-        JS_DeleteEvalContext(context);
+    JS_Script* unit = Load(script);
+    if (!unit) {
+        ScriptResult r;
+        r.code = JS_SYNTAX_ERROR;
+        return r;
     }
+    const ScriptResult r = Evaluate(unit);
     JS_DeleteScript(unit);
     return r;
 }

@@ -26,10 +26,14 @@ public:
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 
+    // A unit holding the whole text, or null (deleted) when it does not parse.
+    static JS_Script* Load(const std::string& text, void* hostData = nullptr);
     // Loads the script in one piece and evaluates it while it returns 1234.
     ScriptResult Run(const std::string& script);
     // Evaluates a context while it returns 1234.
     ScriptResult Evaluate(JS_Context* context);
+    // Evaluates the unit, or the function when the unit is null, in a context of its own on the window.
+    ScriptResult Evaluate(JS_Script* unit, JS_Value* function = nullptr);
 
     JS_Value* window = nullptr;
     std::vector<ReportedError> errors;

@@ -17,11 +17,7 @@ ScriptResult RunSplit(TestHost& host, const std::string& script, size_t cut) {
     ScriptResult r;
     r.code = JS_LoadScript(unit, &cursor, script.data() + cut, 1);
     if (r.code == JS_NEED_MORE) r.code = JS_LoadScript(unit, &cursor, script.data() + script.size(), 0);
-    if (r.code == JS_PARSED) {
-        JS_Context* context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
-        r = host.Evaluate(context);
-        JS_DeleteEvalContext(context);
-    }
+    if (r.code == JS_PARSED) r = host.Evaluate(unit);
     JS_DeleteScript(unit);
     return r;
 }
@@ -59,11 +55,9 @@ TEST(ScriptInterface, ChunkEndingInsideANumber) {
     const std::string rest = "1;";
     cursor = rest.data();
     EXPECT_EQ(JS_LoadScript(unit, &cursor, rest.data() + rest.size(), 0), JS_PARSED);
-    JS_Context* context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
-    const ScriptResult r = host.Evaluate(context);
+    const ScriptResult r = host.Evaluate(unit);
     EXPECT_EQ(r.code, 1789);
     EXPECT_EQ(r.text, "1");
-    JS_DeleteEvalContext(context);
     JS_DeleteScript(unit);
 }
 
@@ -100,10 +94,9 @@ TEST(ScriptInterface, SyntaxErrorIsReportedOnce) {
 
 TEST(ScriptInterface, FinishedAndFailedContexts) {
     TestHost host;
-    JS_Script* unit = JS_CreateScript(nullptr);
     const std::string ok = "1 + 1";
-    const char* cursor = ok.data();
-    ASSERT_EQ(JS_LoadScript(unit, &cursor, ok.data() + ok.size(), 0), JS_PARSED);
+    JS_Script* unit = TestHost::Load(ok);
+    ASSERT_NE(unit, nullptr);
     JS_Context* context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
     EXPECT_EQ(host.Evaluate(context).code, 1789);
     const char* text = nullptr;
@@ -114,10 +107,11 @@ TEST(ScriptInterface, FinishedAndFailedContexts) {
     JS_DeleteEvalContext(context);
     JS_DeleteScript(unit);
 
-    unit = JS_CreateScript(nullptr);
     const std::string bad = "x = 1; y = x.a.b; x = 2";
-    cursor = bad.data();
-    ASSERT_EQ(JS_LoadScript(unit, &cursor, bad.data() + bad.size(), 0), JS_PARSED);
+
+    unit = TestHost::Load(bad);
+
+    ASSERT_NE(unit, nullptr);
     context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
     EXPECT_EQ(host.Evaluate(context).code, JS_RUN_ERROR);
     EXPECT_EQ(JS_Evaluate(context, &text), JS_RUN_ERROR);  // not run again, not reported again
@@ -131,11 +125,9 @@ TEST(ScriptInterface, EventHandlers) {
     const std::string text = "x = 5; return x + 1";
     JS_Value* handler = JS_LoadEventHandler(7, text.data(), int(text.size()), host.window);
     ASSERT_NE(handler, nullptr);
-    JS_Context* context = JS_CreateEvalContext(host.window, nullptr, handler, host.window);
-    const ScriptResult r = host.Evaluate(context);
+    const ScriptResult r = host.Evaluate(nullptr, handler);
     EXPECT_EQ(r.code, 1789);
     EXPECT_EQ(r.text, "6");
-    JS_DeleteEvalContext(context);
     JS_DeleteObject(handler);
     EXPECT_TRUE(host.errors.empty());
 
@@ -186,10 +178,9 @@ TEST(ScriptInterface, ReentryFromACallback) {
     };
     JS_Init(nullptr, nullptr, nullptr, nullptr, nullptr, onError);
     JS_Value* window = JS_CreateObject(0, 1, nullptr);
-    JS_Script* unit = JS_CreateScript(nullptr);
     const std::string text = "x = nothing.field";
-    const char* cursor = text.data();
-    ASSERT_EQ(JS_LoadScript(unit, &cursor, text.data() + text.size(), 0), JS_PARSED);
+    JS_Script* unit = TestHost::Load(text);
+    ASSERT_NE(unit, nullptr);
     running = JS_CreateEvalContext(window, unit, nullptr, window);
     const char* result = nullptr;
     EXPECT_EQ(JS_Evaluate(running, &result), JS_RUN_ERROR);
@@ -220,10 +211,9 @@ TEST(ScriptInterface, UnitWithHostData) {
     JS_Init(nullptr, nullptr, nullptr, nullptr, ArenaAlloc, nullptr);
     JS_Value* window = JS_CreateObject(0, 1, nullptr);
     Arena arena;
-    JS_Script* unit = JS_CreateScript(&arena);
     const std::string text = "function f() { return 'body' } abc = f()";
-    const char* cursor = text.data();
-    ASSERT_EQ(JS_LoadScript(unit, &cursor, text.data() + text.size(), 0), JS_PARSED);
+    JS_Script* unit = TestHost::Load(text, &arena);
+    ASSERT_NE(unit, nullptr);
     // One request per node, all of one size, and one of length + 1 per text: f, body, abc, f.
     const size_t nodeSize = *std::max_element(arena.sizes.begin(), arena.sizes.end());
     std::vector<size_t> texts;
@@ -238,10 +228,11 @@ TEST(ScriptInterface, UnitWithHostData) {
     JS_DeleteEvalContext(context);
     JS_DeleteScript(unit);
 
-    JS_Script* caller = JS_CreateScript(nullptr);
     const std::string call = "typeof f()";
-    cursor = call.data();
-    ASSERT_EQ(JS_LoadScript(caller, &cursor, call.data() + call.size(), 0), JS_PARSED);
+
+    JS_Script* caller = TestHost::Load(call);
+
+    ASSERT_NE(caller, nullptr);
     context = JS_CreateEvalContext(window, caller, nullptr, window);
     EXPECT_EQ(JS_Evaluate(context, &result), 1789);
     EXPECT_STREQ(result, "undefined");
@@ -290,10 +281,7 @@ TEST(ScriptInterface, EvaluationDuringAModalMethodIsRefused) {
     static JS_Context* other = nullptr;
     static int nestedCode = 0;
     TestHost host;
-    JS_Script* unit = JS_CreateScript(nullptr);
-    const std::string text = "1";
-    const char* cursor = text.data();
-    JS_LoadScript(unit, &cursor, text.data() + 1, 0);
+    JS_Script* unit = TestHost::Load("1");
     other = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
     host.onHostMethod = [](TestHost&, int) {
         const char* result = nullptr;
@@ -311,9 +299,8 @@ TEST(ScriptInterface, EvaluationDuringAModalMethodIsRefused) {
 TEST(ScriptInterface, DeletingAScriptUnderAContext) {
     TestHost host;
     const std::string text = "i = 0; while (i < 5000) i++; i";
-    JS_Script* unit = JS_CreateScript(nullptr);
-    const char* cursor = text.data();
-    ASSERT_EQ(JS_LoadScript(unit, &cursor, text.data() + text.size(), 0), JS_PARSED);
+    JS_Script* unit = TestHost::Load(text);
+    ASSERT_NE(unit, nullptr);
     JS_Context* context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
     const char* result = nullptr;
     EXPECT_EQ(JS_Evaluate(context, &result), JS_SUSPENDED);
@@ -324,9 +311,8 @@ TEST(ScriptInterface, DeletingAScriptUnderAContext) {
     Arena arena;
     JS_Init(nullptr, nullptr, nullptr, nullptr, ArenaAlloc, nullptr);
     JS_Value* window = JS_CreateObject(0, 1, nullptr);
-    unit = JS_CreateScript(&arena);
-    cursor = text.data();
-    ASSERT_EQ(JS_LoadScript(unit, &cursor, text.data() + text.size(), 0), JS_PARSED);
+    unit = TestHost::Load(text, &arena);
+    ASSERT_NE(unit, nullptr);
     context = JS_CreateEvalContext(window, unit, nullptr, window);
     EXPECT_EQ(JS_Evaluate(context, &result), JS_SUSPENDED);
     JS_DeleteScript(unit);

@@ -153,20 +153,19 @@ TEST(Evaluator, RunTimeErrorsAreReportedWithTheFailingExpression) {
     }
 }
 
-TEST(Evaluator, LongLoopNeedsManyEvaluateCalls) {
-    TestHost host;
-    const ScriptResult r = host.Run("i = 0; s = 0; while (i < 10000) { s += i; i++ } s");
-    EXPECT_EQ(r.code, 1789);
-    EXPECT_EQ(r.text, "49995000");
-    EXPECT_GT(r.calls, 1);
-}
-
-TEST(Evaluator, RecursionAcrossSuspensions) {
-    TestHost host;
-    const ScriptResult r = host.Run("function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) } fib(20)");
-    EXPECT_EQ(r.code, 1789);
-    EXPECT_EQ(r.text, "6765");
-    EXPECT_GT(r.calls, 1);
+// Scripts that need many frame pushes suspend (1234) and end with the right value.
+TEST(Evaluator, LongRunsAcrossSuspensions) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"i = 0; s = 0; while (i < 10000) { s += i; i++ } s", "49995000"},
+        {"function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) } fib(20)", "6765"},
+    };
+    for (const auto& [script, text] : cases) {
+        TestHost host;
+        const ScriptResult r = host.Run(script);
+        EXPECT_EQ(r.code, 1789) << script;
+        EXPECT_EQ(r.text, text) << script;
+        EXPECT_GT(r.calls, 1) << script;
+    }
 }
 
 TEST(Evaluator, RunawayRecursionIsARunTimeError) {
@@ -180,10 +179,7 @@ TEST(Evaluator, ReturnOutsideAFunctionEndsTheEvaluation) {
     TestHost host;
     JS_Value* handler = JS_LoadEventHandler(1, "x = 1; return false; x = 2", 26, host.window);
     ASSERT_NE(handler, nullptr);
-    JS_Context* context = JS_CreateEvalContext(host.window, nullptr, handler, host.window);
-    const ScriptResult r = host.Evaluate(context);
-    EXPECT_EQ(r.code, 9000);
-    JS_DeleteEvalContext(context);
+    EXPECT_EQ(host.Evaluate(nullptr, handler).code, 9000);
     JS_Value* x = JS_GetObjectByName(host.window, "x");
     EXPECT_STREQ(JS_GetStringValue(x), "1");
     JS_DeleteObject(x);
