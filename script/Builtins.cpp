@@ -232,7 +232,6 @@ ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* argume
             const std::string between = separator ? separator->ToText() : std::string();
             std::string text;
             for (PropertyCell* cell : cells) {
-                if (!cell->value) continue;
                 text += cell->value->ToText();
                 text += between;
                 if (text.size() > kMaxStringLength) return nullptr;
@@ -242,13 +241,12 @@ ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* argume
         case 1097:  // reverse
             Relink(*array, std::vector<PropertyCell*>(cells.rbegin(), cells.rend()));
             return nullptr;
-        default: {  // sort: an exchange sort on the texts
+        default: {  // sort: an exchange sort on the texts, as stored scripts expect its order
             std::vector<std::string> texts;
-            for (PropertyCell* cell : cells) texts.push_back(cell->value ? cell->value->ToText() : std::string());
+            for (PropertyCell* cell : cells) texts.push_back(cell->value->ToText());
             for (size_t i = 0; i < cells.size(); ++i) {
-                if (!cells[i]->value) continue;
                 for (size_t j = i + 1; j < cells.size(); ++j) {
-                    if (!cells[j]->value || texts[j] >= texts[i]) continue;
+                    if (texts[j] >= texts[i]) continue;
                     std::swap(cells[i], cells[j]);
                     std::swap(texts[i], texts[j]);
                 }

@@ -163,6 +163,7 @@ TEST(Builtins, Arrays) {
         {"a = new Array(10, 9, 1); a.sort(); a.join(',')", "1,10,9,"},
         {"a = new Array(10, 9, 1); a.sort(); a[0]", "10"},
         {"a = new Array('b', 'a', 'c'); a.sort(); s = ''; for (k in a) s = s + k; s", "102"},
+        {"a = new Array('b', 'a', 'b', 'a'); a.sort(); s = ''; for (k in a) s = s + k; s", "1320"},  // exchange order
         {"a = new Array(1, 2, 3); a.reverse(); a.join()", "321"},
         {"a = new Array(1, 2, 3); a.reverse(); a[0]", "1"},
         {"a = new Array(1, 2); a.sort()", nullptr},
