@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,14 +89,16 @@ TEST(Lexer, SplitAtEveryOffsetGivesSameTokens) {
         const std::string s = c.source;
         for (size_t cut = 0; cut <= s.size(); ++cut) {
             std::vector<Token> out;
-            const char* cur = s.data();
+            const std::unique_ptr<char[]> first(new char[cut ? cut : 1]);  // reads past it show under ASan
+            std::copy(s.data(), s.data() + cut, first.get());
+            const char* cur = first.get();
             const char* text = nullptr;
             size_t len = 0;
-            for (TokenCode code; (code = NextToken(cur, text, len, s.data() + cut, true, true)) != TokMore;) {
+            for (TokenCode code; (code = NextToken(cur, text, len, first.get() + cut, true, true)) != TokMore;) {
                 const bool hasText = code == TokIdent || (code >= TokDecimal && code <= TokEscString);
                 out.push_back({code, hasText ? std::string(text, len) : std::string()});
             }
-            ASSERT_LE(cur, s.data() + cut);
+            cur = s.data() + (cur - first.get());
             for (TokenCode code; (code = NextToken(cur, text, len, s.data() + s.size(), false, true)) != TokMore;) {
                 const bool hasText = code == TokIdent || (code >= TokDecimal && code <= TokEscString);
                 out.push_back({code, hasText ? std::string(text, len) : std::string()});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,12 +52,16 @@ protected:
         return p;
     }
 
-    // Loads the text as two chunks cut at 'cut' (more text follows after the first).
+    // Loads the text as two chunks cut at 'cut' (more text follows after the first). The first chunk
+    // lies in a buffer of its own, so that a read past its end shows under AddressSanitizer.
     static Parsed ParseSplit(const std::string& text, size_t cut) {
         ScriptUnit* unit = NewUnit(0, nullptr);
         RetainUnit(unit);
-        const char* cursor = text.data();
-        int code = ParseChunk(unit, &cursor, text.data() + cut, true);
+        const std::unique_ptr<char[]> first(new char[cut ? cut : 1]);
+        std::copy(text.data(), text.data() + cut, first.get());
+        const char* cursor = first.get();
+        int code = ParseChunk(unit, &cursor, first.get() + cut, true);
+        cursor = text.data() + (cursor - first.get());
         if (code == 700) code = ParseChunk(unit, &cursor, text.data() + text.size(), false);
         Parsed p{code, Dump(unit->root)};
         ReleaseUnit(unit);
