@@ -59,6 +59,7 @@ TEST(Builtins, GlobalFunctions) {
         {"o = new Object; o.valueOf()", nullptr},
         {"s = new String('abc'); s.toString()", "abc"},
         {"taint(1)", nullptr},
+        {"untaint(1)", nullptr},
     });
 }
 

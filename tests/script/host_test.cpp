@@ -167,6 +167,7 @@ TEST_F(HostModel, Navigator) {
     EXPECT_EQ(Text("navigator.plugins['x'] == navigator.plugins[1]"), "true");  // the last match
     EXPECT_EQ(Text("navigator.plugins.length"), "2");
     EXPECT_EQ(host.Run("navigator.javaEnabled()").code, JS_DONE_FALSE);
+    EXPECT_EQ(host.Run("navigator.taintEnabled()").code, JS_DONE_FALSE);
     EXPECT_FALSE(Text("navigator.plugins.refresh()").has_value());
     EXPECT_EQ(Text("navigator.mimeTypes['text/x'] == navigator.mimeTypes[0]"), "true");
     EXPECT_EQ(Text("navigator.mimeTypes[0].enabledPlugin.name"), "viewer");
