@@ -237,11 +237,15 @@ std::optional<HostAnswer> CallHostMethod(HostHandle handle, HostHandle second, i
                                          bool modal) {
     const auto call = Lib().callbacks.hostMethod;
     if (!call) return std::nullopt;
+    // The modal flag is put back however the call ends, so that an exception cannot leave every
+    // later evaluation refused.
+    struct ModalScope {
+        bool saved = Lib().modal;
+        explicit ModalScope(bool modal) { Lib().modal = saved || modal; }
+        ~ModalScope() { Lib().modal = saved; }
+    } scope(modal);
     HostAnswer answer;
-    const bool wasModal = Lib().modal;
-    if (modal) Lib().modal = true;
     answer.answer = call(handle, second, nativeId, ToHost(arguments), &answer.out1, &answer.out2);
-    Lib().modal = wasModal;
     return answer;
 }
 

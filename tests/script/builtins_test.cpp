@@ -204,6 +204,14 @@ TEST(Builtins, WindowMethodsGoToTheHost) {
     EXPECT_NE(std::find(host.log.begin(), host.log.end(), "method 1 1 1000"), host.log.end());
 }
 
+TEST(Builtins, AModalMethodThatFailsLeavesLaterEvaluationsFree) {
+    TestHost host;
+    host.throwInHostMethod = true;
+    host.Run("alert('x')");
+    host.throwInHostMethod = false;
+    EXPECT_EQ(host.Run("1 + 1").text, "2");
+}
+
 TEST(Builtins, DocumentMethodsNeedADocument) {
     TestHost host;
     host.Run("document.write('a'); document.writeln('b')");

@@ -1,6 +1,6 @@
 #include "host_fixture.h"
 
-#include <string_view>
+#include <stdexcept>
 
 namespace qvn::test {
 
@@ -109,6 +109,7 @@ intptr_t TestHost::HostMethodCallback(JS_Handle handle, JS_Handle second, int na
     TestHost& host = *current_;
     host.log.push_back("method " + std::to_string(handle) + " " + std::to_string(second) + " " +
                        std::to_string(nativeId));
+    if (host.throwInHostMethod) throw std::runtime_error("host failed");
     const char* first = arguments ? JS_GetObjectStringValue(arguments, 1, 1) : nullptr;
     switch (nativeId) {
         case 500: return host.closedAnswer;

@@ -55,6 +55,7 @@ public:
     intptr_t confirmAnswer = 1;
     intptr_t closedAnswer = 1;
     std::string promptAnswer = "typed";
+    bool throwInHostMethod = false;  // the host method callback throws
 
 private:
     static int GetPropertyCallback(JS_Handle handle, int nameId, int typeId, char** text, int* number, int* flag);
