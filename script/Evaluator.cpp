@@ -1097,7 +1097,8 @@ HostHandle HandleOf(const ScriptValue* object) {
 EvalContext* NewContext(ScriptObject* global, ScriptUnit* unit, FunctionObject* function, ScriptObject* thisObject) {
     if (!global) return nullptr;
     if (function && function->scope) global = function->scope;
-    const ParseNode* node = unit ? unit->root : function ? function->Body() : nullptr;
+    // A native method has no body of its own to evaluate.
+    const ParseNode* node = unit ? unit->root : function && function->nativeId == 0 ? function->Body() : nullptr;
     if (!node) return nullptr;
     if (!unit) unit = function->unit;
     auto* ctx = new EvalContext;

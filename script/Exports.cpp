@@ -175,14 +175,15 @@ JS_Value* JS_AddObjectIdx(JS_Value* target, int nameId, int typeId, int, JS_Hand
     ScriptValue* t = FromHost(target);
     if (!t || !t->IsBuiltin() || nameId < 0 || nameId >= kNameCount) return nullptr;
     return Guarded<JS_Value*>(nullptr, [&]() -> JS_Value* {
-        ScriptValue* collection = static_cast<BuiltinObject*>(t)->GetByNameId(nameId);
-        if (!collection || !collection->IsBuiltin() || static_cast<BuiltinObject*>(collection)->TypeIdOf() != 6) {
-            Discard(collection);
+        ScriptValue* found = static_cast<BuiltinObject*>(t)->GetByNameId(nameId);
+        auto* collection = dynamic_cast<ArrayObject*>(found);
+        if (!collection || collection->TypeIdOf() != 6) {
+            Discard(found);
             return nullptr;
         }
         ScriptValue* member = object ? FromHost(object) : CreateHostObject(typeId, handle, nullptr);
         if (!member) return nullptr;
-        static_cast<ArrayObject*>(collection)->Append(member);
+        collection->Append(member);
         return Counted(member);
     });
 }

@@ -1,5 +1,6 @@
 #include "NameTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -63,13 +64,14 @@ int LookupNameId(const char* text, size_t len) {
         for (int id = 0; id < kNameCount; ++id) h[id] = HashName(kNames[id], std::strlen(kNames[id]));
         return h;
     }();
+    // The names of one length are in increasing hash order: the first with a hash not below the text's.
     const int hash = HashName(text, len);
-    for (int id = kFirstOfLength[len]; id < kFirstOfLength[len + 1]; ++id) {
-        const int h = hashes[id];
-        if (h > hash) return -1;
-        if (h == hash) return std::memcmp(kNames[id], text, len) == 0 ? id : -1;
-    }
-    return -1;
+    const auto first = hashes.begin() + kFirstOfLength[len];
+    const auto last = hashes.begin() + kFirstOfLength[len + 1];
+    const auto it = std::lower_bound(first, last, hash);
+    if (it == last || *it != hash) return -1;
+    const int id = static_cast<int>(it - hashes.begin());
+    return std::memcmp(kNames[id], text, len) == 0 ? id : -1;
 }
 
 const char* NameOf(int id) { return id >= 0 && id < kNameCount ? kNames[id] : nullptr; }

@@ -256,14 +256,22 @@ FunctionObject* ScriptObject::AsFunction() { return primitive ? primitive->AsFun
 
 bool ScriptObject::FormatPrimitive(const ScriptValue*, std::string&) const { return false; }
 
+namespace {
+
+// The four built-in names every object answers.
+FunctionObject* PlainNative(std::string_view name) {
+    if (name == "eval") return NativeById(1023);
+    if (name == "assign") return NativeById(1022);
+    if (name == "valueOf") return NativeById(1025);
+    if (name == "toString") return NativeById(1024);
+    return nullptr;
+}
+
+}  // namespace
+
 ScriptValue* ScriptObject::GetByNameId(int id) {
-    switch (id) {
-    case 40: return NativeById(1023);   // eval
-    case 100: return NativeById(1022);  // assign
-    case 115: return NativeById(1025);  // valueOf
-    case 156: return NativeById(1024);  // toString
-    default: return nullptr;
-    }
+    const char* name = NameOf(id);
+    return name ? PlainNative(name) : nullptr;
 }
 
 ScriptValue* ScriptObject::OwnOrInherited(const std::string& name) {
@@ -278,8 +286,7 @@ ScriptValue* ScriptObject::OwnOrInherited(const std::string& name) {
 
 ScriptValue* ScriptObject::PlainGet(const std::string& name) {
     if (ScriptValue* v = OwnOrInherited(name)) return v;
-    const int id = LookupNameId(name.data(), name.size());
-    return id >= 0 ? ScriptObject::GetByNameId(id) : nullptr;
+    return PlainNative(name);  // spares the name table: only four built-in names answer here
 }
 
 ScriptValue* ScriptObject::Get(const std::string& name) {

@@ -43,6 +43,10 @@ TEST(ScriptInterface, NullHandles) {
     EXPECT_EQ(JS_GetStringValue(nullptr), nullptr);
     EXPECT_EQ(JS_AddObjectIdx(nullptr, 63, 10, 0, 5, nullptr), nullptr);
     EXPECT_EQ(JS_CreateObject(99, 1, nullptr), nullptr);
+    JS_Value* alert = JS_GetObjectByName(host.window, "alert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(JS_CreateEvalContext(host.window, nullptr, alert, host.window), nullptr);  // no body to run
+    JS_DeleteObject(alert);
 }
 
 TEST(ScriptInterface, ChunkEndingInsideANumber) {
