@@ -327,14 +327,11 @@ std::string HostObject::ToText() const {
 }
 
 bool HostObject::ElementName(std::string& name) {
-    const auto read = Lib().callbacks.getProperty;
-    if (!read) return false;
-    char* text = nullptr;
-    int number = 0;
-    int flag = 0;
-    if (read(handle_, kElementNameQuery, TypeIdOf(), &text, &number, &flag) != 0) return false;
-    name = text ? text : "";
-    return true;
+    ScriptValue* value = ReadHostProperty(handle_, kElementNameQuery, TypeIdOf());
+    const bool text = value->IsString();  // the host answered with a text
+    if (text) name = value->ToText();
+    Discard(value);
+    return text;
 }
 
 ScriptValue* HostObject::FixedValue(HostFixed fixed, int nameId) {
