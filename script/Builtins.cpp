@@ -9,6 +9,7 @@
 #include "Natives.h"
 #include "Parser.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -222,6 +223,20 @@ std::vector<PropertyCell*> CellsOf(const ScriptObject& array) {
     return cells;
 }
 
+// The rank of each cell's text among all texts (equal texts, equal ranks), so that the exchange
+// sort compares numbers instead of texts.
+std::vector<int> TextRanks(const std::vector<PropertyCell*>& cells) {
+    std::vector<std::string> texts;
+    for (PropertyCell* cell : cells) texts.push_back(cell->value->ToText());
+    std::vector<std::string> sorted(texts);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<int> rank;
+    for (const std::string& text : texts)
+        rank.push_back(static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), text) - sorted.begin()));
+    return rank;
+}
+
 ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* arguments) {
     BuiltinObject* array = BuiltinOfType(receiver, kArrayType);
     if (!array) return nullptr;
@@ -242,13 +257,12 @@ ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* argume
             Relink(*array, std::vector<PropertyCell*>(cells.rbegin(), cells.rend()));
             return nullptr;
         default: {  // sort: an exchange sort on the texts, as stored scripts expect its order
-            std::vector<std::string> texts;
-            for (PropertyCell* cell : cells) texts.push_back(cell->value->ToText());
+            std::vector<int> order = TextRanks(cells);
             for (size_t i = 0; i < cells.size(); ++i) {
                 for (size_t j = i + 1; j < cells.size(); ++j) {
-                    if (texts[j] >= texts[i]) continue;
+                    if (order[j] >= order[i]) continue;
                     std::swap(cells[i], cells[j]);
-                    std::swap(texts[i], texts[j]);
+                    std::swap(order[i], order[j]);
                 }
             }
             Relink(*array, cells);
