@@ -6,6 +6,7 @@
 #include "ChildMessage.h"
 #include "ClientMessages.h"
 #include "ClientTexts.h"
+#include "Clock.h"
 #include "MdiFrame.h"
 #include "ParaGrid.h"
 #include "WindowRegistry.h"
@@ -308,6 +309,13 @@ void Guarded(QLabel *meld, const std::function<void()> &handler)
     }
 }
 
+QAction *OnClick(TStationForm *form, QAction *action, void (TStationForm::*click)())
+{
+    QObject::connect(action, &QAction::triggered, form,
+                     [form, click] { Guarded(form->Meld, [form, click] { (form->*click)(); }); });
+    return action;
+}
+
 } // namespace
 
 TStationForm::TStationForm(StationSteps *steps, int captionId, int helpContext, bool sendPermission)
@@ -345,9 +353,7 @@ TStationForm::TStationForm(StationSteps *steps, int captionId, int helpContext, 
     auto button = [this](void (TStationForm::*click)()) {
         if (!ToolBar2->actions().isEmpty())
             ToolBar2->addSeparator();
-        QAction *action = ToolBar2->addAction(QString());
-        connect(action, &QAction::triggered, this, [this, click] { Guarded(Meld, [this, click] { (this->*click)(); }); });
-        return action;
+        return OnClick(this, ToolBar2->addAction(QString()), click);
     };
     TBtn13 = button(&TStationForm::BtnLoadClick);
     TBtn15 = button(&TStationForm::BtnSendClick);
@@ -357,11 +363,7 @@ TStationForm::TStationForm(StationSteps *steps, int captionId, int helpContext, 
     TBtn23 = button(&TStationForm::TBtn23Click);
 
     PopupMenu1 = new QMenu(this);
-    auto item = [this](void (TStationForm::*click)()) {
-        QAction *action = PopupMenu1->addAction(QString());
-        connect(action, &QAction::triggered, this, [this, click] { Guarded(Meld, [this, click] { (this->*click)(); }); });
-        return action;
-    };
+    auto item = [this](void (TStationForm::*click)()) { return OnClick(this, PopupMenu1->addAction(QString()), click); };
     Zellekopieren1 = item(&TStationForm::Zellekopieren1Click);
     Zelleeinfgen1 = item(&TStationForm::Zelleeinfgen1Click);
     Tabellekopiern1 = item(&TStationForm::Tabellekopiern1Click);
@@ -551,15 +553,14 @@ void TStationForm::WMStationTimeout()
 
 void TStationForm::WMFocusPage(int index)
 {
-    QTimer::singleShot(200, this, [this, index] {
-        QWidget *page = PageControl1->widget(index);
-        if (auto *grid = qobject_cast<TParaGrid *>(page); grid != nullptr && grid->isVisible()) {
-            grid->FitColumnWidths();
-            grid->setFocus();
-        } else if (page == Memo1) {
-            Memo1->setFocus();
-        }
-    });
+    programClock().pause(200);
+    QWidget *page = PageControl1->widget(index);
+    if (auto *grid = qobject_cast<TParaGrid *>(page); grid != nullptr && grid->isVisible()) {
+        grid->FitColumnWidths();
+        grid->setFocus();
+    } else if (page == Memo1) {
+        Memo1->setFocus();
+    }
 }
 
 bool TStationForm::event(QEvent *event)

@@ -130,6 +130,7 @@ public:
     ~TStationForm() override;
 
     StationSteps &Steps() { return *m_steps; }
+    const StationSteps &Steps() const { return *m_steps; }
     int32_t Handle() const;
 
     // Controls, named as on the form.

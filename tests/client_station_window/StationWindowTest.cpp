@@ -1,0 +1,471 @@
+// A small window on the station window pattern, driven offscreen through the real main window
+// and its server session against the station simulator's stations.
+
+#include "AbfrKonfi.h"
+#include "AllgHilfe.h"
+#include "ClientTexts.h"
+#include "Clock.h"
+#include "IniFile.h"
+#include "MdiFrame.h"
+#include "ParaGrid.h"
+#include "ProgramFolder.h"
+#include "StationForm.h"
+#include "StationModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+void Spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+bool WaitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// The LAN server's side of the link on loopback: each request (STX, text, LF) is answered a
+// moment later from the simulator's stations, as the server frames replies (CR LF, the lines
+// joined by CR LF, SUB). Requests of a keyword listed in silent go unanswered.
+class SimLanServer : public QObject
+{
+public:
+    SimLanServer()
+    {
+        SimStation &b = *model.find(11);
+        b.rights = 5;
+        b.params["EEINH"] = {"kWh", "kWh"};
+        // The identification as the stations give it: "dirn_" is a station's own directory
+        // line, its version line ends with its name.
+        model.addCommand("dirn", [](StationModel &m, SimStation &own, const QString &args) {
+            QStringList lines;
+            for (const SimStation &s : m.stations())
+                if (!args.startsWith('_') || s.number == own.number)
+                    lines << QString("%1;%2;%3 ;V%4").arg(StationModel::addressText(s.number), s.name, s.model, s.version);
+            return lines;
+        });
+        model.addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
+            return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
+        });
+        server.listen(QHostAddress::LocalHost);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            peer = server.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, this, [this] { read(); });
+        });
+    }
+    quint16 port() const { return server.serverPort(); }
+
+    StationModel model;
+    QStringList requests;
+    std::map<QString, int> silent;   // keyword -> requests of it left unanswered
+    bool overlapped = false;         // a request came while one was unanswered
+
+private:
+    void read()
+    {
+        buffer += peer->readAll();
+        qsizetype end;
+        while ((end = buffer.indexOf('\n')) >= 0) {
+            const QString request = QString::fromLatin1(buffer.left(end).mid(1));
+            buffer.remove(0, end + 1);
+            requests += request;
+            overlapped = overlapped || unanswered > 0;
+            if (keepSilent(request))
+                continue;
+            ++unanswered;
+            const QByteArray reply = "\r\n" + model.answer(request).join("\r\n").toLatin1() + '\x1a';
+            QTimer::singleShot(5, this, [this, reply] {
+                --unanswered;
+                peer->write(reply);
+            });
+        }
+    }
+    bool keepSilent(const QString &request)
+    {
+        for (auto &[keyword, count] : silent)
+            if (count > 0 && request.contains(keyword, Qt::CaseInsensitive))
+                return count-- > 0;
+        return false;
+    }
+
+    QTcpServer server;
+    QTcpSocket *peer = nullptr;
+    QByteArray buffer;
+    int unanswered = 0;
+};
+
+// Answers the modal boxes and dialogs the window opens, and notes what they said.
+class ModalAnswers : public QObject
+{
+public:
+    ModalAnswers()
+    {
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [this] { answer(); });
+        timer.start();
+    }
+    QStringList seen;                         // box texts, "FILE" for a file dialog
+    QMessageBox::StandardButton question = QMessageBox::Yes;
+    int konfi = TAbfrDlgKonfi::Cancel;        // the unsent-changes answer
+
+private:
+    void answer()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            seen += box->text();
+            QAbstractButton *yes = box->button(QMessageBox::Yes);
+            if (yes != nullptr)
+                box->button(question)->click();
+            else
+                box->accept();
+        } else if (auto *dialog = qobject_cast<TAbfrDlgKonfi *>(modal)) {
+            seen += dialog->Label1->text();
+            (konfi == TAbfrDlgKonfi::Discard ? dialog->TBtn19 : dialog->TBtn21)->trigger();
+        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            seen += "FILE";
+            files->reject();
+        }
+    }
+    QTimer timer;
+};
+
+TParaTabStyle Column(const QString &caption)
+{
+    TParaTabStyle style;
+    style.Caption = caption;
+    style.Length = 12;
+    return style;
+}
+
+// Four channels with a name and a unit.
+class TTestForm : public TStationForm
+{
+public:
+    TTestForm()
+        : TStationForm(new StationSteps({"whoami", "aa:dirn_,", "Kanal## **", "EEinh## **"}, 1), 300, 550, false)
+    {
+        Grid = new TParaGrid;
+        Grid->SetColumns({Column("Kanal"), Column("Kanal"), Column("EEinh")}, QString());
+        AddGridPage(Grid);
+        FinishCreate();
+    }
+    int Kind() const override { return wkZaehl; }
+
+    TParaGrid *Grid;
+
+protected:
+    void ModelRead() override { Grid->SetRowCount(5); }
+    void ParameterLine(int step, const QString &line) override { Grid->SetColumnValues(step - 1, line, ';'); }
+    void QueueGridWrites(bool allValues) override
+    {
+        for (int col = 1; col <= 2; ++col)
+            Steps().QueueCommandText(Grid->BuildCommands(col, Steps().Keyword(col + 1), allValues), col + 1);
+    }
+    QString HelpTopic(const TParaGrid *, int col) const override { return KeywordName(Steps().Keyword(col + 1)); }
+    int FileDialogTextId() const override { return SharedTextId::TerminalFileDialog; }
+    QString GridFileHeader(const TParaGrid *) const override { return "Kanal\tKanal\tEEinh"; }
+};
+
+class StationWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setProgramClock(&fake);
+        ProgramFolder::setDataFolderForTests(dir.path());
+        IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
+        ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
+        ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(server.port()));
+        ini.WriteString("PROGRAMM", "TIMER", "5");
+        ini.WriteString("PROGRAMM", "LANGUAGE", "0");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ProgramFolder::setDataFolderForTests(QString());
+        setProgramClock(nullptr);
+    }
+
+    // A new window, as the main window's creator makes it; it identifies its station.
+    TTestForm *Open()
+    {
+        if (!form) {
+            form = std::make_unique<TMainForm>(QStringList());
+            EXPECT_TRUE(WaitFor([this] { return form->Connected; }));
+            form->DesktopWindows()->SetFactory(wkZaehl, [] { return new TTestForm; });
+        }
+        return static_cast<TTestForm *>(form->DesktopWindows()->CreateWindow(wkZaehl));
+    }
+    static bool Idle(TTestForm *w) { return w->Steps().StepList.isEmpty() && w->Gauge1->isHidden(); }
+    TTestForm *OpenLoaded()
+    {
+        TTestForm *w = Open();
+        EXPECT_TRUE(WaitFor([w] { return Idle(w); }));
+        return w;
+    }
+    void Attached(int rights) { server.model.attached().rights = rights; }
+    QStringList Column(TTestForm *w, int col) const
+    {
+        QStringList cells;
+        for (int row = 1; row < w->Grid->RowCount(); ++row)
+            cells << w->Grid->GetCell(col, row);
+        return cells;
+    }
+
+    FakeClock fake;
+    QTemporaryDir dir;
+    SimLanServer server;
+    ModalAnswers answers;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(StationWindowTest, IdentifiesAndReadsOneStepAtATime)
+{
+    TTestForm *w = OpenLoaded();
+    // No station in the window section yet: the identification asks the attached station.
+    EXPECT_EQ(server.requests, QStringList({"whoami", "aa:dirn_,ver.,dirn_,dirn", "A1: Kanal## **", "A1: EEinh## **"}));
+    EXPECT_FALSE(server.overlapped);
+    EXPECT_EQ(Column(w, 1), QStringList({"Netz", "Kessel", "Pumpe", "Licht"}));
+    EXPECT_EQ(Column(w, 2), QStringList({"kWh", "kWh", "m3", "kWh"}));
+    EXPECT_EQ(w->Grid->CountChanged(), 0);
+    EXPECT_EQ(w->ComboBox1->count(), 3);
+    EXPECT_EQ(w->ComboBox1->currentText(), "A1;ZENTRALE;R7222 ;V3.12");
+    EXPECT_EQ(w->Meld->text(), "R7222 ZENTRALE");
+    EXPECT_TRUE(w->TBtn13->isEnabled());
+    EXPECT_FALSE(w->TBtn15->isEnabled());   // no send permission: values go by "Senden an"
+    EXPECT_TRUE(w->Grid->Title.startsWith(w->windowTitle() + " - R7222  - A1;ZENTRALE"));
+    EXPECT_TRUE(answers.seen.isEmpty());
+}
+
+TEST_F(StationWindowTest, ReadOnlyAndNoAccess)
+{
+    Attached(2);   // level 3: reads, never writes
+    TTestForm *w = OpenLoaded();
+    EXPECT_EQ(Column(w, 1), QStringList({"Netz", "Kessel", "Pumpe", "Licht"}));
+    EXPECT_TRUE(w->TBtn13->isEnabled());
+    EXPECT_EQ(w->Meld->text(), "Benutzer 1 darf nicht schreiben (eigene Station)");
+    w->close();
+
+    Attached(0);   // level 5: nothing
+    server.requests.clear();
+    w = OpenLoaded();
+    EXPECT_EQ(server.requests.size(), 2);   // "whoami" and the identification only
+    EXPECT_EQ(Column(w, 1), QStringList(4, "0"));
+    EXPECT_TRUE(w->Meld->text().startsWith("Benutzer 1 darf nicht schreiben"));
+}
+
+TEST_F(StationWindowTest, RefusedParameterZeroesTheGrid)
+{
+    server.model.addCommand("EEinh", [](StationModel &, SimStation &, const QString &) {
+        return QStringList{"KEIN ZUGRIFF"};
+    });
+    TTestForm *w = OpenLoaded();
+    EXPECT_EQ(server.requests.last(), "A1: EEinh## **");
+    EXPECT_EQ(Column(w, 1), QStringList(4, "0"));
+    EXPECT_FALSE(w->TBtn15->isEnabled());
+}
+
+TEST_F(StationWindowTest, ATimeoutShowsItsStateAndTheLoadGoesOnLater)
+{
+    server.silent["EEinh"] = 2;   // the request and the session's one retry
+    TTestForm *w = Open();
+    // Reply timeouts without a byte make the session give the command up and tell every window.
+    auto timeout = [&](const std::function<bool()> &until) {
+        return WaitFor([&] {
+            fake.advance(20001);
+            Spin(20);
+            return until();
+        });
+    };
+    ASSERT_TRUE(timeout([w] { return w->Steps().TimedOut; }));
+    EXPECT_EQ(w->Steps().StationName, "TIMEOUT");
+    EXPECT_TRUE(w->TBtn13->isEnabled());
+    EXPECT_TRUE(w->Gauge1->isHidden());
+    ASSERT_TRUE(WaitFor([this] { return !answers.seen.isEmpty(); }));
+    EXPECT_TRUE(answers.seen.constFirst().endsWith(": Keine Antwort der Station (Timeout)"));
+    ASSERT_TRUE(timeout([this] { return !form->Session().InFlight().Busy; }));
+    EXPECT_EQ(answers.seen.size(), 1);            // shown once until the next "whoami" reply
+    EXPECT_EQ(w->Steps().StepList.Count(), 1);    // the step list stays
+
+    // Choosing a station now sends the head again, then identifies the new station. The unit
+    // column was never read, so its zeroed cells count as changes.
+    server.requests.clear();
+    answers.konfi = TAbfrDlgKonfi::Discard;
+    w->ComboBox1->setCurrentIndex(1);   // B
+    w->ComboBox1Change();
+    ASSERT_TRUE(WaitFor([w] { return Idle(w); }));
+    EXPECT_EQ(server.requests.mid(0, 3), QStringList({"B: EEinh## **", "B: whoami", "aa:dirn_,B: ver.,B: dirn_,dirn"}));
+    EXPECT_EQ(answers.seen.size(), 2);
+    EXPECT_FALSE(w->Steps().TimedOut);
+    EXPECT_EQ(Column(w, 1), QStringList({"Zaehler1", "Zaehler2", "", ""}));
+}
+
+TEST_F(StationWindowTest, UnsentChangesAreKeptOnCancelAndDroppedOnDiscard)
+{
+    TTestForm *w = OpenLoaded();
+    w->Grid->SetCell(1, 2, "Heizung");
+    server.requests.clear();
+
+    // Station change.
+    w->ComboBox1->setCurrentIndex(1);
+    w->ComboBox1Change();
+    EXPECT_EQ(answers.seen.takeFirst(), "R7222 : 1 Änderungen wurden nicht gesendet.");
+    EXPECT_EQ(w->ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(w->Steps().TargetStation, 2);
+    EXPECT_EQ(w->Grid->GetCell(1, 2), "Heizung");
+
+    // Loading a file and closing.
+    w->BtnLoadClick();
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(answers.seen.size(), 2);   // two queries, no file dialog
+    EXPECT_EQ(w->Grid->GetCell(1, 2), "Heizung");
+    answers.konfi = TAbfrDlgKonfi::Discard;
+    w->BtnLoadClick();
+    EXPECT_EQ(answers.seen.last(), "FILE");
+    answers.seen.clear();
+
+    // The memo page shows what a send would write; the step list stays empty.
+    w->PageControl1->setCurrentWidget(w->Memo1);
+    EXPECT_EQ(w->Memo1->toPlainText(), "Folgende Befehle werden gesendet:\nKanal 2=Heizung");
+    EXPECT_TRUE(w->Steps().StepList.isEmpty());
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    w->ComboBox1->setCurrentIndex(1);
+    w->ComboBox1Change();
+    ASSERT_TRUE(WaitFor([w] { return Idle(w); }));
+    EXPECT_EQ(w->Steps().TargetStation, 11);
+    EXPECT_EQ(server.requests.mid(0, 2), QStringList({"B: whoami", "aa:dirn_,B: ver.,B: dirn_,dirn"}));
+    EXPECT_EQ(answers.seen.size(), 1);
+
+    QPointer<TTestForm> closing = w;
+    EXPECT_TRUE(w->close());   // nothing changed any more: no query
+    EXPECT_EQ(answers.seen.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+}
+
+TEST_F(StationWindowTest, SendToWritesEveryValueWithItsReadBack)
+{
+    TTestForm *w = OpenLoaded();
+    w->Grid->SetCell(2, 3, "kWh");
+    w->PopupMenu1Popup();
+    QStringList entries;
+    for (QAction *a : w->SendenAn1->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, QStringList({"C2;LAGER;ZOL-T ;V1.05", "B;HALLE2;R7221 ;V2.40", "A1;ZENTRALE;R7222 ;V3.12"}));
+
+    server.requests.clear();
+    answers.question = QMessageBox::No;
+    w->SendenAn1->actions().at(1)->trigger();
+    EXPECT_TRUE(answers.seen.takeFirst().startsWith("Alle Werte von B;HALLE2"));
+    Spin(20);
+    EXPECT_TRUE(server.requests.isEmpty());
+
+    answers.question = QMessageBox::Yes;
+    w->SendenAn1->actions().at(1)->trigger();
+    ASSERT_TRUE(WaitFor([w] { return Idle(w); }));
+    EXPECT_EQ(server.requests, QStringList({"B: Kanal 1=Netz", "B: Kanal 2=Kessel", "B: Kanal 3=Pumpe",
+                                            "B: Kanal 4=Licht", "B: Kanal## **", "B: EEinh 1..4=kWh",
+                                            "B: EEinh## **"}));
+    EXPECT_FALSE(server.overlapped);
+    const SimStation &b = *server.model.find(11);
+    EXPECT_EQ(b.params.at("KANAL"), (std::vector<QString>{"Netz", "Kessel", "Pumpe", "Licht"}));
+    EXPECT_EQ(b.params.at("EEINH"), (std::vector<QString>(4, "kWh")));
+    EXPECT_EQ(w->Memo1->toPlainText().split('\n').size(), 1 + 5);
+    EXPECT_EQ(w->Steps().TargetStation, 11);
+    EXPECT_EQ(w->Grid->CountChanged(), 0);   // the read-backs are the new base
+}
+
+TEST_F(StationWindowTest, SendToAStationWithoutTheRightSendsNothing)
+{
+    Attached(3);   // level 2: writes to its own station only
+    TTestForm *w = OpenLoaded();
+    w->PopupMenu1Popup();
+    server.requests.clear();
+    w->SendenAn1->actions().at(1)->trigger();   // B
+    Spin(20);
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_TRUE(answers.seen.isEmpty());
+    EXPECT_EQ(w->Meld->text(), "Benutzer 1 darf nicht schreiben (fremde Station)");
+}
+
+TEST_F(StationWindowTest, HelpModeShowsTheStationsHelpText)
+{
+    TTestForm *w = OpenLoaded();
+    w->show();
+    server.requests.clear();
+    SetScreenCursor(Qt::WhatsThisCursor);
+    const QRect cell = w->Grid->visualRect(w->Grid->model()->index(1, 1));
+    QMouseEvent press(QEvent::MouseButtonPress, cell.center(), w->Grid->viewport()->mapToGlobal(cell.center()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->Grid->viewport(), &press);
+    EXPECT_EQ(ScreenCursor(), Qt::ArrowCursor);
+    TAbfrHelp *help = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QMdiSubWindow *sub : form->MdiArea()->subWindowList())
+            if (auto *h = qobject_cast<TAbfrHelp *>(sub); h != nullptr && !h->Memo1->toPlainText().isEmpty())
+                help = h;
+        return help != nullptr;
+    }));
+    EXPECT_EQ(server.requests, QStringList{"? Kanal"});
+    EXPECT_EQ(help->Memo1->toPlainText(), "Kanal## **: Kanalnamen lesen\nKanal n=Name: Kanalnamen setzen");
+}
+
+TEST_F(StationWindowTest, StationComesFromTheWindowSection)
+{
+    {
+        IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
+        ini.WriteString("Zaehl", "POSI", "10;20;300;200");
+        ini.WriteString("Zaehl", "STATION", "B: ");
+        ini.WriteString("Zaehl2", "POSI", "30;40;300;200");
+        ini.WriteString("Zaehl2", "STATION", "A1: ");
+    }
+    TTestForm *first = Open();
+    EXPECT_EQ(first->Steps().TargetStation, 11);   // no POSI of its own: the bare prefix
+    EXPECT_EQ(first->geometry().topLeft(), QPoint(20, 10));
+    TTestForm *second = Open();
+    EXPECT_EQ(second->Steps().TargetStation, 2);
+    EXPECT_EQ(second->geometry().topLeft(), QPoint(40, 30));
+    ASSERT_TRUE(WaitFor([&] { return Idle(first) && Idle(second); }));
+    EXPECT_TRUE(server.requests.contains("aa:dirn_,B: ver.,B: dirn_,dirn"));
+
+    second->SaveState(7);
+    EXPECT_EQ(form->IniReadString("Zaehl7", "STATION", ""), "A1: ");
+    EXPECT_EQ(form->IniReadString("Zaehl7", "POSI", ""), "30;40;300;200");
+}
+
+} // namespace
