@@ -11,6 +11,7 @@
 #include "ProgramFolder.h"
 #include "StationForm.h"
 #include "StationModel.h"
+#include "TestStationForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -161,43 +162,6 @@ private:
         }
     }
     QTimer timer;
-};
-
-TParaTabStyle Column(const QString &caption)
-{
-    TParaTabStyle style;
-    style.Caption = caption;
-    style.Length = 12;
-    return style;
-}
-
-// Four channels with a name and a unit.
-class TTestForm : public TStationForm
-{
-public:
-    TTestForm()
-        : TStationForm(new StationSteps({"whoami", "aa:dirn_,", "Kanal## **", "EEinh## **"}, 1), 300, 550, false)
-    {
-        Grid = new TParaGrid;
-        Grid->SetColumns({Column("Kanal"), Column("Kanal"), Column("EEinh")}, QString());
-        AddGridPage(Grid);
-        FinishCreate();
-    }
-    int Kind() const override { return wkZaehl; }
-
-    TParaGrid *Grid;
-
-protected:
-    void ModelRead() override { Grid->SetRowCount(5); }
-    void ParameterLine(int step, const QString &line) override { Grid->SetColumnValues(step - 1, line, ';'); }
-    void QueueGridWrites(bool allValues) override
-    {
-        for (int col = 1; col <= 2; ++col)
-            Steps().QueueCommandText(Grid->BuildCommands(col, Steps().Keyword(col + 1), allValues), col + 1);
-    }
-    QString HelpTopic(const TParaGrid *, int col) const override { return KeywordName(Steps().Keyword(col + 1)); }
-    int FileDialogTextId() const override { return SharedTextId::TerminalFileDialog; }
-    QString GridFileHeader(const TParaGrid *) const override { return "Kanal\tKanal\tEEinh"; }
 };
 
 class StationWindowTest : public ::testing::Test

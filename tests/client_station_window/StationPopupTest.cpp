@@ -1,0 +1,106 @@
+// The station window's own controls without a station: popup menu, row copy, tool-bar states.
+
+#include "AbfrCopy.h"
+#include "ClientTexts.h"
+#include "TestStationForm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StationPopupTest : public ::testing::Test
+{
+protected:
+    StationPopupTest()
+    {
+        w.Grid->SetRowCount(5);
+        w.Grid->SetColumnValues(1, "Netz;Kessel;Pumpe;Licht", ';');
+        w.Grid->SetColumnValues(2, "kWh;kWh;m3;kWh", ';');
+    }
+    QStringList Column(int col) const
+    {
+        QStringList cells;
+        for (int row = 1; row < w.Grid->RowCount(); ++row)
+            cells << w.Grid->GetCell(col, row);
+        return cells;
+    }
+    TTestForm w;
+};
+
+TEST_F(StationPopupTest, CellCopyFillAndRestore)
+{
+    w.Grid->SetCurrentCell(1, 2);
+    w.Zellekopieren1->trigger();
+    EXPECT_EQ(w.CopiedCell, "Kessel");
+    w.Grid->SetCurrentCell(1, 4);
+    w.Zelleeinfgen1->trigger();
+    EXPECT_EQ(Column(1), QStringList({"Netz", "Kessel", "Pumpe", "Kessel"}));
+    w.Spaltefllen1->trigger();
+    EXPECT_EQ(Column(1), QStringList(4, "Kessel"));
+    EXPECT_EQ(w.Grid->CountChanged(), 3);
+    w.Wiederherstellen1->trigger();
+    EXPECT_EQ(Column(1), QStringList({"Netz", "Kessel", "Pumpe", "Licht"}));
+}
+
+TEST_F(StationPopupTest, RowCopyStaysWithinTheRows)
+{
+    w.Grid->SetCurrentCell(2, 3);
+    QString shownSource, shownUpper;
+    QTimer::singleShot(0, [&] {
+        TAbfrDlgCopy &dialog = RowCopyDialog();
+        shownSource = dialog.Edit1->text();
+        shownUpper = dialog.Edit3->text();
+        dialog.Edit2->setText("1");
+        dialog.Edit3->setText("300");   // low 8 bits 44, cut to the last row
+        dialog.OKBtnClick();
+    });
+    w.Zeilekopieren1->trigger();
+    EXPECT_EQ(shownSource, "3");
+    EXPECT_EQ(shownUpper, "4");
+    EXPECT_EQ(Column(1), QStringList(4, "Pumpe"));
+    EXPECT_EQ(Column(2), QStringList(4, "m3"));
+}
+
+TEST_F(StationPopupTest, SendToListsTheStationsInReverseOrder)
+{
+    w.ComboBox1->addItems({"A1;R&D", "B;HALLE2", "C2;LAGER"});
+    w.PopupMenu1Popup();
+    w.PopupMenu1Popup();   // built anew each time
+    QStringList texts;
+    QList<int> stations;
+    for (QAction *a : w.SendenAn1->actions()) {
+        texts << a->text();
+        stations << a->data().toInt();
+    }
+    EXPECT_EQ(texts, QStringList({"C2;LAGER", "B;HALLE2", "A1;R&&D"}));
+    EXPECT_EQ(stations, QList<int>({23, 11, 2}));
+}
+
+TEST_F(StationPopupTest, ToolbarStates)
+{
+    struct Case { TStationForm::ToolbarState state; bool load, send, close, gauge; Qt::CursorShape cursor; };
+    const Case cases[] = {
+        {TStationForm::ToolbarState::Busy, false, false, true, true, Qt::WaitCursor},
+        {TStationForm::ToolbarState::Ready, true, false, true, false, Qt::ArrowCursor},   // no send permission
+        {TStationForm::ToolbarState::NoAccess, true, false, true, false, Qt::ArrowCursor},
+    };
+    for (const Case &c : cases) {
+        w.SetToolbarState(c.state);
+        EXPECT_EQ(w.TBtn13->isEnabled(), c.load);
+        EXPECT_EQ(w.TBtn15->isEnabled(), c.send);
+        EXPECT_EQ(w.TBtn21->isEnabled(), c.close);
+        EXPECT_EQ(w.TBtn23->isEnabled(), c.close);
+        EXPECT_EQ(!w.Gauge1->isHidden(), c.gauge);
+        EXPECT_EQ(ScreenCursor(), c.cursor);
+    }
+    EXPECT_EQ(w.TBtn13->text(), "&Laden");
+    EXPECT_EQ(w.SendenAn1->title(), "Senden an");
+}
+
+} // namespace
