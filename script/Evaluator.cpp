@@ -1069,7 +1069,6 @@ bool Machine::Return(EvalFrame* f) {
 
 bool Machine::BreakOrContinue(EvalFrame* f) {
     const bool isBreak = f->node->token == TokBreak;
-    (void)f;
     while (ctx.frames.size() > 1) {
         Pop();
         EvalFrame* t = Top();

@@ -597,9 +597,8 @@ bool Parser::Comma() {
         if (!n) return false;
         if (n->token == TokVar) {
             ParseNode* last = n->Last();
-            ParseNode* list = Make(NodeList);
-            if (!last || !ReplaceWith(last, list)) return false;
-            u->cursor = list;
+            if (!last || !ReplaceWith(last, Make(NodeList))) return false;
+            u->cursor = last->parent;
             u->expected = TokIdent;
             return true;
         }
@@ -614,9 +613,8 @@ bool Parser::Comma() {
     }
     if (n->token == NodeCall || (n->token == NodeParen && (ParentIs(n, TokFor) || ParentIs(n, TokFunction)))) {
         ParseNode* last = n->Last();
-        ParseNode* list = Make(NodeList);
-        if (!last || !ReplaceWith(last, list)) return false;
-        u->cursor = list;
+        if (!last || !ReplaceWith(last, Make(NodeList))) return false;
+        u->cursor = last->parent;
         return true;
     }
     return AttachNew(n, NodeList);

@@ -38,7 +38,7 @@ ScriptResult TestHost::Evaluate(JS_Context* context) {
     do {
         r.code = JS_Evaluate(context, &text);
         ++r.calls;
-    } while (r.code == JS_SUSPENDED && r.calls < 100000);
+    } while (r.code == JS_SUSPENDED && r.calls < maxCalls);
     r.hasText = text != nullptr;
     if (text) r.text = text;
     return r;

@@ -36,6 +36,7 @@ public:
     ScriptResult Evaluate(JS_Script* unit, JS_Value* function = nullptr);
 
     JS_Value* window = nullptr;
+    int maxCalls = 100000;  // JS_Evaluate calls before Evaluate gives up on a suspended context
     std::vector<ReportedError> errors;
     std::vector<std::string> alerts;  // texts passed to alert (native id 1000)
     // Runs inside the host method callback when set (re-entry tests).
