@@ -32,6 +32,15 @@ QString CommandValue(const QString &text)
     return v.isEmpty() ? QStringLiteral("_") : v;
 }
 
+// A row as one line of TAB fields; a line break or TAB inside a cell would split it.
+QString TabLine(const ParaTable &table, int row)
+{
+    QStringList cells;
+    for (int col = 0; col < table.ColCount(); ++col)
+        cells << StripControlChars(table.GetCell(col, row), false);
+    return cells.join(Tab);
+}
+
 [[noreturn]] void FileError(const QString &what, const QString &fileName, const QString &reason)
 {
     throw std::runtime_error(QStringLiteral("%1 %2: %3").arg(what, fileName, reason).toStdString());
@@ -402,10 +411,10 @@ QString ParaTable::BuildCommands(int col, const QString &keyword, bool allValues
 void ParaTable::SaveToFile(const QString &fileName, const QString &header)
 {
     FinishEditing();
-    QString text = Title + QStringLiteral("\r\n");
-    text += (header.isEmpty() ? RowAsLine(0, Tab) : header) + QStringLiteral("\r\n");
+    QString text = StripControlChars(Title, false) + QStringLiteral("\r\n");
+    text += (header.isEmpty() ? TabLine(*this, 0) : header) + QStringLiteral("\r\n");
     for (int row = 1; row < RowCount(); ++row)
-        text += RowAsLine(row, Tab) + QStringLiteral("\r\n");
+        text += TabLine(*this, row) + QStringLiteral("\r\n");
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(UnicodeToAnsi(text)) < 0 || !file.commit())
@@ -481,7 +490,7 @@ QString ParaTable::TableText() const
 {
     QString text;
     for (int row = 0; row < RowCount(); ++row)
-        text += RowAsLine(row, Tab) + QStringLiteral("\r\n");
+        text += TabLine(*this, row) + QStringLiteral("\r\n");
     return text;
 }
 

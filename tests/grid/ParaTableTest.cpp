@@ -397,6 +397,28 @@ TEST_F(GridFile, SaveAndLoadRoundTrip)
     EXPECT_THROW(loaded.LoadGridFile(Path("missing.kan"), "", names), std::runtime_error);
 }
 
+TEST_F(GridFile, CellsWithLineBreaksOrTabsKeepTheFileStructure)
+{
+    ParaTable saved;
+    MakeTable(saved, 3);
+    saved.Title = "Kanalparameter\r\n - R7221";
+    saved.SetCell(1, 1, "a\nb");
+    saved.SetCell(2, 1, "1\t2");
+    saved.SetCell(1, 2, "x\r");
+    saved.SetColumnValues(3, "7;8;9", ';');
+    saved.SaveToFile(Path("s.kan"), "");
+
+    ParaTable loaded;
+    MakeTable(loaded, 3);
+    EXPECT_EQ(loaded.LoadGridFile(Path("s.kan"), "R7221", "\tKanal\tPuls\tZKonst"), "");
+    EXPECT_EQ(loaded.Title, "KANALPARAMETER - R7221");
+    EXPECT_EQ(loaded.RowAsLine(1, ';'), "CHN1;ab;12;7;0;0");
+    EXPECT_EQ(loaded.RowAsLine(2, ';'), "CHN2;x;0;8;0;0");
+    EXPECT_EQ(loaded.RowAsLine(3, ';'), "CHN3;0;0;9;0;0");
+    EXPECT_EQ(saved.TableText().count("\r\n"), 4);
+    EXPECT_EQ(saved.TableText().count('\t'), 4 * 5);
+}
+
 TEST_F(GridFile, RefusedFilesChangeNothing)
 {
     Write("one.kan", "R7221 title only\r\n");
