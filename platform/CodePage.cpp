@@ -54,8 +54,11 @@ QByteArray encode(const QString &text, const HighHalf &table)
             map.emplace(table[i], char(0x80 + i));
     QByteArray out;
     out.reserve(text.size());
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        // A character beyond 16 bits has no place either and becomes one '?'.
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
         if (u < 0x80) {
             out.append(char(u));
         } else {

@@ -25,4 +25,9 @@ TEST(CodePage, UnmappableCharactersBecomeQuestionMarks)
     EXPECT_EQ(UnicodeToOem(QString::fromUtf8("a€b")), QByteArray("a?b"));
     EXPECT_EQ(UnicodeToAnsi(QString::fromUtf8("a═b")), QByteArray("a?b"));
     EXPECT_EQ(OemToUnicode("\xCD"), QString::fromUtf8("═"));
+    // One character outside the 16-bit range is one '?', not one per UTF-16 half.
+    EXPECT_EQ(UnicodeToOem(QString::fromUtf8("a\U0001F600b")), QByteArray("a?b"));
+    EXPECT_EQ(UnicodeToAnsi(QString::fromUtf8("\U0001F600\U0001F600")), QByteArray("??"));
+    // A lone half is still a character without a place.
+    EXPECT_EQ(UnicodeToAnsi(QString(QChar(0xD800)) + 'x'), QByteArray("?x"));
 }
