@@ -1,0 +1,133 @@
+// Random and mutated grid files, whole-column lines and clipboard texts: nothing escapes, the
+// grid keeps its shape, no control character reaches a cell or a command, and a loaded grid
+// saved again reads back the same.
+
+#include "ParaTable.h"
+#include "GridTestHelpers.h"
+
+#include "../platform/RandomInput.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Names = "CHANNEL\tKANAL\tPULS\tZKONST\tLONID\tLONTYPE";
+
+void MakeTable(ParaTable &t)
+{
+    t.SetColumns({ColumnStyle("", ColText, 7), ColumnStyle("Kanal", ColFree),
+                  ColumnStyle("Puls", ColNumber, 4), ColumnStyle("ZKonst", ColDecimal, 10),
+                  ColumnStyle("LonID", ColIdentifier, 14), ColumnStyle("LonType", ColReadOnly)},
+                 "Kanalparameter - R7221 - A1: ");
+    t.SetRowTitles({"", "CHN1", "CHN2", "CHN3", "CHN4"});
+    for (int col = 1; col < t.ColCount(); ++col)
+        t.SetColumnValues(col, "0;0;0;0", ';');
+}
+
+bool HasControlChar(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
+void ExpectClean(const ParaTable &t, int rows)
+{
+    static const QRegularExpression rowList(QStringLiteral("^[0-9]+(\\.\\.[0-9]+)?(\\+[0-9]+(\\.\\.[0-9]+)?)*$"));
+    ASSERT_EQ(t.ColCount(), 6);
+    ASSERT_EQ(t.RowCount(), rows);
+    for (int row = 0; row < t.RowCount(); ++row)
+        for (int col = 0; col < t.ColCount(); ++col)
+            EXPECT_FALSE(HasControlChar(t.GetCell(col, row))) << col << " " << row;
+    ParaTable &table = const_cast<ParaTable &>(t);
+    for (int col = 1; col < t.ColCount(); ++col) {
+        for (const QString &line : table.BuildCommands(col, "K## **", true).split('\t', Qt::SkipEmptyParts)) {
+            const qsizetype eq = line.indexOf('=');
+            EXPECT_TRUE(line.startsWith("K ") && eq > 2) << line.toStdString();
+            EXPECT_TRUE(rowList.match(line.mid(2, eq - 2)).hasMatch()) << line.toStdString();
+            EXPECT_FALSE(line.mid(eq + 1).isEmpty() || HasControlChar(line)) << line.toStdString();
+        }
+    }
+}
+
+TEST(GridInputRobustness, AnyGridFileLoadsOrIsRefusedWhole)
+{
+    QTemporaryDir dir(ScratchFolderTemplate());
+    const QString saved = dir.filePath("saved.kan");
+    ParaTable sample;
+    MakeTable(sample);
+    sample.SetColumnValues(1, "Zähler;3,5;a b;", ';');
+    sample.SaveToFile(saved, Names);
+    QFile savedFile(saved);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    const std::vector<QByteArray> samples = {
+        savedFile.readAll(), "* any\r\nheader\r\nR1\t1\t2\r\nR2\t3\r\n", "R7221\nPULS\tKANAL\n1\t2\n",
+        "only one line\r\n"};
+
+    RandomInput random(1578);
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray bytes = random.Next(samples, 300, "\t\r\n*R7221 KANALPULS;,.0\x1a\x03\xe4");
+        // New files each time: truncating or replacing one makes the file system write it out.
+        const QString path = dir.filePath(QStringLiteral("random%1.kan").arg(i));
+        const QString again = dir.filePath(QStringLiteral("again%1.kan").arg(i));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        SCOPED_TRACE(bytes.toPercentEncoding().toStdString());
+        ParaTable t;
+        MakeTable(t);
+        const QString before = t.TableText();
+        QString refused;
+        ASSERT_NO_THROW(refused = t.LoadGridFile(path, i % 2 ? "R7221 " : "", Names));
+        if (!refused.isEmpty()) {
+            EXPECT_TRUE(refused == "Inadmissible file structure" || refused == "Inadmissible for R7221 ")
+                << refused.toStdString();
+            EXPECT_EQ(t.TableText(), before);
+            EXPECT_EQ(t.Title, "Kanalparameter - R7221 - A1: ");
+        }
+        ExpectClean(t, 5);
+
+        // Saved and read back by the same window, the grid is the same (positional files trim
+        // their fields, so they are read back differently). Saves are synced to disk,
+        // so every fourth input is enough.
+        if (refused.isEmpty() && !t.Title.contains('*') && i % 4 == 0) {
+            ASSERT_NO_THROW(t.SaveToFile(again, Names));
+            ParaTable back;
+            MakeTable(back);
+            ASSERT_EQ(back.LoadGridFile(again, "", Names), "");
+            EXPECT_EQ(back.TableText(), t.TableText());
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(GridInputRobustness, ColumnLinesAndPastedTextStayInTheGrid)
+{
+    RandomInput random(1598);
+    const std::vector<QByteArray> samples = {"PULS\t1\t2\t3", " kanal \tx\ty", "a\tb\tc\r\nd\te\r\n",
+                                             "1\n2\n3\n4\n5\n6"};
+    for (int i = 0; i < 3000; ++i) {
+        const QString text = random.Text(random.Next(samples, 60, "\t\r\nPULSKANAL \x1a\x03,0"));
+        SCOPED_TRACE(text.toStdString());
+        ParaTable t;
+        MakeTable(t);
+        bool known = false;
+        ASSERT_NO_THROW(known = t.SetColumnByName(text, Names));
+        const int rows = std::max(5, int(text.count('\t')) + 1);
+        ASSERT_EQ(t.RowCount(), known ? rows : 5);
+        ExpectClean(t, t.RowCount());
+
+        ParaTable pasted;
+        MakeTable(pasted);
+        ASSERT_NO_THROW(pasted.PasteText(random.Number(-1, 7), random.Number(-1, 6), text));
+        ExpectClean(pasted, 5);
+        if (HasFailure())
+            return;
+    }
+}
+
+} // namespace
