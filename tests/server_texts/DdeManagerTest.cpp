@@ -1,5 +1,6 @@
 #include "myddeman.h"
 
+#include <QCoreApplication>
 #include <QLocalSocket>
 #include <QTest>
 #include <QWidget>
@@ -7,12 +8,18 @@
 
 namespace {
 
+// A service name of this test process alone, as tests run side by side.
+QString ServiceName()
+{
+    return "DULANIP" + QString::number(QCoreApplication::applicationPid());
+}
+
 // The program's windows and its name service; each conversation is a local socket.
 struct NameService : ::testing::Test
 {
     QWidget mainWindow;
     QWidget dialog;
-    TDdeMgr manager{"DULANIPTEST"};
+    TDdeMgr manager{ServiceName()};
 
     void SetUp() override
     {
@@ -47,19 +54,20 @@ TEST_F(NameService, AcceptsATopicEqualToAWindowCaptionWithoutRegardToCase)
 {
     struct Case { const char *line; bool accepted; };
     const Case cases[] = {
-        {"DULANIPTEST|DULANIP\n", true},
-        {"dulaniptest|dulanip\n", true},
+        {"%1|DULANIP\n", true},
+        {"%2|dulanip\n", true},
         {"|DULANIP\n", true},
         {"DULANIP\n", true},
         {"|com1:9600,8,None,1,XONXOFF <-> tcp/ip:1700\r\n", true},
-        {"DULANIPTEST|OXAwin\n", false},
+        {"%1|OXAwin\n", false},
         {"OTHER|DULANIP\n", false},
-        {"DULANIPTEST|\n", false},
+        {"%1|\n", false},
     };
     for (const Case &c : cases) {
+        const QByteArray line = QString(c.line).arg(ServiceName(), ServiceName().toLower()).toUtf8();
         QLocalSocket socket;
         Open(socket);
-        EXPECT_EQ(Ask(socket, c.line), c.accepted ? "ACK\n" : "NACK\n") << c.line;
+        EXPECT_EQ(Ask(socket, line), c.accepted ? "ACK\n" : "NACK\n") << c.line;
         if (!c.accepted) {
             EXPECT_TRUE(Closed(socket)) << c.line;
         }
@@ -70,9 +78,10 @@ TEST_F(NameService, AnOpenConversationFindsNoItems)
 {
     QLocalSocket socket;
     Open(socket);
-    ASSERT_EQ(Ask(socket, "DULANIPTEST|DULANIP\n"), "ACK\n");
+    const QByteArray connect = (ServiceName() + "|DULANIP\n").toUtf8();
+    ASSERT_EQ(Ask(socket, connect), "ACK\n");
     EXPECT_EQ(Ask(socket, "REQUEST Status\n"), "NACK\n");
-    EXPECT_EQ(Ask(socket, "DULANIPTEST|DULANIP\n"), "NACK\n");
+    EXPECT_EQ(Ask(socket, connect), "NACK\n");
     EXPECT_EQ(socket.state(), QLocalSocket::ConnectedState);
 }
 
@@ -86,7 +95,7 @@ TEST_F(NameService, AnEndlessLineEndsTheConnection)
 
 TEST_F(NameService, ASecondManagerOfTheSameNameCannotStart)
 {
-    TDdeMgr second("DULANIPTEST");
+    TDdeMgr second(ServiceName());
     EXPECT_FALSE(second.Start());
     EXPECT_TRUE(second.ErrorText().startsWith("Vom DDE wurde ein Fehler zurückgegeben ($0"));
 }
