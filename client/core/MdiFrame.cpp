@@ -3,12 +3,17 @@
 #include "ChildMessage.h"
 #include "ClientMessages.h"
 #include "Clock.h"
+#include "AbfrCopy.h"
+#include "AbfrKonfi.h"
+#include "AllgHilfe.h"
 #include "ClientTexts.h"
 #include "CommandFrames.h"
+#include "StationCommands.h"
 #include "Desktop.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
 #include "SysFkts.h"
+#include "WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -124,6 +129,9 @@ void TMainForm::FormCreate(const QStringList &arguments)
     m_timer = new QTimer(this);
     m_timer->setInterval(m_settings->ReadInteger(ProgramSection, "TIMER", 700));
     connect(m_timer, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+    CreateHostDialogs();
+    m_abfrDlgCopy = new TAbfrDlgCopy(this);
+    m_abfrDlgKonfi = new TAbfrDlgKonfi(this);
     BuildHostMenu();
     if (m_log.enabled())
         setWindowTitle(windowTitle() + QLatin1Char(' ') + LogFileName);
@@ -180,8 +188,7 @@ void TMainForm::ReadProgramSettings()
     m_programCredentials.save = m_settings->ReadBool(ProgramSection, "AUTHSAVE", false);
     m_programCredentials.coder = m_settings->ReadBool(ProgramSection, "AUTHCODER", true);
     const bool hasAuthUser = !read("AUTHUSER", QString()).isEmpty();
-    if (m_programCredentials.coder)
-        UpgradeStoredCredentials(*m_settings);
+    UpgradeStoredCredentials(*m_settings);   // stored credentials are always kept protected
     auto credential = [&](const char *key) { return ReadCredential(read(key, QString())).value_or(QString()); };
     m_programCredentials.user = credential("AUTHUSER");
     if (m_programCredentials.user.isEmpty())
@@ -334,6 +341,20 @@ void TMainForm::CancelPeriodicCommand(int32_t key)
     m_session.CancelPeriodicCommand(key);
 }
 
+void TMainForm::RequestHelpText(const QString &topic)
+{
+    if (!m_helpWindow) {
+        m_helpWindow = new TAbfrHelp(this);
+        m_mdiArea->addSubWindow(m_helpWindow);
+        WindowRegistry::instance().add(m_helpWindow);
+        m_helpWindow->show();
+    }
+    const qsizetype address = topic.indexOf(QLatin1String(": "));
+    const QString bare = address < 0 ? topic : topic.mid(address + 2);   // help goes without a station address
+    m_session.QueueCommand(WindowRegistry::instance().idOf(m_helpWindow), HelpRequestPrefix + bare, 0);
+    SetScreenCursor(Qt::ArrowCursor);
+}
+
 void TMainForm::LogChildEvent(const QString &window, const QString &event)
 {
     WriteLog(QStringLiteral("NEW: %1/%2").arg(window, event));
@@ -438,17 +459,6 @@ void TMainForm::SocketRead()
     // The socket signals new bytes only once; what is already buffered is read on the next turn.
     if (m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &TMainForm::SocketRead, Qt::QueuedConnection);
-}
-
-void TMainForm::SendServerLogin()
-{
-    const CredentialParts parts = m_host.credentials.user.isEmpty() ? m_programCredentials.parts() : m_host.credentials;
-    linkWrite(LoginText(parts, ProgramFolder::executableName()));
-}
-
-void TMainForm::credentialRequest(const QString &hint)
-{
-    WriteLog(QStringLiteral("LOGIN REQUEST: %1").arg(hint));
 }
 
 bool TMainForm::linkConnected() const

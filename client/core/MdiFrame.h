@@ -10,12 +10,19 @@
 
 #include <QAbstractSocket>
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
 
 class Desktop;
 class IniFile;
+class TAbfrDlgCopy;
+class TAbfrDlgKonfi;
+class TAbfrHelp;
+class TDomainPWDlg;
+class THost;
+class THostlist;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -29,6 +36,8 @@ struct StartupHooks
     std::function<void(const QString &script)> runScript;   // 10 and 11: a transfer window runs the script
     std::function<QObject *()> transferWindow;              // 100: the running transfer window, if any
 };
+
+inline const QString DefaultHostEntry = QStringLiteral("Default");   // the host of PROGRAMM
 
 class TMainForm : public QMainWindow, private SessionLink
 {
@@ -46,6 +55,7 @@ public:
     void QueueCommand(int32_t key, const QString &text, uint8_t flag);
     void QueuePeriodicCommand(int32_t key, const QString &text, int32_t periodMs);
     void CancelPeriodicCommand(int32_t key);
+    void RequestHelpText(const QString &topic);
     void LogChildEvent(const QString &window, const QString &event);
     QString IniReadString(const QString &section, const QString &key, const QString &def) const;
     void IniWriteString(const QString &section, const QString &key, const QString &value);
@@ -70,6 +80,9 @@ public:
     void Oberflcheladen1Click();
     // The window creators: window classes register their factories here.
     Desktop *DesktopWindows() const { return m_desktop.get(); }
+    // The dialogs the station windows share.
+    TAbfrDlgCopy *AbfrDlgCopy() const { return m_abfrDlgCopy; }
+    TAbfrDlgKonfi *AbfrDlgKonfi() const { return m_abfrDlgKonfi; }
 
     // Menu items and tool buttons, named as the design names them.
     struct MenuItems
@@ -123,6 +136,10 @@ private:
     void ShowHelp(int context);
     void HostsClick();
     void DisconnectClick();
+    void CreateHostDialogs();
+    bool RunCredentialDialog();
+    CredentialParts LoginCredentials() const;
+    void StoreHostCredentials();
     void ReadProgramSettings();
     void RegisterDisplayFont();
     void SetConnectionPanel(const QString &text, int bevel);
@@ -150,6 +167,14 @@ private:
     ServerSession m_session;
     CurrentHost m_host;
     authtyp m_programCredentials;
+    authtyp m_hostCredentials;          // of the current host, or the operator's last entries
+    bool m_credentialDialogOpen = false;
+    TDomainPWDlg *m_domainPWDlg = nullptr;
+    THost *m_hostDlg = nullptr;
+    THostlist *m_hostListDlg = nullptr;
+    TAbfrDlgCopy *m_abfrDlgCopy = nullptr;
+    TAbfrDlgKonfi *m_abfrDlgKonfi = nullptr;
+    QPointer<TAbfrHelp> m_helpWindow;
     bool m_reconnectPending = false;
     bool m_readInProgress = false;
     int m_displayFont = -1;

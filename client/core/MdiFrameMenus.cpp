@@ -4,8 +4,13 @@
 
 #include "ChildMessage.h"
 #include "ClientMessages.h"
+#include "AbfrCopy.h"
+#include "AbfrKonfi.h"
 #include "ClientTexts.h"
 #include "Desktop.h"
+#include "domainpw.h"
+#include "host.h"
+#include "hosts.h"
 #include "IniFile.h"
 #include "InstanceLock.h"
 #include "OXAunit.h"
@@ -223,6 +228,9 @@ void TMainForm::ApplyLanguageTexts()
 
 void TMainForm::ApplyDialogTexts()
 {
+    m_domainPWDlg->ApplyTexts();
+    m_hostListDlg->ApplyTexts();
+    m_hostDlg->ApplyTexts();
     LangMenuItem(m_menu.Disconnect, m_menu.Disconnect->isEnabled(), Image(71), 2702, 170);
     LangMenuItem(m_menu.HostList, m_settings && m_settings->SectionExists(QStringLiteral("HOSTS")), Image(10), 2703, 180);
     LangMenuItem(m_menu.Hosts, true, Image(70), m_menu.HostsMenu->actions().size() > 1 ? 2705 : 2704, 160);
@@ -233,6 +241,8 @@ void TMainForm::LanguageClick(TLanguage language)
     if (!m_settings || !SwitchLanguage(language, *m_mdiArea, *m_settings))
         return;
     ApplyLanguageTexts();
+    m_abfrDlgCopy->ApplyLanguageTexts();
+    m_abfrDlgKonfi->ApplyLanguageTexts();
     ApplyDialogTexts();
     EnableCommands(linkConnected());
 }
@@ -344,54 +354,4 @@ void TMainForm::ShowHelp(int context)
     if (context != 0)
         url.setFragment(QString::number(context));
     QDesktopServices::openUrl(url);
-}
-
-// Hosts.
-
-void TMainForm::BuildHostMenu()
-{
-    if (!m_settings)
-        return;
-    m_menu.HostsMenu->clear();
-    const QStringList entries = m_settings->ReadSection(QStringLiteral("HOSTS"));
-    if (entries.size() > 1) {
-        for (const QString &entry : entries) {
-            QAction *item = m_menu.HostsMenu->addAction(entry);
-            connect(item, &QAction::triggered, this, [this, entry] { Guarded([this, entry] { SelectHost(entry); }); });
-        }
-        m_menu.Hosts->setMenu(m_menu.HostsMenu);
-    } else {
-        m_menu.Hosts->setMenu(nullptr);
-    }
-    if (m_programCredentials.coder)
-        UpgradeStoredCredentials(*m_settings);
-    ApplyDialogTexts();
-}
-
-void TMainForm::HostsClick()
-{
-    if (!m_menu.Hosts->menu())
-        PostChildMessage(this, WM_CONNECT_HOST);
-}
-
-void TMainForm::SelectHost(const QString &entryName)
-{
-    if (!m_settings)
-        return;
-    const std::optional<CurrentHost> target = SelectHostTarget(*m_settings, entryName);
-    if (!target)
-        return;
-    m_host = *target;
-    m_reconnectPending = true;
-    if (linkConnected())
-        m_socket->disconnectFromHost();
-    else
-        PostChildMessage(this, WM_CONNECT_HOST);
-}
-
-void TMainForm::DisconnectClick()
-{
-    m_reconnectPending = false;
-    if (linkConnected())
-        m_socket->disconnectFromHost();
 }

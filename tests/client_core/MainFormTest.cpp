@@ -1,93 +1,12 @@
-#include "SessionFixture.h"
+#include "MainFormFixture.h"
 
 #include "ClientTexts.h"
-#include "IniFile.h"
-#include "MdiFrame.h"
-#include "ProgramFolder.h"
 
-#include <QElapsedTimer>
 #include <QComboBox>
-#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <functional>
 
 namespace {
-
-bool WaitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-// A LAN server stand-in on loopback that answers each request after a while, and notes
-// whether a request ever arrived while the previous one was still unanswered.
-class SlowServer : public QObject
-{
-public:
-    SlowServer()
-    {
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            peer = server.nextPendingConnection();
-            connect(peer, &QTcpSocket::readyRead, this, [this] { read(); });
-        });
-    }
-    quint16 port() const { return server.serverPort(); }
-
-    QTcpServer server;
-    QTcpSocket *peer = nullptr;
-    QStringList requests;
-    int unanswered = 0;
-    bool overlapped = false;
-
-private:
-    void read()
-    {
-        buffer += peer->readAll();
-        qsizetype end;
-        while ((end = buffer.indexOf('\n')) >= 0) {
-            const QByteArray request = buffer.left(end).mid(1);
-            buffer.remove(0, end + 1);
-            requests += QString::fromLatin1(request);
-            overlapped = overlapped || unanswered > 0;
-            ++unanswered;
-            QTimer::singleShot(40, this, [this, request] {
-                --unanswered;
-                peer->write("\r\n" + request + " ok\x1a");
-            });
-        }
-    }
-    QByteArray buffer;
-};
-
-class MainFormTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ProgramFolder::setDataFolderForTests(dir.path());
-        iniName = ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI";
-    }
-    void TearDown() override { ProgramFolder::setDataFolderForTests(QString()); }
-
-    QString logText() const
-    {
-        QFile f(dir.path() + "/" + ProgramFolder::executableName() + ".LOG");
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-
-    FakeClockScope clockScope;
-    QTemporaryDir dir;
-    QString iniName;
-};
 
 TEST_F(MainFormTest, FirstStartWritesTheDefaultSettings)
 {
