@@ -5,10 +5,12 @@
 #include "Clock.h"
 #include "AbfrCopy.h"
 #include "AbfrKonfi.h"
+#include "AboutBox.h"
 #include "AllgHilfe.h"
 #include "ClientTexts.h"
 #include "CommandFrames.h"
 #include "StationCommands.h"
+#include "Terminal.h"
 #include "Desktop.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
@@ -18,6 +20,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
@@ -129,6 +132,10 @@ void TMainForm::FormCreate(const QStringList &arguments)
     m_timer = new QTimer(this);
     m_timer->setInterval(m_settings->ReadInteger(ProgramSection, "TIMER", 700));
     connect(m_timer, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
+    m_desktop->SetFactory(wkTerm, [this] { return NewTerminal(); });
+    m_openDialog = new QFileDialog(this);
+    m_aboutDlg = new TAbfrDlgAbout(this, this);
+    connect(m_menu.HelpInfo, &QAction::triggered, m_aboutDlg, &QDialog::exec);
     CreateHostDialogs();
     m_abfrDlgCopy = new TAbfrDlgCopy(this);
     m_abfrDlgKonfi = new TAbfrDlgKonfi(this);

@@ -17,7 +17,10 @@
 
 class Desktop;
 class IniFile;
+class QFileDialog;
+class TAbfrDlgAbout;
 class TAbfrDlgCopy;
+class TTermForm;
 class TAbfrDlgKonfi;
 class TAbfrHelp;
 class TDomainPWDlg;
@@ -78,6 +81,7 @@ public:
     void SelectHost(const QString &entryName);
     void Oberflchespeichen1Click();
     void Oberflcheladen1Click();
+    void TerminalOpenClick();
     // The window creators: window classes register their factories here.
     Desktop *DesktopWindows() const { return m_desktop.get(); }
     // The dialogs the station windows share.
@@ -128,6 +132,8 @@ private:
     QAction *AddItem(QMenu *menu, void (TMainForm::*handler)());
     QAction *AddCreator(QMenu *menu, int kind);
     void CreateChild(int kind);
+    TTermForm *NewTerminal();
+    TTermForm *ActiveTerminal() const;
     void LanguageClick(TLanguage language);
     void DruckerSetup1Click();
     void WindowArrangeItemClick();
@@ -172,7 +178,9 @@ private:
     TDomainPWDlg *m_domainPWDlg = nullptr;
     THost *m_hostDlg = nullptr;
     THostlist *m_hostListDlg = nullptr;
+    TAbfrDlgAbout *m_aboutDlg = nullptr;
     TAbfrDlgCopy *m_abfrDlgCopy = nullptr;
+    QFileDialog *m_openDialog = nullptr;
     TAbfrDlgKonfi *m_abfrDlgKonfi = nullptr;
     QPointer<TAbfrHelp> m_helpWindow;
     bool m_reconnectPending = false;

@@ -8,6 +8,7 @@
 #include "AbfrKonfi.h"
 #include "ClientTexts.h"
 #include "Desktop.h"
+#include "Terminal.h"
 #include "domainpw.h"
 #include "host.h"
 #include "hosts.h"
@@ -24,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QStyle>
 #include <QTcpSocket>
@@ -99,7 +101,7 @@ void TMainForm::CreateMenus()
     QMenu *terminal = bar->addMenu(QString());
     m.Terminal1 = terminal->menuAction();
     m.TerminalNew = AddCreator(terminal, wkTerm);
-    m.TerminalOpen = AddItem(terminal, nullptr);
+    m.TerminalOpen = AddItem(terminal, &TMainForm::TerminalOpenClick);
 
     QMenu *konfig = bar->addMenu(QString());
     m.Konfigurieren = konfig->menuAction();
@@ -164,8 +166,20 @@ void TMainForm::CreateToolBar()
     m.ToolButton4 = button();
     connect(m.ToolButton4, &QAction::triggered, m.AllParameter, &QAction::trigger);
     bar->addSeparator();
-    for (QAction **terminalButton : {&m.ToolButton6, &m.ToolButton7, &m.ToolButton8, &m.ToolButton9, &m.ToolButton10})
-        *terminalButton = button();
+    // The terminal commands act on the active terminal window only.
+    auto terminalButton = [&](const std::function<void(TTermForm *)> &command) {
+        QAction *action = button();
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (TTermForm *terminal = ActiveTerminal())
+                Guarded([&] { command(terminal); });
+        });
+        return action;
+    };
+    m.ToolButton6 = terminalButton([](TTermForm *t) { t->Save1Click(); });
+    m.ToolButton7 = terminalButton([](TTermForm *t) { t->Memo1->selectAll(); });
+    m.ToolButton8 = terminalButton([](TTermForm *t) { t->Memo1->cut(); });
+    m.ToolButton9 = terminalButton([](TTermForm *t) { t->Memo1->copy(); });
+    m.ToolButton10 = terminalButton([](TTermForm *t) { t->Memo1->paste(); });
     bar->addSeparator();
     m.ToolButton12 = button();
     connect(m.ToolButton12, &QAction::triggered, this, [] {
@@ -224,6 +238,7 @@ void TMainForm::ApplyLanguageTexts()
     setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon));
     ApplyFontSizeTexts(m.FontSize);
     statusBar()->setToolTip(HintText(SharedTextId::StatusBarHint));
+    LangOpenDialog(m_openDialog, SharedTextId::TerminalFileDialog);
 }
 
 void TMainForm::ApplyDialogTexts()
@@ -266,7 +281,7 @@ void TMainForm::EnableCommands(bool value)
 
 void TMainForm::UpdateMenuItems()
 {
-    const QMdiSubWindow *active = m_mdiArea->activeSubWindow();
+    const QMdiSubWindow *active = m_mdiArea->currentSubWindow();
     const DesktopWindow *window = dynamic_cast<const DesktopWindow *>(active);
     const bool termActive = window && window->Kind() == wkTerm;
     const bool paramActive = window && IsParameterKind(window->Kind());
@@ -284,6 +299,32 @@ void TMainForm::ShowCaretPosition(int line, int column, int length)
 {
     m_panels.at(spError)->setText(line + column <= 0 ? QString()
                                                      : QStringLiteral("%1/%2/%3").arg(line + 1).arg(column + 1).arg(length));
+}
+
+TTermForm *TMainForm::NewTerminal()
+{
+    auto *terminal = new TTermForm(this);
+    connect(terminal, &TTermForm::caretPositionChanged, this, &TMainForm::ShowCaretPosition);
+    connect(terminal, &TTermForm::newTerminalRequested, m_menu.TerminalNew, &QAction::trigger);
+    connect(terminal, &TTermForm::openTerminalRequested, m_menu.TerminalOpen, &QAction::trigger);
+    return terminal;
+}
+
+TTermForm *TMainForm::ActiveTerminal() const
+{
+    return qobject_cast<TTermForm *>(m_mdiArea->currentSubWindow());
+}
+
+void TMainForm::TerminalOpenClick()
+{
+    if (!m_desktop || m_openDialog->exec() != QDialog::Accepted || m_openDialog->selectedFiles().isEmpty())
+        return;
+    TTermForm *terminal = NewTerminal();
+    if (!terminal->Open(m_openDialog->selectedFiles().constFirst())) {
+        delete terminal;
+        return;
+    }
+    m_desktop->ShowOpenedTerminal(terminal);
 }
 
 void TMainForm::CreateChild(int kind)

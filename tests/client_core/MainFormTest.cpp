@@ -142,6 +142,23 @@ TEST_F(MainFormTest, LanguageSwitchIsRefusedWithAChildOpen)
     EXPECT_EQ(IniFile(iniName).ReadInteger("PROGRAMM", "LANGUAGE", -1), int(laIta));
 }
 
+TEST_F(MainFormTest, NewTerminalIdentifiesAndEnablesTheTerminalCommands)
+{
+    SlowServer server;
+    writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port())}});
+    TMainForm form({});
+    ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
+    const TMainForm::MenuItems &m = form.Menu();
+    EXPECT_FALSE(m.ToolButton6->isEnabled());
+    m.ToolButton1->trigger();
+    ASSERT_EQ(form.MdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(WaitFor([&] { return server.received == "\x02   \r\x1a"; }));   // no station: three blanks
+    form.UpdateMenuItems();
+    EXPECT_TRUE(m.ToolButton6->isEnabled());
+    EXPECT_FALSE(m.ToolButton12->isEnabled());
+    EXPECT_FALSE(m.Sprache1->isEnabled());
+}
+
 TEST_F(MainFormTest, CaretPositionPanel)
 {
     TMainForm form({});
