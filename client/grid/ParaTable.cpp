@@ -12,6 +12,9 @@ namespace {
 
 const QChar Tab = QLatin1Char('\t');
 constexpr qint64 MaxGridFileBytes = 4 * 1024 * 1024;
+// How far a line of values may grow the grid: the header row and 4096 data rows, far beyond
+// any station's table; further values are dropped.
+constexpr int MaxGrownRows = 1 + 4096;
 
 // Lines split at CR LF, CR or LF; a final line break ends the last line.
 QStringList SplitLines(const QString &text)
@@ -479,7 +482,7 @@ bool ParaTable::SetColumnByName(const QString &line, const QString &names)
             continue;
         const int values = CountChar(rest, Tab) + 1;
         if (values >= RowCount())
-            SetRowCount(values + 1);
+            SetRowCount(std::min(values + 1, std::max(MaxGrownRows, RowCount())));
         SetColumnValues(col, rest, Tab);
         return true;
     }

@@ -478,6 +478,21 @@ TEST(ParaTable, SetColumnByName)
     EXPECT_EQ(t.Style(2).Defaults, "");
 }
 
+TEST(ParaTable, SetColumnByNameGrowsTheGridOnlySoFar)
+{
+    // A line of a file could ask for millions of rows; the grid stops far beyond any station's
+    // table and drops the rest of the values.
+    ParaTable t;
+    MakeTable(t, 2);
+    QStringList values{"Puls"};
+    for (int i = 1; i <= 100000; ++i)
+        values << QString::number(i);
+    EXPECT_TRUE(t.SetColumnByName(values.join('\t'), "Channel\tKanal\tPuls"));
+    EXPECT_EQ(t.RowCount(), 4097);
+    EXPECT_EQ(t.GetCell(2, 1), "1");
+    EXPECT_EQ(t.GetCell(2, 4096), "4096");
+}
+
 TEST(ParaTable, ClipboardTextAndPaste)
 {
     ParaTable t;
