@@ -173,6 +173,27 @@ void RadioGroupTexts(QGroupBox *group, int n, int count)
         items.at(i - 1)->setText(CaptionText(n + i));
 }
 
+QString QtFileFilter(const QString &filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split('|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts.at(i).trimmed();
+        const qsizetype bracket = description.lastIndexOf('(');
+        if (bracket > 0 && description.endsWith(')'))
+            description = description.left(bracket).trimmed();
+        QStringList patterns;
+        for (const QString &pattern : parts.at(i + 1).split(';', Qt::SkipEmptyParts)) {
+            const QString p = pattern.trimmed() == "*.*" ? QString("*") : pattern.trimmed();
+            patterns << p;
+            if (p.toLower() != p)
+                patterns << p.toLower();
+        }
+        result << QString("%1 (%2)").arg(description, patterns.join(' '));
+    }
+    return result.join(";;");
+}
+
 void ApplyMenuTexts(QWidget *window)
 {
     for (const MenuText &entry : ServerMenuTexts) {

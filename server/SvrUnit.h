@@ -48,6 +48,11 @@ void LabelEditUpDownTexts(QLabel *label, QSpinBox *edit, int max, int min, int n
 // Items i-1 of the group's radio buttons get caption n + i.
 void RadioGroupTexts(QGroupBox *group, int n, int count);
 
+// A filter of the form "Description (*.TXT)|*.TXT|..." as Qt's "Description (*.TXT *.txt);;...":
+// each pattern also in lower case, as names are matched without regard to case, and "*.*" as
+// "*". The memo's file dialogs take their title, file name and filter from texts 200 to 202.
+QString QtFileFilter(const QString &filter);
+
 // The main window's menu: component name, text number and help context (0: none).
 struct MenuText
 {

@@ -116,6 +116,15 @@ TEST_F(Texts, SwitchingWritesTheLanguageAtOnceAndPicksItsHelpFile)
     EXPECT_EQ(HelpFileName(laPor), "DULANIPPOR.HLP");
 }
 
+TEST_F(Texts, FileFiltersBecomeQtFiltersThatIgnoreCase)
+{
+    EXPECT_EQ(QtFileFilter(CaptionText(202)), "Standard (*.TXT *.txt);;Text (*.DAT *.dat);;Alle (*)");
+    SetLanguage(laPor);
+    EXPECT_EQ(QtFileFilter(CaptionText(202)), "Padrão (*.TXT *.txt);;Texto (*.DAT *.dat);;Todos (*)");
+    EXPECT_EQ(QtFileFilter("Beide|*.CHN;*.dat|Rest"), "Beide (*.CHN *.chn *.dat)");
+    EXPECT_EQ(QtFileFilter(""), "");
+}
+
 TEST_F(Texts, RelabellingAnUpDownKeepsItsValue)
 {
     QLabel label;
