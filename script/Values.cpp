@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace qvn {
 
@@ -140,12 +141,24 @@ NumberValue* ConstantNumber(double d) {
 
 }  // namespace
 
+// Destroying a value releases what it holds, which may destroy more: a long chain of objects would
+// recurse that deep. Values released during a destruction wait in a list and are destroyed in turn.
 void FreeValue(ScriptValue* v) {
     if (v->IsNumber() && pooled < kPoolSize) {
         numberPool[pooled++] = static_cast<NumberValue*>(v);
         return;
     }
-    delete v;
+    static std::vector<ScriptValue*> pending;
+    static bool destroying = false;
+    pending.push_back(v);
+    if (destroying) return;
+    destroying = true;
+    while (!pending.empty()) {
+        ScriptValue* next = pending.back();
+        pending.pop_back();
+        delete next;
+    }
+    destroying = false;
 }
 
 void Discard(ScriptValue* v) {

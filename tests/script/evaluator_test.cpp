@@ -185,3 +185,11 @@ TEST(Evaluator, ReturnOutsideAFunctionEndsTheEvaluation) {
     JS_DeleteObject(x);
     JS_DeleteObject(handler);
 }
+
+// A long chain of objects is destroyed without recursing along it.
+TEST(Evaluator, LongObjectChainsAreReleased) {
+    TestHost host;
+    const ScriptResult r =
+        host.Run("function N() {} h = null; for (i = 0; i < 200000; i++) { n = new N; n.next = h; h = n } i");
+    EXPECT_EQ(r.text, "200000");
+}
