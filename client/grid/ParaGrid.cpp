@@ -294,6 +294,9 @@ void TParaGrid::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TParaGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A closed editor lives on until it is deleted; it must not be committed again.
+    if (editor == m_editor)
+        m_editor = nullptr;
     const bool tab = hint == QAbstractItemDelegate::EditNextItem
                   || hint == QAbstractItemDelegate::EditPreviousItem;
     if (!tab) {

@@ -136,6 +136,21 @@ TEST_F(ParaGridTest, OpenEditorIsCommittedBeforeCommandsAndCounts)
     EXPECT_EQ(grid.BuildCommands(1, "LonID## **", false), "");
 }
 
+static QStringList g_warnings;   // what Qt warns while a test step runs
+
+TEST_F(ParaGridTest, EditorClosedByTheViewIsNotCommittedAgain)
+{
+    grid.SetCurrentCell(2, 1);
+    Type("12");
+    grid.SetCurrentCell(2, 2);                  // the view commits and closes the editor
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { g_warnings << text; });
+    EXPECT_EQ(grid.BuildCommands(2, "Puls## **", false), "Puls 1=12\t");
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
+}
+
 TEST_F(ParaGridTest, KeysAndDoubleClicksStepChoiceCells)
 {
     grid.SetCurrentCell(3, 1);
