@@ -425,10 +425,9 @@ ArrayObject* NewArrayFromArguments(ScriptObject* arguments) {
 
 FunctionObject::FunctionObject(int id, ParseNode* def, ScriptUnit* u) : nativeId(id), definition(def), unit(u) {
     RetainUnit(unit);
-    if (id == 0) {
-        prototype = new ScriptObject;
-        Retain(prototype);
-    }
+    if (id != 0) return;  // natives use their prototype for both
+    prototype = new ScriptObject;
+    Retain(prototype);
     properties = new ScriptObject;
     Retain(properties);
 }

@@ -136,7 +136,7 @@ class FunctionObject : public ScriptValue {
 public:
     int nativeId = 0;                   // 0 script, 1000..1117 natives, 2000+TypeId constructors
     ScriptObject* prototype = nullptr;  // counted; null for natives
-    ScriptObject* properties = nullptr; // counted; properties stored on the function itself
+    ScriptObject* properties = nullptr; // counted; properties stored on a script function itself
     ParseNode* definition = nullptr;    // the 504 node
     ScriptUnit* unit = nullptr;         // counted
     ScriptObject* scope = nullptr;      // counted captured scope

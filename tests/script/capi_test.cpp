@@ -73,6 +73,9 @@ TEST(ScriptInterface, SplitLoadsGiveTheSameResults) {
         "x = 0x1F >>> 1; y = 1.5e1; /* c */ x + y // end",
         "a = 1 +* 2",
         "q = 1 < 2",
+        "function O() { this.a = 1; this.b = 'x' } o = new O; s = ''; for (var k in o) s += k + o[k]; s",
+        "var a = 1, b, c = 'q\\tr'; with (Math) { b = floor(2.7) } <!-- old comment\n a + b + c",
+        "x = 7; x %= 4; y = x > 2 ? 'big' : 'small'; if (y == 'big') z = -x; else z = ~x; z",
     };
     for (const char* script : scripts) {
         TestHost host;

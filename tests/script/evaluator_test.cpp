@@ -132,6 +132,8 @@ TEST(Evaluator, WithAndThis) {
         {"function O() { this.x = 4 } o = new O; with (o) y = x + 1; y", 1789, "5"},
         {"this.z = 3; z", 1789, "3"},
         {"with (1) x = 1", 1001, nullptr},
+        {"with (Math) x = floor(2.7) + max(1, 2); x", 1789, "4"},
+        {"function f() {} f.k = 3; with (f) k = k + 1; f.k", 1789, "4"},
     });
 }
 
