@@ -18,6 +18,7 @@
 #include "WindowRegistry.h"
 
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -98,6 +99,8 @@ void TMainForm::FormCreate(const QStringList &arguments)
     CreateToolBar();
     UpdateMenuItems();
     RegisterDisplayFont();
+    setProperty(HelpContextProperty, MainHelpContext);
+    qApp->installEventFilter(this);
 
     SettingsFolder = ProgramFolder::settingsFolder();
     StartupAction = saNone;
@@ -153,6 +156,8 @@ void TMainForm::FormCreate(const QStringList &arguments)
     WriteLog(WindowsVersionText());
     WriteLog(QStringLiteral("VERSION: ") + FileVersionText(exe) + QLatin1Char(' ') + FileDateText(exe));
     WriteLog(QStringLiteral("OXATOUT: %1 / TIMER: %2").arg(m_session.ReplyTimeout).arg(m_timer->interval()));
+    if (ProgramFolder::usesFallback())
+        WriteLog(QStringLiteral("DATA FOLDER: ") + ProgramFolder::dataFolder());   // the program folder is read-only
     RestoreMainWindow();
 }
 
@@ -217,6 +222,8 @@ void TMainForm::RestoreMainWindow()
 {
     if (!m_settings)
         return;
+    m_menu.OberflcheLoad1->setEnabled(true);
+    m_menu.OberflcheSave1->setEnabled(true);
     const int state = m_settings->ReadInteger(ProgramSection, QStringLiteral("WINDOW"), 0);
     setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
     const QRect g = geometry();
@@ -261,6 +268,7 @@ void TMainForm::FormClose()
         return;
     Closing = true;
     m_timer->stop();
+    qApp->removeEventFilter(this);
     m_desktop.reset();
     m_settings.reset();
     m_reconnectPending = false;

@@ -47,6 +47,7 @@ class TMainForm : public QMainWindow, private SessionLink
     Q_OBJECT
 
 public:
+    static constexpr int MainHelpContext = 10;
     enum StatusPanel { spConnection, spError, spCommand, spTimes, spHelp, StatusPanelCount };
 
     explicit TMainForm(const QStringList &arguments, QWidget *parent = nullptr);
@@ -71,6 +72,10 @@ public:
     QString StatusText(StatusPanel panel) const;
     void RunStartupAction();
     void RestoreMainWindow();
+    // Opens the help file of the language at a topic (a context number or a name); 0 or empty: contents.
+    void ShowHelp(int context);
+    void ShowHelp(const QString &topic);
+    void HelpRequested(QWidget *focus);     // F1: the help context of the focused control or its window
     void SendServerLogin();
     void ApplyLanguageTexts();
     void ApplyDialogTexts();
@@ -121,6 +126,7 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
@@ -139,7 +145,6 @@ private:
     void WindowArrangeItemClick();
     void WindowMinimizeItemClick();
     void WindowAlleSchliessenClick();
-    void ShowHelp(int context);
     void HostsClick();
     void DisconnectClick();
     void CreateHostDialogs();

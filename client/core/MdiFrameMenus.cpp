@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -386,13 +387,42 @@ void TMainForm::WindowAlleSchliessenClick()
 
 void TMainForm::ShowHelp(int context)
 {
+    ShowHelp(context == 0 ? QString() : QString::number(context));
+}
+
+void TMainForm::ShowHelp(const QString &topic)
+{
     const QString file = ProgramFolder::findCaseInsensitive(ProgramFolder::executableFolder(), HelpFileName(ProgramLanguage()));
     if (!QFileInfo::exists(file)) {
         m_panels.at(spError)->setText(QFileInfo(file).fileName());
         return;
     }
     QUrl url = QUrl::fromLocalFile(file);
-    if (context != 0)
-        url.setFragment(QString::number(context));
+    if (!topic.isEmpty())
+        url.setFragment(topic);
     QDesktopServices::openUrl(url);
+}
+
+void TMainForm::HelpRequested(QWidget *focus)
+{
+    int context = MainHelpContext;
+    for (QObject *o = focus; o; o = o->parent()) {
+        const int c = o->property(HelpContextProperty).toInt();
+        if (c != 0) {
+            context = c;
+            break;
+        }
+    }
+    // File dialogs here have no numbered controls, so context 10 always asks for its own topic.
+    const HelpRequest request = ResolveHelp(context, 0);
+    ShowHelp(request.topicName.isEmpty() ? QString::number(request.context) : request.topicName);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F1) {
+        Guarded([this] { HelpRequested(QApplication::focusWidget()); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
 }

@@ -159,6 +159,53 @@ TEST_F(MainFormTest, NewTerminalIdentifiesAndEnablesTheTerminalCommands)
     EXPECT_FALSE(m.Sprache1->isEnabled());
 }
 
+// A child whose reply handler runs a message loop (as a message box would) on its first reply.
+struct NestingChild : ChildWindow
+{
+    std::function<void()> onFirstReply;
+    bool event(QEvent *e) override
+    {
+        const bool handled = ChildWindow::event(e);
+        if (replies.size() == 1 && onFirstReply)
+            std::exchange(onFirstReply, nullptr)();
+        return handled;
+    }
+};
+
+TEST_F(MainFormTest, ReadsEverythingBufferedAndSurvivesANestedRead)
+{
+    SlowServer server;
+    writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port())}, {"PROTOKOLL", "1"}});
+    TMainForm form({});
+    ASSERT_TRUE(WaitFor([&] { return form.Connected && server.peer; }));
+    NestingChild child;
+    form.QueueCommand(child.id, "A1: dir", 1);
+    ASSERT_TRUE(WaitFor([&] { return server.received.endsWith("\x1a"); }));   // multi-line: not answered by the stand-in
+
+    // The first reply's handler waits in a message loop while the rest arrives in one burst.
+    QByteArray burst;
+    for (int i = 0; i < 200; ++i)
+        burst += "line " + QByteArray::number(i) + QByteArray(90, '.') + "\x1a";
+    child.onFirstReply = [&] {
+        server.peer->write(burst + "A1>\x1a");
+        WaitFor([] { return false; }, 200);   // the socket does not signal again for what arrives now
+    };
+    server.peer->write("\r\nfirst\x1a");
+    ASSERT_TRUE(WaitFor([&] { return child.replies.size() == 202; }));
+    EXPECT_EQ(child.replies.back().lines, QStringList({"A1>"}));
+    EXPECT_FALSE(form.Session().InFlight().Busy);
+}
+
+TEST_F(MainFormTest, HelpWithoutItsFileIsReportedOnTheStatusBar)
+{
+    writeSettings({{"LANGUAGE", "3"}});
+    TMainForm form({});
+    QWidget inner(&form);
+    inner.setProperty(HelpContextProperty, 88);
+    form.HelpRequested(&inner);
+    EXPECT_EQ(form.StatusText(TMainForm::spError), "OXAwinGB.hlp");
+}
+
 TEST_F(MainFormTest, CaretPositionPanel)
 {
     TMainForm form({});
