@@ -89,6 +89,13 @@ protected:
             ini.WriteString("PROGRAMM", key, value);
     }
 
+    // The settings point at the server; further PROGRAMM keys as given.
+    void useServer(const SlowServer &server, std::vector<std::pair<QString, QString>> programm = {})
+    {
+        programm.insert(programm.begin(), {{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port())}});
+        writeSettings(programm);
+    }
+
     QString logText() const
     {
         QFile f(dir.path() + "/" + ProgramFolder::executableName() + ".LOG");

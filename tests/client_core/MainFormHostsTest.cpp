@@ -36,7 +36,7 @@ void AnswerCredentialDialog(std::optional<QString> password, QString *offeredUse
 TEST_F(MainFormTest, AuthenticatedServiceGetsTheLoginOnceAndTheModeBecomesPlain)
 {
     SlowServer server;
-    writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port())}, {"AUTHUSER", "u"},
+    useServer(server, {{"AUTHUSER", "u"},
                    {"AUTHPASS", "p"}, {"AUTHDOMAIN", "d"}});
     TMainForm form({});
     EXPECT_EQ(form.Host().mode, ModeAuthenticated);
@@ -53,7 +53,7 @@ TEST_F(MainFormTest, AuthenticatedServiceGetsTheLoginOnceAndTheModeBecomesPlain)
 TEST_F(MainFormTest, CredentialRequestAsksAndLogsIn)
 {
     SlowServer server;
-    writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port())}, {"AUTHSAVE", "1"}});
+    useServer(server, {{"AUTHSAVE", "1"}});
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected && server.peer; }));
     QString offered;
@@ -72,7 +72,7 @@ TEST_F(MainFormTest, CredentialRequestAsksAndLogsIn)
 TEST_F(MainFormTest, ChoosingAnotherHostReconnects)
 {
     SlowServer first, second;
-    writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(first.port())}});
+    useServer(first);
     {
         IniFile ini(iniName);
         ini.WriteString("HOSTS", "Plant", QString("127.0.0.1;%1").arg(second.port()));

@@ -29,13 +29,7 @@ TEST_F(MainFormTest, FirstStartWritesTheDefaultSettings)
 TEST_F(MainFormTest, SessionSendsOneCommandAtATimeToTheServer)
 {
     SlowServer server;
-    {
-        IniFile ini(iniName);
-        ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
-        ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(server.port()));
-        ini.WriteBool("PROGRAMM", "PROTOKOLL", true);
-        ini.WriteString("PROGRAMM", "POSI", "10;20;500;400");
-    }
+    useServer(server, {{"PROTOKOLL", "1"}, {"POSI", "10;20;500;400"}});
     ChildWindow child;
     {
         TMainForm form({});
@@ -70,13 +64,8 @@ TEST_F(MainFormTest, SessionSendsOneCommandAtATimeToTheServer)
 TEST_F(MainFormTest, StartupActionRunsOnceAfterConnecting)
 {
     SlowServer server;
-    {
-        IniFile ini(iniName);
-        ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
-        ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(server.port()) + ";WUT");
-        ini.WriteBool("PROGRAMM", "DESKLOAD", true);
-        ini.WriteBool("PROGRAMM", "PROTOKOLL", true);
-    }
+    writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port()) + ";WUT"},
+                   {"DESKLOAD", "1"}, {"PROTOKOLL", "1"}});
     const QString script = dir.filePath("plant.txt");
     QFile(script).open(QIODevice::WriteOnly);
     TMainForm form({script});
@@ -104,11 +93,7 @@ TEST_F(MainFormTest, ConnectionErrorIsReportedAndSwallowed)
         probe.listen(QHostAddress::LocalHost);
         port = probe.serverPort();
     }
-    {
-        IniFile ini(iniName);
-        ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
-        ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(port));
-    }
+    writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(port)}});
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return !form.StatusText(TMainForm::spError).isEmpty(); }));
     EXPECT_EQ(form.StatusText(TMainForm::spError), QString("TCP-ERR: Connect 127.0.0.1/%1 Code:0").arg(port));
@@ -145,7 +130,7 @@ TEST_F(MainFormTest, LanguageSwitchIsRefusedWithAChildOpen)
 TEST_F(MainFormTest, NewTerminalIdentifiesAndEnablesTheTerminalCommands)
 {
     SlowServer server;
-    writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port())}});
+    useServer(server);
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
     const TMainForm::MenuItems &m = form.Menu();
@@ -175,7 +160,7 @@ struct NestingChild : ChildWindow
 TEST_F(MainFormTest, ReadsEverythingBufferedAndSurvivesANestedRead)
 {
     SlowServer server;
-    writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port())}, {"PROTOKOLL", "1"}});
+    useServer(server, {{"PROTOKOLL", "1"}});
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected && server.peer; }));
     NestingChild child;
