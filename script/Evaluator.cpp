@@ -952,8 +952,14 @@ bool Machine::With(EvalFrame* f) {
 }
 
 void Machine::Declare(EvalFrame* f, const std::string& name) {
-    if (f->function && f->locals) f->locals->Put(name, Null(), TokAssign, true);
-    else if (f->global && !f->global->FindCell(name)) f->global->Put(name, Null(), TokAssign, true);
+    if (f->function && f->locals) {
+        f->locals->Put(name, Null(), TokAssign, true);
+    } else if (f->global) {
+        // A name the global already answers (a cell, or a property the host serves) is left alone.
+        ScriptValue* existing = f->global->Get(name);
+        if (existing) Discard(existing);
+        else f->global->Put(name, Null(), TokAssign, true);
+    }
 }
 
 bool Machine::Var(EvalFrame* f) {

@@ -14,6 +14,11 @@ intptr_t HostMethod(JS_Handle, JS_Handle, int nativeId, JS_Value* arguments, int
     return 0;
 }
 
+const char* SetProperty(JS_Handle, int nameId, int, const char* text, JS_Value*, int) {
+    TestHost::current->writes.push_back(std::to_string(nameId) + " " + (text ? text : ""));
+    return text;
+}
+
 void Error(JS_Handle handle, int code, const char* text) {
     TestHost::current->errors.push_back({handle, code, text ? text : ""});
 }
@@ -22,7 +27,7 @@ void Error(JS_Handle handle, int code, const char* text) {
 
 TestHost::TestHost() {
     current = this;
-    JS_Init(nullptr, nullptr, nullptr, HostMethod, nullptr, Error);
+    JS_Init(nullptr, nullptr, SetProperty, HostMethod, nullptr, Error);
     window = JS_CreateObject(0, 1, nullptr);
 }
 

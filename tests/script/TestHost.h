@@ -39,6 +39,7 @@ public:
     int maxCalls = 100000;  // JS_Evaluate calls before Evaluate gives up on a suspended context
     std::vector<ReportedError> errors;
     std::vector<std::string> alerts;  // texts passed to alert (native id 1000)
+    std::vector<std::string> writes;  // host property writes: "nameId text"
     // Runs inside the host method callback when set (re-entry tests).
     void (*onHostMethod)(TestHost& host, int nativeId) = nullptr;
 

@@ -195,3 +195,12 @@ TEST(Evaluator, LongObjectChainsAreReleased) {
         host.Run("function N() {} h = null; for (i = 0; i < 200000; i++) { n = new N; n.next = h; h = n } i");
     EXPECT_EQ(r.text, "200000");
 }
+
+// A top-level var of a name the window serves declares nothing and writes nothing to the host.
+TEST(Evaluator, VarOfAHostPropertyLeavesItAlone) {
+    TestHost host;
+    host.Run("var status");
+    EXPECT_TRUE(host.writes.empty());
+    host.Run("var status = 'ready'");
+    EXPECT_EQ(host.writes, std::vector<std::string>{"101 ready"});
+}
