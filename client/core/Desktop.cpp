@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QStringList>
+#include <stdexcept>
 
 namespace {
 
@@ -223,19 +224,22 @@ void Desktop::ShowOpenedTerminal(QMdiSubWindow *terminal)
 
 void Desktop::Save(const DesktopConnection &connection)
 {
+    // Every write saves the file; one that fails means the desktop is not saved.
+    bool written = true;
     // The old desktop's window sections go first.
     ResetCounters();
     for (int kind : FormsKinds(m_settings))
-        m_settings.EraseSection(SectionName(kind, ++m_counters.at(kind)));
-    m_settings.DeleteKey(Programm, QStringLiteral("FORMS"));
+        written = m_settings.EraseSection(SectionName(kind, ++m_counters.at(kind))) && written;
+    written = m_settings.DeleteKey(Programm, QStringLiteral("FORMS")) && written;
     ResetCounters();
 
-    m_settings.WriteString(Programm, QStringLiteral("POSI"), RectText(m_mainWindow->geometry()));
+    written = m_settings.WriteString(Programm, QStringLiteral("POSI"), RectText(m_mainWindow->geometry()))
+        && written;
     const Qt::WindowStates state = m_mainWindow->windowState();
     const int windowState = state.testFlag(Qt::WindowMinimized) ? 1
         : state.testFlag(Qt::WindowMaximized)                   ? 2
                                                                 : 0;
-    m_settings.WriteInteger(Programm, QStringLiteral("WINDOW"), windowState);
+    written = m_settings.WriteInteger(Programm, QStringLiteral("WINDOW"), windowState) && written;
 
     if (connection.connected) {
         const QString host = connection.address.isEmpty() ? connection.hostName : connection.address;
@@ -244,11 +248,11 @@ void Desktop::Save(const DesktopConnection &connection)
             port += QStringLiteral(";WUT");
         else if (connection.mode == 2)
             port += QStringLiteral(";DULANSTART");
-        m_settings.WriteString(Programm, QStringLiteral("HOST"), host);
-        m_settings.WriteString(Programm, QStringLiteral("TCPIPPORT"), port);
+        written = m_settings.WriteString(Programm, QStringLiteral("HOST"), host) && written;
+        written = m_settings.WriteString(Programm, QStringLiteral("TCPIPPORT"), port) && written;
     } else {
-        m_settings.DeleteKey(Programm, QStringLiteral("HOST"));
-        m_settings.DeleteKey(Programm, QStringLiteral("TCPIPPORT"));
+        written = m_settings.DeleteKey(Programm, QStringLiteral("HOST")) && written;
+        written = m_settings.DeleteKey(Programm, QStringLiteral("TCPIPPORT")) && written;
     }
 
     // Bottom of the window stack first, so that a load re-creates the stacking.
@@ -261,7 +265,10 @@ void Desktop::Save(const DesktopConnection &connection)
         forms << QString::number(w->Kind());
     }
     if (!forms.isEmpty())
-        m_settings.WriteString(Programm, QStringLiteral("FORMS"), forms.join(QLatin1Char(';')));
+        written = m_settings.WriteString(Programm, QStringLiteral("FORMS"), forms.join(QLatin1Char(';')))
+            && written;
+    if (!written)
+        throw std::runtime_error(QStringLiteral("Cannot write %1").arg(m_settings.fileName()).toStdString());
     ShowFileStatus();
 }
 

@@ -98,6 +98,7 @@ public:
     // A terminal that has loaded a file: shown without a number, with three blanks as first command.
     void ShowOpenedTerminal(QMdiSubWindow *terminal);
 
+    // Throws std::runtime_error when the settings file cannot be written.
     void Save(const DesktopConnection &connection);
     // False when a window refused to close: the load stops there.
     bool Load();

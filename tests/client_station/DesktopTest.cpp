@@ -5,6 +5,7 @@
 #include "WindowRegistry.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -247,6 +248,14 @@ TEST_F(DesktopTest, SaveWritesFormsSectionsAndConnection)
     desktop.Save({});
     EXPECT_EQ(Read("PROGRAMM", "HOST"), "<none>");
     EXPECT_EQ(Read("PROGRAMM", "TCPIPPORT"), "<none>");
+}
+
+TEST_F(DesktopTest, SaveThatCannotWriteTheSettingsFileFails)
+{
+    Create(wkKanal, QRect(3, 4, 310, 210), 2);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("OXAwin.INI"));   // no file can take its place
+    EXPECT_THROW(desktop.Save({}), std::runtime_error);
+    EXPECT_TRUE(hints.isEmpty());
 }
 
 TEST_F(DesktopTest, SaveWithoutNumberedWindowsWritesNoForms)
