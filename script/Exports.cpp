@@ -21,6 +21,14 @@ T Guarded(T fallback, F&& body) {
     }
 }
 
+template <typename F>
+void Guarded(F&& body) {
+    Guarded(0, [&] {
+        body();
+        return 0;
+    });
+}
+
 ScriptUnit* Unit(JS_Script* s) { return reinterpret_cast<ScriptUnit*>(s); }
 EvalContext* Context(JS_Context* c) { return reinterpret_cast<EvalContext*>(c); }
 ScriptObject* Object(JS_Value* v) {
@@ -76,7 +84,7 @@ void* JS_Init(JS_GetPropertyCallback getProperty, JS_GetObjectCallback getObject
     });
 }
 
-void JS_Destroy(void) { DestroyLibrary(); }
+void JS_Destroy(void) { Guarded([] { DestroyLibrary(); }); }
 
 JS_Script* JS_CreateScript(void* hostData) {
     return Guarded<JS_Script*>(nullptr, [&]() -> JS_Script* {
@@ -100,7 +108,7 @@ void JS_DeleteScript(JS_Script* script) {
         unit->root = unit->top = unit->cursor = nullptr;
         unit->released = true;
     }
-    ReleaseUnit(unit);
+    Guarded([&] { ReleaseUnit(unit); });
 }
 
 JS_Value* JS_LoadEventHandler(int handlerId, const char* text, int length, JS_Value* owner) {
@@ -130,7 +138,7 @@ void JS_DeleteEvalContext(JS_Context* context) {
     EvalContext* ctx = Context(context);
     if (!ctx) return;
     if (ctx->busy) ctx->deletePending = true;  // deleted when its own evaluation returns
-    else DeleteContext(ctx);
+    else Guarded([&] { DeleteContext(ctx); });
 }
 
 int JS_Evaluate(JS_Context* context, const char** result) {
@@ -153,13 +161,12 @@ int JS_Evaluate(JS_Context* context, const char** result) {
     ctx->busy = false;
     if (code == JS_RUN_ERROR) ctx->failed = true;
     const bool hasText = value && !value->IsNull() && !value->IsUndefined();
-    ctx->result = hasText ? value->ToText() : std::string();
-    Release(value);
-    if (ctx->deletePending) {
-        DeleteContext(ctx);
-        return code;
-    }
-    if (result && hasText) *result = ctx->result.c_str();
+    Guarded([&] {
+        ctx->result = hasText ? value->ToText() : std::string();
+        Release(value);
+        if (ctx->deletePending) DeleteContext(ctx);
+        else if (result && hasText) *result = ctx->result.c_str();
+    });
     return code;
 }
 
@@ -167,7 +174,9 @@ JS_Value* JS_CreateObject(int typeId, JS_Handle handle, JS_Value* parent) {
     return Guarded<JS_Value*>(nullptr, [&] { return Counted(CreateHostObject(typeId, handle, FromHost(parent))); });
 }
 
-void JS_DeleteObject(JS_Value* value) { Release(FromHost(value)); }
+void JS_DeleteObject(JS_Value* value) {
+    Guarded([&] { Release(FromHost(value)); });
+}
 
 JS_Value* JS_NewInstance(JS_Value* value) { return Counted(FromHost(value)); }
 
