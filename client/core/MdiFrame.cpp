@@ -74,6 +74,9 @@ TMainForm::~TMainForm()
 {
     if (!Closing)
         FormClose();
+    // Child windows go while the session and the settings they use still exist.
+    m_mdiArea->disconnect(this);
+    qDeleteAll(m_mdiArea->subWindowList());
     g_mainForm = nullptr;
 }
 

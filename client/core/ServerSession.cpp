@@ -203,11 +203,13 @@ void ServerSession::Received(const QByteArray &bytes)
     NoteReceive();
     QByteArray text = bytes;
     text.replace('\0', QByteArray());   // the link carries text; a NUL must not merge replies
+    qsizetype from = m_input.size();   // what was there before holds no SUB
     m_input += AnsiToUnicode(text);
     qsizetype end;
-    while ((end = m_input.indexOf(QChar(Ctl::SUB))) >= 0) {
+    while ((end = m_input.indexOf(QChar(Ctl::SUB), from)) >= 0) {
         const QString frame = m_input.left(end);
         m_input.remove(0, end + 1);
+        from = 0;
         HandleFrame(frame);
     }
     if (m_input.size() > InputBufferCap) {
