@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 
 namespace {
 
@@ -460,8 +461,10 @@ bool SwitchLanguage(TLanguage language, const QMdiArea &area, IniFile &settings)
 {
     if (!area.subWindowList().isEmpty())
         return false;
-    SetProgramLanguage(LanguageFromSetting(language));
-    settings.WriteInteger(QStringLiteral("PROGRAMM"), QStringLiteral("LANGUAGE"), ProgramLanguage());
+    const TLanguage chosen = LanguageFromSetting(language);
+    if (!settings.WriteInteger(QStringLiteral("PROGRAMM"), QStringLiteral("LANGUAGE"), chosen))
+        throw std::runtime_error(QStringLiteral("Cannot write %1").arg(settings.fileName()).toStdString());
+    SetProgramLanguage(chosen);
     return true;
 }
 

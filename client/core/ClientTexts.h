@@ -163,7 +163,8 @@ void FontSizeChanged(const QString &shown);
 
 // The language menu: refused (false) while a child window is open; otherwise the language
 // becomes the program's and PROGRAMM LANGUAGE is written at once. The caller then applies the
-// texts and enables the commands as the connection stands.
+// texts and enables the commands as the connection stands. When LANGUAGE cannot be written,
+// std::runtime_error is thrown and the language stays as it was.
 bool SwitchLanguage(TLanguage language, const QMdiArea &area, IniFile &settings);
 
 // The application's help handler: what a help request with a context asks for.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -427,6 +428,18 @@ TEST_F(ClientTexts, LanguageSwitchIsRefusedWhileAChildIsOpen)
     EXPECT_TRUE(SwitchLanguage(laIta, area, settings));
     EXPECT_EQ(ProgramLanguage(), laIta);
     EXPECT_EQ(IniFile(fileName).ReadInteger("PROGRAMM", "LANGUAGE", -1), 2);
+}
+
+TEST_F(ClientTexts, LanguageSwitchThatCannotBeSavedChangesNothing)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath("OXAwin.INI");
+    IniFile settings(fileName);
+    QMdiArea area;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("OXAwin.INI"));   // no file can take its place
+
+    EXPECT_THROW(SwitchLanguage(laEng, area, settings), std::runtime_error);
+    EXPECT_EQ(ProgramLanguage(), laGer);
 }
 
 TEST_F(ClientTexts, HelpRequestsOfTheFileDialogsAndTheTerminal)
