@@ -260,11 +260,13 @@ namespace {
 
 // The four built-in names every object answers.
 FunctionObject* PlainNative(std::string_view name) {
-    if (name == "eval") return NativeById(1023);
-    if (name == "assign") return NativeById(1022);
-    if (name == "valueOf") return NativeById(1025);
-    if (name == "toString") return NativeById(1024);
-    return nullptr;
+    switch (name.size()) {
+    case 4: return name == "eval" ? NativeById(1023) : nullptr;
+    case 6: return name == "assign" ? NativeById(1022) : nullptr;
+    case 7: return name == "valueOf" ? NativeById(1025) : nullptr;
+    case 8: return name == "toString" ? NativeById(1024) : nullptr;
+    default: return nullptr;
+    }
 }
 
 }  // namespace

@@ -58,14 +58,17 @@ best_ms() {  # best of three runs of a command, in milliseconds
   echo "$best"
 }
 
-printf '%-12s %10s %10s %10s %12s %12s\n' kernel ours mujs duktape mujs/ours duktape/ours
+printf '%-12s %10s %10s %10s %12s %12s  %s\n' kernel ours mujs duktape mujs/ours duktape/ours results
 for file in "$here"/kernels/*.js; do
   kernel=$(basename "$file" .js)
   { cat "$file"; echo; echo 'print(result)'; } > "$work/$kernel.js"
-  ours=$("$bench" --benchmark_filter="Kernel/$kernel\$" --benchmark_format=csv 2> /dev/null |
-         awk -F, -v k="\"Kernel/$kernel\"" '$1 == k { printf "%.0f", $3 }')
+  # time per run in ms and the kernel's result, which the benchmark puts in its label
+  read -r ours ours_result < <("$bench" --benchmark_filter="Kernel/$kernel\$" --benchmark_format=csv 2> /dev/null |
+    awk -F, -v k="\"Kernel/$kernel\"" '$1 == k { gsub(/"/, "", $8); printf "%.0f %s\n", $3, $8 }')
   mujs_ms=$(best_ms mujs "$work/$kernel.js")
   duk_ms=$(best_ms "$work/duk_run" "$file")
-  printf '%-12s %10s %10s %10s %12.2f %12.2f\n' "$kernel" "$ours" "$mujs_ms" "$duk_ms" \
-    "$(echo "$mujs_ms / ($ours + 0.001)" | bc -l)" "$(echo "$duk_ms / ($ours + 0.001)" | bc -l)"
+  same=agree
+  [ "$(mujs "$work/$kernel.js")" = "$ours_result" ] && [ "$("$work/duk_run" "$file")" = "$ours_result" ] || same=DIFFER
+  printf '%-12s %10s %10s %10s %12.2f %12.2f  %s\n' "$kernel" "$ours" "$mujs_ms" "$duk_ms" \
+    "$(echo "$mujs_ms / ($ours + 0.001)" | bc -l)" "$(echo "$duk_ms / ($ours + 0.001)" | bc -l)" "$same"
 done
