@@ -95,6 +95,84 @@ bool IsLeaf(TokenCode t) { return IsLiteral(t) || t == TokIdent || (t >= TokNull
 
 TokenCode IncrementValueSign(TokenCode t) { return t == NodePostInc || t == NodePreInc ? 1 : 0; }
 
+// The arithmetic operators (293 and 303 subtract); null when a string would pass its limit.
+ScriptValue* ArithmeticValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
+    if (t == TokPlus && (left->IsString() || right->IsString())) return Concat(left->ToText(), right->ToText());
+    if (left->IsNaN()) return left;
+    if (right->IsNaN()) return right;
+    const double a = left->ToNumber();
+    const double b = right->ToNumber();
+    switch (t) {
+    case TokPlus: return NewNumber(a + b);
+    case TokStar: return NewNumber(a * b);
+    case TokSlash: return NewNumber(b != 0.0 ? a / b : NAN);
+    case TokPercent: return NewNumber(b != 0.0 ? std::fmod(a, b) : NAN);
+    case TokShl: return NewNumber(static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToUint32(b) & 31u)));
+    case TokShr: return NewNumber(ToInt32(a) >> (ToUint32(b) & 31u));
+    case TokUShr: return NewNumber(static_cast<double>(ToUint32(a) >> (ToUint32(b) & 31u)));
+    default: return NewNumber(a - b);
+    }
+}
+
+bool Compares(TokenCode t, const ScriptValue* left, const ScriptValue* right) {
+    if (left->IsNaN() || right->IsNaN()) return t == TokNotEqual;
+    if (left->IsObject() && right->IsObject()) return t == TokEqual ? left == right : t == TokNotEqual && left != right;
+    int c;
+    if (!left->IsNumber() && right->IsNumber()) {
+        c = right->Compare(left);
+        switch (t) {  // the operator mirrored
+        case TokLess: t = TokGreater; break;
+        case TokGreater: t = TokLess; break;
+        case TokLessEqual: t = TokGreaterEqual; break;
+        case TokGreaterEqual: t = TokLessEqual; break;
+        default: break;
+        }
+    } else {
+        c = left->Compare(right);
+    }
+    switch (t) {
+    case TokEqual: return c == 0;
+    case TokNotEqual: return c != 0;
+    case TokLess: return c < 0;
+    case TokLessEqual: return c < 1;
+    case TokGreater: return c > 0;
+    default: return c >= 0;
+    }
+}
+
+// & | ^ through 64-bit integers, the low 32 bits signed.
+ScriptValue* BitwiseValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
+    if (left->IsNaN()) return left;
+    if (right->IsNaN()) return right;
+    const uint64_t a = static_cast<uint64_t>(TruncateToInt64(left->ToNumber()));
+    const uint64_t b = static_cast<uint64_t>(TruncateToInt64(right->ToNumber()));
+    const uint64_t r = t == TokAmp ? a & b : t == TokBar ? a | b : a ^ b;
+    return NewNumber(static_cast<int32_t>(static_cast<uint32_t>(r)));
+}
+
+ScriptValue* OperatorValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
+    switch (t) {
+    case TokEqual: case TokNotEqual: case TokLess: case TokLessEqual: case TokGreater: case TokGreaterEqual:
+        return Bool(Compares(t, left, right));
+    case TokAmp: case TokBar: case TokCaret:
+        return BitwiseValue(t, left, right);
+    default:
+        return ArithmeticValue(t, left, right);
+    }
+}
+
+// Binary operators of two leaves are evaluated without frames of their own.
+bool IsOperatorOfLeaves(const ParseNode* n) {
+    switch (n->token) {
+    case TokPlus: case NodeBinaryMinus: case TokStar: case TokSlash: case TokPercent: case TokShl: case TokShr:
+    case TokUShr: case TokEqual: case TokNotEqual: case TokLess: case TokLessEqual: case TokGreater:
+    case TokGreaterEqual: case TokAmp: case TokBar: case TokCaret:
+        return n->count == 2 && IsLeaf(n->First()->token) && IsLeaf(n->Last()->token);
+    default:
+        return false;
+    }
+}
+
 class Machine {
 public:
     Machine(EvalContext& context) : ctx(context) {}
@@ -123,6 +201,8 @@ private:
     bool BeginCall(EvalFrame* f, FunctionObject* fn, ScriptObject* args, ScriptValue* receiver, bool construct);
     bool PushOperand(EvalFrame* f);
     bool Arithmetic(EvalFrame* f);
+    bool FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right);
+    bool StoreOperatorOfLeaves(EvalFrame* parent, const ParseNode* node);
     bool Comparison(EvalFrame* f);
     bool Logical(EvalFrame* f);
     bool Bitwise(EvalFrame* f);
@@ -155,13 +235,33 @@ EvalFrame* Machine::Parent(const EvalFrame* f) const {
     return nullptr;
 }
 
+// The parent's next operand.
+void Store(EvalFrame* parent, ScriptValue* v) {
+    if (!parent->operand1) Replace(parent->operand1, v);
+    else if (!parent->operand2) Replace(parent->operand2, v);
+    else Discard(v);
+}
+
+bool Machine::StoreOperatorOfLeaves(EvalFrame* parent, const ParseNode* node) {
+    ScriptValue* left = LeafValue(parent, node->First());
+    Retain(left);
+    ScriptValue* right = LeafValue(parent, node->Last());
+    Retain(right);
+    ScriptValue* v = OperatorValue(node->token, left, right);
+    if (v) Store(parent, v);
+    Release(left);
+    Release(right);
+    return v != nullptr;
+}
+
 bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
     if (!reference && IsLeaf(node->token)) {  // evaluated at once, counted as a push
         --ctx.budget;
-        ScriptValue* v = LeafValue(parent, node);
-        if (!parent->operand1) Replace(parent->operand1, v);
-        else if (!parent->operand2) Replace(parent->operand2, v);
-        else Discard(v);
+        Store(parent, LeafValue(parent, node));
+        return true;
+    }
+    if (!reference && IsOperatorOfLeaves(node) && StoreOperatorOfLeaves(parent, node)) {
+        ctx.budget -= 3;
         return true;
     }
     if (ctx.frames.size() >= kMaxFrames) return false;
@@ -639,82 +739,24 @@ bool Machine::PushOperand(EvalFrame* f) {
 }
 
 bool Machine::Arithmetic(EvalFrame* f) {
-    const TokenCode t = f->node->token;
-    const bool unary = t == NodeUnaryMinus;
+    const bool unary = f->node->token == NodeUnaryMinus;
     if (unary && f->step == 0) {
         f->step = 2;
         return Push(f, f->node->First());
     }
     if (!unary && f->step < 2) return PushOperand(f);
-    ScriptValue* left = unary ? Zero() : f->operand1;
-    ScriptValue* right = unary ? f->operand1 : f->operand2;
-    if (!left || !right) return false;
-    if (t == TokPlus && (left->IsString() || right->IsString())) {
-        StringValue* s = Concat(left->ToText(), right->ToText());
-        if (!s) return false;
-        Finish(f, s);
-        return true;
-    }
-    if (left->IsNaN()) {
-        Finish(f, left);
-        return true;
-    }
-    if (right->IsNaN()) {
-        Finish(f, right);
-        return true;
-    }
-    const double a = left->ToNumber();
-    const double b = right->ToNumber();
-    double r = 0.0;
-    switch (t) {
-    case TokPlus: r = a + b; break;
-    case TokStar: r = a * b; break;
-    case TokSlash: r = b != 0.0 ? a / b : NAN; break;
-    case TokPercent: r = b != 0.0 ? std::fmod(a, b) : NAN; break;
-    case TokShl: r = static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToUint32(b) & 31u)); break;
-    case TokShr: r = ToInt32(a) >> (ToUint32(b) & 31u); break;
-    case TokUShr: r = static_cast<double>(ToUint32(a) >> (ToUint32(b) & 31u)); break;
-    default: r = a - b; break;
-    }
-    Finish(f, NewNumber(r));
-    return true;
+    return FinishWithOperator(f, unary ? Zero() : f->operand1, unary ? f->operand1 : f->operand2);
 }
 
 bool Machine::Comparison(EvalFrame* f) {
     if (f->step < 2) return PushOperand(f);
-    const ScriptValue* left = f->operand1;
-    const ScriptValue* right = f->operand2;
-    if (!left || !right) return false;
-    TokenCode t = f->node->token;
-    bool result;
-    if (left->IsNaN() || right->IsNaN()) {
-        result = t == TokNotEqual;
-    } else if (left->IsObject() && right->IsObject()) {
-        result = t == TokEqual ? left == right : t == TokNotEqual ? left != right : false;
-    } else {
-        int c;
-        if (!left->IsNumber() && right->IsNumber()) {
-            c = right->Compare(left);
-            switch (t) {
-            case TokLess: t = TokGreater; break;
-            case TokGreater: t = TokLess; break;
-            case TokLessEqual: t = TokGreaterEqual; break;
-            case TokGreaterEqual: t = TokLessEqual; break;
-            default: break;
-            }
-        } else {
-            c = left->Compare(right);
-        }
-        switch (t) {
-        case TokEqual: result = c == 0; break;
-        case TokNotEqual: result = c != 0; break;
-        case TokLess: result = c < 0; break;
-        case TokLessEqual: result = c < 1; break;
-        case TokGreater: result = c > 0; break;
-        default: result = c >= 0; break;
-        }
-    }
-    Finish(f, Bool(result));
+    return FinishWithOperator(f, f->operand1, f->operand2);
+}
+
+bool Machine::FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right) {
+    ScriptValue* v = left && right ? OperatorValue(f->node->token, left, right) : nullptr;
+    if (!v) return false;
+    Finish(f, v);
     return true;
 }
 
@@ -741,18 +783,7 @@ bool Machine::Logical(EvalFrame* f) {
 
 bool Machine::Bitwise(EvalFrame* f) {
     if (f->step < 2) return PushOperand(f);
-    ScriptValue* left = f->operand1;
-    ScriptValue* right = f->operand2;
-    if (!left || !right) return false;
-    if (left->IsNaN() || right->IsNaN()) {
-        Finish(f, left->IsNaN() ? left : right);
-        return true;
-    }
-    const uint64_t a = static_cast<uint64_t>(TruncateToInt64(left->ToNumber()));
-    const uint64_t b = static_cast<uint64_t>(TruncateToInt64(right->ToNumber()));
-    const uint64_t r = f->node->token == TokAmp ? a & b : f->node->token == TokBar ? a | b : a ^ b;
-    Finish(f, NewNumber(static_cast<int32_t>(static_cast<uint32_t>(r))));
-    return true;
+    return FinishWithOperator(f, f->operand1, f->operand2);
 }
 
 bool Machine::Unary(EvalFrame* f) {
