@@ -127,24 +127,12 @@ void TMainForm::FormCreate(const QStringList &arguments)
     connect(m_socket, &QTcpSocket::readyRead, this, &TMainForm::SocketRead);
 
     ReadProgramSettings();
-    m_desktop = std::make_unique<Desktop>(this, m_mdiArea, *m_settings,
-                                          Desktop::Hooks{[this](int32_t key, const QString &text, int flag) {
-                                                             m_session.QueueCommand(key, text, uint8_t(flag));
-                                                         },
-                                                         [this](const QString &text) { WriteLog(text); },
-                                                         [this](const QString &text) { m_panels.at(spHelp)->setText(text); },
-                                                         [this] { RestoreMainWindow(); }});
+    CreateDesktop();
 
     m_timer = new QTimer(this);
     m_timer->setInterval(m_settings->ReadInteger(ProgramSection, "TIMER", 700));
     connect(m_timer, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
-    m_desktop->SetFactory(wkTerm, [this] { return NewTerminal(); });
-    m_openDialog = new QFileDialog(this);
-    m_aboutDlg = new TAbfrDlgAbout(this, this);
-    connect(m_menu.HelpInfo, &QAction::triggered, m_aboutDlg, &QDialog::exec);
-    CreateHostDialogs();
-    m_abfrDlgCopy = new TAbfrDlgCopy(this);
-    m_abfrDlgKonfi = new TAbfrDlgKonfi(this);
+    CreateDialogs();
     BuildHostMenu();
     if (m_log.enabled())
         setWindowTitle(windowTitle() + QLatin1Char(' ') + LogFileName);
@@ -162,6 +150,28 @@ void TMainForm::FormCreate(const QStringList &arguments)
     if (ProgramFolder::usesFallback())
         WriteLog(QStringLiteral("DATA FOLDER: ") + ProgramFolder::dataFolder());   // the program folder is read-only
     RestoreMainWindow();
+}
+
+void TMainForm::CreateDesktop()
+{
+    Desktop::Hooks hooks;
+    hooks.queueCommand = [this](int32_t key, const QString &text, int flag) { m_session.QueueCommand(key, text, uint8_t(flag)); };
+    hooks.log = [this](const QString &text) { WriteLog(text); };
+    hooks.showHint = [this](const QString &text) { m_panels.at(spHelp)->setText(text); };
+    hooks.restoreMainWindow = [this] { RestoreMainWindow(); };
+    m_desktop = std::make_unique<Desktop>(this, m_mdiArea, *m_settings, hooks);
+    m_desktop->SetFactory(wkTerm, [this] { return NewTerminal(); });
+}
+
+// The dialogs that live as long as the main window.
+void TMainForm::CreateDialogs()
+{
+    m_openDialog = new QFileDialog(this);
+    m_aboutDlg = new TAbfrDlgAbout(this, this);
+    connect(m_menu.HelpInfo, &QAction::triggered, m_aboutDlg, &QDialog::exec);
+    CreateHostDialogs();
+    m_abfrDlgCopy = new TAbfrDlgCopy(this);
+    m_abfrDlgKonfi = new TAbfrDlgKonfi(this);
 }
 
 void TMainForm::CreateStatusBar()

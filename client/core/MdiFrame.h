@@ -133,6 +133,8 @@ private:
     void FormCreate(const QStringList &arguments);
     void FormClose();
     void CreateStatusBar();
+    void CreateDesktop();
+    void CreateDialogs();
     void CreateMenus();
     void CreateToolBar();
     QAction *AddItem(QMenu *menu, void (TMainForm::*handler)());
