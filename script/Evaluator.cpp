@@ -93,9 +93,10 @@ bool IsLiteral(TokenCode t) { return (t >= TokDecimal && t <= TokFloat) || t == 
 
 bool IsLeaf(TokenCode t) { return IsLiteral(t) || t == TokIdent || (t >= TokNull && t <= TokThis); }
 
-TokenCode IncrementValueSign(TokenCode t) { return t == NodePostInc || t == NodePreInc ? 1 : 0; }
+// ++ subtracts -1, -- subtracts 1 (the '-=' of the cell rules).
+ScriptValue* IncrementStep(TokenCode t) { return t == NodePostInc || t == NodePreInc ? MinusOne() : One(); }
 
-// The arithmetic operators (293 and 303 subtract); null when a string would pass its limit.
+// The arithmetic operators (both minus nodes subtract); null when a string would pass its limit.
 ScriptValue* ArithmeticValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
     if (t == TokPlus && (left->IsString() || right->IsString())) return Concat(left->ToText(), right->ToText());
     if (left->IsNaN()) return left;
@@ -498,7 +499,7 @@ bool Machine::Member(EvalFrame* f) {
         return Push(f, f->node->First());
     case 1:
         if (!f->operand1 || !nameNode) return false;
-        f->position = 0;
+        f->position = 0;  // here: 1 when the key is a number
         if (f->node->token == NodeMember) {
             f->name = nameNode->Text();
         } else if (nameNode->token == TokIdent) {
@@ -1026,7 +1027,7 @@ bool Machine::Assignment(EvalFrame* f) {
     const bool increment = op == NodePostInc || op == NodePostDec || op == NodePreInc || op == NodePreDec;
     if (f->step == 0) {
         if (increment) {
-            Replace(f->callee, IncrementValueSign(op) ? MinusOne() : One());
+            Replace(f->callee, IncrementStep(op));
         } else {
             f->step = 1;
             return f->node->Child(1) && Push(f, f->node->Child(1));
