@@ -29,7 +29,8 @@ TEST_F(MainFormTest, FirstStartWritesTheDefaultSettings)
 TEST_F(MainFormTest, SessionSendsOneCommandAtATimeToTheServer)
 {
     SlowServer server;
-    useServer(server, {{"PROTOKOLL", "1"}, {"POSI", "10;20;500;400"}});
+    // A finished reply does not send the next command; the timer tick does.
+    useServer(server, {{"PROTOKOLL", "1"}, {"POSI", "10;20;500;400"}, {"TIMER", "50"}});
     ChildWindow child;
     {
         TMainForm form({});
@@ -53,7 +54,7 @@ TEST_F(MainFormTest, SessionSendsOneCommandAtATimeToTheServer)
     }
     const QString log = logText();
     EXPECT_TRUE(log.contains(" started!"));
-    EXPECT_TRUE(log.contains("OXATOUT: 20000 / TIMER: 700"));
+    EXPECT_TRUE(log.contains("OXATOUT: 20000 / TIMER: 50"));
     EXPECT_TRUE(log.contains(QString(" ->CONN: 127.0.0.1:%1").arg(server.port())));
     EXPECT_TRUE(log.contains("Childsenden"));
     EXPECT_TRUE(log.contains("OXAwin CLOSED"));
@@ -80,6 +81,7 @@ TEST_F(MainFormTest, StartupActionRunsOnceAfterConnecting)
     EXPECT_EQ(ran.size(), 1);
     EXPECT_EQ(form.Session().Mode, 1);
     const QString log = logText();
+    EXPECT_TRUE(log.contains("OXATOUT: 20000 / TIMER: 700"));
     EXPECT_EQ(log.count("PARAMETER-FILE: " + iniName), 1);
     EXPECT_EQ(log.count("SCRIPT TRANSFER: " + script), 1);
     EXPECT_LT(log.indexOf("PARAMETER-FILE"), log.indexOf("SCRIPT TRANSFER"));
