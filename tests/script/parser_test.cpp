@@ -1,5 +1,6 @@
 #include "Engine.h"
 #include "Parser.h"
+#include "RandomScript.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,18 @@ TEST_F(ParserTest, SplitAtEveryOffsetGivesSameTree) {
             EXPECT_EQ(split.code, whole.code) << text << " cut at " << cut;
             EXPECT_EQ(split.tree, whole.tree) << text << " cut at " << cut;
         }
+    }
+}
+
+TEST_F(ParserTest, RandomTextsSplitAnywhereGiveTheSameTree) {
+    std::mt19937 random(99);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string text = RandomScript(random);
+        const size_t cut = std::uniform_int_distribution<size_t>(0, text.size())(random);
+        const Parsed whole = Parse(text);
+        const Parsed split = ParseSplit(text, cut);
+        EXPECT_EQ(split.code, whole.code) << text << " cut at " << cut;
+        EXPECT_EQ(split.tree, whole.tree) << text << " cut at " << cut;
     }
 }
 

@@ -1,34 +1,9 @@
-// Random token soup, loaded whole and in pieces and evaluated: the engine answers with codes, never
-// with a crash, a hang or a leak.
+// Random token soup, evaluated: the engine answers with result codes, never with a crash, a hang or
+// a leak.
+#include "RandomScript.h"
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
-#include <string>
-
-namespace {
-
-const char* const kPieces[] = {
-    "a", "b", "f", "o", "x", "1", "0x1F", "017", "2.5", "'s'", "\"t\\n\"", "(", ")", "[", "]", "{", "}",
-    ",", ";", ":", "?", ".", "+", "-", "*", "/", "%", "=", "+=", "-=", "==", "!=", "<", ">>>", "&&", "||",
-    "!", "~", "++", "--", "&", "|", "^", "<<=", "new", "var", "if", "else", "while", "for", "in", "with",
-    "function", "return", "break", "continue", "typeof", "void", "this", "null", "true", "false", " ",
-    "\n", "/*c*/", "//c\n", "#", "'", "\\",
-};
-
-std::string RandomScript(std::mt19937& random) {
-    std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
-    std::uniform_int_distribution<int> length(1, 40);
-    std::string s;
-    for (int n = length(random); n > 0; --n) {
-        s += kPieces[piece(random)];
-        s += ' ';
-    }
-    return s;
-}
-
-}  // namespace
 
 TEST(Robustness, RandomScriptsGiveResultCodes) {
     std::mt19937 random(1234);
