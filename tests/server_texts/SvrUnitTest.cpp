@@ -3,9 +3,9 @@
 #include "ProgramFolder.h"
 #include "StrLaden.h"
 #include "SvrUnit.h"
+#include "UrlCatcher.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,15 +44,6 @@ struct MenuWindow
         konfigurieren->setObjectName("Konfigurieren");
         deutsch->setObjectName("Deutsch1");
     }
-};
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
 };
 
 } // namespace
@@ -172,7 +163,6 @@ TEST_F(Texts, HelpOpensTheTopicOrReportsTheMissingFile)
     EXPECT_EQ(HelpUrl("/p/DULANIPGER.HLP", 0).toString(), "file:///p/DULANIPGER.HLP");
 
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
     SetLanguage(laPor);
     const QString file = ProgramFolder::executableFolder() + "DULANIPPOR.HLP";
     QFile::remove(file);
@@ -184,9 +174,6 @@ TEST_F(Texts, HelpOpensTheTopicOrReportsTheMissingFile)
     help.close();
     EXPECT_EQ(ShowHelp(400), QString());
     QFile::remove(file);
-    QDesktopServices::unsetUrlHandler("file");
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls.at(0), HelpUrl(file, 400));
 }
-
-#include "SvrUnitTest.moc"
