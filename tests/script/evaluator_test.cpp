@@ -1,5 +1,6 @@
 // Scripts evaluated through the C interface: the last statement's value and the result code.
 #include "TestHost.h"
+#include "host_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -203,4 +204,12 @@ TEST(Evaluator, VarOfAHostPropertyLeavesItAlone) {
     EXPECT_TRUE(host.writes.empty());
     host.Run("var status = 'ready'");
     EXPECT_EQ(host.writes, std::vector<std::string>{"101 ready"});
+}
+
+// document.write first runs an object argument's own script toString, with the object as this.
+TEST(Evaluator, DocumentWriteRunsAnObjectsScriptToString) {
+    qvn::test::TestHost host;
+    host.Run("function S() { return 'made' + this.n } function O() { this.n = 1; this.toString = S }"
+             "document.write(new O); document.write(1 + 1)");
+    EXPECT_EQ(host.written, "made12");
 }
