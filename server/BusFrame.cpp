@@ -1,0 +1,133 @@
+#include "BusFrame.h"
+
+QByteArray ChecksumText(uint32_t sum)
+{
+    return QByteArray::number(sum, 16).toUpper().rightJustified(4, '0');
+}
+
+QByteArray BuildRequestFrame(const QByteArray &text, int mode, bool checksum)
+{
+    QByteArray body;
+    body.reserve(text.size() + 1);
+    for (char c : text)
+        if (c != Bus::SYN && c != Bus::SUB)
+            body.append(c);
+    body.append(Bus::LF);
+    QByteArray frame;
+    if (checksum) {
+        uint32_t sum = 0;
+        for (char c : body)
+            sum += uint8_t(c);
+        frame = QByteArray("\x02\x16\x16", 3) + body + ChecksumText(sum);
+    } else {
+        frame = Bus::STX + body;
+    }
+    if (mode == 1)
+        frame.append(Bus::CR);
+    return frame;
+}
+
+int ParseHexDigits(const QByteArray &digits)
+{
+    if (digits.size() != 4)
+        return -1;
+    int value = 0;
+    for (char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return -1;
+        value = value * 16 + d;
+    }
+    return value;
+}
+
+namespace {
+
+QString hex(int64_t v)
+{
+    return QString::number(uint32_t(v), 16);
+}
+
+// A NAK or a failed sum: resend, or give up after the third try.
+ParseOutcome retryOrFail(ReplyState &s)
+{
+    ++s.retries;
+    if (s.retries > 2) {
+        s.replyText = "<<CHECKSUM-ERROR>>";
+        return ParseOutcome::Failed;
+    }
+    return ParseOutcome::Resend;
+}
+
+void addSums(ReplyState &s, const QByteArray &bytes, int32_t &sig, uint32_t &uns)
+{
+    sig = 0;
+    uns = 0;
+    for (char c : bytes) {
+        sig += int8_t(c);
+        uns += uint8_t(c);
+    }
+    s.sumSigned += sig;
+    s.sumUnsigned += uns;
+}
+
+} // namespace
+
+ParseOutcome ParseBusReply(ReplyState &s, const ParserLog &log)
+{
+    QByteArray &d = s.received;
+    const qsizetype n = d.size();
+    if (n == 0)
+        return ParseOutcome::Wait;
+
+    if (d.at(0) == Bus::NAK) {
+        log("NAK from ULAN", LogTo::Memo);
+        return retryOrFail(s);
+    }
+    if (d.at(0) != Bus::ACK) {
+        log(QString("UNDEFINED from ULAN -> %1").arg(QString::fromLatin1(d)), LogTo::Memo);
+        s.replyText = "<<UNDEFINED>>";
+        d.clear();
+        return ParseOutcome::Failed;
+    }
+
+    const qsizetype p = d.indexOf(Bus::SUB) + 1;   // 1-based, 0 when none
+    const bool complete = p > 0 && ((s.mode == 0 && n >= p + 4)
+                                    || (s.mode == 1 && n >= p + 9 && d.back() == '>'));
+    if (!complete) {
+        if (s.mode == 1 && p == 0) {
+            const qsizetype q = d.lastIndexOf(Bus::LF) + 1;
+            if (q > 3) {
+                const QByteArray part = d.mid(3, q - 3);
+                s.replyText += part;
+                d.remove(3, q - 3);
+                int32_t sig;
+                uint32_t uns;
+                addSums(s, part, sig, uns);
+                return ParseOutcome::PartReady;
+            }
+        }
+        return ParseOutcome::Wait;
+    }
+
+    int32_t sig;
+    uint32_t uns;
+    addSums(s, d.left(p), sig, uns);
+    sig %= 65536;
+    uns %= 65536;
+    const int r = ParseHexDigits(d.mid(p, 4));
+    if (s.mode == 1 || (r >= 0 && (r == int(uns) || r == sig))) {
+        s.replyText += d.mid(3, p - 4) + d.mid(p + 4);
+        log(QString("SUM OK : %1 %2 %3").arg(hex(r), hex(s.sumSigned), hex(s.sumUnsigned)),
+            LogTo::CheckMemo);
+        return ParseOutcome::Accepted;
+    }
+    log(QString("SUM ERR: %1 %2 %3").arg(hex(r), hex(sig), hex(uns)), LogTo::Memo);
+    return retryOrFail(s);
+}

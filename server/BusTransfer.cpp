@@ -1,0 +1,194 @@
+#include "BusTransfer.h"
+
+#include "Clock.h"
+#include "RS232Hdl.h"
+#include "ServerLog.h"
+
+QString StateName(ServerState state)
+{
+    static const char *names[] = {"Dumm", "Idle", "ULANWait", "ULANTOut", "ULANAbgl",
+                                  "ULANCan", "ModDial", "ModCon", "ModDC"};
+    return names[state];
+}
+
+BusTransfer::BusTransfer(TRS232Main &port, ServerLog &log, QObject *parent)
+    : QObject(parent), m_port(port), m_log(log), m_lastActivity(programClock().tickMs())
+{
+    qRegisterMetaType<ReplyChunk>();
+}
+
+bool BusTransfer::IsReady() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cur.ready;
+}
+
+bool BusTransfer::Start(const Request &request, bool checksum)
+{
+    const QByteArray frame = BuildRequestFrame(request.text, request.mode, checksum);
+    if (frame.size() > Bus::MaxFrame)
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_cur = Current{};
+    m_cur.serial = ++m_serial;
+    m_cur.kind = request.kind;
+    m_cur.connection = request.connection;
+    m_cur.frame = frame;
+    m_cur.firstPart = true;
+    m_cur.ready = false;
+    m_reply = ReplyState{};
+    m_reply.mode = request.mode;
+    m_lastActivity = programClock().tickMs();
+    m_log.FileOnly(QString("TO ULAN: %1 %2").arg(KindName(request.kind), ShownCommand(frame)));
+    WriteRequestFrame();
+    return true;
+}
+
+// Lock held.
+void BusTransfer::WriteRequestFrame()
+{
+    m_reply.received.clear();
+    m_cur.writeTime = m_lastActivity = programClock().tickMs();
+    const int written = m_port.Write(m_cur.frame.constData(), int(m_cur.frame.size()));
+    m_log.Message(QString("WRITECOM: %1 %2->%3").arg(m_cur.frame.size()).arg(written)
+                      .arg(ShownCommand(m_cur.frame)), LogTo::CheckMemo);
+    m_log.BusTrafficLine(KindName(m_cur.kind), m_cur.frame);
+    m_state = ULANWait;
+    ++m_framesWritten;
+}
+
+// Lock held: hands the reply text on; a complete reply ends the parsing for this request.
+void BusTransfer::Finish(QByteArray text, bool complete)
+{
+    ReplyChunk chunk{m_cur.serial, m_cur.kind, m_cur.connection, m_cur.firstPart, complete,
+                     std::move(text)};
+    m_cur.firstPart = false;
+    if (complete) {
+        m_cur.replyDone = true;
+        m_reply.received.clear();
+    }
+    emit ReplyReady(chunk);
+}
+
+bool BusTransfer::Accept(const ReplyChunk &chunk)
+{
+    std::lock_guard lock(m_mutex);
+    if (chunk.serial != m_cur.serial || m_cur.ready)
+        return false;
+    if (chunk.complete)
+        m_cur.ready = true;
+    return true;
+}
+
+void BusTransfer::Receive(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_lastActivity = programClock().tickMs();
+    QByteArray batch;
+    char buffer[Bus::MaxReceive];
+    while (count > 0) {
+        const int n = m_port.Read(buffer, std::min(count, int(sizeof buffer)));
+        if (n <= 0)
+            break;
+        batch.append(buffer, n);
+        count -= n;
+    }
+    if (m_cur.ready || m_cur.replyDone) {
+        if (m_capturing)
+            m_capture = (m_capture + batch.toUpper()).right(Bus::MaxReceive);
+        emit TerminalEcho(batch);
+        return;
+    }
+    m_state = ULANWait;
+    // A zero byte ends what is taken from a batch.
+    if (const qsizetype zero = batch.indexOf('\0'); zero >= 0)
+        batch.truncate(zero);
+    m_log.FileOnly(QString("READCOM: %1/%2").arg(batch.size()).arg(QString::fromLatin1(batch)));
+    m_reply.received += batch;
+    if (m_reply.received.size() > Bus::MaxReceive) {
+        m_log.Message(QString("RECEIVE OVERFLOW: %1 Byte").arg(m_reply.received.size()), true);
+        m_port.PurgeRx();
+        Finish("<<UNDEFINED>>", true);
+        return;
+    }
+    const auto log = [this](const QString &text, LogTo to) { m_log.Message(text, to); };
+    switch (ParseBusReply(m_reply, log)) {
+    case ParseOutcome::Wait:
+        break;
+    case ParseOutcome::Resend:
+        WriteRequestFrame();
+        break;
+    case ParseOutcome::PartReady:
+        Finish(std::exchange(m_reply.replyText, {}), false);
+        break;
+    case ParseOutcome::Accepted:
+        m_state = Idle;
+        Finish(std::exchange(m_reply.replyText, {}), true);
+        break;
+    case ParseOutcome::Failed:
+        Finish(std::exchange(m_reply.replyText, {}), true);
+        break;
+    }
+}
+
+void BusTransfer::Cancel()
+{
+    std::lock_guard lock(m_mutex);
+    m_cur.writeTime = m_lastActivity = programClock().tickMs();
+    m_reply.received.clear();
+    const char can = Bus::CAN;
+    m_port.Write(&can, 1);
+    m_port.PurgeRx();
+    m_state = ULANCan;
+}
+
+bool BusTransfer::CheckTimeout(int timeoutMs)
+{
+    std::lock_guard lock(m_mutex);
+    const int64_t now = programClock().tickMs();
+    // A cancelled transfer times out too: a station silent after CAN would hold the bus.
+    if ((m_state != ULANWait && m_state != ULANCan) || now - m_lastActivity <= timeoutMs)
+        return false;
+    m_state = ULANTOut;
+    m_log.Message(QString("%1 %2/%3/%4").arg(StateName(ULANTOut)).arg(m_port.InQueue())
+                      .arg(now - m_lastActivity).arg(timeoutMs), true);
+    m_cur = Current{};
+    m_lastActivity = now;
+    m_reply = ReplyState{};
+    ++m_timeouts;
+    m_port.PurgeRx();
+    m_port.PurgeTx();
+    m_log.BusTrafficLine(StateName(ULANTOut), m_reply.received);
+    return true;
+}
+
+void BusTransfer::SetState(ServerState state)
+{
+    std::lock_guard lock(m_mutex);
+    m_state = state;
+}
+
+BusStatus BusTransfer::Status() const
+{
+    std::lock_guard lock(m_mutex);
+    return BusStatus{m_state, m_framesWritten, m_timeouts, m_lastActivity, m_cur.ready};
+}
+
+void BusTransfer::TouchActivity()
+{
+    std::lock_guard lock(m_mutex);
+    m_lastActivity = programClock().tickMs();
+}
+
+void BusTransfer::SetCapture(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_capturing = on;
+    m_capture.clear();
+}
+
+QByteArray BusTransfer::TakeCapture()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_capture, {});
+}

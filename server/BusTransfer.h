@@ -1,0 +1,98 @@
+#pragma once
+// The request on the bus: its frame, the bytes received for it, retries, cancel and the bus
+// timeout. The serial reader thread hands received bytes in; replies leave as queued signals
+// that carry the serial number of their request, so a reply of a request given up is dropped.
+// One mutex guards the request, the receive data, the reply text and the port's write side.
+
+#include "BusFrame.h"
+#include "RequestQueue.h"
+
+#include <QObject>
+#include <cstdint>
+#include <mutex>
+
+class ServerLog;
+class TRS232Main;
+
+enum ServerState { Dumm, Idle, ULANWait, ULANTOut, ULANAbgl, ULANCan, ModDial, ModCon, ModDC };
+QString StateName(ServerState state);
+
+struct ReplyChunk
+{
+    uint64_t serial = 0;
+    int kind = 0;
+    quint64 connection = 0;
+    bool firstPart = false;
+    bool complete = false;
+    QByteArray text;
+};
+
+struct BusStatus
+{
+    ServerState state = Dumm;
+    int framesWritten = 0;
+    int timeouts = 0;
+    int64_t lastActivity = 0;
+    bool ready = true;
+};
+
+class BusTransfer : public QObject
+{
+    Q_OBJECT
+public:
+    BusTransfer(TRS232Main &port, ServerLog &log, QObject *parent = nullptr);
+
+    // Main thread.
+    bool IsReady() const;
+    // Frames the request and writes it; false (nothing written) when the frame would pass
+    // the bus's 255 bytes.
+    bool Start(const Request &request, bool checksum);
+    // The reply chunk belongs to the request on the bus; a complete one frees the bus.
+    bool Accept(const ReplyChunk &chunk);
+    void Cancel();
+    // Gives the request up after timeoutMs without bus activity; true when it did.
+    bool CheckTimeout(int timeoutMs);
+    void SetState(ServerState state);
+    BusStatus Status() const;
+    void TouchActivity();
+    // Baud search: bytes received without a request are captured in upper case.
+    void SetCapture(bool on);
+    QByteArray TakeCapture();
+
+    // Serial reader thread: the port has count bytes waiting.
+    void Receive(int count);
+
+signals:
+    void ReplyReady(const ReplyChunk &chunk);
+    void TerminalEcho(const QByteArray &bytes);
+
+private:
+    struct Current
+    {
+        uint64_t serial = 0;
+        int kind = 0;
+        quint64 connection = 0;
+        QByteArray frame;
+        bool firstPart = false;
+        bool replyDone = false;   // complete: later bytes go to the terminal
+        bool ready = true;        // the next request may go
+        int64_t writeTime = 0;
+    };
+    void WriteRequestFrame();
+    void Finish(QByteArray text, bool complete);
+
+    TRS232Main &m_port;
+    ServerLog &m_log;
+    mutable std::mutex m_mutex;
+    Current m_cur;
+    ReplyState m_reply;
+    uint64_t m_serial = 0;
+    ServerState m_state = Dumm;
+    int m_framesWritten = 0;
+    int m_timeouts = 0;
+    int64_t m_lastActivity = 0;
+    bool m_capturing = false;
+    QByteArray m_capture;
+};
+
+Q_DECLARE_METATYPE(ReplyChunk)

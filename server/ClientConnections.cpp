@@ -1,0 +1,146 @@
+#include "ClientConnections.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes)
+{
+    ClientLine line;
+    partial += bytes;
+    if (partial.isEmpty())
+        return line;
+    const char last = partial.back();
+    if (last != '\n' && last != '\r' && last != 0x1A) {
+        if (partial.size() > MaxClientLine) {
+            line.kind = ClientLine::Overflow;
+            line.text = partial;
+            partial.clear();
+        }
+        return line;
+    }
+    const QByteArray whole = std::exchange(partial, QByteArray());
+    if (whole.size() == 3 && whole.at(0) == 0x03 && whole.indexOf(0x1A) == 2) {
+        line.kind = ClientLine::Control;
+        line.control = whole.at(1);
+        return line;
+    }
+    line.kind = ClientLine::Request;
+    line.mode = whole.contains('\r') ? 1 : 0;
+    for (char c : whole)
+        if (c != '\r' && c != '\n' && c != 0x1A)
+            line.text.append(c);
+    return line;
+}
+
+QString PeerText(const QHostAddress &address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+bool IsLocalPeer(const QString &peer)
+{
+    return peer == "127.0.0.1" || peer == "::1" || peer == "::ffff:127.0.0.1";
+}
+
+ClientConnections::ClientConnections(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &ClientConnections::HandleConnect);
+}
+
+ClientConnections::~ClientConnections()
+{
+    CloseAll();
+}
+
+bool ClientConnections::Listen(quint16 port)
+{
+    return m_server->listen(QHostAddress::Any, port);
+}
+
+quint16 ClientConnections::ServerPort() const
+{
+    return m_server->serverPort();
+}
+
+QString ClientConnections::ErrorString() const
+{
+    return m_server->errorString();
+}
+
+QString ClientConnections::Peer(quint64 id) const
+{
+    const auto it = m_clients.find(id);
+    return it == m_clients.end() ? QString() : it->second.peer;
+}
+
+bool ClientConnections::Send(quint64 id, const QByteArray &bytes)
+{
+    const auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return false;
+    it->second.socket->write(bytes);
+    return true;
+}
+
+void ClientConnections::CloseAll()
+{
+    m_server->close();
+    for (auto &[id, client] : m_clients) {
+        client.socket->disconnect(this);
+        client.socket->abort();
+        client.socket->deleteLater();
+    }
+    m_clients.clear();
+}
+
+void ClientConnections::HandleConnect()
+{
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        const quint64 id = m_nextId++;
+        m_clients[id] = Client{socket, PeerText(socket->peerAddress()), {}};
+        connect(socket, &QTcpSocket::readyRead, this, [this, id] { HandleClientRead(id); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { HandleDisconnect(id); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, id](QAbstractSocket::SocketError e) {
+            if (e != QAbstractSocket::RemoteHostClosedError)
+                emit ClientError(Peer(id));
+        });
+        emit ClientConnected(id, m_clients[id].peer, Count());
+    }
+}
+
+void ClientConnections::HandleClientRead(quint64 id)
+{
+    const auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    Client &client = it->second;
+    const QString peer = client.peer;
+    // Several lines may be waiting; each read takes what has arrived, as one piece.
+    const ClientLine line = TakeClientLine(client.partial, client.socket->readAll());
+    switch (line.kind) {
+    case ClientLine::Unfinished:
+        break;
+    case ClientLine::Overflow:
+        emit InputDropped(peer, int(line.text.size()));
+        break;
+    case ClientLine::Control:
+        emit ControlReceived(id, peer, line.control);
+        break;
+    case ClientLine::Request:
+        emit RequestReceived(id, peer, line.mode, line.text);
+        break;
+    }
+}
+
+void ClientConnections::HandleDisconnect(quint64 id)
+{
+    const auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    const QString peer = it->second.peer;
+    it->second.socket->deleteLater();
+    m_clients.erase(it);
+    emit ClientDisconnected(id, peer, Count());
+}

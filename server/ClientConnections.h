@@ -1,0 +1,71 @@
+#pragma once
+// The TCP side: the server socket, one entry per open connection with the part of a line
+// received so far, and the cutting of that input into request lines and control frames.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <map>
+
+class QTcpServer;
+class QTcpSocket;
+
+constexpr int MaxClientLine = 64 * 1024;   // an unfinished line longer than this is dropped
+
+// One step of a connection's input: the bytes are appended to the partial line; a line ends
+// when LF, CR or SUB is the last byte received.
+struct ClientLine
+{
+    enum Kind { Unfinished, Control, Request, Overflow } kind = Unfinished;
+    char control = 0;        // Control: the byte between ETX and SUB
+    int mode = 0;            // Request: 1 when the line held a CR
+    QByteArray text;         // Request: the line without CR, LF and SUB
+};
+ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes);
+
+// Peer address as text, with IPv4 addresses that come mapped into IPv6 shown as IPv4.
+QString PeerText(const QHostAddress &address);
+// The local host: 127.0.0.1, ::1 and ::ffff:127.0.0.1.
+bool IsLocalPeer(const QString &peer);
+
+class ClientConnections : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ClientConnections(QObject *parent = nullptr);
+    ~ClientConnections() override;
+
+    bool Listen(quint16 port);
+    quint16 ServerPort() const;
+    QString ErrorString() const;
+    int Count() const { return int(m_clients.size()); }
+    QString Peer(quint64 id) const;
+    // False when the connection has gone.
+    bool Send(quint64 id, const QByteArray &bytes);
+    // Stops listening and drops every connection without raising further signals.
+    void CloseAll();
+
+signals:
+    void ClientConnected(quint64 id, const QString &peer, int count);
+    void ClientDisconnected(quint64 id, const QString &peer, int count);
+    void ClientError(const QString &peer);
+    void RequestReceived(quint64 id, const QString &peer, int mode, const QByteArray &text);
+    void ControlReceived(quint64 id, const QString &peer, char control);
+    void InputDropped(const QString &peer, int bytes);
+
+private:
+    struct Client
+    {
+        QTcpSocket *socket;
+        QString peer;
+        QByteArray partial;
+    };
+    void HandleConnect();
+    void HandleClientRead(quint64 id);
+    void HandleDisconnect(quint64 id);
+
+    QTcpServer *m_server;
+    std::map<quint64, Client> m_clients;   // by connection id, never reused
+    quint64 m_nextId = 1;
+};

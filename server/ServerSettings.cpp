@@ -1,0 +1,99 @@
+#include "ServerSettings.h"
+
+#include "IniFile.h"
+
+namespace {
+const QString PROGRAMM = "PROGRAMM", SERIELL = "SERIELL", MODEM = "MODEM", DIAL = "DIAL";
+
+int readRange(const IniFile &ini, const QString &section, const QString &key, int def, int lo, int hi)
+{
+    const int v = ini.ReadInteger(section, key, def);
+    return v < lo || v > hi ? def : v;
+}
+} // namespace
+
+ServerSettings ServerSettings::Read(const IniFile &ini)
+{
+    ServerSettings s;
+    s.tcpPort = readRange(ini, PROGRAMM, "TCPIPPORT", 1700, 0, 65535);
+    s.language = readRange(ini, PROGRAMM, "LANGUAGE", 0, 0, 3);
+    s.protokoll = ini.ReadBool(PROGRAMM, "PROTOKOLL", false);
+    s.writeCheck = ini.ReadBool(PROGRAMM, "WRITECHECK", false);
+    s.ulanTimeout = readRange(ini, PROGRAMM, "ULANTIMEOUT", 3000, 1, 3600000);
+    s.autoAbgleich = ini.ReadBool(PROGRAMM, "AUTOABGLEICH", false);
+    s.checksum = ini.ReadBool(PROGRAMM, "CHECKSUM", true);
+    s.autoProgEnde = ini.ReadBool(PROGRAMM, "AUTOPROGENDE", true);
+
+    s.comPort = readRange(ini, SERIELL, "COMPORT", 1, 1, 256);
+    s.device = ini.ReadString(SERIELL, "DEVICE", QString());
+    s.baudRate = TBaudRate(readRange(ini, SERIELL, "BAUDRATE", B_300, 0, BaudRateCount - 1));
+    s.parity = TParity(readRange(ini, SERIELL, "PARITY", ParityOdd, ParityNone, ParitySpace));
+    s.handshake = THandshake(readRange(ini, SERIELL, "HANDSHAKE", Xon_Xoff, HandshakeOff, DTR_DSR));
+    s.stopBits = TStopBits(readRange(ini, SERIELL, "STOPBITS", StopBitOne5, StopBitOne, StopBitTwo));
+    s.sleepTime = ini.ReadInteger(SERIELL, "SLEEPTIME", 10);
+    if (s.sleepTime < 0)
+        s.sleepTime = 1;
+    s.usb = ini.ReadBool(SERIELL, "USB", false);
+    s.ring = ini.ReadBool(SERIELL, "RING", true);
+    s.cd = ini.ReadBool(SERIELL, "CD", true);
+    s.error = ini.ReadBool(SERIELL, "ERROR", true);
+
+    s.initCmd = ini.ReadString(MODEM, "INITCMD", QString()).left(MaxModemText);
+    s.dialCmd = ini.ReadString(MODEM, "DIALCMD", QString()).left(MaxModemText);
+    s.dialType = readRange(ini, MODEM, "DIALTYPE", 1, 0, 1);
+    s.preDial = ini.ReadString(MODEM, "PREDIAL", QString()).left(MaxModemText);
+    s.waitConnect = readRange(ini, MODEM, "WAITCONNECT", 1, 0, 86400);
+    s.waitRedial = readRange(ini, MODEM, "WAITREDIAL", 1, 0, 86400);
+
+    for (const QString &key : ini.ReadSection(DIAL))
+        s.dialList << ini.ReadString(DIAL, key, QString());
+    return s;
+}
+
+void ServerSettings::WriteNewFile(IniFile &ini, int language)
+{
+    ini.WriteInteger(PROGRAMM, "TCPIPPORT", 1700);
+    ini.WriteInteger(PROGRAMM, "LANGUAGE", language);
+    ini.WriteInteger(SERIELL, "COMPORT", 1);
+    ini.WriteInteger(SERIELL, "BAUDRATE", B_9600);
+    ini.WriteInteger(SERIELL, "PARITY", ParityNone);
+    ini.WriteInteger(SERIELL, "HANDSHAKE", Xon_Xoff);
+    ini.WriteInteger(SERIELL, "STOPBITS", StopBitOne);
+    ini.WriteString(MODEM, "DIALCMD", "AT&FX3D");
+    ini.WriteString(MODEM, "INITCMD", "AT&FX3");
+    ini.WriteInteger(MODEM, "DIALTYPE", 0);
+    ini.WriteString(MODEM, "PREDIAL", QString());
+    ini.WriteInteger(MODEM, "WAITCONNECT", 40);
+    ini.WriteInteger(MODEM, "WAITREDIAL", 60);
+}
+
+bool ServerSettings::Save(IniFile &ini) const
+{
+    bool ok = ini.WriteInteger(PROGRAMM, "TCPIPPORT", tcpPort)
+        && ini.WriteInteger(PROGRAMM, "ULANTIMEOUT", ulanTimeout)
+        && ini.WriteBool(PROGRAMM, "AUTOABGLEICH", autoAbgleich)
+        && ini.WriteBool(PROGRAMM, "CHECKSUM", checksum)
+        && ini.WriteBool(PROGRAMM, "AUTOPROGENDE", autoProgEnde)
+        && ini.WriteInteger(PROGRAMM, "LANGUAGE", language)
+        && ini.WriteInteger(SERIELL, "COMPORT", comPort)
+        && ini.WriteInteger(SERIELL, "BAUDRATE", baudRate)
+        && ini.WriteInteger(SERIELL, "PARITY", parity)
+        && ini.WriteInteger(SERIELL, "HANDSHAKE", handshake)
+        && ini.WriteInteger(SERIELL, "STOPBITS", stopBits)
+        && ini.WriteBool(SERIELL, "USB", usb)
+        && ini.WriteString(MODEM, "DIALCMD", dialCmd)
+        && ini.WriteString(MODEM, "INITCMD", initCmd)
+        && ini.WriteInteger(MODEM, "DIALTYPE", dialType)
+        && ini.WriteString(MODEM, "PREDIAL", preDial)
+        && ini.WriteInteger(MODEM, "WAITCONNECT", waitConnect)
+        && ini.WriteInteger(MODEM, "WAITREDIAL", waitRedial)
+        && ini.EraseSection(DIAL);
+    for (const QString &line : dialList)
+        ok = ok && ini.WriteString(DIAL, line.section(';', 0, 0), line);
+    return ok;
+}
+
+int ServerSettings::CommEvents() const
+{
+    return (ring ? EvRING : 0) | (cd ? EvCD : 0) | (error ? EvError : 0);
+}

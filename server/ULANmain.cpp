@@ -1,0 +1,403 @@
+#include "ULANmain.h"
+
+#include "Clock.h"
+#include "CodePage.h"
+#include "OXAunit.h"
+#include "ProgramFolder.h"
+#include "SysFkts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTimer>
+
+QString HostInfoText()
+{
+    const QString host = QHostInfo::localHostName().left(128);
+    const QString library = QString("Qt %1").arg(qVersion());
+    const QHostInfo info = QHostInfo::fromName(host);
+    for (const QHostAddress &a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            return QString("%1 %2 VER:%3").arg(host, a.toString(), library);
+    return QString("%1 VER:%2").arg(host, library);
+}
+
+TULANForm::TULANForm(QWidget *parent)
+    : QMainWindow(parent),
+      m_ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI"),
+      m_transfer(RS232Modem1, m_log)
+{
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setFont(QFont("Courier New", 10));
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->installEventFilter(this);
+    setCentralWidget(Memo1);
+    const int widths[7] = {160, 150, 60, 50, 50, 50, 50};
+    for (int i = 0; i < 7; ++i) {
+        StatusPanels.at(i) = new QLabel(this);
+        StatusPanels.at(i)->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(StatusPanels.at(i), i == 6 ? 1 : 0);
+    }
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TULANForm::Timer1Timer);
+    resize(709, 416);
+    CreateMenus();
+
+    connect(&m_log, &ServerLog::MemoLine, this, &TULANForm::AddMemoLine);
+    connect(&m_transfer, &BusTransfer::ReplyReady, this, &TULANForm::DeliverReply, Qt::QueuedConnection);
+    connect(&m_transfer, &BusTransfer::TerminalEcho, this, &TULANForm::EchoToTerminal, Qt::QueuedConnection);
+    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!m_addingReply)
+            ShowCaretPosition();
+    });
+    connect(&m_clients, &ClientConnections::ClientConnected, this,
+            [this](quint64, const QString &peer, int count) {
+                m_log.Message(QString("CONNECT: %1 / %2").arg(peer).arg(count), true);
+            });
+    connect(&m_clients, &ClientConnections::ClientDisconnected, this,
+            [this](quint64, const QString &peer, int count) { HandleDisconnect(peer, count); });
+    connect(&m_clients, &ClientConnections::ClientError, this,
+            [this](const QString &peer) { m_log.Message(QString("TCP/IP-ERROR: %1").arg(peer), true); });
+    connect(&m_clients, &ClientConnections::RequestReceived, this, &TULANForm::HandleRequest);
+    connect(&m_clients, &ClientConnections::ControlReceived, this, &TULANForm::HandleControl);
+    connect(&m_clients, &ClientConnections::InputDropped, this, [this](const QString &peer, int bytes) {
+        m_log.Message(QString("LINE TOO LONG: %1 %2 Byte dropped").arg(peer).arg(bytes), true);
+    });
+    FormCreate();
+}
+
+TULANForm::~TULANForm()
+{
+    // The reader thread ends before the members it calls into go.
+    RS232Modem1.SetPort(0);
+}
+
+void TULANForm::CreateMenus()
+{
+    QMenu *datei = menuBar()->addMenu("&Terminal");
+    Automatischbeenden1 = datei->addAction("Automatisch beenden", this, &TULANForm::Automatischbeenden1Click);
+    Automatischbeenden1->setCheckable(true);
+    datei->addAction("&Beenden", this, &QWidget::close);
+    QMenu *daten = menuBar()->addMenu("&Datenübertragung");
+    daten->addAction("&Konfigurieren", QKeySequence("Ctrl+K"), this, &TULANForm::KonfigurierenClick);
+    daten->addAction("Ein&stellung speichern", QKeySequence("Ctrl+S"), this,
+                     &TULANForm::Einstellungspeichern1Click);
+    daten->addSeparator();
+    daten->addAction("Über&tragung abbrechen", QKeySequence("Alt+Backspace"), this,
+                     &TULANForm::CancelTransfer);
+    QMenu *optionen = menuBar()->addMenu("Opt&ionen");
+    ProtokollFile = optionen->addAction("&Protokoll (OXA-LAN)");
+    ProtokollMemo = optionen->addAction("P&rotokoll (Server/Client)");
+    for (QAction *a : {ProtokollFile, ProtokollMemo})
+        a->setCheckable(true);
+    connect(ProtokollFile, &QAction::triggered, this, [this](bool on) {
+        m_log.SetBusTraffic(on);
+        m_log.FileOnly(QString("%1 VER:%2 vom %3").arg(ProgramFolder::executableName(), OXA_VERSION,
+                                                       OXA_BUILD_DATE));
+    });
+    connect(ProtokollMemo, &QAction::triggered, this, [this](bool on) { m_log.SetMemoCopy(on); });
+}
+
+void TULANForm::FormCreate()
+{
+    m_log.File().setFileName(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG");
+    m_log.File().removeFile();
+    Memo1->appendPlainText(m_ini.fileName());
+    setWindowTitle("DULANIP");
+    QApplication::setApplicationDisplayName(QString());
+
+    const bool newFile = !m_ini.fileExists();
+    if (newFile)
+        ServerSettings::WriteNewFile(m_ini, DefaultLanguage());
+    Settings = ServerSettings::Read(m_ini);
+    m_log.SetProtokoll(Settings.protokoll);
+    m_log.SetWriteCheck(Settings.writeCheck);
+    if (Settings.protokoll)
+        setWindowTitle("DULANIP " + m_log.File().fileName());
+
+    RS232Modem1.OnReceive = [this](int count) { m_transfer.Receive(count); };
+    RS232Modem1.OnError = [this](const QString &error) { m_log.Message("SERI:" + error, true); };
+    OpenPort();
+
+    StatusPanels.at(0)->setText(RS232Modem1.SeriString());
+    StatusPanels.at(3)->setText("DSR " + SignalName(RS232Modem1.DSRState()));
+    StatusPanels.at(4)->setText("CTS " + SignalName(RS232Modem1.CTSState()));
+    StatusPanels.at(5)->setText("CD " + SignalName(RS232Modem1.CDState()));
+    Automatischbeenden1->setChecked(Settings.autoProgEnde);
+
+    m_log.Message("NAME: " + HostInfoText(), true);
+    if (m_clients.Listen(quint16(Settings.tcpPort)))
+        m_log.Message(QString("Port   : %1").arg(m_clients.ServerPort()), true);
+    else
+        m_log.Message(QString("TCP/IP-ERROR: %1").arg(m_clients.ErrorString()), true);
+
+    m_log.FileOnly(QCoreApplication::applicationFilePath() + " started!");
+    m_log.FileOnly(WindowsVersionText());
+    m_log.FileOnly(QString("VERSION: %1 %2").arg(OXA_VERSION, OXA_BUILD_DATE));
+    m_log.FileOnly(QString("TIMEOUT: %1/%2").arg(Settings.ulanTimeout).arg(Timer1->interval()));
+    m_log.FileOnly("SERIELL: " + RS232Modem1.SeriString() + " " + RS232Modem1.Device());
+    if (RS232Modem1.Port() == 0)
+        m_log.FileOnly("SER-ERR: " + RS232Modem1.ErrString());
+    for (const QString &fallback : RS232Modem1.Fallbacks())
+        m_log.FileOnly("SER-SUBST: " + fallback);
+    if (ProgramFolder::usesFallback())
+        m_log.FileOnly("DATA FOLDER: " + ProgramFolder::dataFolder());
+    for (const char *section : {"PROGRAMM", "SERIELL", "MODEM"})
+        LogIniSection(section);
+
+    Timer1->start();
+    if (RS232Modem1.Port() > 0) {
+        m_transfer.SetState(Idle);
+        RS232Modem1.PurgeRx();
+        // Enter on the empty line below what the memo holds: the station answers with its prompt.
+        Memo1->moveCursor(QTextCursor::End);
+        if (!Memo1->textCursor().block().text().isEmpty())
+            Memo1->appendPlainText(QString());
+        Memo1->moveCursor(QTextCursor::End);
+        SendTerminalInput();
+    }
+}
+
+void TULANForm::OpenPort()
+{
+    RS232Modem1.SetBaudRate(Settings.baudRate);
+    RS232Modem1.SetParity(Settings.parity);
+    RS232Modem1.SetHandshake(Settings.handshake);
+    RS232Modem1.SetStopBits(Settings.stopBits);
+    RS232Modem1.SetDevice(Settings.device);
+    RS232Modem1.SetUSB(Settings.usb);
+    RS232Modem1.SetSleeptime(Settings.sleepTime);
+    RS232Modem1.SetCommEvents(Settings.CommEvents());
+    RS232Modem1.SetPort(Settings.comPort);
+}
+
+void TULANForm::LogIniSection(const QString &section)
+{
+    QString text = QString("[%1]\r\n").arg(section);
+    for (const QString &line : m_ini.ReadSectionValues(section))
+        text += line + "\r\n";
+    m_log.FileOnly(text);
+}
+
+void TULANForm::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed) {
+        m_closed = true;
+        Timer1->stop();
+        programClock().pause(200);
+        RS232Modem1.PurgeRx();
+        RS232Modem1.PurgeTx();
+        programClock().pause(200);
+        RS232Modem1.SetPort(0);
+        programClock().pause(200);
+        m_clients.CloseAll();
+        m_log.FileOnly("DULAN CLOSED");
+    }
+    event->accept();
+}
+
+void TULANForm::Einstellungspeichern1Click()
+{
+    Settings.tcpPort = m_clients.ServerPort();
+    // With no port open the configured one is kept.
+    if (RS232Modem1.Port() > 0)
+        Settings.comPort = RS232Modem1.Port();
+    Settings.baudRate = RS232Modem1.BaudRate();
+    Settings.parity = RS232Modem1.Parity();
+    Settings.handshake = RS232Modem1.Handshake();
+    Settings.stopBits = RS232Modem1.StopBits();
+    Settings.usb = RS232Modem1.USB();
+    if (!Settings.Save(m_ini))
+        m_log.Message("INI NOT SAVED: " + m_ini.fileName(), true);
+}
+
+void TULANForm::Automatischbeenden1Click()
+{
+    Settings.autoProgEnde = !Settings.autoProgEnde;
+    Automatischbeenden1->setChecked(Settings.autoProgEnde);
+}
+
+void TULANForm::KonfigurierenClick()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TULANForm::HandleRequest(quint64 id, const QString &peer, int mode, const QByteArray &text)
+{
+    m_log.FileOnly(QString("FROM CLIENT: %1 %2").arg(peer, ShownCommand(text)));
+    if (!m_queue.Push(Request{KindClient, mode, id, text}))
+        m_log.Message(QString("QUEUE FULL: %1 request dropped").arg(peer), true);
+    PostSendNext();
+}
+
+void TULANForm::HandleControl(quint64 id, const QString &peer, char control)
+{
+    if (control == Bus::CAN) {
+        // Only the client whose request is on the bus stops the transfer.
+        if (id == m_busConnection && m_busConnection != 0)
+            CancelTransfer();
+        else
+            m_log.Message(QString("CANCEL IGNORED: %1").arg(peer), true);
+    } else if (control == 'S' && IsLocalPeer(peer)) {
+        KonfigurierenClick();
+    }
+}
+
+void TULANForm::HandleDisconnect(const QString &peer, int count)
+{
+    m_log.Message(QString("DISCONNECT: %1 / %2").arg(peer).arg(count), true);
+    if (count == 0 && Settings.autoProgEnde)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TULANForm::PostSendNext()
+{
+    QMetaObject::invokeMethod(this, &TULANForm::DispatchNextRequest, Qt::QueuedConnection);
+}
+
+void TULANForm::DispatchNextRequest()
+{
+    if (RS232Modem1.Port() == 0 || m_queue.IsEmpty() || !m_transfer.IsReady())
+        return;
+    try {
+        const Request request = m_queue.TakeFirst();
+        m_busConnection = request.kind == KindClient ? request.connection : 0;
+        if (!m_transfer.Start(request, Settings.checksum)) {
+            m_log.Message(QString("COMMAND TOO LONG: %1 Byte").arg(request.text.size()), true);
+            const ReplyChunk tooLong{0, request.kind, request.connection, true, true,
+                                     "<<COMMAND TOO LONG>>"};
+            if (request.kind == KindClient)
+                DeliverClientReply(tooLong);
+            else
+                DeliverTerminalReply(tooLong);
+            PostSendNext();
+        }
+    } catch (const std::exception &) {
+        m_log.Message("ERROR: SendStr", true);
+    }
+}
+
+void TULANForm::DeliverReply(const ReplyChunk &chunk)
+{
+    if (!m_transfer.Accept(chunk))
+        return;   // the request was given up meanwhile
+    if (chunk.kind == KindClient)
+        DeliverClientReply(chunk);
+    else
+        DeliverTerminalReply(chunk);
+    if (chunk.complete)
+        PostSendNext();
+}
+
+void TULANForm::DeliverClientReply(const ReplyChunk &chunk)
+{
+    const QString peer = m_clients.Peer(chunk.connection);
+    const QByteArray bytes = (chunk.firstPart ? QByteArray("\r\n") : QByteArray()) + chunk.text + Bus::SUB;
+    if (m_clients.Send(chunk.connection, bytes)) {
+        m_log.FileOnly(QString("DATA TO: %1").arg(peer));
+        m_repliesSent += int(chunk.text.count("\r\n")) + (chunk.firstPart ? 1 : 0);
+    }
+}
+
+void TULANForm::DeliverTerminalReply(const ReplyChunk &chunk)
+{
+    QString text = OemToUnicode(chunk.text);
+    if (chunk.firstPart && text.startsWith("\r\n"))
+        text.remove(0, 2);
+    m_addingReply = true;
+    while (!text.isEmpty())
+        Memo1->appendPlainText(CutLine(text));
+    m_addingReply = false;
+    m_log.FileOnly(QString("TO TERM: %1 Byte").arg(chunk.text.size()));
+}
+
+void TULANForm::AddMemoLine(const QString &line)
+{
+    m_addingReply = true;
+    Memo1->appendPlainText(line);
+    m_addingReply = false;
+}
+
+// Bytes that come while no request is on the bus, typed into the memo as they arrive.
+void TULANForm::EchoToTerminal(const QByteArray &bytes)
+{
+    m_echoing = true;
+    QTextCursor cursor = Memo1->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    for (char c : bytes) {
+        if (c == '\r')
+            cursor.insertBlock();
+        else if (uint8_t(c) >= 32)
+            cursor.insertText(OemToUnicode(QByteArray(1, c)));
+    }
+    Memo1->setTextCursor(cursor);
+    m_echoing = false;
+}
+
+void TULANForm::ShowCaretPosition()
+{
+    const QTextCursor c = Memo1->textCursor();
+    StatusPanels.at(2)->setText(QString("%1;%2").arg(c.blockNumber()).arg(c.positionInBlock()));
+}
+
+void TULANForm::QueueTerminalLine(const QByteArray &text)
+{
+    m_queue.Push(Request{KindTerminal, 1, 0, text});
+}
+
+void TULANForm::SendTerminalInput()
+{
+    const QTextCursor cursor = Memo1->textCursor();
+    if (cursor.hasSelection()) {
+        const QString selected = cursor.selectedText().replace(QChar::ParagraphSeparator, '\n');
+        for (const QString &line : selected.split('\n'))
+            QueueTerminalLine(UnicodeToOem(line));
+    } else {
+        QueueTerminalLine(UnicodeToOem(cursor.block().text()));
+    }
+    PostSendNext();
+}
+
+void TULANForm::CancelTransfer()
+{
+    m_transfer.Cancel();
+    QApplication::beep();
+    programClock().pause(50);
+    SendTerminalInput();
+}
+
+bool TULANForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo1 && event->type() == QEvent::KeyPress && !m_echoing) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            SendTerminalInput();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TULANForm::Timer1Timer()
+{
+    const BusStatus s = m_transfer.Status();
+    StatusPanels.at(1)->setText(QString("%1 %2/%3/%4/%5").arg(StateName(s.state)).arg(s.framesWritten)
+                                    .arg(m_repliesSent).arg(s.timeouts)
+                                    .arg(programClock().tickMs() - s.lastActivity));
+    if (m_transfer.CheckTimeout(Settings.ulanTimeout)) {
+        m_queue.Clear();
+        PostSendNext();
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The LAN server's main window: it owns the settings, the port, the TCP server, the request
+// queue, the terminal memo and the log, and wires them together.
+
+#include "BusTransfer.h"
+#include "ClientConnections.h"
+#include "IniFile.h"
+#include "RS232Hdl.h"
+#include "RequestQueue.h"
+#include "ServerLog.h"
+#include "ServerSettings.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QTimer;
+
+// "host address VER:library" for the start-up line "NAME: %s".
+QString HostInfoText();
+
+class TULANForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TULANForm(QWidget *parent = nullptr);
+    ~TULANForm() override;
+
+    QPlainTextEdit *Memo1;
+    std::array<QLabel *, 7> StatusPanels;
+    QTimer *Timer1;
+    QAction *Automatischbeenden1;
+    QAction *ProtokollFile;
+    QAction *ProtokollMemo;
+
+    TRS232Main RS232Modem1;
+    ServerSettings Settings;
+
+    quint16 ServerPort() const { return m_clients.ServerPort(); }
+    int QueueCount() const { return m_queue.Count(); }
+    BusStatus Status() const { return m_transfer.Status(); }
+    QString IniFileName() const { return m_ini.fileName(); }
+
+    void QueueTerminalLine(const QByteArray &text);
+    void SendTerminalInput();
+    void CancelTransfer();
+    void Timer1Timer();
+    void Einstellungspeichern1Click();
+    void Automatischbeenden1Click();
+    void KonfigurierenClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void CreateMenus();
+    void OpenPort();
+    void LogIniSection(const QString &section);
+    void PostSendNext();
+    void DispatchNextRequest();
+    void DeliverReply(const ReplyChunk &chunk);
+    void DeliverClientReply(const ReplyChunk &chunk);
+    void DeliverTerminalReply(const ReplyChunk &chunk);
+    void EchoToTerminal(const QByteArray &bytes);
+    void AddMemoLine(const QString &line);
+    void ShowCaretPosition();
+    void HandleRequest(quint64 id, const QString &peer, int mode, const QByteArray &text);
+    void HandleControl(quint64 id, const QString &peer, char control);
+    void HandleDisconnect(const QString &peer, int count);
+
+    IniFile m_ini;
+    ServerLog m_log;
+    ClientConnections m_clients;
+    RequestQueue m_queue;
+    BusTransfer m_transfer;
+    quint64 m_busConnection = 0;   // the client whose request is on the bus
+    int m_repliesSent = 0;
+    bool m_addingReply = false;
+    bool m_echoing = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,72 @@
+#include "ClientConnections.h"
+#include "RequestQueue.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+TEST(ClientLine, CutsRequestsAndControlFrames)
+{
+    struct Case { std::vector<QByteArray> reads; ClientLine::Kind kind; int mode; QByteArray text; char control; };
+    const std::vector<Case> cases = {
+        {{"\x02whoami\n"}, ClientLine::Request, 0, "\x02whoami", 0},
+        {{"\x02" "dirn\r\x1a"}, ClientLine::Request, 1, "\x02" "dirn", 0},
+        {{"\x02" "ka", "nal## ", "**\n"}, ClientLine::Request, 0, "\x02kanal## **", 0},
+        {{"\x02" "a\n\x02" "b\r\x1a"}, ClientLine::Request, 1, "\x02" "a\x02" "b", 0},
+        {{"\n"}, ClientLine::Request, 0, "", 0},
+        {{"\x03\x18\x1a"}, ClientLine::Control, 0, "", 0x18},
+        {{"\x03S\x1a"}, ClientLine::Control, 0, "", 'S'},
+        {{"\x03", "\x18\x1a"}, ClientLine::Control, 0, "", 0x18},
+        {{"x\x03\x18\x1a"}, ClientLine::Request, 0, "x\x03\x18", 0},
+        {{"\x02whoami"}, ClientLine::Unfinished, 0, "", 0},
+    };
+    for (const Case &c : cases) {
+        QByteArray partial;
+        ClientLine line;
+        for (const QByteArray &r : c.reads)
+            line = TakeClientLine(partial, r);
+        EXPECT_EQ(line.kind, c.kind) << c.reads.front().toStdString();
+        EXPECT_EQ(line.mode, c.mode) << c.reads.front().toStdString();
+        EXPECT_EQ(line.text, c.text) << c.reads.front().toStdString();
+        EXPECT_EQ(line.control, c.control);
+        if (c.kind != ClientLine::Unfinished) {
+            EXPECT_TRUE(partial.isEmpty());
+        }
+    }
+}
+
+TEST(ClientLine, AnUnfinishedLineIsCapped)
+{
+    QByteArray partial;
+    EXPECT_EQ(TakeClientLine(partial, QByteArray(MaxClientLine, 'x')).kind, ClientLine::Unfinished);
+    const ClientLine over = TakeClientLine(partial, "y");
+    EXPECT_EQ(over.kind, ClientLine::Overflow);
+    EXPECT_TRUE(partial.isEmpty());
+    EXPECT_EQ(TakeClientLine(partial, "ok\n").text, "ok");
+}
+
+TEST(ClientLine, LocalPeers)
+{
+    EXPECT_EQ(PeerText(QHostAddress("::ffff:127.0.0.1")), "127.0.0.1");
+    EXPECT_EQ(PeerText(QHostAddress("::1")), "::1");
+    for (const char *peer : {"127.0.0.1", "::1", "::ffff:127.0.0.1"})
+        EXPECT_TRUE(IsLocalPeer(peer)) << peer;
+    for (const char *peer : {"192.168.1.5", "127.0.0.2", "::ffff:192.168.1.5", ""})
+        EXPECT_FALSE(IsLocalPeer(peer)) << peer;
+}
+
+TEST(RequestQueue, FifoWithTerminalLinesInMultiLineMode)
+{
+    RequestQueue q;
+    EXPECT_TRUE(q.Push(Request{KindClient, 0, 7, "a"}));
+    EXPECT_TRUE(q.Push(Request{KindTerminal, 0, 0, "b"}));
+    EXPECT_EQ(q.TakeFirst().text, "a");
+    const Request t = q.TakeFirst();
+    EXPECT_EQ(t.mode, 1);
+    EXPECT_TRUE(q.IsEmpty());
+    for (int i = 0; i < RequestQueue::MaxPerConnection; ++i)
+        ASSERT_TRUE(q.Push(Request{KindClient, 0, 7, "x"}));
+    EXPECT_FALSE(q.Push(Request{KindClient, 0, 7, "x"}));
+    EXPECT_TRUE(q.Push(Request{KindClient, 0, 8, "x"}));
+    EXPECT_EQ(KindName(KindClient), "TCPIPSVR");
+    EXPECT_EQ(KindName(KindTerminal), "TERM");
+}

@@ -1,0 +1,324 @@
+// The whole server against the station simulator on a pseudo-terminal, with loopback clients.
+#include "Clock.h"
+#include "IniFile.h"
+#include "ProgramFolder.h"
+#include "StationSim.h"
+#include "ULANmain.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace {
+
+bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    return StationSim::waitUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return condition();
+    }, timeoutMs);
+}
+
+void pumpFor(int ms)
+{
+    pumpUntil([] { return false; }, ms);
+}
+
+struct Client
+{
+    QTcpSocket socket;
+    QByteArray got;
+    explicit Client(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { got += socket.readAll(); });
+        socket.connectToHost("127.0.0.1", port);
+        EXPECT_TRUE(pumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    }
+    void send(const QByteArray &bytes) { socket.write(bytes); }
+    // The bytes received until `count` SUBs have arrived.
+    QByteArray replies(int count = 1, int timeoutMs = 5000)
+    {
+        pumpUntil([&] { return got.count('\x1a') >= count; }, timeoutMs);
+        return std::exchange(got, {});
+    }
+};
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    StationSim sim;
+    std::unique_ptr<TULANForm> form;
+
+    // Writes the settings the server finds at start; the device is the simulator's line.
+    void start(const std::function<void(IniFile &)> &extra = {})
+    {
+        ProgramFolder::setDataFolderForTests(dir.path() + "/");
+        IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
+        ServerSettings::WriteNewFile(ini, 0);
+        ini.WriteInteger("PROGRAMM", "TCPIPPORT", 0);
+        ini.WriteInteger("PROGRAMM", "AUTOPROGENDE", 0);
+        ini.WriteString("SERIELL", "DEVICE", sim.slavePath());
+        ini.WriteInteger("SERIELL", "HANDSHAKE", HandshakeOff);
+        if (extra)
+            extra(ini);
+        form = std::make_unique<TULANForm>();
+        // The start-up line is answered with the prompt.
+        ASSERT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().endsWith("A1>"); }))
+            << form->Memo1->toPlainText().toStdString();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        ProgramFolder::setDataFolderForTests(QString());
+    }
+};
+
+const QByteArray emptyLineFrame("\x02\x16\x16\n000A\r");
+
+} // namespace
+
+TEST_F(ServerTest, StartsWithTheEmptyTerminalLine)
+{
+    start();
+    ASSERT_FALSE(sim.frames().empty());
+    EXPECT_EQ(sim.frames().front(), emptyLineFrame);
+    EXPECT_EQ(form->Status().state, Idle);
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("Port   : "));
+}
+
+TEST_F(ServerTest, OneFrameAndMultiLineRepliesKeepTheirFraming)
+{
+    start();
+    Client c(form->ServerPort());
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(sim.frames().back(), QByteArray("\x02\x16\x16\x02VER\n00F9"));
+
+    c.send("\x02" "dirn\r\x1a");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nA1;ZENTRALE;R7222 ;V3.12\r\nB;HALLE2;R7221 ;V2.40\r\n"
+                                      "C2;LAGER;ZOL-T ;V1.05\r\nA1>\x1a"));
+    EXPECT_TRUE(sim.frames().back().endsWith('\r'));
+}
+
+TEST_F(ServerTest, StreamedLinesReachTheClientInParts)
+{
+    start();
+    sim.setLineDelay(30);
+    Client c(form->ServerPort());
+    c.send("\x02" "dirn\r\x1a");
+    const QByteArray all = c.replies(2);
+    ASSERT_TRUE(all.startsWith("\r\nA1;ZENTRALE"));
+    c.replies(10, 500);   // the remaining parts
+    // Parts after the first do not begin with CR LF again.
+    EXPECT_FALSE(all.contains("\x1a\r\n"));
+}
+
+TEST_F(ServerTest, TwoClientsEachGetTheirOwnRepliesInOrder)
+{
+    start();
+    sim.setLineDelay(5);
+    Client a(form->ServerPort());
+    Client b(form->ServerPort());
+    // Each client waits for its reply before it sends again, as the desktop client does.
+    for (int i = 0; i < 3; ++i) {
+        a.send("\x02" "B: whoami\n");
+        b.send("\x02" "C2: ver.\r\x1a");
+        EXPECT_EQ(a.replies(), QByteArray("\r\nB: 2,3 [HALLE2]\x1a"));
+        EXPECT_EQ(b.replies(), QByteArray("\r\nZOL-T V1.05\r\nA1>\x1a"));
+    }
+    EXPECT_EQ(sim.frames().size(), 7u);
+}
+
+TEST_F(ServerTest, WrongSumsAndNaksAreRetriedThreeTimesInAll)
+{
+    start();
+    Client c(form->ServerPort());
+    using F = StationSim::Fault;
+    sim.injectFaults({F::BadChecksum, F::Nak});
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    const auto frames = sim.frames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames.at(1), frames.at(2));
+    EXPECT_EQ(frames.at(2), frames.at(3));
+
+    sim.injectFaults({F::BadChecksum, F::Nak, F::BadChecksum});
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\n<<CHECKSUM-ERROR>>\x1a"));
+    EXPECT_EQ(sim.frames().size(), 7u);
+
+    sim.injectFaults({F::Garbage});
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\n<<UNDEFINED>>\x1a"));
+
+    sim.injectFaults({F::SignedSum, F::LowerCaseSum});
+    for (int i = 0; i < 2; ++i) {
+        c.send("\x02VER\n");
+        EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    }
+}
+
+TEST_F(ServerTest, BytesAfterACompleteReplyMakeNoSecondReply)
+{
+    start();
+    Client c(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::TrailingBytes});
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    pumpFor(150);
+    EXPECT_TRUE(c.got.isEmpty()) << c.got.toStdString();
+    // The late bytes went to the terminal instead.
+    EXPECT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().count("A1>") == 2; }));
+    EXPECT_TRUE(form->Memo1->toPlainText().endsWith("\nA1>"));
+}
+
+TEST_F(ServerTest, CancelFromTheAskingClientStopsTheTransfer)
+{
+    start();
+    Client c(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::Silence});
+    c.send("\x02" "dirn\r\x1a");
+    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    c.send("\x03\x18\x1a");
+    // The station's prompt after CAN is the open request's reply; then the memo line goes.
+    const QByteArray reply = c.replies();
+    EXPECT_TRUE(reply.startsWith("\r\n")) << reply.toStdString();
+    EXPECT_TRUE(reply.endsWith("A1>\x1a")) << reply.toStdString();
+    EXPECT_TRUE(sim.received().contains('\x18'));
+    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 3; }));
+    EXPECT_TRUE(sim.frames().back().endsWith("\r"));
+}
+
+TEST_F(ServerTest, CancelFromAnotherClientIsIgnored)
+{
+    start();
+    Client a(form->ServerPort());
+    Client b(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::Silence});
+    a.send("\x02" "dirn\r\x1a");
+    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    b.send("\x03\x18\x1a");
+    pumpFor(100);
+    EXPECT_FALSE(sim.received().contains('\x18'));
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("CANCEL IGNORED: 127.0.0.1"));
+    // The settings frame from the local host brings the window up; neither frame is answered.
+    EXPECT_FALSE(form->isVisible());
+    b.send("\x03S\x1a");
+    EXPECT_TRUE(pumpUntil([&] { return form->isVisible(); }));
+    EXPECT_TRUE(a.got.isEmpty());
+    EXPECT_TRUE(b.got.isEmpty());
+}
+
+TEST_F(ServerTest, TooLongCommandsNeverReachTheBus)
+{
+    start();
+    Client c(form->ServerPort());
+    c.send("\x02" + QByteArray(260, 'x') + "\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\n<<COMMAND TOO LONG>>\x1a"));
+    EXPECT_EQ(sim.frames().size(), 1u);
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+}
+
+TEST_F(ServerTest, AReplyForAClientThatLeftGoesNowhere)
+{
+    start();
+    sim.setLineDelay(40);
+    auto a = std::make_unique<Client>(form->ServerPort());
+    a->send("\x02" "dirn\r\x1a");
+    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    a.reset();
+    Client b(form->ServerPort());
+    b.send("\x02VER\n");
+    EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    pumpFor(100);
+    EXPECT_TRUE(b.got.isEmpty());
+}
+
+TEST_F(ServerTest, RequestsWaitWhileThePortIsClosed)
+{
+    ProgramFolder::setDataFolderForTests(dir.path() + "/");
+    {
+        IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
+        ServerSettings::WriteNewFile(ini, 0);
+        ini.WriteInteger("PROGRAMM", "TCPIPPORT", 0);
+        ini.WriteInteger("PROGRAMM", "AUTOPROGENDE", 0);
+        ini.WriteString("SERIELL", "DEVICE", dir.path() + "/no-such-tty");
+    }
+    form = std::make_unique<TULANForm>();
+    EXPECT_EQ(form->RS232Modem1.Port(), 0);
+    EXPECT_EQ(form->Status().state, Dumm);
+    Client c(form->ServerPort());
+    c.send("\x02VER\n");
+    pumpFor(50);
+    EXPECT_EQ(form->QueueCount(), 1);
+    form->RS232Modem1.SetDevice(sim.slavePath());
+    form->RS232Modem1.SetPort(1);
+    c.send("\x02" "B: ver.\n");
+    EXPECT_EQ(c.replies(2), QByteArray("\r\nR7222 V3.12\x1a\r\nR7221 V2.40\x1a"));
+    // Saving keeps the configured port number.
+    form->RS232Modem1.SetPort(0);
+    form->Einstellungspeichern1Click();
+    IniFile saved(form->IniFileName());
+    EXPECT_EQ(saved.ReadInteger("SERIELL", "COMPORT", 0), 1);
+    EXPECT_EQ(saved.ReadInteger("PROGRAMM", "CHECKSUM", 0), 1);
+}
+
+TEST_F(ServerTest, BusTimeoutGivesTheRequestAndTheQueueUp)
+{
+    FakeClock fake;
+    setProgramClock(&fake);
+    start();
+    Client a(form->ServerPort());
+    Client b(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::Silence});
+    a.send("\x02" "VER\n");
+    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    b.send("\x02whoami\n");
+    pumpFor(50);
+    EXPECT_EQ(form->QueueCount(), 1);
+    fake.advance(3000);
+    form->Timer1Timer();
+    EXPECT_EQ(form->Status().timeouts, 0);
+    fake.advance(1);
+    form->Timer1Timer();
+    EXPECT_EQ(form->Status().timeouts, 1);
+    EXPECT_EQ(form->Status().state, ULANTOut);
+    EXPECT_EQ(form->QueueCount(), 0);
+    b.send("\x02whoami\n");
+    EXPECT_EQ(b.replies(), QByteArray("\r\nA1: 1,5 [ZENTRALE]\x1a"));
+    EXPECT_TRUE(a.got.isEmpty());
+    form.reset();
+    setProgramClock(nullptr);
+}
+
+TEST_F(ServerTest, PasswordsStayOutOfTheLog)
+{
+    start([](IniFile &ini) { ini.WriteInteger("PROGRAMM", "PROTOKOLL", 1); });
+    Client c(form->ServerPort());
+    c.send("\x02" "B: login meier geheim\n");
+    c.replies();
+    EXPECT_TRUE(sim.received().contains("login meier geheim"));
+    QFile log(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("FROM CLIENT: 127.0.0.1"));
+    EXPECT_TRUE(text.contains("B: login"));
+    EXPECT_FALSE(text.contains("geheim"));
+    EXPECT_FALSE(text.contains("meier"));
+}
+
+TEST_F(ServerTest, TheLastClientLeavingEndsTheServerWhenAsked)
+{
+    start([](IniFile &ini) { ini.WriteInteger("PROGRAMM", "AUTOPROGENDE", 1); });
+    auto c = std::make_unique<Client>(form->ServerPort());
+    c.reset();
+    EXPECT_TRUE(pumpUntil([&] { return form->RS232Modem1.Port() == 0; }));
+}

@@ -1,0 +1,304 @@
+#include "StationSim.h"
+
+#include "CodePage.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+constexpr char STX = 0x02, ACK = 0x06, LF = 0x0A, CR = 0x0D, NAK = 0x15, SYN = 0x16, CAN = 0x18,
+               SUB = 0x1A;
+constexpr int CrWaitMs = 50;     // the CR of a multi-line frame may come a moment after the digits
+
+QByteArray hex4(uint32_t sum, bool lower = false)
+{
+    QByteArray digits = QByteArray::number(sum & 0xFFFF, 16).rightJustified(4, '0');
+    return lower ? digits : digits.toUpper();
+}
+
+uint32_t byteSum(const QByteArray &bytes)
+{
+    uint32_t sum = 0;
+    for (char c : bytes)
+        sum += uint8_t(c);
+    return sum;
+}
+
+int32_t signedSum(const QByteArray &bytes)
+{
+    int32_t sum = 0;
+    for (char c : bytes)
+        sum += int8_t(c);
+    return sum;
+}
+
+int64_t nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int speedValue(speed_t s)
+{
+    static const std::pair<speed_t, int> table[] = {
+        {B110, 110}, {B300, 300}, {B600, 600}, {B1200, 1200}, {B2400, 2400}, {B4800, 4800},
+        {B9600, 9600}, {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200},
+        {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    for (const auto &[code, value] : table)
+        if (code == s)
+            return value;
+    return 0;
+}
+} // namespace
+
+StationSim::StationSim()
+{
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
+    // Held open so the line stays up between the server's opens, and to read its speed.
+    m_slave = ::open(ptsname(m_master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios tio{};
+    tcgetattr(m_slave, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(m_slave, TCSANOW, &tio);
+    m_thread = std::thread([this] { run(); });
+}
+
+StationSim::~StationSim()
+{
+    m_stop = true;
+    m_thread.join();
+    ::close(m_slave);
+    ::close(m_master);
+}
+
+void StationSim::withModel(const std::function<void(StationModel &)> &change)
+{
+    std::lock_guard lock(m_mutex);
+    change(m_model);
+}
+
+void StationSim::injectFaults(std::vector<Fault> faults)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.insert(m_faults.end(), faults.begin(), faults.end());
+}
+
+void StationSim::setChecksum(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_checksum = on;
+}
+
+void StationSim::setLineDelay(int ms)
+{
+    std::lock_guard lock(m_mutex);
+    m_lineDelay = ms;
+}
+
+void StationSim::setProbeBaud(int baud)
+{
+    std::lock_guard lock(m_mutex);
+    m_probeBaud = baud;
+}
+
+void StationSim::sendRaw(const QByteArray &bytes)
+{
+    std::lock_guard lock(m_mutex);
+    send(bytes);
+}
+
+std::vector<QByteArray> StationSim::frames() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_frames;
+}
+
+QByteArray StationSim::received() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_allReceived;
+}
+
+int StationSim::slaveBaud() const
+{
+    termios tio{};
+    if (tcgetattr(m_slave, &tio) != 0)
+        return 0;
+    return speedValue(cfgetospeed(&tio));
+}
+
+bool StationSim::waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    const int64_t end = nowMs() + timeoutMs;
+    while (!condition()) {
+        if (nowMs() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void StationSim::run()
+{
+    char buffer[4096];
+    while (!m_stop) {
+        pollfd p{m_master, POLLIN, 0};
+        if (poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n > 0) {
+                std::lock_guard lock(m_mutex);
+                m_input.append(buffer, n);
+                m_allReceived.append(buffer, n);
+            }
+        } else if (p.revents & POLLHUP) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::lock_guard lock(m_mutex);
+        process();
+    }
+}
+
+void StationSim::send(const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size() && !m_stop) {
+        const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Takes what has arrived: CAN, request frames and raw lines (the baud probe).
+void StationSim::process()
+{
+    while (!m_input.isEmpty()) {
+        if (m_input.at(0) == CAN) {
+            m_input.remove(0, 1);
+            cancel();
+            continue;
+        }
+        if (m_input.at(0) == STX) {
+            QByteArray body;
+            int mode = 0;
+            bool sumOk = true;
+            if (!takeFrame(body, mode, sumOk))
+                return;
+            const Fault fault = m_faults.empty() ? Fault::None : m_faults.front();
+            if (!m_faults.empty())
+                m_faults.pop_front();
+            if (!sumOk)
+                send(QByteArray(1, NAK));
+            else if (fault == Fault::Nak)
+                send(QByteArray(1, NAK));
+            else if (fault == Fault::Garbage)
+                send("?SYNTAX\r\n");
+            else if (fault != Fault::Silence)
+                answerFrame(body, mode, fault);
+            continue;
+        }
+        const qsizetype lf = m_input.indexOf(LF);
+        if (lf < 0) {
+            if (m_input.size() > 256)
+                m_input.clear();
+            return;
+        }
+        const QByteArray line = m_input.left(lf).trimmed().toUpper();
+        m_input.remove(0, lf + 1);
+        if (line == "VER")
+            answerProbe();
+    }
+}
+
+// A whole frame at the head of the input: STX [SYN SYN] body LF [digits] [CR].
+bool StationSim::takeFrame(QByteArray &body, int &mode, bool &sumOk)
+{
+    const int head = m_checksum ? 3 : 1;
+    if (m_checksum && m_input.size() >= 3 && !m_input.startsWith(QByteArray("\x02\x16\x16", 3))) {
+        m_input.remove(0, 1);    // not a frame of this line's form
+        return false;
+    }
+    const qsizetype lf = m_input.indexOf(LF, head);
+    if (lf < 0)
+        return false;
+    const qsizetype end = lf + 1 + (m_checksum ? 4 : 0);
+    if (m_input.size() < end)
+        return false;
+    if (m_input.size() == end) {
+        if (m_completeSince == 0)
+            m_completeSince = nowMs();
+        if (nowMs() - m_completeSince < CrWaitMs)
+            return false;
+    }
+    m_completeSince = 0;
+    mode = m_input.size() > end && m_input.at(end) == CR ? 1 : 0;
+    const QByteArray withLf = m_input.mid(head, lf + 1 - head);
+    sumOk = !m_checksum || m_input.mid(lf + 1, 4) == hex4(byteSum(withLf));
+    m_frames.push_back(m_input.left(end + mode));
+    m_input.remove(0, end + mode);
+    body = withLf.chopped(1);
+    if (body.startsWith(STX))
+        body.remove(0, 1);
+    return true;
+}
+
+QByteArray StationSim::replyFrame(const QStringList &lines, int mode, Fault fault)
+{
+    QByteArray frame = QByteArray(1, ACK) + "00" + UnicodeToOem(lines.join("\r\n")) + SUB;
+    QByteArray digits = hex4(byteSum(frame), fault == Fault::LowerCaseSum);
+    if (fault == Fault::BadChecksum)
+        digits = hex4(byteSum(frame) + 1);
+    else if (fault == Fault::SignedSum)
+        digits = hex4(uint32_t(signedSum(frame)));
+    frame += digits;
+    if (mode == 1)
+        frame += "\r\n" + m_model.attached().prompt.toLatin1();
+    return frame;
+}
+
+void StationSim::answerFrame(const QByteArray &body, int mode, Fault fault)
+{
+    const QStringList lines = m_model.answer(OemToUnicode(body));
+    const QByteArray frame = replyFrame(lines, mode, fault);
+    if (mode == 1 && m_lineDelay > 0) {
+        // Line by line, as a station streams a long answer.
+        qsizetype from = 0;
+        for (qsizetype lf = frame.indexOf(LF); lf >= 0; lf = frame.indexOf(LF, from)) {
+            send(frame.mid(from, lf + 1 - from));
+            from = lf + 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_lineDelay));
+        }
+        send(frame.mid(from));
+    } else {
+        send(frame);
+    }
+    if (fault == Fault::TrailingBytes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        send("\r\n" + m_model.attached().prompt.toLatin1());
+    }
+}
+
+// The raw "VER" line of the baud search: answered only at the speed the station runs at.
+void StationSim::answerProbe()
+{
+    if (m_probeBaud != 0 && slaveBaud() != m_probeBaud)
+        return;
+    send(UnicodeToOem(m_model.answer("ver.").join("\r\n")) + "\r\n");
+}
+
+// CAN stops whatever the station does; it answers with its prompt.
+void StationSim::cancel()
+{
+    // After the server has purged its input following the CAN.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    send(replyFrame({}, 1, Fault::None));
+}

@@ -1,0 +1,80 @@
+#pragma once
+// A station bus on a pseudo-terminal: the station side of the bus protocol (frames checked both
+// ways, NAK, one-frame and multi-line replies with the prompt, CAN, the baud probe), answering
+// from a StationModel. Runs a thread of its own; faults can be injected frame by frame.
+
+#include "StationModel.h"
+
+#include <QByteArray>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class StationSim
+{
+public:
+    // What the simulator does with the next request frame instead of a sound reply.
+    enum class Fault {
+        None,
+        BadChecksum,     // a wrong sum after SUB
+        SignedSum,       // the sum of the bytes taken as signed values
+        LowerCaseSum,    // the right sum in lower-case digits
+        Nak,             // NAK, asking for the frame again
+        Silence,         // no answer at all
+        Garbage,         // text that does not begin with ACK
+        TrailingBytes,   // a sound reply, then more bytes a moment later
+    };
+
+    StationSim();
+    ~StationSim();
+    StationSim(const StationSim &) = delete;
+    StationSim &operator=(const StationSim &) = delete;
+
+    QString slavePath() const { return m_slavePath; }
+
+    // The model is shared with the simulator's thread: change it only through this.
+    void withModel(const std::function<void(StationModel &)> &change);
+
+    void injectFaults(std::vector<Fault> faults);   // one per coming request frame
+    void setChecksum(bool on);                      // frames carry the checksum (default on)
+    void setLineDelay(int ms);                      // multi-line replies sent a line at a time
+    void setProbeBaud(int baud);                    // answer the baud probe only at this speed
+    void sendRaw(const QByteArray &bytes);          // unsolicited output
+
+    // Request frames as they arrived, resends included, and the bytes of everything received.
+    std::vector<QByteArray> frames() const;
+    QByteArray received() const;
+    int slaveBaud() const;                          // the speed the line is set to now
+    // Polls until the predicate holds or the time runs out; returns the predicate's last result.
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+private:
+    void run();
+    void process();
+    bool takeFrame(QByteArray &body, int &mode, bool &sumOk);
+    void answerFrame(const QByteArray &body, int mode, Fault fault);
+    void answerProbe();
+    void cancel();
+    void send(const QByteArray &bytes);
+    QByteArray replyFrame(const QStringList &lines, int mode, Fault fault);
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+
+    mutable std::mutex m_mutex;
+    StationModel m_model;
+    std::deque<Fault> m_faults;
+    bool m_checksum = true;
+    int m_lineDelay = 0;
+    int m_probeBaud = 0;
+    QByteArray m_input;          // bytes not yet taken as a frame
+    int64_t m_completeSince = 0; // when a frame without its CR was first seen whole
+    QByteArray m_allReceived;
+    std::vector<QByteArray> m_frames;
+};
