@@ -39,7 +39,7 @@ bool BusTransfer::Start(const Request &request, bool checksum)
     m_reply = ReplyState{};
     m_reply.mode = request.mode;
     m_lastActivity = programClock().tickMs();
-    m_log.FileOnly(QString("TO ULAN: %1 %2").arg(KindName(request.kind), ShownCommand(frame)));
+    m_log.Message(QString("TO ULAN: %1 %2").arg(KindName(request.kind), ShownCommand(frame)), false);
     WriteRequestFrame();
     return true;
 }
@@ -96,6 +96,8 @@ void BusTransfer::Receive(int count)
     if (m_cur.ready || m_cur.replyDone) {
         if (m_capturing)
             m_capture = (m_capture + batch.toUpper()).right(Bus::MaxReceive);
+        if (OnIdleBytes)
+            OnIdleBytes(batch);
         emit TerminalEcho(batch);
         return;
     }
@@ -147,7 +149,8 @@ bool BusTransfer::CheckTimeout(int timeoutMs)
     std::lock_guard lock(m_mutex);
     const int64_t now = programClock().tickMs();
     // A cancelled transfer times out too: a station silent after CAN would hold the bus.
-    if ((m_state != ULANWait && m_state != ULANCan) || now - m_lastActivity <= timeoutMs)
+    const bool waiting = m_state == ULANWait || (m_state == ULANCan && !m_cur.ready);
+    if (!waiting || now - m_lastActivity <= timeoutMs)
         return false;
     m_state = ULANTOut;
     m_log.Message(QString("%1 %2/%3/%4").arg(StateName(ULANTOut)).arg(m_port.InQueue())
@@ -174,10 +177,10 @@ BusStatus BusTransfer::Status() const
     return BusStatus{m_state, m_framesWritten, m_timeouts, m_lastActivity, m_cur.ready};
 }
 
-void BusTransfer::TouchActivity()
+void BusTransfer::ClearReceived()
 {
     std::lock_guard lock(m_mutex);
-    m_lastActivity = programClock().tickMs();
+    m_reply.received.clear();
 }
 
 void BusTransfer::SetCapture(bool on)

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class ServerLog;
@@ -52,9 +53,12 @@ public:
     void Cancel();
     // Gives the request up after timeoutMs without bus activity; true when it did.
     bool CheckTimeout(int timeoutMs);
+    // Reader thread: the bytes that come while no request is on the bus (the modem looks
+    // for a ring in them). Set before the port opens.
+    std::function<void(const QByteArray &)> OnIdleBytes;
     void SetState(ServerState state);
     BusStatus Status() const;
-    void TouchActivity();
+    void ClearReceived();
     // Baud search: bytes received without a request are captured in upper case.
     void SetCapture(bool on);
     QByteArray TakeCapture();

@@ -329,8 +329,18 @@ TSignalStat TRS232Main::CDState()
 
 void TRS232Main::DoReceive(int count)
 {
-    if (OnReceive)
+    if (OnReceive) {
         OnReceive(count);
+        return;
+    }
+    // Nobody takes the bytes: drop them, or the reader would be woken for them without end.
+    char buffer[1024];
+    while (count > 0) {
+        const int n = Read(buffer, std::min(count, int(sizeof buffer)));
+        if (n <= 0)
+            break;
+        count -= n;
+    }
 }
 
 void TRS232Main::DoEvent(int mask)

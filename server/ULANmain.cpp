@@ -31,6 +31,18 @@ QString HostInfoText()
     return QString("%1 VER:%2").arg(host, library);
 }
 
+int NextBaudIndex(int i)
+{
+    if (i >= B_115200)
+        return B_1200;
+    return i + 1 == B_56000 ? B_57600 : i + 1;
+}
+
+bool IsVersionAnswer(const QByteArray &capture)
+{
+    return capture.contains("VER") || capture.contains("<<");
+}
+
 TULANForm::TULANForm(QWidget *parent)
     : QMainWindow(parent),
       m_ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI"),
@@ -95,6 +107,7 @@ void TULANForm::CreateMenus()
     daten->addSeparator();
     daten->addAction("Über&tragung abbrechen", QKeySequence("Alt+Backspace"), this,
                      &TULANForm::CancelTransfer);
+    daten->addAction("Übertr&agungsrate abgleichen", this, &TULANForm::Autoabgleich1Click);
     QMenu *optionen = menuBar()->addMenu("Opt&ionen");
     ProtokollFile = optionen->addAction("&Protokoll (OXA-LAN)");
     ProtokollMemo = optionen->addAction("P&rotokoll (Server/Client)");
@@ -126,8 +139,16 @@ void TULANForm::FormCreate()
         setWindowTitle("DULANIP " + m_log.File().fileName());
 
     RS232Modem1.OnReceive = [this](int count) { m_transfer.Receive(count); };
-    RS232Modem1.OnError = [this](const QString &error) { m_log.Message("SERI:" + error, true); };
+    m_transfer.OnIdleBytes = [this](const QByteArray &bytes) { RS232Modem1.HandleBytes(bytes); };
+    BindModemEvents();
     OpenPort();
+    RS232Modem1.CmdHangUp = "ATH";
+    RS232Modem1.CmdInit = Settings.initCmd;
+    RS232Modem1.CmdDial = Settings.dialCmd;
+    RS232Modem1.DialType = Settings.dialType == 1 ? diTone : diPuls;
+    RS232Modem1.CmdPreDial = Settings.preDial;
+    RS232Modem1.WaitConnect = Settings.waitConnect;
+    RS232Modem1.WaitRedial = Settings.waitRedial;
 
     StatusPanels.at(0)->setText(RS232Modem1.SeriString());
     StatusPanels.at(3)->setText("DSR " + SignalName(RS232Modem1.DSRState()));
@@ -217,6 +238,12 @@ void TULANForm::Einstellungspeichern1Click()
     Settings.handshake = RS232Modem1.Handshake();
     Settings.stopBits = RS232Modem1.StopBits();
     Settings.usb = RS232Modem1.USB();
+    Settings.initCmd = RS232Modem1.CmdInit;
+    Settings.dialCmd = RS232Modem1.CmdDial;
+    Settings.dialType = RS232Modem1.DialType == diTone ? 1 : 0;
+    Settings.preDial = RS232Modem1.CmdPreDial;
+    Settings.waitConnect = RS232Modem1.WaitConnect;
+    Settings.waitRedial = RS232Modem1.WaitRedial;
     if (!Settings.Save(m_ini))
         m_log.Message("INI NOT SAVED: " + m_ini.fileName(), true);
 }
@@ -236,7 +263,7 @@ void TULANForm::KonfigurierenClick()
 
 void TULANForm::HandleRequest(quint64 id, const QString &peer, int mode, const QByteArray &text)
 {
-    m_log.FileOnly(QString("FROM CLIENT: %1 %2").arg(peer, ShownCommand(text)));
+    m_log.Message(QString("FROM CLIENT: %1 %2").arg(peer, ShownCommand(text)), false);
     if (!m_queue.Push(Request{KindClient, mode, id, text}))
         m_log.Message(QString("QUEUE FULL: %1 request dropped").arg(peer), true);
     PostSendNext();
@@ -306,7 +333,7 @@ void TULANForm::DeliverClientReply(const ReplyChunk &chunk)
     const QString peer = m_clients.Peer(chunk.connection);
     const QByteArray bytes = (chunk.firstPart ? QByteArray("\r\n") : QByteArray()) + chunk.text + Bus::SUB;
     if (m_clients.Send(chunk.connection, bytes)) {
-        m_log.FileOnly(QString("DATA TO: %1").arg(peer));
+        m_log.Message(QString("DATA TO: %1").arg(peer), false);
         m_repliesSent += int(chunk.text.count("\r\n")) + (chunk.firstPart ? 1 : 0);
     }
 }
@@ -320,7 +347,7 @@ void TULANForm::DeliverTerminalReply(const ReplyChunk &chunk)
     while (!text.isEmpty())
         Memo1->appendPlainText(CutLine(text));
     m_addingReply = false;
-    m_log.FileOnly(QString("TO TERM: %1 Byte").arg(chunk.text.size()));
+    m_log.Message(QString("TO TERM: %1 Byte").arg(chunk.text.size()), false);
 }
 
 void TULANForm::AddMemoLine(const QString &line)
@@ -367,7 +394,8 @@ void TULANForm::SendTerminalInput()
     } else {
         QueueTerminalLine(UnicodeToOem(cursor.block().text()));
     }
-    PostSendNext();
+    if (!RS232Modem1.InResponseMode())
+        PostSendNext();
 }
 
 void TULANForm::CancelTransfer()
@@ -375,13 +403,22 @@ void TULANForm::CancelTransfer()
     m_transfer.Cancel();
     QApplication::beep();
     programClock().pause(50);
-    SendTerminalInput();
+    if (RS232Modem1.InResponseMode())
+        RS232Modem1.Write("\r", 1);
+    else
+        SendTerminalInput();
 }
 
 bool TULANForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Memo1 && event->type() == QEvent::KeyPress && !m_echoing) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // While the modem dials, typed characters go straight to it.
+        if (RS232Modem1.InResponseMode() && !key->text().isEmpty()) {
+            const QByteArray bytes = UnicodeToOem(key->text());
+            RS232Modem1.Write(bytes.constData(), int(bytes.size()));
+            return true;
+        }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             SendTerminalInput();
             return true;
@@ -392,12 +429,138 @@ bool TULANForm::eventFilter(QObject *watched, QEvent *event)
 
 void TULANForm::Timer1Timer()
 {
+    if (m_adjusting) {
+        AdjustmentStep();
+        return;
+    }
     const BusStatus s = m_transfer.Status();
     StatusPanels.at(1)->setText(QString("%1 %2/%3/%4/%5").arg(StateName(s.state)).arg(s.framesWritten)
                                     .arg(m_repliesSent).arg(s.timeouts)
                                     .arg(programClock().tickMs() - s.lastActivity));
-    if (m_transfer.CheckTimeout(Settings.ulanTimeout)) {
-        m_queue.Clear();
+    if (RS232Modem1.ModulStatus() != moIdle || !m_transfer.CheckTimeout(Settings.ulanTimeout))
+        return;
+    m_queue.Clear();
+    if (Settings.autoAbgleich)
+        Autoabgleich1Click();
+    else
         PostSendNext();
+}
+
+void TULANForm::Autoabgleich1Click()
+{
+    m_adjusting = !m_adjusting;
+    m_transfer.SetCapture(m_adjusting);
+    if (m_adjusting) {
+        m_adjustStart = programClock().tickMs();
+        m_log.Message("AUTO STARTED", true);
     }
+}
+
+// Each rate gets one bus timeout to answer the raw "VER" line.
+void TULANForm::AdjustmentStep()
+{
+    m_transfer.SetState(ULANAbgl);
+    if (programClock().tickMs() - m_adjustStart <= Settings.ulanTimeout)
+        return;
+    if (IsVersionAnswer(m_transfer.TakeCapture())) {
+        m_log.Message("Success: " + RS232Modem1.SeriString(), true);
+        StatusPanels.at(0)->setText(RS232Modem1.SeriString());
+        m_adjusting = false;
+        m_transfer.SetCapture(false);
+        m_transfer.SetState(Idle);
+        CancelTransfer();
+        return;
+    }
+    StatusPanels.at(0)->setText("automatic adjustment");
+    m_adjustStart = programClock().tickMs();
+    m_baudIndex = NextBaudIndex(m_baudIndex);
+    RS232Modem1.PurgeRx();
+    RS232Modem1.PurgeTx();
+    programClock().pause(250);
+    RS232Modem1.SetBaudRate(TBaudRate(m_baudIndex));
+    m_log.Message("adjustment: " + RS232Modem1.SeriString(), true);
+    RS232Modem1.Write("VER\n", 4);
+}
+
+void TULANForm::DialOrHangUp(const QString &number)
+{
+    if (RS232Modem1.ConnectStatus() == stOnLine || RS232Modem1.ModulStatus() != moIdle) {
+        if (RS232Modem1.ModulStatus() == moIdle || RS232Modem1.ModulStatus() == moWaitConnect)
+            RS232Modem1.HangUp();
+        else
+            RS232Modem1.AbortDial();
+        return;
+    }
+    RS232Modem1.Init();
+    RS232Modem1.Dial(number);
+}
+
+void TULANForm::ShowCarrierState(TSignalStat state, bool withLog)
+{
+    if (withLog)
+        m_log.Message("CD: " + SignalName(state), true);
+    StatusPanels.at(5)->setText("CD " + SignalName(state));
+}
+
+void TULANForm::OnMainThread(std::function<void()> f)
+{
+    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+}
+
+void TULANForm::BindModemEvents()
+{
+    TRS232Modem &m = RS232Modem1;
+    m.OnDSR = [this](TSignalStat s) {
+        OnMainThread([this, s] {
+            m_log.Message("DSR " + SignalName(s), false);
+            StatusPanels.at(3)->setText("DSR " + SignalName(s));
+        });
+    };
+    m.OnCTS = [this](TSignalStat s) {
+        OnMainThread([this, s] {
+            m_log.Message("CTS " + SignalName(s), false);
+            StatusPanels.at(4)->setText("CTS " + SignalName(s));
+        });
+    };
+    m.OnCD = [this](TSignalStat s) { OnMainThread([this, s] { ShowCarrierState(s, false); }); };
+    m.ShowCarrierState = [this](TSignalStat s, bool withLog) {
+        OnMainThread([this, s, withLog] { ShowCarrierState(s, withLog); });
+    };
+    m.OnRING = [this](TSignalStat s) {
+        OnMainThread([this, s] {
+            const int64_t now = programClock().tickMs();
+            if (now - m_lastRing < 2000)
+                return;
+            m_lastRing = now;
+            m_log.Message("RING: " + SignalName(s), true);
+        });
+    };
+    m.OnError = [this](const QString &error) {
+        OnMainThread([this, error] { m_log.Message("SERI:" + error, !m_adjusting); });
+    };
+    m.OnStartDialing = [this](const QString &text) {
+        OnMainThread([this, text] {
+            m_transfer.SetState(ModDial);
+            m_log.Message("START DIALING: " + text, true);
+        });
+    };
+    m.OnDialTime = m.OnWaitTime = [this](int) { OnMainThread([this] { m_transfer.SetState(ModDial); }); };
+    m.OnTimeout = [this](const QString &line) {
+        OnMainThread([this, line] { m_log.Message("TIMEOUT " + line, true); });
+    };
+    m.OnBusy = [this](const QString &) { OnMainThread([this] { m_log.Message("BUSY", true); }); };
+    m.OnConnect = [this](const QString &line) {
+        OnMainThread([this, line] {
+            m_transfer.SetState(ModCon);
+            m_transfer.ClearReceived();
+            m_log.Message(QString("%1 %2 %3").arg(StateName(ModCon)).arg(RS232Modem1.ConnectSpeed()).arg(line), true);
+        });
+    };
+    m.OnDisconnect = [this](const QString &line) {
+        OnMainThread([this, line] {
+            m_transfer.SetState(ModDC);
+            m_transfer.ClearReceived();
+            m_log.Message(QString("%1 %2").arg(StateName(ModDC), line), true);
+        });
+    };
 }

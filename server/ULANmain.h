@@ -5,13 +5,14 @@
 #include "BusTransfer.h"
 #include "ClientConnections.h"
 #include "IniFile.h"
-#include "RS232Hdl.h"
+#include "RS232Modem.h"
 #include "RequestQueue.h"
 #include "ServerLog.h"
 #include "ServerSettings.h"
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -21,6 +22,10 @@ class QTimer;
 
 // "host address VER:library" for the start-up line "NAME: %s".
 QString HostInfoText();
+// The rate the baud search tries after index i: 1200 Bd to 115200 Bd round, 56000 Bd left out.
+int NextBaudIndex(int i);
+// The baud search's capture holds an answer of the station.
+bool IsVersionAnswer(const QByteArray &capture);
 
 class TULANForm : public QMainWindow
 {
@@ -36,7 +41,7 @@ public:
     QAction *ProtokollFile;
     QAction *ProtokollMemo;
 
-    TRS232Main RS232Modem1;
+    TRS232Modem RS232Modem1;
     ServerSettings Settings;
 
     quint16 ServerPort() const { return m_clients.ServerPort(); }
@@ -51,6 +56,10 @@ public:
     void Einstellungspeichern1Click();
     void Automatischbeenden1Click();
     void KonfigurierenClick();
+    void Autoabgleich1Click();
+    bool AdjustmentRunning() const { return m_adjusting; }
+    void DialOrHangUp(const QString &number);
+    void ShowCarrierState(TSignalStat state, bool withLog);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +81,10 @@ private:
     void HandleRequest(quint64 id, const QString &peer, int mode, const QByteArray &text);
     void HandleControl(quint64 id, const QString &peer, char control);
     void HandleDisconnect(const QString &peer, int count);
+    void BindModemEvents();
+    void AdjustmentStep();
+    // Runs f on the main thread: the port's events come from its reader thread.
+    void OnMainThread(std::function<void()> f);
 
     IniFile m_ini;
     ServerLog m_log;
@@ -83,4 +96,8 @@ private:
     bool m_addingReply = false;
     bool m_echoing = false;
     bool m_closed = false;
+    bool m_adjusting = false;      // the automatic baud search runs
+    int64_t m_adjustStart = 0;
+    int m_baudIndex = 0;           // never reset: a new search goes on from the last rate
+    int64_t m_lastRing = -1000000;
 };

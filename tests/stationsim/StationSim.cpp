@@ -115,6 +115,31 @@ void StationSim::sendRaw(const QByteArray &bytes)
     send(bytes);
 }
 
+void StationSim::setModem(const Modem &modem)
+{
+    std::lock_guard lock(m_mutex);
+    m_modem = modem;
+}
+
+bool StationSim::carrier() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_carrier;
+}
+
+void StationSim::dropCarrier()
+{
+    std::lock_guard lock(m_mutex);
+    m_carrier = false;
+}
+
+void StationSim::setDtr(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    if (!on && m_modem.hangUpOnDtrDrop)
+        m_carrier = false;
+}
+
 std::vector<QByteArray> StationSim::frames() const
 {
     std::lock_guard lock(m_mutex);
@@ -181,7 +206,9 @@ void StationSim::send(const QByteArray &bytes)
 // Takes what has arrived: CAN, request frames and raw lines (the baud probe).
 void StationSim::process()
 {
-    while (!m_input.isEmpty()) {
+    while (m_modem.enabled && !m_carrier && modemCommand()) {
+    }
+    while (!m_input.isEmpty() && (!m_modem.enabled || m_carrier)) {
         if (m_input.at(0) == CAN) {
             m_input.remove(0, 1);
             cancel();
@@ -217,6 +244,30 @@ void StationSim::process()
         if (line == "VER")
             answerProbe();
     }
+}
+
+// One AT command line of the modem (ended by CR); false when none is complete.
+bool StationSim::modemCommand()
+{
+    const qsizetype cr = m_input.indexOf(CR);
+    if (cr < 0)
+        return false;
+    const QByteArray line = m_input.left(cr).trimmed();
+    m_input.remove(0, cr + 1);
+    m_frames.push_back(line + CR);
+    if (m_modem.silent)
+        return true;
+    send(line + "\r\n");    // the echo counts as a response line
+    const QByteArray upper = line.toUpper();
+    if (upper.startsWith("ATD") || upper.startsWith("AT&FX3D") || upper == "ATA") {
+        if (!m_modem.dialResult.isEmpty()) {
+            send("\r\n" + m_modem.dialResult + "\r\n");
+            m_carrier = m_modem.dialResult.startsWith("CONNECT");
+        }
+    } else if (upper.startsWith("AT") || upper.startsWith("+++AT")) {
+        send("\r\nOK\r\n");
+    }
+    return true;
 }
 
 // A whole frame at the head of the input: STX [SYN SYN] body LF [digits] [CR].
@@ -292,7 +343,8 @@ void StationSim::answerProbe()
 {
     if (m_probeBaud != 0 && slaveBaud() != m_probeBaud)
         return;
-    send(UnicodeToOem(m_model.answer("ver.").join("\r\n")) + "\r\n");
+    // The station echoes what it is typed, then answers.
+    send("ver\r\n" + UnicodeToOem(m_model.answer("ver.").join("\r\n")) + "\r\n");
 }
 
 // CAN stops whatever the station does; it answers with its prompt.

@@ -28,6 +28,16 @@ public:
         TrailingBytes,   // a sound reply, then more bytes a moment later
     };
 
+    // The simulator may also play the modem in front of the station: until CONNECT, lines that
+    // end in CR are AT commands; after it the bus protocol runs, while the carrier is on.
+    struct Modem
+    {
+        bool enabled = false;
+        bool silent = false;                // answers nothing, not even an echo
+        QByteArray dialResult = "CONNECT 9600";   // "BUSY", "NO CARRIER", "" (keeps dialling)
+        bool hangUpOnDtrDrop = true;        // a dropped DTR ends the connection
+    };
+
     StationSim();
     ~StationSim();
     StationSim(const StationSim &) = delete;
@@ -43,6 +53,10 @@ public:
     void setLineDelay(int ms);                      // multi-line replies sent a line at a time
     void setProbeBaud(int baud);                    // answer the baud probe only at this speed
     void sendRaw(const QByteArray &bytes);          // unsolicited output
+    void setModem(const Modem &modem);
+    bool carrier() const;                           // the modem's DCD
+    void dropCarrier();                             // the remote end hangs up
+    void setDtr(bool on);                           // the server's DTR, as a line provider sees it
 
     // Request frames as they arrived, resends included, and the bytes of everything received.
     std::vector<QByteArray> frames() const;
@@ -58,6 +72,7 @@ private:
     void answerFrame(const QByteArray &body, int mode, Fault fault);
     void answerProbe();
     void cancel();
+    bool modemCommand();
     void send(const QByteArray &bytes);
     QByteArray replyFrame(const QStringList &lines, int mode, Fault fault);
 
@@ -77,4 +92,6 @@ private:
     int64_t m_completeSince = 0; // when a frame without its CR was first seen whole
     QByteArray m_allReceived;
     std::vector<QByteArray> m_frames;
+    Modem m_modem;
+    bool m_carrier = false;
 };

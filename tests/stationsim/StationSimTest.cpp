@@ -105,5 +105,24 @@ TEST(StationSim, ProbeIsAnsweredOnlyAtItsSpeed)
     cfsetspeed(&tio, B9600);
     tcsetattr(line.fd, TCSANOW, &tio);
     line.write("VER\n");
-    EXPECT_EQ(line.readUntil("\r\n"), QByteArray("R7222 V3.12\r\n"));
+    EXPECT_EQ(line.readUntil("V3.12\r\n"), QByteArray("ver\r\nR7222 V3.12\r\n"));
+}
+
+TEST(StationSim, PlaysTheModemUntilConnected)
+{
+    StationSim sim;
+    StationSim::Modem modem;
+    modem.enabled = true;
+    sim.setModem(modem);
+    Line line(sim.slavePath());
+    line.write("AT&FX3\r");
+    EXPECT_EQ(line.readUntil("OK\r\n"), QByteArray("AT&FX3\r\n\r\nOK\r\n"));
+    EXPECT_FALSE(sim.carrier());
+    line.write("AT&FX3DT0815\r");
+    EXPECT_TRUE(line.readUntil("CONNECT 9600\r\n").endsWith("CONNECT 9600\r\n"));
+    EXPECT_TRUE(sim.carrier());
+    line.write(frame("VER", true));
+    EXPECT_TRUE(line.readUntil("A1>").startsWith("\x06" "00R7222"));
+    sim.setDtr(false);
+    EXPECT_FALSE(sim.carrier());
 }

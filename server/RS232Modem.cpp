@@ -1,0 +1,269 @@
+#include "RS232Modem.h"
+
+#include "Clock.h"
+
+QString DialText(const QString &cmdDial, TDialType type, const QString &preDial, const QString &number)
+{
+    const QString command = (cmdDial + (type == diTone ? "T" : "P")).left(31);
+    return (command + preDial).left(61) + number;
+}
+
+int ConnectSpeedOf(const QString &line, const QString &connectMsg)
+{
+    qsizetype i = connectMsg.size();
+    while (i < line.size() && line.at(i) == ' ')
+        ++i;
+    int speed = 0;
+    for (; i < line.size() && line.at(i).isDigit() && speed < 100000000; ++i)
+        speed = speed * 10 + line.at(i).digitValue();
+    return speed;
+}
+
+TRS232Modem::TRS232Modem()
+{
+    m_timer.setInterval(1000);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
+    m_timer.start();
+}
+
+TRS232Modem::~TRS232Modem()
+{
+    m_timer.stop();
+    SetPort(0);
+}
+
+QString TRS232Modem::LastNumber() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastNumber;
+}
+
+void TRS232Modem::SendCommand(const QString &text)
+{
+    m_lineReceived = false;
+    m_ok = false;
+    const QByteArray bytes = text.toLatin1() + '\r';
+    Write(bytes.constData(), int(bytes.size()));
+}
+
+int TRS232Modem::Init()
+{
+    SendCommand(CmdInit);
+    programClock().pause(500);
+    return 0;
+}
+
+int TRS232Modem::Dial(const QString &number)
+{
+    const QString text = DialText(CmdDial, DialType, CmdPreDial, number);
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastNumber = number;
+        // The state comes first, so a fast answer is already read as a response.
+        m_modul = moDial;
+    }
+    SendCommand(text);
+    if (!WaitForLine(900)) {
+        m_modul = moIdle;
+        if (OnError)
+            OnError("ERR_NoModemResponse (Dial)");
+        return -10;
+    }
+    if (OnStartDialing)
+        OnStartDialing(text);
+    std::lock_guard lock(m_mutex);
+    m_started = programClock().tickMs();
+    m_deadline = m_started + int64_t(WaitConnect) * 1000;
+    return 0;
+}
+
+bool TRS232Modem::WaitForLine(int ms)
+{
+    const int64_t end = programClock().tickMs() + ms;
+    while (!m_lineReceived) {
+        if (programClock().tickMs() >= end)
+            return false;
+        programClock().pause(10);
+    }
+    return true;
+}
+
+void TRS232Modem::AbortDial()
+{
+    if (m_modul == moDial || m_modul == moRedial)
+        SendCommand(CmdHangUp);
+    m_modul = moIdle;
+}
+
+int TRS232Modem::HangUp()
+{
+    if (m_connect == stOnLine) {
+        SendCommand(CmdHangUp);
+        programClock().pause(100);
+    }
+    EscapeDTR(true);
+    ShowCarrier(CDState(), false);
+    const int64_t end = programClock().tickMs() + 2000;
+    while (CDState() == SignalOn && programClock().tickMs() < end)
+        programClock().pause(10);
+    EscapeDTR(false);
+    ShowCarrier(CDState(), false);
+    if (CDState() == SignalOn) {
+        if (OnError)
+            OnError("ERR_CannotDisconnect");
+        return -11;
+    }
+    m_connect = stOffLine;
+    return 0;
+}
+
+void TRS232Modem::ShowCarrier(TSignalStat state, bool withLog)
+{
+    if (state != m_shownCarrier && ShowCarrierState)
+        ShowCarrierState(state, withLog);
+    m_shownCarrier = state;
+}
+
+void TRS232Modem::DoReceive(int count)
+{
+    if (!InResponseMode()) {
+        TRS232Main::DoReceive(count);
+        return;
+    }
+    char buffer[1024];
+    while (count > 0) {
+        const int n = Read(buffer, std::min(count, int(sizeof buffer)));
+        if (n <= 0)
+            break;
+        HandleBytes(QByteArray(buffer, n));
+        count -= n;
+    }
+}
+
+void TRS232Modem::HandleBytes(const QByteArray &bytes)
+{
+    std::lock_guard lock(m_mutex);
+    for (char c : bytes) {
+        if (c == '\r') {
+            m_lineReceived = true;
+            const QString line = QString::fromLatin1(std::exchange(m_line, {}));
+            if (!line.isEmpty())
+                HandleResponse(line);
+        } else if (uint8_t(c) >= 32 && m_line.size() < MaxResponseLine) {
+            m_line.append(c);
+        }
+    }
+}
+
+// Lock held.
+void TRS232Modem::HandleResponse(const QString &line)
+{
+    const int64_t now = programClock().tickMs();
+    if (line.startsWith(RingMsg)) {
+        if (AnswerCalls && ++m_ringCount >= Rings) {
+            m_ringCount = 0;
+            SendCommand(CmdAnswer);
+            m_deadline = now + int64_t(WaitConnect) * 1000;
+            m_modul = moWaitConnect;
+        }
+        return;
+    }
+    m_ringCount = 0;
+    // Idle without a connection the line carries bus traffic: only a ring concerns the modem.
+    if (m_modul == moIdle && m_connect == stOffLine)
+        return;
+    if (line == "OK") {
+        m_ok = true;
+    } else if (line.startsWith(NoConnectMsg) || line.startsWith(BusyMsg)) {
+        const bool busy = line.startsWith(BusyMsg);
+        if (m_modul == moDial) {
+            if (busy && OnBusy)
+                OnBusy(QString());
+            if (!busy && OnTimeout)
+                OnTimeout("DoMessage");
+            StartRedial(now);
+        } else if (m_modul != moRedial) {
+            if (!busy && OnDisconnect)
+                OnDisconnect("3:" + line);
+            m_modul = moIdle;
+        }
+        m_connect = stOffLine;
+    } else if (line.startsWith(ConnectMsg)) {
+        m_modul = moIdle;
+        m_connect = stOnLine;
+        m_started = now;
+        m_speed = ConnectSpeedOf(line, ConnectMsg);
+        m_arq = !ARQMsg.isEmpty() && line.contains(ARQMsg);
+        if (OnConnect)
+            OnConnect(line);
+    }
+}
+
+// Lock held.
+void TRS232Modem::StartRedial(int64_t now)
+{
+    m_modul = moRedial;
+    m_redialAt = now + int64_t(WaitRedial) * 1000;
+}
+
+void TRS232Modem::DoEvent(int mask)
+{
+    if ((mask & EvCD) && m_connect == stOnLine) {
+        const TSignalStat cd = CDState();
+        ShowCarrier(cd, true);
+        if (cd == SignalOff) {
+            m_connect = stOffLine;
+            if (OnDisconnect)
+                OnDisconnect("1:CD OFF");
+        }
+    }
+    TRS232Main::DoEvent(mask);
+}
+
+void TRS232Modem::Tick()
+{
+    std::unique_lock lock(m_mutex);
+    const int64_t now = programClock().tickMs();
+    if (m_connect == stOnLine) {
+        const TSignalStat cd = CDState();
+        ShowCarrier(cd, false);
+        if (cd == SignalOff) {
+            m_connect = stOffLine;
+            if (OnDisconnect)
+                OnDisconnect("2:CD OFF");
+        } else if (OnConnectTime) {
+            OnConnectTime(int((now - m_started) / 1000));
+        }
+        return;
+    }
+    switch (m_modul) {
+    case moRedial:
+        if (now < m_redialAt) {
+            if (OnWaitTime)
+                OnWaitTime(int((m_redialAt - now) / 1000));
+        } else {
+            const QString number = m_lastNumber;
+            lock.unlock();
+            Dial(number);
+        }
+        break;
+    case moDial:
+        if (now > m_deadline) {
+            SendCommand(QString());
+            if (OnTimeout)
+                OnTimeout("Timer");
+            StartRedial(now);
+        } else if (OnDialTime) {
+            OnDialTime(int((now - m_started) / 1000));
+        }
+        break;
+    case moWaitConnect:
+        if (now > m_deadline) {
+            SendCommand(QString());
+            m_modul = moIdle;
+        }
+        break;
+    case moIdle:
+        break;
+    }
+}

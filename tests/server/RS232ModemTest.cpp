@@ -1,0 +1,246 @@
+#include "Clock.h"
+#include "RS232Modem.h"
+#include "StationSim.h"
+
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+
+TEST(RS232Modem, DialTexts)
+{
+    struct Case { QString cmd; TDialType type; QString pre; QString number; QString text; };
+    const Case cases[] = {
+        {"AT&FX3D", diTone, "0", "0815", "AT&FX3DT00815"},
+        {"AT&FX3D", diPuls, "", "0815", "AT&FX3DP0815"},
+        {QString(30, 'D'), diTone, "", "1", QString(30, 'D') + "T1"},
+        {QString(31, 'D'), diTone, "9", "1", QString(31, 'D') + "91"},
+        {"ATD", diTone, QString(70, '0'), "12", "ATDT" + QString(57, '0') + "12"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DialText(c.cmd, c.type, c.pre, c.number), c.text);
+}
+
+TEST(RS232Modem, ConnectSpeeds)
+{
+    EXPECT_EQ(ConnectSpeedOf("CONNECT 9600", "CONNECT"), 9600);
+    EXPECT_EQ(ConnectSpeedOf("CONNECT 19200/ARQ", "CONNECT"), 19200);
+    EXPECT_EQ(ConnectSpeedOf("CONNECT", "CONNECT"), 0);
+    EXPECT_EQ(ConnectSpeedOf("CONNECT99999999999999", "CONNECT"), 999999999);
+}
+
+namespace {
+
+// The modem's lines as the simulator's modem sets them.
+struct SimLines : ModemLines
+{
+    StationSim &sim;
+    explicit SimLines(StationSim &s) : sim(s) {}
+    int status(int) override { return sim.carrier() ? TIOCM_CD : 0; }
+    void set(int, int bits, bool on) override
+    {
+        if (bits == TIOCM_DTR)
+            sim.setDtr(on);
+    }
+};
+
+// Fake time that still lets the reader thread run while the component pauses.
+struct SteppingClock : FakeClock
+{
+    void pause(int ms) override
+    {
+        FakeClock::pause(ms);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+};
+
+struct Events
+{
+    std::mutex m;
+    QStringList lines;
+    void add(const QString &l)
+    {
+        std::lock_guard lock(m);
+        lines << l;
+    }
+    QStringList get()
+    {
+        std::lock_guard lock(m);
+        return lines;
+    }
+};
+
+class ModemTest : public ::testing::Test
+{
+protected:
+    StationSim sim;
+    TRS232Modem modem;
+    Events events;
+
+    void open(StationSim::Modem behaviour, int commEvents = EvCD)
+    {
+        behaviour.enabled = true;
+        sim.setModem(behaviour);
+        modem.SetModemLines(std::make_shared<SimLines>(sim));
+        modem.OnConnect = [this](const QString &l) { events.add("connect " + l); };
+        modem.OnDisconnect = [this](const QString &l) { events.add("disconnect " + l); };
+        modem.OnBusy = [this](const QString &) { events.add("busy"); };
+        modem.OnTimeout = [this](const QString &l) { events.add("timeout " + l); };
+        modem.OnStartDialing = [this](const QString &l) { events.add("dialing " + l); };
+        modem.OnError = [this](const QString &l) { events.add("error " + l); };
+        modem.ShowCarrierState = [this](TSignalStat st, bool) { events.add("cd " + SignalName(st)); };
+        modem.CmdHangUp = "ATH";
+        modem.DialType = diTone;
+        modem.CmdPreDial = "0";
+        modem.SetCommEvents(commEvents);
+        modem.SetDevice(sim.slavePath());
+        modem.SetPort(1);
+        ASSERT_EQ(modem.Port(), 1);
+    }
+    bool seen(const QString &event)
+    {
+        return StationSim::waitUntil([&] { return events.get().contains(event); }, 3000);
+    }
+};
+
+} // namespace
+
+TEST_F(ModemTest, DialsAndConnects)
+{
+    StationSim::Modem m;
+    m.dialResult = "CONNECT 19200/ARQ";
+    open(m);
+    EXPECT_EQ(modem.Dial("0815"), 0);
+    EXPECT_TRUE(seen("dialing AT&FX3DT00815"));
+    EXPECT_TRUE(seen("connect CONNECT 19200/ARQ"));
+    EXPECT_EQ(modem.ConnectStatus(), stOnLine);
+    EXPECT_EQ(modem.ModulStatus(), moIdle);
+    EXPECT_EQ(modem.ConnectSpeed(), 19200);
+    EXPECT_TRUE(modem.ErrorCorrected());
+    EXPECT_EQ(sim.frames().front(), QByteArray("AT&FX3DT00815\r"));
+    EXPECT_EQ(modem.LastNumber(), "0815");
+}
+
+TEST_F(ModemTest, ASilentModemFailsTheDial)
+{
+    SteppingClock fake;
+    setProgramClock(&fake);
+    StationSim::Modem m;
+    m.silent = true;
+    open(m);
+    EXPECT_EQ(modem.Dial("0815"), -10);
+    EXPECT_EQ(modem.ModulStatus(), moIdle);
+    EXPECT_TRUE(seen("error ERR_NoModemResponse (Dial)"));
+    EXPECT_GE(fake.paused, 900);
+    setProgramClock(nullptr);
+}
+
+TEST_F(ModemTest, BusyAndNoCarrierWhileDiallingRedial)
+{
+    for (const char *result : {"BUSY", "NO CARRIER"}) {
+        SteppingClock fake;
+        setProgramClock(&fake);
+        StationSim::Modem m;
+        m.dialResult = result;
+        open(m);
+        modem.WaitRedial = 60;
+        const size_t before = sim.frames().size();
+        ASSERT_EQ(modem.Dial("1"), 0);
+        EXPECT_TRUE(StationSim::waitUntil([&] { return modem.ModulStatus() == moRedial; }));
+        EXPECT_TRUE(seen(QString(result) == "BUSY" ? "busy" : "timeout DoMessage"));
+        fake.advance(59000);
+        modem.Tick();
+        EXPECT_EQ(sim.frames().size(), before + 1);
+        fake.advance(1000);
+        modem.Tick();   // redials
+        EXPECT_EQ(sim.frames().size(), before + 2);
+        EXPECT_EQ(sim.frames().back(), QByteArray("AT&FX3DT01\r"));
+        modem.AbortDial();
+        EXPECT_TRUE(StationSim::waitUntil([&] { return sim.frames().back() == "ATH\r"; }));
+        modem.SetPort(0);
+        events.lines.clear();
+        setProgramClock(nullptr);
+    }
+}
+
+TEST_F(ModemTest, ConnectTimeoutStopsDiallingAndRedials)
+{
+    SteppingClock fake;
+    setProgramClock(&fake);
+    StationSim::Modem m;
+    m.dialResult = "";   // keeps dialling
+    open(m);
+    modem.WaitConnect = 40;
+    ASSERT_EQ(modem.Dial("0815"), 0);
+    fake.advance(40001);
+    modem.Tick();
+    EXPECT_TRUE(seen("timeout Timer"));
+    EXPECT_EQ(modem.ModulStatus(), moRedial);
+    EXPECT_TRUE(StationSim::waitUntil([&] { return sim.frames().size() == 2; }));
+    EXPECT_EQ(sim.frames().back(), QByteArray("\r"));
+    setProgramClock(nullptr);
+}
+
+TEST_F(ModemTest, CarrierLossIsReportedOnce)
+{
+    for (int watched : {int(EvCD), 0}) {
+        open(StationSim::Modem{}, watched);
+        ASSERT_EQ(modem.Dial("1"), 0);
+        ASSERT_TRUE(seen("connect CONNECT 9600"));
+        if (watched) {
+            ASSERT_TRUE(seen("cd On"));   // the reader has seen the carrier come
+        }
+        sim.dropCarrier();
+        if (watched) {
+            EXPECT_TRUE(seen("disconnect 1:CD OFF"));
+        } else {
+            modem.Tick();
+            EXPECT_TRUE(seen("disconnect 2:CD OFF"));
+        }
+        modem.Tick();
+        EXPECT_EQ(events.get().filter("disconnect").size(), 1);
+        modem.SetPort(0);
+        events.lines.clear();
+    }
+}
+
+TEST_F(ModemTest, ResponseLinesAsTheModemSendsThem)
+{
+    open(StationSim::Modem{});
+    ASSERT_EQ(modem.Dial("1"), 0);
+    ASSERT_TRUE(seen("connect CONNECT 9600"));
+    // While on line, NO CARRIER ends the connection.
+    modem.HandleBytes("NO CARRIER\r");
+    EXPECT_TRUE(seen("disconnect 3:NO CARRIER"));
+    EXPECT_EQ(modem.ConnectStatus(), stOffLine);
+    // "OK" counts only alone; the third ring of a row answers the call.
+    modem.Rings = 3;
+    modem.HandleBytes("RING\rRING\rX\rRING\rRING\r");
+    EXPECT_EQ(modem.ModulStatus(), moIdle);
+    modem.HandleBytes(QByteArray("RING\r") + QByteArray(300, 'x'));
+    EXPECT_EQ(modem.ModulStatus(), moWaitConnect);
+    modem.HandleBytes("\rOK \r");
+    EXPECT_FALSE(modem.OkReceived());
+    modem.HandleBytes("OK\r");
+    EXPECT_TRUE(modem.OkReceived());
+}
+
+TEST_F(ModemTest, HangUpWaitsForTheCarrier)
+{
+    SteppingClock fake;
+    setProgramClock(&fake);
+    for (bool drops : {true, false}) {
+        StationSim::Modem m;
+        m.hangUpOnDtrDrop = drops;
+        open(m);
+        ASSERT_EQ(modem.Dial("1"), 0);
+        ASSERT_TRUE(seen("connect CONNECT 9600"));
+        EXPECT_EQ(modem.HangUp(), drops ? 0 : -11);
+        EXPECT_EQ(modem.ConnectStatus(), drops ? stOffLine : stOnLine);
+        if (!drops) {
+            EXPECT_TRUE(seen("error ERR_CannotDisconnect"));
+        }
+        modem.SetPort(0);
+        sim.dropCarrier();
+        events.lines.clear();
+    }
+    setProgramClock(nullptr);
+}

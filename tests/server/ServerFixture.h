@@ -1,0 +1,79 @@
+#pragma once
+// The whole server against the station simulator on a pseudo-terminal, with loopback clients.
+#include "IniFile.h"
+#include "ProgramFolder.h"
+#include "StationSim.h"
+#include "ULANmain.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+
+inline bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    return StationSim::waitUntil([&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return condition();
+    }, timeoutMs);
+}
+
+inline void pumpFor(int ms)
+{
+    pumpUntil([] { return false; }, ms);
+}
+
+struct Client
+{
+    QTcpSocket socket;
+    QByteArray got;
+    explicit Client(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { got += socket.readAll(); });
+        socket.connectToHost("127.0.0.1", port);
+        EXPECT_TRUE(pumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    }
+    void send(const QByteArray &bytes) { socket.write(bytes); }
+    // The bytes received until `count` SUBs have arrived.
+    QByteArray replies(int count = 1, int timeoutMs = 5000)
+    {
+        pumpUntil([&] { return got.count('\x1a') >= count; }, timeoutMs);
+        return std::exchange(got, {});
+    }
+};
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    StationSim sim;
+    std::unique_ptr<TULANForm> form;
+
+    // Writes the settings the server finds at start; the device is the simulator's line.
+    void start(const std::function<void(IniFile &)> &extra = {})
+    {
+        ProgramFolder::setDataFolderForTests(dir.path() + "/");
+        IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
+        ServerSettings::WriteNewFile(ini, 0);
+        ini.WriteInteger("PROGRAMM", "TCPIPPORT", 0);
+        ini.WriteInteger("PROGRAMM", "AUTOPROGENDE", 0);
+        ini.WriteString("SERIELL", "DEVICE", sim.slavePath());
+        ini.WriteInteger("SERIELL", "HANDSHAKE", HandshakeOff);
+        if (extra)
+            extra(ini);
+        form = std::make_unique<TULANForm>();
+        // The start-up line is answered with the prompt.
+        ASSERT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().endsWith("A1>"); }))
+            << form->Memo1->toPlainText().toStdString();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        ProgramFolder::setDataFolderForTests(QString());
+    }
+};
+

@@ -1,0 +1,146 @@
+// The server's supervision: bus timeout, baud search, terminal memo and log switches.
+#include "Clock.h"
+#include "ServerFixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <thread>
+
+namespace {
+// Fake time that lets the other threads run while the server pauses.
+struct SteppingClock : FakeClock
+{
+    void pause(int ms) override
+    {
+        FakeClock::pause(ms);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+};
+} // namespace
+
+TEST(BaudSearch, NextBaudIndex)
+{
+    const std::pair<int, int> table[] = {{0, 1}, {1, 2}, {5, 6}, {9, 11}, {10, 11}, {12, 13}, {13, 3}, {17, 3}};
+    for (const auto &[from, to] : table)
+        EXPECT_EQ(NextBaudIndex(from), to) << from;
+    EXPECT_TRUE(IsVersionAnswer("VER\r\nR7222 V3.12"));
+    EXPECT_TRUE(IsVersionAnswer("<<ERR>>"));
+    EXPECT_FALSE(IsVersionAnswer("R7222 V3.12"));
+    EXPECT_FALSE(IsVersionAnswer(""));
+}
+
+TEST_F(ServerTest, TheBaudSearchStopsAtTheRateTheStationAnswersOn)
+{
+    SteppingClock fake;
+    setProgramClock(&fake);
+    start();
+    sim.setProbeBaud(1200);
+    form->Autoabgleich1Click();
+    ASSERT_TRUE(form->AdjustmentRunning());
+    const auto tick = [&] {
+        fake.advance(3001);
+        form->Timer1Timer();
+        pumpFor(80);   // the station's answer comes in on the reader thread
+    };
+    QList<int> tried;
+    for (int i = 0; i < 10 && form->AdjustmentRunning(); ++i) {
+        tick();
+        if (form->AdjustmentRunning())
+            tried << BaudRateValue(form->RS232Modem1.BaudRate());
+    }
+    EXPECT_FALSE(form->AdjustmentRunning());
+    EXPECT_EQ(tried, (QList<int>{300, 600, 1200}));
+    EXPECT_EQ(sim.slaveBaud(), 1200);
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("Success: COM1:1200,8,None,1,OFF"));
+    // Success ends with CAN and the memo's line.
+    EXPECT_TRUE(pumpUntil([&] { return sim.received().contains('\x18'); }));
+    // A new search goes on after the rate found.
+    form->Autoabgleich1Click();
+    tick();
+    EXPECT_EQ(form->RS232Modem1.BaudRate(), B_2400);
+    form->Autoabgleich1Click();
+    form.reset();
+    setProgramClock(nullptr);
+}
+
+TEST_F(ServerTest, ABusTimeoutStartsTheSearchWhenAsked)
+{
+    SteppingClock fake;
+    setProgramClock(&fake);
+    start([](IniFile &ini) { ini.WriteInteger("PROGRAMM", "AUTOABGLEICH", 1); });
+    Client c(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::Silence});
+    c.send("\x02VER\n");
+    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    fake.advance(3001);
+    form->Timer1Timer();
+    EXPECT_EQ(form->Status().timeouts, 1);
+    EXPECT_TRUE(form->AdjustmentRunning());
+    form->Timer1Timer();
+    EXPECT_EQ(form->Status().state, ULANAbgl);
+    form.reset();
+    setProgramClock(nullptr);
+}
+
+TEST_F(ServerTest, AStreamingReplyIsNeverTimedOut)
+{
+    SteppingClock fake;
+    setProgramClock(&fake);
+    start();
+    sim.setLineDelay(60);
+    Client c(form->ServerPort());
+    c.send("\x02" "dirn\r\x1a");
+    // After each part the bus was quiet for just under the timeout: no part is lost.
+    for (int parts = 1; parts <= 3; ++parts) {
+        ASSERT_TRUE(pumpUntil([&] { return c.got.count('\x1a') >= parts; })) << parts;
+        fake.advance(2999);
+        form->Timer1Timer();
+        EXPECT_EQ(form->Status().timeouts, 0);
+    }
+    EXPECT_TRUE(c.got.endsWith("A1>\x1a"));
+    form.reset();
+    setProgramClock(nullptr);
+}
+
+TEST_F(ServerTest, EnterSendsTheCaretLineOrEachSelectedLine)
+{
+    start();
+    QPlainTextEdit *memo = form->Memo1;
+    memo->clear();
+    EXPECT_EQ(form->StatusPanels.at(2)->text(), "0;0");
+    memo->setPlainText("ver.\nB: ver.\nC2: ver.");
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(7);   // in the second line
+    memo->setTextCursor(cursor);
+    EXPECT_EQ(form->StatusPanels.at(2)->text(), "1;2");
+    const size_t before = sim.frames().size();
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_TRUE(pumpUntil([&] { return memo->toPlainText().endsWith("R7221 V2.40\nA1>"); }));
+    EXPECT_EQ(sim.frames().size(), before + 1);
+    EXPECT_EQ(memo->toPlainText().count('\n'), 4);   // the line was not split
+
+    memo->selectAll();
+    QTest::keyClick(memo, Qt::Key_Enter);
+    EXPECT_TRUE(pumpUntil([&] { return sim.frames().size() == before + 1 + 5; }));
+    // The memo's lines as they were, then the two reply lines.
+    EXPECT_EQ(sim.frames().at(before + 2), QByteArray("\x02\x16\x16" "B: ver.\n0221\r"));
+}
+
+TEST_F(ServerTest, TheLogIsWrittenOnlyWithLoggingOn)
+{
+    start();
+    const QString logName = ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG";
+    Client c(form->ServerPort());
+    c.send("\x02VER\n");
+    c.replies();
+    EXPECT_FALSE(QFile::exists(logName));
+    form->ProtokollMemo->trigger();
+    c.send("\x02VER\n");
+    c.replies();
+    QFile log(logName);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("FROM CLIENT: 127.0.0.1 \x02VER")) << text.toStdString();
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("FROM CLIENT: 127.0.0.1"));
+}
