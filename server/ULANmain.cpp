@@ -12,12 +12,18 @@
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 QString HostInfoText()
@@ -29,6 +35,20 @@ QString HostInfoText()
         if (a.protocol() == QAbstractSocket::IPv4Protocol)
             return QString("%1 %2 VER:%3").arg(host, a.toString(), library);
     return QString("%1 VER:%2").arg(host, library);
+}
+
+QString PrintHeaderText(const QString &caption, const QString &text, const QDateTime &when)
+{
+    return QString("%1 - %2 - %3").arg(caption, text, when.toString("dd.MM.yyyy hh:mm"));
+}
+
+QStringList PrintedMemoLines(const QString &header, const QStringList &lines)
+{
+    const QString margin(10, ' ');
+    QStringList printed{QString(), margin + header, QString()};
+    for (const QString &line : lines)
+        printed << margin + line;
+    return printed;
 }
 
 int NextBaudIndex(int i)
@@ -97,9 +117,28 @@ TULANForm::~TULANForm()
 void TULANForm::CreateMenus()
 {
     QMenu *datei = menuBar()->addMenu("&Terminal");
+    datei->addAction("&Neu", this, &TULANForm::FileNew);
+    datei->addAction("Ö&ffnen", this, &TULANForm::FileOpen);
+    datei->addAction("&Speichern", this, &TULANForm::FileSave);
+    datei->addAction("Speichern &unter", this, &TULANForm::FileSaveAs);
+    datei->addSeparator();
+    datei->addAction("&Drucken", this, &TULANForm::FilePrint);
+    datei->addSeparator();
     Automatischbeenden1 = datei->addAction("Automatisch beenden", this, &TULANForm::Automatischbeenden1Click);
     Automatischbeenden1->setCheckable(true);
     datei->addAction("&Beenden", this, &QWidget::close);
+    QMenu *bearbeiten = menuBar()->addMenu("&Bearbeiten");
+    bearbeiten->addAction("&Rückgängig", QKeySequence("Ctrl+Z"), Memo1, &QPlainTextEdit::undo);
+    bearbeiten->addSeparator();
+    bearbeiten->addAction("A&usschneiden ", QKeySequence("Ctrl+X"), Memo1, &QPlainTextEdit::cut);
+    bearbeiten->addAction("&Kopieren", QKeySequence("Ctrl+C"), Memo1, &QPlainTextEdit::copy);
+    bearbeiten->addAction("E&infügen", QKeySequence("Ctrl+V"), Memo1, &QPlainTextEdit::paste);
+    bearbeiten->addAction("Lös&chen", QKeySequence("Ctrl+Del"), this, &TULANForm::Lschen1Click);
+    bearbeiten->addSeparator();
+    bearbeiten->addAction("&Suchen", QKeySequence("Ctrl+F"), this, &TULANForm::Suchen1Click);
+    bearbeiten->addAction("&Ersetzen", QKeySequence("Ctrl+R"), this, &TULANForm::Ersetzen1Click);
+    bearbeiten->addSeparator();
+    bearbeiten->addAction("&Alles markieren", Memo1, &QPlainTextEdit::selectAll);
     QMenu *daten = menuBar()->addMenu("&Datenübertragung");
     daten->addAction("&Konfigurieren", QKeySequence("Ctrl+K"), this, &TULANForm::KonfigurierenClick);
     daten->addAction("Ein&stellung speichern", QKeySequence("Ctrl+S"), this,
@@ -563,4 +602,146 @@ void TULANForm::BindModemEvents()
             m_log.Message(QString("%1 %2").arg(StateName(ModDC), line), true);
         });
     };
+}
+
+void TULANForm::FileNew()
+{
+    m_memoFile = "Untitled";
+    setWindowTitle(QApplication::applicationName());
+    Memo1->clear();
+    Memo1->document()->setModified(false);
+}
+
+// False when the operator cancels.
+bool TULANForm::QuerySaveMemo()
+{
+    if (!Memo1->document()->isModified())
+        return true;
+    const auto answer = QMessageBox::question(this, windowTitle(), QString("Save changes to %1?").arg(m_memoFile),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes)
+        FileSave();
+    return true;
+}
+
+namespace {
+const char *memoFilter = "Standard (*.TXT *.txt);;Text (*.DAT *.dat);;Alle (*)";
+}
+
+void TULANForm::FileOpen()
+{
+    if (!QuerySaveMemo())
+        return;
+    const QString name = QFileDialog::getOpenFileName(this, "Terminal", ProgramFolder::dataFolder(), memoFilter);
+    if (!name.isEmpty() && LoadMemo(name))
+        Memo1->setFocus();
+}
+
+bool TULANForm::LoadMemo(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(this, windowTitle(), file.errorString());
+        return false;
+    }
+    Memo1->setPlainText(AnsiToUnicode(file.readAll()));
+    Memo1->document()->setModified(false);
+    m_memoFile = fileName;
+    setWindowTitle(QApplication::applicationName());
+    return true;
+}
+
+void TULANForm::FileSave()
+{
+    if (m_memoFile == "Untitled")
+        FileSaveAs();
+    else
+        SaveMemo(m_memoFile);
+}
+
+void TULANForm::FileSaveAs()
+{
+    // The dialog asks before a file is overwritten.
+    const QString name = QFileDialog::getSaveFileName(this, "Terminal", ProgramFolder::dataFolder() + "*.TXT",
+                                                      memoFilter);
+    if (!name.isEmpty() && SaveMemo(name))
+        m_memoFile = name;
+}
+
+bool TULANForm::SaveMemo(const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(UnicodeToAnsi(Memo1->toPlainText().replace('\n', "\r\n") + "\r\n")) < 0
+        || !file.commit()) {
+        QMessageBox::warning(this, windowTitle(), file.errorString());
+        return false;
+    }
+    Memo1->document()->setModified(false);
+    return true;
+}
+
+void TULANForm::FilePrint()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString header = PrintHeaderText(windowTitle(), QString(), QDateTime::currentDateTime());
+    QTextDocument document(PrintedMemoLines(header, Memo1->toPlainText().split('\n')).join('\n'));
+    document.setDefaultFont(Memo1->font());
+    document.print(&printer);
+}
+
+void TULANForm::Lschen1Click()
+{
+    Memo1->clear();
+}
+
+void TULANForm::Suchen1Click()
+{
+    if (!m_findDialog) {
+        m_findDialog = new TFindDialog(TFindDialog::Find, this);
+        connect(m_findDialog, &TFindDialog::findNext, this, &TULANForm::FindDialog1Find);
+    }
+    m_findDialog->show();
+}
+
+void TULANForm::Ersetzen1Click()
+{
+    if (!m_replaceDialog) {
+        m_replaceDialog = new TFindDialog(TFindDialog::Replace, this);
+        connect(m_replaceDialog, &TFindDialog::findNext, this, [this] {
+            ShowFound(FindInMemo(Memo1, m_replaceDialog->FindText(), m_replaceDialog->Options()),
+                      m_replaceDialog->FindText());
+        });
+        connect(m_replaceDialog, &TFindDialog::replace, this, &TULANForm::ReplaceDialog1Replace);
+    }
+    m_replaceDialog->show();
+}
+
+void TULANForm::FindDialog1Find()
+{
+    ShowFound(FindInMemo(Memo1, m_findDialog->FindText(), m_findDialog->Options()), m_findDialog->FindText());
+}
+
+void TULANForm::ReplaceDialog1Replace(bool all)
+{
+    ShowFound(ReplaceInMemo(Memo1, m_replaceDialog->FindText(), m_replaceDialog->ReplaceText(),
+                            m_replaceDialog->Options(), all) > 0,
+              m_replaceDialog->FindText());
+}
+
+void TULANForm::ShowFound(bool found, const QString &text)
+{
+    if (found) {
+        raise();
+        activateWindow();
+        Memo1->setFocus();
+        Memo1->ensureCursorVisible();
+        return;
+    }
+    QMessageBox::information(this, windowTitle(), QString("Text \"%1\" not found !").arg(text));
 }

@@ -8,8 +8,10 @@
 #include "RS232Modem.h"
 #include "RequestQueue.h"
 #include "ServerLog.h"
+#include "Search.h"
 #include "ServerSettings.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <array>
 #include <functional>
@@ -22,6 +24,12 @@ class QTimer;
 
 // "host address VER:library" for the start-up line "NAME: %s".
 QString HostInfoText();
+// The header line of a printed memo: "<caption> - <text> - dd.mm.yyyy hh:nn".
+QString PrintHeaderText(const QString &caption, const QString &text, const QDateTime &when);
+// The memo lines as printed: a blank line, the header, a blank line, then each line, all with
+// ten blanks in front.
+QStringList PrintedMemoLines(const QString &header, const QStringList &lines);
+
 // The rate the baud search tries after index i: 1200 Bd to 115200 Bd round, 56000 Bd left out.
 int NextBaudIndex(int i);
 // The baud search's capture holds an answer of the station.
@@ -57,6 +65,18 @@ public:
     void Automatischbeenden1Click();
     void KonfigurierenClick();
     void Autoabgleich1Click();
+    // Terminal and edit menus.
+    void FileNew();
+    void FileOpen();
+    void FileSave();
+    void FileSaveAs();
+    void FilePrint();
+    void Lschen1Click();
+    void Suchen1Click();
+    void Ersetzen1Click();
+    bool LoadMemo(const QString &fileName);
+    bool SaveMemo(const QString &fileName);
+    QString MemoFileName() const { return m_memoFile; }
     bool AdjustmentRunning() const { return m_adjusting; }
     void DialOrHangUp(const QString &number);
     void ShowCarrierState(TSignalStat state, bool withLog);
@@ -82,6 +102,10 @@ private:
     void HandleControl(quint64 id, const QString &peer, char control);
     void HandleDisconnect(const QString &peer, int count);
     void BindModemEvents();
+    bool QuerySaveMemo();
+    void FindDialog1Find();
+    void ReplaceDialog1Replace(bool all);
+    void ShowFound(bool found, const QString &text);
     void AdjustmentStep();
     // Runs f on the main thread: the port's events come from its reader thread.
     void OnMainThread(std::function<void()> f);
@@ -100,4 +124,7 @@ private:
     int64_t m_adjustStart = 0;
     int m_baudIndex = 0;           // never reset: a new search goes on from the last rate
     int64_t m_lastRing = -1000000;
+    QString m_memoFile = "Untitled";
+    TFindDialog *m_findDialog = nullptr;
+    TFindDialog *m_replaceDialog = nullptr;
 };

@@ -144,3 +144,32 @@ TEST_F(ServerTest, TheLogIsWrittenOnlyWithLoggingOn)
     EXPECT_TRUE(text.contains("FROM CLIENT: 127.0.0.1 \x02VER")) << text.toStdString();
     EXPECT_TRUE(form->Memo1->toPlainText().contains("FROM CLIENT: 127.0.0.1"));
 }
+
+TEST(TerminalMemo, PrintedLines)
+{
+    const QString header = PrintHeaderText("DULANIP", "", QDateTime(QDate(2024, 3, 5), QTime(7, 9)));
+    EXPECT_EQ(header, "DULANIP -  - 05.03.2024 07:09");
+    EXPECT_EQ(PrintedMemoLines(header, {"a", ""}),
+              (QStringList{"", "          " + header, "", "          a", "          "}));
+}
+
+TEST_F(ServerTest, TheMemoIsSavedLoadedAndCleared)
+{
+    start();
+    form->Memo1->setPlainText(QString("Zähler 1\nB: ver."));
+    const QString name = dir.filePath("memo.txt");
+    ASSERT_TRUE(form->SaveMemo(name));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Z\xe4hler 1\r\nB: ver.\r\n"));
+    form->Memo1->selectAll();
+    form->Lschen1Click();
+    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+    ASSERT_TRUE(form->LoadMemo(name));
+    EXPECT_EQ(form->Memo1->toPlainText(), QString("Zähler 1\r\nB: ver.\r\n").remove('\r'));
+    EXPECT_EQ(form->MemoFileName(), name);
+    EXPECT_FALSE(form->Memo1->document()->isModified());
+    form->FileNew();
+    EXPECT_EQ(form->MemoFileName(), "Untitled");
+    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+}
