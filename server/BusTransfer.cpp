@@ -84,15 +84,7 @@ void BusTransfer::Receive(int count)
 {
     std::lock_guard lock(m_mutex);
     m_lastActivity = programClock().tickMs();
-    QByteArray batch;
-    char buffer[Bus::MaxReceive];
-    while (count > 0) {
-        const int n = m_port.Read(buffer, std::min(count, int(sizeof buffer)));
-        if (n <= 0)
-            break;
-        batch.append(buffer, n);
-        count -= n;
-    }
+    QByteArray batch = m_port.ReadAll(count);
     if (m_cur.ready || m_cur.replyDone) {
         if (m_capturing)
             m_capture = (m_capture + batch.toUpper()).right(Bus::MaxReceive);

@@ -278,6 +278,20 @@ int TRS232Main::Read(char *data, int count)
     return int(n);
 }
 
+QByteArray TRS232Main::ReadAll(int count)
+{
+    QByteArray bytes;
+    char buffer[8192];
+    while (count > 0) {
+        const int n = Read(buffer, std::min(count, int(sizeof buffer)));
+        if (n <= 0)
+            break;
+        bytes.append(buffer, n);
+        count -= n;
+    }
+    return bytes;
+}
+
 int TRS232Main::InQueue() const
 {
     int count = 0;
@@ -334,13 +348,7 @@ void TRS232Main::DoReceive(int count)
         return;
     }
     // Nobody takes the bytes: drop them, or the reader would be woken for them without end.
-    char buffer[1024];
-    while (count > 0) {
-        const int n = Read(buffer, std::min(count, int(sizeof buffer)));
-        if (n <= 0)
-            break;
-        count -= n;
-    }
+    ReadAll(count);
 }
 
 void TRS232Main::DoEvent(int mask)

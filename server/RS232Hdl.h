@@ -2,6 +2,7 @@
 // Serial port component: one port on POSIX termios, watched by a reader thread of its own that
 // raises the component's events (received bytes, modem-status lines, line errors, break).
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -84,6 +85,7 @@ public:
 
     int Write(const char *data, int count);   // bytes written; 0 when no port is open
     int Read(char *data, int count);          // bytes read
+    QByteArray ReadAll(int count);            // up to count bytes, read in pieces
     int InQueue() const;
     int PurgeRx();
     int PurgeTx();

@@ -130,14 +130,7 @@ void TRS232Modem::DoReceive(int count)
         TRS232Main::DoReceive(count);
         return;
     }
-    char buffer[1024];
-    while (count > 0) {
-        const int n = Read(buffer, std::min(count, int(sizeof buffer)));
-        if (n <= 0)
-            break;
-        HandleBytes(QByteArray(buffer, n));
-        count -= n;
-    }
+    HandleBytes(ReadAll(count));
 }
 
 void TRS232Modem::HandleBytes(const QByteArray &bytes)

@@ -3,8 +3,7 @@
 // framing and reply parsing alone. Multi-line requests are used: their frame ends with CR, so
 // the simulator answers at once instead of waiting to see whether a CR follows.
 #include "BusFrame.h"
-#include "IniFile.h"
-#include "ProgramFolder.h"
+#include "ServerIni.h"
 #include "StationSim.h"
 #include "ULANmain.h"
 
@@ -59,14 +58,7 @@ void BM_ThroughServer(benchmark::State &state)
     QTemporaryDir dir;
     StationSim sim;
     ProgramFolder::setDataFolderForTests(dir.path() + "/");
-    {
-        IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
-        ServerSettings::WriteNewFile(ini, 0);
-        ini.WriteInteger("PROGRAMM", "TCPIPPORT", 0);
-        ini.WriteInteger("PROGRAMM", "AUTOPROGENDE", 0);
-        ini.WriteString("SERIELL", "DEVICE", sim.slavePath());
-        ini.WriteInteger("SERIELL", "HANDSHAKE", HandshakeOff);
-    }
+    WriteSimulatorSettings(sim.slavePath());
     TULANForm form;
     QTcpSocket client;
     client.connectToHost("127.0.0.1", form.ServerPort());

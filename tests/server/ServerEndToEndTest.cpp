@@ -170,13 +170,7 @@ TEST_F(ServerTest, AReplyForAClientThatLeftGoesNowhere)
 TEST_F(ServerTest, RequestsWaitWhileThePortIsClosed)
 {
     ProgramFolder::setDataFolderForTests(dir.path() + "/");
-    {
-        IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
-        ServerSettings::WriteNewFile(ini, 0);
-        ini.WriteInteger("PROGRAMM", "TCPIPPORT", 0);
-        ini.WriteInteger("PROGRAMM", "AUTOPROGENDE", 0);
-        ini.WriteString("SERIELL", "DEVICE", dir.path() + "/no-such-tty");
-    }
+    WriteSimulatorSettings(dir.path() + "/no-such-tty");
     form = std::make_unique<TULANForm>();
     EXPECT_EQ(form->RS232Modem1.Port(), 0);
     EXPECT_EQ(form->Status().state, Dumm);

@@ -1,6 +1,6 @@
 #pragma once
 // The whole server against the station simulator on a pseudo-terminal, with loopback clients.
-#include "IniFile.h"
+#include "ServerIni.h"
 #include "ProgramFolder.h"
 #include "StationSim.h"
 #include "ULANmain.h"
@@ -56,14 +56,11 @@ protected:
     void start(const std::function<void(IniFile &)> &extra = {})
     {
         ProgramFolder::setDataFolderForTests(dir.path() + "/");
-        IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
-        ServerSettings::WriteNewFile(ini, 0);
-        ini.WriteInteger("PROGRAMM", "TCPIPPORT", 0);
-        ini.WriteInteger("PROGRAMM", "AUTOPROGENDE", 0);
-        ini.WriteString("SERIELL", "DEVICE", sim.slavePath());
-        ini.WriteInteger("SERIELL", "HANDSHAKE", HandshakeOff);
-        if (extra)
+        WriteSimulatorSettings(sim.slavePath());
+        if (extra) {
+            IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
             extra(ini);
+        }
         form = std::make_unique<TULANForm>();
         // The start-up line is answered with the prompt.
         ASSERT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().endsWith("A1>"); }))

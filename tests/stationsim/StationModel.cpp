@@ -2,38 +2,33 @@
 
 #include <QRegularExpression>
 
+namespace {
+SimStation makeStation(int number, const char *name, const char *model, const char *version,
+                       const char *prompt)
+{
+    SimStation s;
+    s.number = number;
+    s.name = name;
+    s.model = model;
+    s.version = version;
+    s.prompt = prompt;
+    return s;
+}
+} // namespace
+
 StationModel::StationModel()
 {
-    SimStation a1;
-    a1.number = 2;
-    a1.name = "ZENTRALE";
-    a1.model = "R7222";
-    a1.version = "3.12";
-    a1.prompt = "A1>";
+    SimStation &a1 = add(makeStation(2, "ZENTRALE", "R7222", "3.12", "A1>"));
     a1.params["KANAL"] = {"Netz", "Kessel", "Pumpe", "Licht"};
     a1.params["EEINH"] = {"kWh", "kWh", "m3", "kWh"};
     a1.help["KANAL"] = {"Kanal## **: Kanalnamen lesen", "Kanal n=Name: Kanalnamen setzen"};
-    add(a1);
 
-    SimStation b;
-    b.number = 11;
-    b.name = "HALLE2";
-    b.model = "R7221";
-    b.version = "2.40";
-    b.prompt = "B11>";
+    SimStation &b = add(makeStation(11, "HALLE2", "R7221", "2.40", "B11>"));
     b.user = 2;
     b.rights = 3;
     b.params["KANAL"] = {"Zaehler1", "Zaehler2"};
-    add(b);
 
-    SimStation c2;
-    c2.number = 23;
-    c2.name = "LAGER";
-    c2.model = "ZOL-T";
-    c2.version = "1.05";
-    c2.prompt = "C2>";
-    add(c2);
-
+    add(makeStation(23, "LAGER", "ZOL-T", "1.05", "C2>"));
     addBuiltIns();
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     SimStation &attached();
     SimStation *find(int number);
     SimStation &add(SimStation station);
-    std::vector<SimStation> &stations() { return m_stations; }
+    std::deque<SimStation> &stations() { return m_stations; }
 
     // Keyword matched without regard to case; a keyword "x" also takes "x_", "x." and "x#".
     void addCommand(const QString &keyword, Handler handler);
@@ -48,7 +49,7 @@ private:
     QStringList answerOne(const QString &command);
     void addBuiltIns();
 
-    std::vector<SimStation> m_stations;
+    std::deque<SimStation> m_stations;
     int m_attached = 2;
     std::map<QString, Handler> m_commands;
 };
