@@ -367,60 +367,81 @@ void TRS232Main::DoEvent(int mask)
         OnBreak();
 }
 
-// Waits on the descriptor with poll; modem lines and line-error counters have no events on
-// Linux, so they are compared about every 100 ms.
+// What the reader compares between its steps.
+struct TRS232Main::ReaderState
+{
+    int lastLines = 0;
+    serial_icounter_struct lastCount{};
+    bool haveCounts = false;
+    std::chrono::steady_clock::time_point lastCheck;
+};
+
 void TRS232Main::readerLoop(int lastLines)
 {
-    using namespace std::chrono;
-    serial_icounter_struct lastCount{};
-    const bool haveCounts = ioctl(m_fd, TIOCGICOUNT, &lastCount) == 0;
-    auto lastCheck = steady_clock::now();
+    ReaderState state;
+    state.lastLines = lastLines;
+    state.haveCounts = ioctl(m_fd, TIOCGICOUNT, &state.lastCount) == 0;
+    state.lastCheck = std::chrono::steady_clock::now();
     while (!m_stop) {
-        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int ready = poll(fds, 2, m_sleeptime);
-        if (m_stop)
-            break;
-        bool received = false;
-        if (ready > 0 && (fds[0].revents & POLLIN)) {
-            const int count = InQueue();
-            if (count > 0) {
-                DoReceive(count);
-                received = true;
-            }
+        try {
+            readerStep(state);
+        } catch (const std::exception &e) {
+            // A handler's failure must not end the thread, and with it the program.
+            if (OnError)
+                OnError(QString("EXCEPTION: ") + e.what());
         }
-        // A hung-up line (the other end of a pty closed) reports without end: pause instead.
-        if (ready > 0 && !received && (fds[0].revents & (POLLHUP | POLLERR)))
-            std::this_thread::sleep_for(milliseconds(m_sleeptime));
-
-        if (steady_clock::now() - lastCheck < milliseconds(100))
-            continue;
-        lastCheck = steady_clock::now();
-        int mask = 0;
-        const int lines = lineStatus();
-        if (lines >= 0 && lastLines >= 0) {
-            const int changed = lines ^ lastLines;
-            if (changed & TIOCM_CTS) mask |= EvCTS;
-            if (changed & TIOCM_DSR) mask |= EvDSR;
-            if (changed & TIOCM_CD) mask |= EvCD;
-            if (changed & TIOCM_RI) mask |= EvRING;
-        }
-        lastLines = lines;
-        serial_icounter_struct count{};
-        if (haveCounts && ioctl(m_fd, TIOCGICOUNT, &count) == 0) {
-            const int errors = (count.buf_overrun != lastCount.buf_overrun ? 1 : 0)
-                | (count.overrun != lastCount.overrun ? 2 : 0)
-                | (count.parity != lastCount.parity ? 4 : 0)
-                | (count.frame != lastCount.frame ? 8 : 0);
-            if (errors) {
-                m_errorFlags = errors;
-                mask |= EvError;
-            }
-            if (count.brk != lastCount.brk)
-                mask |= EvBreak;
-            lastCount = count;
-        }
-        mask &= m_commEvents;
-        if (mask)
-            DoEvent(mask);
     }
+}
+
+// Waits on the descriptor with poll; modem lines and line-error counters have no events on
+// Linux, so they are compared about every 100 ms.
+void TRS232Main::readerStep(ReaderState &state)
+{
+    using namespace std::chrono;
+    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    const int ready = poll(fds, 2, m_sleeptime);
+    if (m_stop)
+        return;
+    bool received = false;
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+        const int count = InQueue();
+        if (count > 0) {
+            DoReceive(count);
+            received = true;
+        }
+    }
+    // A hung-up line (the other end of a pty closed) reports without end: pause instead.
+    if (ready > 0 && !received && (fds[0].revents & (POLLHUP | POLLERR)))
+        std::this_thread::sleep_for(milliseconds(m_sleeptime));
+
+    if (steady_clock::now() - state.lastCheck < milliseconds(100))
+        return;
+    state.lastCheck = steady_clock::now();
+    int mask = 0;
+    const int lines = lineStatus();
+    if (lines >= 0 && state.lastLines >= 0) {
+        const int changed = lines ^ state.lastLines;
+        if (changed & TIOCM_CTS) mask |= EvCTS;
+        if (changed & TIOCM_DSR) mask |= EvDSR;
+        if (changed & TIOCM_CD) mask |= EvCD;
+        if (changed & TIOCM_RI) mask |= EvRING;
+    }
+    state.lastLines = lines;
+    serial_icounter_struct count{};
+    if (state.haveCounts && ioctl(m_fd, TIOCGICOUNT, &count) == 0) {
+        const serial_icounter_struct &last = state.lastCount;
+        const int errors = (count.buf_overrun != last.buf_overrun ? 1 : 0)
+            | (count.overrun != last.overrun ? 2 : 0) | (count.parity != last.parity ? 4 : 0)
+            | (count.frame != last.frame ? 8 : 0);
+        if (errors) {
+            m_errorFlags = errors;
+            mask |= EvError;
+        }
+        if (count.brk != last.brk)
+            mask |= EvBreak;
+        state.lastCount = count;
+    }
+    mask &= m_commEvents;
+    if (mask)
+        DoEvent(mask);
 }

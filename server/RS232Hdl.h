@@ -110,7 +110,9 @@ protected:
 private:
     void closePort();
     bool applySettings();
+    struct ReaderState;
     void readerLoop(int lastLines);
+    void readerStep(ReaderState &state);
     int lineStatus() const;
     TSignalStat lineState(int bit) const;
 

@@ -57,6 +57,7 @@ public:
     BusStatus Status() const { return m_transfer.Status(); }
     QString IniFileName() const { return m_ini.fileName(); }
 
+    void LogMessage(const QString &text, bool toMemo) { m_log.Message(text, toMemo); }
     void QueueTerminalLine(const QByteArray &text);
     void SendTerminalInput();
     void CancelTransfer();

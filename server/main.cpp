@@ -4,14 +4,37 @@
 #include "ULANmain.h"
 
 #include <QApplication>
+#include <QPointer>
+
+namespace {
+QPointer<TULANForm> mainForm;
+
+// No failure of an event handler leaves it: it is logged and the program goes on.
+class ServerApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception &e) {
+            if (mainForm)
+                mainForm->LogMessage(QString("ERROR: %1").arg(e.what()), true);
+            return false;
+        }
+    }
+};
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    ServerApplication app(argc, argv);
     if (!NichtDoppelStarten(ProgramFolder::executableName()))
         return 1;
     QApplication::setApplicationName("DULAN-IP");
     TULANForm form;
+    mainForm = &form;
     form.showMinimized();
     return app.exec();
 }
