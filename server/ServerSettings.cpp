@@ -23,6 +23,8 @@ ServerSettings ServerSettings::Read(const IniFile &ini)
     s.autoAbgleich = ini.ReadBool(PROGRAMM, "AUTOABGLEICH", false);
     s.checksum = ini.ReadBool(PROGRAMM, "CHECKSUM", true);
     s.autoProgEnde = ini.ReadBool(PROGRAMM, "AUTOPROGENDE", true);
+    s.aboutIconUrl = ini.ReadString(PROGRAMM, "ABOUTURL", QString());
+    s.aboutLinkUrl = ini.ReadString(PROGRAMM, "ABOUTLINKURL", QString());
 
     s.comPort = readRange(ini, SERIELL, "COMPORT", 1, 1, 256);
     s.device = ini.ReadString(SERIELL, "DEVICE", QString());

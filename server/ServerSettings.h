@@ -20,6 +20,8 @@ struct ServerSettings
     bool autoAbgleich = false;
     bool checksum = true;
     bool autoProgEnde = true;
+    QString aboutIconUrl;        // the maker's pages behind the About box's icon and link
+    QString aboutLinkUrl;
     // SERIELL
     int comPort = 1;
     QString device;              // any device path, such as a pseudo-terminal; wins over COMPORT

@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QHostInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QNetworkInterface>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -26,13 +28,14 @@
 #include <QTextDocument>
 #include <QTimer>
 
+// The host's first IPv4 address is taken from its interfaces, not from a name lookup that
+// could stall the start without a name service.
 QString HostInfoText()
 {
     const QString host = QHostInfo::localHostName().left(128);
     const QString library = QString("Qt %1").arg(qVersion());
-    const QHostInfo info = QHostInfo::fromName(host);
-    for (const QHostAddress &a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
             return QString("%1 %2 VER:%3").arg(host, a.toString(), library);
     return QString("%1 VER:%2").arg(host, library);
 }
@@ -154,10 +157,13 @@ void TULANForm::CreateMenus()
         a->setCheckable(true);
     connect(ProtokollFile, &QAction::triggered, this, [this](bool on) {
         m_log.SetBusTraffic(on);
-        m_log.FileOnly(QString("%1 VER:%2 vom %3").arg(ProgramFolder::executableName(), OXA_VERSION,
-                                                       OXA_BUILD_DATE));
+        const QString exe = QCoreApplication::applicationFilePath();
+        m_log.FileOnly(QString("%1 VER:%2 vom %3").arg(QFileInfo(exe).fileName(), FileVersionText(exe),
+                                                       FileDateText(exe, false)));
     });
     connect(ProtokollMemo, &QAction::triggered, this, [this](bool on) { m_log.SetMemoCopy(on); });
+    QMenu *hilfe = menuBar()->addMenu("&Hilfe");
+    hilfe->addAction("In&formation", this, &TULANForm::Info1Click);
 }
 
 void TULANForm::FormCreate()
@@ -201,9 +207,10 @@ void TULANForm::FormCreate()
     else
         m_log.Message(QString("TCP/IP-ERROR: %1").arg(m_clients.ErrorString()), true);
 
-    m_log.FileOnly(QCoreApplication::applicationFilePath() + " started!");
+    const QString exe = QCoreApplication::applicationFilePath();
+    m_log.FileOnly(exe + " started!");
     m_log.FileOnly(WindowsVersionText());
-    m_log.FileOnly(QString("VERSION: %1 %2").arg(OXA_VERSION, OXA_BUILD_DATE));
+    m_log.FileOnly(QString("VERSION: %1 %2").arg(FileVersionText(exe), FileDateText(exe, false)));
     m_log.FileOnly(QString("TIMEOUT: %1/%2").arg(Settings.ulanTimeout).arg(Timer1->interval()));
     m_log.FileOnly("SERIELL: " + RS232Modem1.SeriString() + " " + RS232Modem1.Device());
     if (RS232Modem1.Port() == 0)
@@ -298,6 +305,13 @@ void TULANForm::KonfigurierenClick()
     showNormal();
     raise();
     activateWindow();
+}
+
+void TULANForm::Info1Click()
+{
+    if (!m_about)
+        m_about = new TFormAbout(Settings.aboutIconUrl, Settings.aboutLinkUrl, this);
+    m_about->exec();
 }
 
 void TULANForm::HandleRequest(quint64 id, const QString &peer, int mode, const QByteArray &text)

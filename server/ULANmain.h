@@ -2,6 +2,7 @@
 // The LAN server's main window: it owns the settings, the port, the TCP server, the request
 // queue, the terminal memo and the log, and wires them together.
 
+#include "About.h"
 #include "BusTransfer.h"
 #include "ClientConnections.h"
 #include "IniFile.h"
@@ -65,6 +66,7 @@ public:
     void Einstellungspeichern1Click();
     void Automatischbeenden1Click();
     void KonfigurierenClick();
+    void Info1Click();
     void Autoabgleich1Click();
     // Terminal and edit menus.
     void FileNew();
@@ -128,4 +130,5 @@ private:
     QString m_memoFile = "Untitled";
     TFindDialog *m_findDialog = nullptr;
     TFindDialog *m_replaceDialog = nullptr;
+    TFormAbout *m_about = nullptr;
 };
