@@ -38,10 +38,17 @@ TEST_F(ServerTest, TheBaudSearchStopsAtTheRateTheStationAnswersOn)
     sim.setProbeBaud(1200);
     form->Autoabgleich1Click();
     ASSERT_TRUE(form->AdjustmentRunning());
+    int probes = 0;
     const auto tick = [&] {
         fake.advance(3001);
         form->Timer1Timer();
-        pumpFor(80);   // the station's answer comes in on the reader thread
+        if (!form->AdjustmentRunning())
+            return;
+        // The probe at the new rate has reached the station; its answer comes in on the
+        // reader thread.
+        ++probes;
+        ASSERT_TRUE(pumpUntil([&] { return sim.received().count("VER\n") == probes; }));
+        pumpFor(100);
     };
     QList<int> tried;
     for (int i = 0; i < 10 && form->AdjustmentRunning(); ++i) {

@@ -351,6 +351,6 @@ void StationSim::answerProbe()
 void StationSim::cancel()
 {
     // After the server has purged its input following the CAN.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     send(replyFrame({}, 1, Fault::None));
 }
