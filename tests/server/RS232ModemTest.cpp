@@ -1,6 +1,6 @@
 #include "Clock.h"
 #include "RS232Modem.h"
-#include "StationSim.h"
+#include "SimLines.h"
 
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -28,19 +28,6 @@ TEST(RS232Modem, ConnectSpeeds)
 }
 
 namespace {
-
-// The modem's lines as the simulator's modem sets them.
-struct SimLines : ModemLines
-{
-    StationSim &sim;
-    explicit SimLines(StationSim &s) : sim(s) {}
-    int status(int) override { return sim.carrier() ? TIOCM_CD : 0; }
-    void set(int, int bits, bool on) override
-    {
-        if (bits == TIOCM_DTR)
-            sim.setDtr(on);
-    }
-};
 
 // Fake time that still lets the reader thread run while the component pauses.
 struct SteppingClock : FakeClock

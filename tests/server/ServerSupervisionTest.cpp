@@ -1,6 +1,7 @@
 // The server's supervision: bus timeout, baud search, terminal memo and log switches.
 #include "Clock.h"
 #include "ServerFixture.h"
+#include "SimLines.h"
 
 #include <QFile>
 #include <QLabel>
@@ -179,4 +180,28 @@ TEST_F(ServerTest, TheMemoIsSavedLoadedAndCleared)
     form->FileNew();
     EXPECT_EQ(form->MemoFileName(), "Untitled");
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(ServerTest, RequestsReachTheStationOverADialledLine)
+{
+    start();
+    StationSim::Modem modem;
+    modem.enabled = true;
+    sim.setModem(modem);
+    form->RS232Modem1.SetPort(0);
+    form->RS232Modem1.SetModemLines(std::make_shared<SimLines>(sim));
+    form->RS232Modem1.SetPort(1);
+    form->RS232Modem1.WaitConnect = 40;
+    form->DialOrHangUp("0815");
+    EXPECT_EQ(sim.frames().back(), QByteArray("AT&FX3DP0815\r"));
+    EXPECT_TRUE(pumpUntil([&] { return form->Status().state == ModCon; })) << form->Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("START DIALING: AT&FX3DP0815"));
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("ModCon 9600 CONNECT 9600"));
+    Client c(form->ServerPort());
+    c.send("\x02" "B: ver.\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7221 V2.40\x1a"));
+    // Hanging up drops DTR; the simulated modem then loses the carrier.
+    form->DialOrHangUp(QString());
+    EXPECT_EQ(form->RS232Modem1.ConnectStatus(), stOffLine);
+    EXPECT_FALSE(sim.carrier());
 }

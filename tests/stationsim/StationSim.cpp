@@ -261,6 +261,7 @@ bool StationSim::modemCommand()
     const QByteArray upper = line.toUpper();
     if (upper.startsWith("ATD") || upper.startsWith("AT&FX3D") || upper == "ATA") {
         if (!m_modem.dialResult.isEmpty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_modem.dialMs));
             send("\r\n" + m_modem.dialResult + "\r\n");
             m_carrier = m_modem.dialResult.startsWith("CONNECT");
         }

@@ -36,6 +36,7 @@ public:
         bool silent = false;                // answers nothing, not even an echo
         QByteArray dialResult = "CONNECT 9600";   // "BUSY", "NO CARRIER", "" (keeps dialling)
         bool hangUpOnDtrDrop = true;        // a dropped DTR ends the connection
+        int dialMs = 100;                   // from the dial command to its result
     };
 
     StationSim();
