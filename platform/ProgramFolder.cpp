@@ -25,6 +25,8 @@ namespace ProgramFolder {
 
 QString executableFolder()
 {
+    if (!testFolder().isEmpty())
+        return testFolder();
     return withSlash(QCoreApplication::applicationDirPath());
 }
 
