@@ -75,6 +75,10 @@ QStringList HostEntryErrors(const QString &name, const QString &host, int port)
     QStringList errors;
     if (name.isEmpty())
         errors << QStringLiteral("Name <> \"\" !");
+    // A key the settings file cannot hold would be read back as another line.
+    else if (name.contains('=') || name.contains('\r') || name.contains('\n') || name.startsWith('[')
+             || name.startsWith(';'))
+        errors << QStringLiteral("Name: \"=\" \"[\" \";\" !");
     if (host.isEmpty())
         errors << QStringLiteral("Host <> \"\" !");
     if (port < 1 || port > 65535)

@@ -26,7 +26,8 @@ bool IsHostAddress(const QString &host);                 // only digits and '.'
 // The line the host list shows: name=host;port, then ";WUT"/";DULANSTART" as written or " + Passwd".
 QString HostListLine(const QString &name, const QString &value);
 
-// The checks of the entry dialog, one line per failed check.
+// The checks of the entry dialog, one line per failed check; names the settings file cannot
+// hold as a key ('=', a line break, a leading '[' or ';') are refused too.
 QStringList HostEntryErrors(const QString &name, const QString &host, int port);
 
 // The current host of the main window.

@@ -111,8 +111,11 @@ bool THost::OKBtnClick()
                 value += ';' + *stored;
         }
     }
-    if (m_settings && (!m_settings->ValueExists(kHosts, name) || confirm(FormatText(m_overwriteQuestion, {name}))))
-        m_settings->WriteString(kHosts, name, value);
+    if (m_settings && (!m_settings->ValueExists(kHosts, name) || confirm(FormatText(m_overwriteQuestion, {name})))
+        && !m_settings->WriteString(kHosts, name, value)) {
+        showErrors(QStringLiteral("ERROR: Cannot write %1").arg(m_settings->fileName()));
+        return false;
+    }
     hide();
     emit finishedEntry();
     return true;

@@ -26,7 +26,7 @@ public:
     // An existing entry: its name, raw value and the line the list shows; a new one: empty texts.
     void ShowEntry(const QString &name, const QString &value, const QString &displayLine);
 
-    // Returns whether the entry was written (or the operator declined to overwrite it).
+    // False when a check failed or the entry could not be written (the dialog stays open).
     bool OKBtnClick();
     void AbbrBtnClick();
 

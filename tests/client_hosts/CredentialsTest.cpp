@@ -127,6 +127,8 @@ TEST(HostEntries, DialogChecksReportEveryFailureTogether)
     EXPECT_EQ(HostEntryErrors("", "", 0),
               QStringList({"Name <> \"\" !", "Host <> \"\" !", "1 <= Port <= 65535 !"}));
     EXPECT_EQ(HostEntryErrors("n", "h", 65536), QStringList({"1 <= Port <= 65535 !"}));
+    for (const char *bad : {"a=b", "[x", ";x", "a\nb"})
+        EXPECT_EQ(HostEntryErrors(bad, "h", 1).size(), 1) << bad;
 }
 
 TEST(HostEntries, SelectHostIgnoresBadEntriesAndReadsCredentials)

@@ -78,6 +78,19 @@ TEST_F(HostDialogs, EntryChecksShowAllFailuresAndWriteNothing)
     EXPECT_EQ(ini.ReadSection("HOSTS").size(), 3);
 }
 
+TEST_F(HostDialogs, AnEntryThatCannotBeWrittenKeepsTheDialogOpen)
+{
+    IniFile blocked(dir.filePath("OXAwin.INI/sub/x.INI"));   // a file stands where a folder should be
+    entry.setSettings(&blocked);
+    entry.ShowEntry(QString(), QString(), QString());
+    entry.Nam->setText("New");
+    entry.Hst->setText("h");
+    EXPECT_FALSE(entry.OKBtnClick());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("ERROR: Cannot write"));
+    EXPECT_TRUE(entry.isVisible());
+}
+
 TEST_F(HostDialogs, OverwriteAsksAndNoWritesNothing)
 {
     entry.ShowEntry("Com", "com-server;4000;wut", "Com=com-server;4000;wut");
