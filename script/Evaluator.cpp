@@ -162,6 +162,10 @@ ScriptValue* OperatorValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
     }
 }
 
+bool IsMemberOfLeaf(const ParseNode* n) {
+    return n->token == NodeMember && n->count == 2 && IsLeaf(n->First()->token) && n->Last()->token == TokIdent;
+}
+
 // Binary operators of two leaves are evaluated without frames of their own.
 bool IsOperatorOfLeaves(const ParseNode* n) {
     switch (n->token) {
@@ -204,6 +208,7 @@ private:
     bool Arithmetic(EvalFrame* f);
     bool FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right);
     bool StoreOperatorOfLeaves(EvalFrame* parent, const ParseNode* node);
+    bool StoreMemberOfLeaf(EvalFrame* parent, const ParseNode* node, bool reference);
     bool Comparison(EvalFrame* f);
     bool Logical(EvalFrame* f);
     bool Bitwise(EvalFrame* f);
@@ -255,7 +260,28 @@ bool Machine::StoreOperatorOfLeaves(EvalFrame* parent, const ParseNode* node) {
     return v != nullptr;
 }
 
+// a.b with a leaf on the left: read (or handed up as a reference) without frames. A left side that
+// is no object falls back to a frame, which reports the error.
+bool Machine::StoreMemberOfLeaf(EvalFrame* parent, const ParseNode* node, bool reference) {
+    ScriptValue* leaf = LeafValue(parent, node->First());
+    Retain(leaf);
+    ScriptValue* object = leaf->IsString() || leaf->IsNumber() || leaf->IsBoolean() ? Wrap(parent, leaf) : leaf;
+    Retain(object);
+    Release(leaf);
+    bool ok = object->IsObject() || object->IsFunction();
+    if (ok && reference) {
+        parent->name = node->Last()->Text();
+        Store(parent, object);
+    } else if (ok) {
+        ScriptValue* v = ReadMember(parent, object, node->Last()->Text(), false, ok);
+        if (ok) Store(parent, v ? v : Null());
+    }
+    Release(object);
+    return ok;
+}
+
 bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
+    if (!node) return false;  // a part missing from the tree: the parent fails with a run-time error
     if (!reference && IsLeaf(node->token)) {  // evaluated at once, counted as a push
         --ctx.budget;
         Store(parent, LeafValue(parent, node));
@@ -263,6 +289,10 @@ bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
     }
     if (!reference && IsOperatorOfLeaves(node) && StoreOperatorOfLeaves(parent, node)) {
         ctx.budget -= 3;
+        return true;
+    }
+    if (IsMemberOfLeaf(node) && StoreMemberOfLeaf(parent, node, reference)) {
+        ctx.budget -= 2;
         return true;
     }
     if (ctx.frames.size() >= kMaxFrames) return false;

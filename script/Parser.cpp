@@ -579,7 +579,7 @@ bool Parser::CloseIndex() {
 bool Parser::Question() {
     ParseNode* last = nullptr;
     for (ParseNode* n = u->cursor; n && n != u->top && Precedence(n->token) <= 12; n = n->parent) last = n;
-    if (!last || !IsCompleteOperand(last)) return false;
+    if (!last || !Closed(u->cursor, last->parent)) return false;
     ParseNode* node = Make(NodeConditional);
     if (!ReplaceWith(last, node)) return false;
     u->cursor = node;

@@ -116,7 +116,7 @@ TEST_F(ParserTest, TreeShapes) {
 TEST_F(ParserTest, SyntaxErrors) {
     for (const char* text : {")", "a..b", "a + * b", "return 1", "break", "x = function() {}", "[1, 2]", "a: x",
                              "+a", "(a b)", "f(a,)", "x = (1 +", "{ x = 1", "a[1", "if (a)", "var", "function f",
-                             "for (a) x", "}", "a ? b", "else x", "#", "x = ((((1)))", "a = 1 +"}) {
+                             "for (a) x", "}", "a ? b", "else x", "#", "x = ((((1)))", "a = 1 +", "a & - ? 1 : 2"}) {
         reported.clear();
         EXPECT_EQ(Parse(text).code, 1000) << "text: " << text;
         EXPECT_EQ(reported.size(), 1u) << text;
