@@ -1,6 +1,8 @@
 // A terminal window of the client, through the LAN server, to the station simulator and back.
 #include "Terminal.h"
 
+#include "AllgHilfe.h"
+
 #include "IniFile.h"
 #include "MdiFrame.h"
 #include "ProgramFolder.h"
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,39 +30,71 @@ bool pumpUntil(const std::function<bool()> &condition)
     });
 }
 
-TEST(TerminalEndToEnd, AStationCommandTypedInTheTerminalGetsTheStationsReply)
+// The LAN server on the simulator's line and a client connected to it.
+class EndToEnd : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ProgramFolder::setDataFolderForTests(dir.path() + "/");
+        WriteSimulatorSettings(sim.slavePath());
+        server = std::make_unique<TULANForm>();
+        ASSERT_TRUE(pumpUntil([&] { return server->Memo1->toPlainText().endsWith("A1>"); }));
+        {
+            IniFile client(ProgramFolder::settingsFolder() + "CLIENT.INI");
+            client.WriteString("PROGRAMM", "HOST", "127.0.0.1");
+            client.WriteInteger("PROGRAMM", "TCPIPPORT", server->ServerPort());
+        }
+        main = std::make_unique<TMainForm>(QStringList{"OXAwin", "CLIENT.INI"});
+        ASSERT_TRUE(pumpUntil([&] { return main->Connected; }));
+        QCoreApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        server.reset();
+        ProgramFolder::setDataFolderForTests(QString());
+    }
+
     QTemporaryDir dir;
     StationSim sim;
-    ProgramFolder::setDataFolderForTests(dir.path() + "/");
-    WriteSimulatorSettings(sim.slavePath());
-    auto server = std::make_unique<TULANForm>();
-    ASSERT_TRUE(pumpUntil([&] { return server->Memo1->toPlainText().endsWith("A1>"); }));
+    std::unique_ptr<TULANForm> server;
+    std::unique_ptr<TMainForm> main;
+};
 
-    {
-        IniFile client(ProgramFolder::settingsFolder() + "CLIENT.INI");
-        client.WriteString("PROGRAMM", "HOST", "127.0.0.1");
-        client.WriteInteger("PROGRAMM", "TCPIPPORT", server->ServerPort());
-    }
-    auto main = std::make_unique<TMainForm>(QStringList{"OXAwin", "CLIENT.INI"});
-    ASSERT_TRUE(pumpUntil([&] { return main->Connected; }));
-    QCoreApplication::processEvents();
-
+TEST_F(EndToEnd, AStationCommandTypedInTheTerminalGetsTheStationsReply)
+{
+    sim.withModel([](StationModel &model) { model.find(11)->name = QString::fromUtf8("KÜHLUNG"); });
     auto *terminal = new TTermForm(main.get());
     main->MdiArea()->addSubWindow(terminal);
     WindowRegistry::instance().add(terminal);
     terminal->show();
-    terminal->Memo1->setPlainText("C2: ver.");
+    terminal->Memo1->setPlainText("C2: ver.\ndirn");
     terminal->Memo1->moveCursor(QTextCursor::End);
     QTest::keyClick(terminal->Memo1, Qt::Key_Return);
 
     ASSERT_TRUE(pumpUntil([&] { return terminal->Memo1->toPlainText().endsWith("A1>"); }))
         << terminal->Memo1->toPlainText().toStdString();
-    EXPECT_EQ(terminal->Memo1->toPlainText(), "C2: ver.\nZOL-T V1.05\nA1>");
+    EXPECT_TRUE(terminal->Memo1->toPlainText().contains(QString::fromUtf8("\nB;KÜHLUNG;R7221 ;V")))
+        << terminal->Memo1->toPlainText().toStdString();
+    EXPECT_FALSE(terminal->Memo1->toPlainText().contains("ZOL-T V1.05"));   // only the caret line went
+}
 
-    main.reset();
-    server.reset();
-    ProgramFolder::setDataFolderForTests(QString());
+TEST_F(EndToEnd, AStationsHelpTextShowsInTheHelpWindow)
+{
+    sim.withModel([](StationModel &model) {
+        model.attached().help["KANAL"] = {QString::fromUtf8("Kanäle: Namen lesen"), "Kanal n=Name"};
+    });
+    main->RequestHelpText("A1: Kanal");
+    TAbfrHelp *help = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (QMdiSubWindow *window : main->MdiArea()->subWindowList())
+            if (auto *h = qobject_cast<TAbfrHelp *>(window))
+                help = h;
+        return help && !help->Memo1->toPlainText().isEmpty();
+    }));
+    EXPECT_EQ(help->Memo1->toPlainText(), QString::fromUtf8("Kanäle: Namen lesen\nKanal n=Name"));
 }
 
 } // namespace
