@@ -23,7 +23,8 @@
 
 namespace {
 
-// A terminal window in a main window that has no server: its commands stay in the queue.
+// A terminal window in a main window that has no server: its first command stays in flight, the
+// others in the queue.
 class TerminalForm : public MainFormTest
 {
 protected:

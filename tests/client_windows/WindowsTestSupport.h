@@ -3,6 +3,7 @@
 // its own, on a fake clock.
 
 #include "Clock.h"
+#include "IniFile.h"
 #include "MdiFrame.h"
 #include "ProgramFolder.h"
 
@@ -32,8 +33,14 @@ protected:
     {
         setProgramClock(&fakeClock);
         ProgramFolder::setDataFolderForTests(dir.path());
-        main = std::make_unique<TMainForm>(QStringList{QStringLiteral("OXAwin")});
-        QCoreApplication::processEvents();   // the start's connection attempt empties the queue
+        {
+            // No host: the main window neither connects nor starts a LAN server.
+            IniFile settings(ProgramFolder::settingsFolder() + QStringLiteral("CLIENT.INI"));
+            settings.WriteString(QStringLiteral("PROGRAMM"), QStringLiteral("HOST"), QString());
+            settings.WriteString(QStringLiteral("PROGRAMM"), QStringLiteral("TCPIPPORT"), QStringLiteral("1700"));
+        }
+        main = std::make_unique<TMainForm>(QStringList{QStringLiteral("OXAwin"), QStringLiteral("CLIENT.INI")});
+        QCoreApplication::processEvents();
     }
 
     void TearDown() override
