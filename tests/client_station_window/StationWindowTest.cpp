@@ -69,15 +69,7 @@ public:
         SimStation &b = *model.find(11);
         b.rights = 5;
         b.params["EEINH"] = {"kWh", "kWh"};
-        // The identification as the stations give it: "dirn_" is a station's own directory
-        // line, its version line ends with its name.
-        model.addCommand("dirn", [](StationModel &m, SimStation &own, const QString &args) {
-            QStringList lines;
-            for (const SimStation &s : m.stations())
-                if (!args.startsWith('_') || s.number == own.number)
-                    lines << QString("%1;%2;%3 ;V%4").arg(StationModel::addressText(s.number), s.name, s.model, s.version);
-            return lines;
-        });
+        // Version lines that carry the station's name, as the stations give them.
         model.addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
             return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
         });
@@ -254,9 +246,7 @@ TEST_F(StationWindowTest, ReadOnlyAndNoAccess)
 
 TEST_F(StationWindowTest, RefusedParameterZeroesTheGrid)
 {
-    server.model.addCommand("EEinh", [](StationModel &, SimStation &, const QString &) {
-        return QStringList{"KEIN ZUGRIFF"};
-    });
+    server.model.attached().locked.insert("EEINH");
     TTestForm *w = OpenLoaded();
     EXPECT_EQ(server.requests.last(), "A1: EEinh## **");
     EXPECT_EQ(Column(w, 1), QStringList(4, "0"));

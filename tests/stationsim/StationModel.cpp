@@ -103,6 +103,8 @@ QStringList StationModel::answerOne(const QString &command)
     static const QRegularExpression keywordRe("^([?A-Za-z@]+)");
     const QString keyword = keywordRe.match(text).captured(1).toUpper();
     const QString args = text.mid(keyword.size());
+    if (station->locked.count(keyword) != 0)
+        return {"KEIN ZUGRIFF"};
     const auto it = m_commands.find(keyword);
     if (it != m_commands.end())
         return it->second(*this, *station, args);
@@ -139,10 +141,12 @@ void StationModel::addBuiltIns()
     addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
         return QStringList{QString("%1 V%2").arg(s.model, s.version)};
     });
-    addCommand("dirn", [](StationModel &m, SimStation &, const QString &) {
+    // "dirn_" is the station's own directory line, "dirn" one line per station on the bus.
+    addCommand("dirn", [](StationModel &m, SimStation &own, const QString &args) {
         QStringList lines;
         for (const auto &s : m.stations())
-            lines << QString("%1;%2;%3 ;V%4").arg(addressText(s.number), s.name, s.model, s.version);
+            if (!args.startsWith('_') || s.number == own.number)
+                lines << QString("%1;%2;%3 ;V%4").arg(addressText(s.number), s.name, s.model, s.version);
         return lines;
     });
     addCommand("?", [](StationModel &, SimStation &s, const QString &args) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 struct SimStation
@@ -20,6 +21,7 @@ struct SimStation
     int rights = 5;                      // rights digit of "whoami" (5: all rights)
     std::map<QString, std::vector<QString>> params;   // upper-case keyword -> rows 1..n
     std::map<QString, QStringList> help;              // upper-case topic -> text lines
+    std::set<QString> locked;            // upper-case keywords the user lacks the right for
 };
 
 class StationModel

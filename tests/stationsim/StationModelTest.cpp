@@ -22,7 +22,9 @@ TEST(StationModel, IdentificationGoesToTheAddressedStation)
     EXPECT_EQ(m.answer("whoami"), QStringList{"A1: 1,5 [ZENTRALE]"});
     EXPECT_EQ(m.answer("B: whoami"), QStringList{"B: 2,3 [HALLE2]"});
     EXPECT_EQ(m.answer("B: ver."), QStringList{"R7221 V2.40"});
-    const QStringList dir = m.answer("aa:dirn_,");
+    EXPECT_EQ(m.answer("aa:dirn_,"), QStringList{"A1;ZENTRALE;R7222 ;V3.12"});
+    EXPECT_EQ(m.answer("B: dirn_"), QStringList{"B;HALLE2;R7221 ;V2.40"});
+    const QStringList dir = m.answer("dirn");
     ASSERT_EQ(dir.size(), 3);
     EXPECT_EQ(dir.at(1), "B;HALLE2;R7221 ;V2.40");
     EXPECT_TRUE(m.answer("D: ver.").at(0).startsWith("<<"));
@@ -39,6 +41,8 @@ TEST(StationModel, ParametersAreReadAndWritten)
     EXPECT_EQ(m.answer("Kanal 3=_,Kanal## **"), (QStringList{"OK", "Aus;Aus;;Aus;;Neu"}));
     EXPECT_TRUE(m.answer("Kanal 0=x").at(0).startsWith("<<"));
     EXPECT_TRUE(m.answer("Nichts## **").at(0).startsWith("<<"));
+    m.attached().locked.insert("KANAL");
+    EXPECT_EQ(m.answer("Kanal## **,EEinh## **"), (QStringList{"KEIN ZUGRIFF", "kWh;kWh;m3;kWh"}));
 }
 
 TEST(StationModel, HelpAndAddedCommands)
