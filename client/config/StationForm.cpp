@@ -319,7 +319,7 @@ QAction *OnClick(TStationForm *form, QAction *action, void (TStationForm::*click
 } // namespace
 
 TStationForm::TStationForm(StationSteps *steps, int captionId, int helpContext, bool sendPermission)
-    : m_steps(steps), m_captionId(captionId), m_helpContext(helpContext), m_sendPermission(sendPermission)
+    : m_steps(steps), m_captionId(captionId), m_sendPermission(sendPermission)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty(HelpContextProperty, helpContext);

@@ -37,7 +37,7 @@ struct StepReply
     bool selectorCleared = false;  // the "whoami" reply starts a new station list
     QStringList messages;          // "<<" lines of the server or station
     bool modelRead = false;        // the model line of the identification was read
-    bool identified = false;       // the identification ended with the read right
+    bool identified = false;       // the identification named the station: select, zero, titles
     std::vector<std::pair<int, QString>> values;   // (step, line) of a parameter step
     bool refused = false;          // "ZUGRIFF" or no read right: steps dropped, grids zeroed
     bool finished = false;         // the last step is done
@@ -214,7 +214,6 @@ private:
 
     std::unique_ptr<StationSteps> m_steps;
     int m_captionId;
-    int m_helpContext;
     bool m_sendPermission;
     std::vector<TParaGrid *> m_grids;
     TParaGrid *m_popupGrid = nullptr;
