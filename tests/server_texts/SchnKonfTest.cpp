@@ -1,0 +1,328 @@
+#include "CodePage.h"
+#include "ProgramFolder.h"
+#include "SchnKonf.h"
+#include "ServerLog.h"
+#include "ServerSettings.h"
+#include "StrLaden.h"
+#include "SvrUnit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <fcntl.h>
+#include <poll.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct Dialog : ::testing::Test
+{
+    TRS232Modem port;
+    ServerSettings settings;
+    ServerLog log;
+    QStringList memo;
+    std::unique_ptr<TFormSchnitt> form;
+
+    Dialog()
+    {
+        port.SetDevice("/nonexistent/tty");
+        QObject::connect(&log, &ServerLog::MemoLine, [this](const QString &line) { memo << line.section(' ', 1); });
+    }
+    ~Dialog() override { SvrUnit::SetLanguage(laGer); }
+
+    void Create() { form = std::make_unique<TFormSchnitt>(port, settings, log); }
+
+    void TypeEntry(const QString &shortName, const QString &name, const QString &number)
+    {
+        form->EdKurz->setText(shortName);
+        form->EdName->setText(name);
+        form->EdNr->setText(number);
+        form->BtnListeClick();
+    }
+};
+
+// Runs action and answers the message box it shows; returns the box's text (empty: none).
+QString MessageOf(const std::function<void()> &action)
+{
+    auto text = std::make_shared<QString>();
+    QTimer::singleShot(0, [text] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            *text = box->text();
+            box->accept();
+        }
+    });
+    action();
+    QCoreApplication::processEvents();
+    return *text;
+}
+
+QString Library(int id)
+{
+    return AnsiToUnicode(QByteArray::fromStdString(StrLadenText(id)));
+}
+
+} // namespace
+
+TEST(OfferedIndex, CountsTheOfferedValuesBelow)
+{
+    struct Case { std::span<const int> offered; int value; int index; };
+    const Case cases[] = {
+        {OfferedRates, B_14400, 4},       // not offered: the next rate above, 19200
+        {OfferedRates, B_1200, 0},
+        {OfferedRates, B_300, 0},
+        {OfferedRates, B_460800, 10},
+        {OfferedRates, B_921600, 11},
+        {OfferedParities, ParityEven, 2},
+        {OfferedParities, ParityMark, 3},   // past the items
+        {OfferedHandshakes, RTS_CTS, 2},
+        {OfferedHandshakes, DTR_DSR, 3},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OfferedIndex(c.offered, c.value), c.index) << c.value;
+}
+
+TEST_F(Dialog, ShowsThePortComponentsSettings)
+{
+    port.SetBaudRate(B_14400);
+    port.SetParity(ParityEven);
+    port.SetHandshake(RTS_CTS);
+    port.CmdInit = "ATZ";
+    port.DialType = diTone;
+    port.WaitConnect = 45;
+    settings.comPort = 5;
+    settings.ulanTimeout = 7000;
+    settings.dialList = {"b;Bern;1", "A;Aarau;2"};
+    Create();
+    EXPECT_EQ(form->CombRate->currentText(), "19200");
+    EXPECT_EQ(form->CombRate->count(), 12);
+    EXPECT_EQ(form->CombPari->currentText(), "Even");
+    EXPECT_EQ(form->CombHand->currentText(), "RTSCTS");
+    EXPECT_EQ(form->EdPort->value(), 5);
+    EXPECT_EQ(form->EdTimeOut->value(), 7);
+    EXPECT_EQ(form->EditInit->text(), "ATZ");
+    EXPECT_TRUE(form->DialTon->isChecked());
+    EXPECT_EQ(form->EdWahl->value(), 45);
+    EXPECT_TRUE(form->CheckSumme->isChecked());
+    EXPECT_FALSE(form->CheckSumme->isEnabled());
+    ASSERT_EQ(form->ListAnwahl->count(), 2);
+    EXPECT_EQ(form->ListAnwahl->item(0)->text(), "A;Aarau;2");
+    EXPECT_EQ(form->windowTitle(), "Not open <-> TCP/IP:1700");
+    EXPECT_EQ(form->TBtn13->text(), "Ä&ndern");
+}
+
+TEST_F(Dialog, ApplySetsThePortAndReportsAPortThatDoesNotOpen)
+{
+    Create();
+    QSignalSpy applied(form.get(), &TFormSchnitt::Applied);
+    form->CombRate->setCurrentIndex(10);
+    form->CombPari->setCurrentIndex(2);
+    form->CombHand->setCurrentIndex(0);
+    form->EdPort->setValue(3);
+    form->EdTimeOut->setValue(9);
+    form->CheckAbgleich->setChecked(true);
+    form->EditDial->setText(QString(35, 'D'));
+    form->DialPuls->setChecked(true);
+    form->EdPause->setValue(25);
+    form->BtnChangeClick();
+    EXPECT_EQ(port.BaudRate(), B_460800);
+    EXPECT_EQ(port.Parity(), ParityEven);
+    EXPECT_EQ(port.Handshake(), HandshakeOff);
+    EXPECT_EQ(settings.comPort, 3);
+    EXPECT_EQ(settings.ulanTimeout, 9000);
+    EXPECT_TRUE(settings.autoAbgleich);
+    EXPECT_EQ(port.CmdDial, QString(30, 'D'));
+    EXPECT_EQ(port.DialType, diPuls);
+    EXPECT_EQ(port.WaitRedial, 25);
+    ASSERT_EQ(memo.size(), 2);
+    EXPECT_EQ(memo.at(0), "TRY: COM3/460800/Even/OFF/USB:False");
+    EXPECT_EQ(memo.at(1), "ERR: No such file or directory");
+    EXPECT_EQ(form->windowTitle(), "Not open");
+    EXPECT_EQ(applied.count(), 1);
+}
+
+TEST_F(Dialog, ValuesItDoesNotOfferStayAsTheyAre)
+{
+    port.SetParity(ParitySpace);
+    port.SetHandshake(DTR_DSR);
+    port.WaitConnect = 1;
+    settings.ulanTimeout = 3500;
+    Create();
+    EXPECT_EQ(form->CombPari->currentText(), "Space");
+    EXPECT_EQ(form->CombHand->currentText(), "DTRDSR");
+    EXPECT_EQ(form->EdWahl->value(), 20);
+    form->BtnChangeClick();
+    EXPECT_EQ(port.Parity(), ParitySpace);
+    EXPECT_EQ(port.Handshake(), DTR_DSR);
+    EXPECT_EQ(port.WaitConnect, 1);
+    EXPECT_EQ(settings.ulanTimeout, 3500);
+
+    form->EdWahl->setValue(45);
+    form->EdTimeOut->setValue(4);
+    form->BtnChangeClick();
+    EXPECT_EQ(port.WaitConnect, 45);
+    EXPECT_EQ(settings.ulanTimeout, 4000);
+}
+
+TEST_F(Dialog, ALanguageSwitchRelabelsAndKeepsTheValues)
+{
+    settings.comPort = 7;
+    settings.ulanTimeout = 12000;
+    port.WaitRedial = 60;
+    Create();
+    SvrUnit::SetLanguage(laIta);
+    form->ApplyLanguage();
+    EXPECT_EQ(form->TBtn13->text(), Library(36160));
+    EXPECT_EQ(form->PageControl1->tabText(2), Library(36122));
+    EXPECT_EQ(form->EdPort->value(), 7);
+    EXPECT_EQ(form->EdTimeOut->value(), 12);
+    EXPECT_EQ(form->EdPause->value(), 60);
+    form->BtnChangeClick();
+    EXPECT_EQ(settings.comPort, 7);
+    EXPECT_EQ(settings.ulanTimeout, 12000);
+    EXPECT_EQ(port.WaitRedial, 60);
+}
+
+TEST_F(Dialog, SaveAppliesFirst)
+{
+    Create();
+    QStringList order;
+    QObject::connect(form.get(), &TFormSchnitt::Applied, [&] { order << "applied"; });
+    QObject::connect(form.get(), &TFormSchnitt::SaveRequested, [&] { order << "save"; });
+    form->BtnSaveClick();
+    EXPECT_EQ(order, (QStringList{"applied", "save"}));
+}
+
+TEST_F(Dialog, DialListEntriesAreStoredSelectedAndDialled)
+{
+    settings.dialList = {"B;Bern;1"};
+    Create();
+    QSignalSpy dialled(form.get(), &TFormSchnitt::DialRequested);
+    TypeEntry(" A;1 ", " Nord ", "00;0815");
+    EXPECT_EQ(settings.dialList, (QStringList{"A1;Nord;00;0815", "B;Bern;1"}));
+    ASSERT_EQ(form->ListAnwahl->count(), 2);
+    EXPECT_EQ(form->ListAnwahl->currentRow(), 0);
+    form->BtnWahlClick();
+    ASSERT_EQ(dialled.count(), 1);
+    EXPECT_EQ(dialled.at(0).at(0).toString(), "0815");
+
+    form->ListAnwahl->setCurrentRow(1);
+    form->BtnEditClick();
+    EXPECT_EQ(form->EdKurz->text(), "B");
+    EXPECT_EQ(form->EdName->text(), "Bern");
+    EXPECT_EQ(form->EdNr->text(), "1");
+    TypeEntry("B", "Basel", "2");
+    EXPECT_EQ(settings.dialList, (QStringList{"A1;Nord;00;0815", "B;Basel;2"}));
+    EXPECT_EQ(form->ListAnwahl->currentRow(), 1);
+
+    form->BtnLoeschClick();
+    EXPECT_EQ(settings.dialList, QStringList{"A1;Nord;00;0815"});
+}
+
+TEST_F(Dialog, DialListMistakesAreRefused)
+{
+    settings.dialList = {"AB;Alt;7"};
+    Create();
+    form->ListAnwahl->setCurrentRow(-1);
+    EXPECT_EQ(MessageOf([&] { form->BtnWahlClick(); }), "No item selected.");
+    EXPECT_EQ(MessageOf([&] { form->BtnLoeschClick(); }), "No item selected.");
+    EXPECT_EQ(MessageOf([&] { TypeEntry("K=1", "Name", "1"); }), "A short name must not contain '=', '[' or ']'.");
+    EXPECT_EQ(MessageOf([&] { TypeEntry("ab", "Name", "1"); }),
+              "The short name differs from another one only in case.");
+    EXPECT_EQ(MessageOf([&] { TypeEntry("C", "", "1"); }), QString());
+    EXPECT_EQ(settings.dialList, QStringList{"AB;Alt;7"});
+    EXPECT_EQ(form->ListAnwahl->count(), 1);
+}
+
+TEST_F(Dialog, AnEmptyDialListAsksNothing)
+{
+    Create();
+    QSignalSpy dialled(form.get(), &TFormSchnitt::DialRequested);
+    EXPECT_EQ(MessageOf([&] { form->BtnWahlClick(); }), QString());
+    EXPECT_EQ(MessageOf([&] { form->BtnEditClick(); }), QString());
+    EXPECT_EQ(MessageOf([&] { form->BtnLoeschClick(); }), QString());
+    EXPECT_EQ(dialled.count(), 0);
+}
+
+TEST_F(Dialog, DiallingAndHangingUpBelongToTheDialListPage)
+{
+    Create();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->PageControl1->setCurrentIndex(1);
+    EXPECT_FALSE(form->TBtn19->isEnabled());
+    EXPECT_FALSE(form->TBtn21->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), form->EditDial);
+    form->PageControl1->setCurrentIndex(2);
+    EXPECT_TRUE(form->TBtn19->isEnabled());
+    EXPECT_TRUE(form->TBtn21->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), form->ListAnwahl);
+}
+
+TEST_F(Dialog, HintsShowInTheSecondPanel)
+{
+    Create();
+    QStatusTipEvent tip(form->EdPort->statusTip());
+    QCoreApplication::sendEvent(form->EdPort, &tip);
+    EXPECT_EQ(form->StatusHint(), Library(50132));
+}
+
+TEST_F(Dialog, ApplyWhileDiallingHangsUpFirst)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    port.SetDevice(ptsname(master));
+    port.SetPort(1);
+    ASSERT_EQ(port.Port(), 1);
+    Create();
+    std::thread modem([master] {
+        usleep(100000);
+        EXPECT_EQ(write(master, "OK\r", 3), 3);
+    });
+    const int dialled = port.Dial("0815");
+    modem.join();
+    ASSERT_EQ(dialled, 0);
+    ASSERT_EQ(port.ModulStatus(), moDial);
+
+    form->SetStatusText("MODEM DIAL: 3 Sec.");
+    form->BtnChangeClick();
+    EXPECT_EQ(port.ModulStatus(), moIdle);
+    EXPECT_EQ(form->StatusText(), QString());
+    ASSERT_FALSE(memo.isEmpty());
+    EXPECT_TRUE(memo.at(0).startsWith("TRY: COM1/")) << memo.at(0).toStdString();
+    char sent[256] = {};
+    QByteArray line;
+    pollfd ready{master, POLLIN, 0};
+    while (!line.contains("+++ATH\r") && poll(&ready, 1, 2000) == 1) {
+        const ssize_t n = read(master, sent, sizeof sent);
+        if (n <= 0)
+            break;
+        line.append(sent, n);
+    }
+    EXPECT_EQ(line, "AT&FX3DP0815\r+++ATH\r");
+    port.SetPort(0);
+    close(master);
+}
+
+TEST_F(Dialog, TheHelpButtonReportsAMissingFile)
+{
+    Create();
+    form->TBtn23Click();
+    EXPECT_EQ(form->StatusText(), "Help file not found: " + ProgramFolder::executableFolder() + "DULANIPGER.HLP");
+}
