@@ -50,6 +50,19 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A new terminal window with the text, Enter pressed at its end.
+    TTermForm *typeInNewTerminal(const QString &text)
+    {
+        auto *terminal = new TTermForm(main.get());
+        main->MdiArea()->addSubWindow(terminal);
+        WindowRegistry::instance().add(terminal);
+        terminal->show();
+        terminal->Memo1->setPlainText(text);
+        terminal->Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClick(terminal->Memo1, Qt::Key_Return);
+        return terminal;
+    }
+
     void TearDown() override
     {
         main.reset();
@@ -66,19 +79,20 @@ protected:
 TEST_F(EndToEnd, AStationCommandTypedInTheTerminalGetsTheStationsReply)
 {
     sim.withModel([](StationModel &model) { model.find(11)->name = QString::fromUtf8("KÜHLUNG"); });
-    auto *terminal = new TTermForm(main.get());
-    main->MdiArea()->addSubWindow(terminal);
-    WindowRegistry::instance().add(terminal);
-    terminal->show();
-    terminal->Memo1->setPlainText("C2: ver.\ndirn");
-    terminal->Memo1->moveCursor(QTextCursor::End);
-    QTest::keyClick(terminal->Memo1, Qt::Key_Return);
+    TTermForm *terminal = typeInNewTerminal("C2: ver.\ndirn");
 
     ASSERT_TRUE(pumpUntil([&] { return terminal->Memo1->toPlainText().endsWith("A1>"); }))
         << terminal->Memo1->toPlainText().toStdString();
     EXPECT_TRUE(terminal->Memo1->toPlainText().contains(QString::fromUtf8("\nB;KÜHLUNG;R7221 ;V")))
         << terminal->Memo1->toPlainText().toStdString();
     EXPECT_FALSE(terminal->Memo1->toPlainText().contains("ZOL-T V1.05"));   // only the caret line went
+}
+
+TEST_F(EndToEnd, ATypedPasswordIsNotShownInTheStatusBar)
+{
+    typeInNewTerminal(" a1:LOGIN 3 geheim");
+    ASSERT_TRUE(pumpUntil([&] { return main->StatusText(TMainForm::spCommand).contains("LOGIN"); }));
+    EXPECT_FALSE(main->StatusText(TMainForm::spCommand).contains("geheim"));
 }
 
 TEST_F(EndToEnd, AStationsHelpTextShowsInTheHelpWindow)
