@@ -36,6 +36,7 @@ QString AboutVersionText(const QString &version, const QString &date)
 TAbfrDlgAbout::TAbfrDlgAbout(TMainForm *mainForm, QWidget *parent)
     : QDialog(parent), m_main(mainForm)
 {
+    setProperty(HelpContextProperty, HelpContext);
     ProgramIcon = new QToolButton;
     ProgramIcon->setAutoRaise(true);
     ProgramIcon->setIcon(QApplication::windowIcon());

@@ -41,6 +41,7 @@ TTermForm::TTermForm(TMainForm *mainForm, QWidget *parent)
     : QMdiSubWindow(parent), m_main(mainForm)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setProperty(HelpContextProperty, HelpContext);
     Memo1 = new QPlainTextEdit(this);
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);

@@ -30,7 +30,6 @@ signals:
     void openTerminalRequested();
 
 public:
-
     // Loads a terminal text; an error is shown and leaves the memo as it was.
     bool Open(const QString &fileName);
     // Window section "Term<number>": position and station.

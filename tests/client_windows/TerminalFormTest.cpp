@@ -252,3 +252,23 @@ TEST_F(TerminalForm, PrintingBreaksLongTextsIntoPages)
     EXPECT_EQ(pages(3), 1);
     EXPECT_GT(pages(400), 1);
 }
+
+TEST_F(TerminalForm, WindowSectionKeepsPositionAndStation)
+{
+    form->setGeometry(20, 10, 300, 200);
+    form->TermStation = 11;
+    form->SaveState(2);
+    EXPECT_EQ(main->IniReadString("Term2", "POSI", ""), "10;20;300;200");
+    EXPECT_EQ(main->IniReadString("Term2", "STATION", ""), "B: ");
+
+    form->RestoreState(3);      // no section of its own: the bare prefix section, here none
+    EXPECT_EQ(form->TermStation, 0);
+    main->IniWriteString("Term", "POSI", "30;40;320;220");
+    main->IniWriteString("Term", "STATION", "A1: ");
+    form->RestoreState(3);
+    EXPECT_EQ(form->geometry(), QRect(40, 30, 320, 220));
+    EXPECT_EQ(form->TermStation, 2);
+    form->RestoreState(2);
+    EXPECT_EQ(form->geometry(), QRect(20, 10, 300, 200));
+    EXPECT_EQ(form->TermStation, 11);
+}
