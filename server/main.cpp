@@ -2,6 +2,7 @@
 #include "NichtDoppelStarten.h"
 #include "ProgramFolder.h"
 #include "ULANmain.h"
+#include "myddeman.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -32,9 +33,13 @@ int main(int argc, char **argv)
     ServerApplication app(argc, argv);
     if (!NichtDoppelStarten(ProgramFolder::executableName()))
         return 1;
+    TDdeMgr dde(ProgramFolder::executableName());
+    const bool named = dde.Start();
     QApplication::setApplicationName("DULAN-IP");
     TULANForm form;
     mainForm = &form;
+    if (!named)
+        form.LogMessage(dde.ErrorText(), true);
     form.showMinimized();
     return app.exec();
 }
