@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "OXAunit.h"
 #include "ProgramFolder.h"
+#include "SvrUnit.h"
 #include "SysFkts.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QNetworkInterface>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QShortcut>
+#include <QStatusTipEvent>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -75,6 +78,7 @@ TULANForm::TULANForm(QWidget *parent)
     Memo1->setFont(QFont("Courier New", 10));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->installEventFilter(this);
+    Memo1->setProperty(SvrUnit::HelpContextProperty, 100);
     setCentralWidget(Memo1);
     const int widths[7] = {160, 150, 60, 50, 50, 50, 50};
     for (int i = 0; i < 7; ++i) {
@@ -109,6 +113,10 @@ TULANForm::TULANForm(QWidget *parent)
         m_log.Message(QString("LINE TOO LONG: %1 %2 Byte dropped").arg(peer).arg(bytes), true);
     });
     FormCreate();
+    CreateSettingsDialog();
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    help->setContext(Qt::ApplicationShortcut);
+    connect(help, &QShortcut::activated, this, [this] { ShowHelpStatus(SvrUnit::ApplicationHelp()); });
 }
 
 TULANForm::~TULANForm()
@@ -120,39 +128,53 @@ TULANForm::~TULANForm()
 void TULANForm::CreateMenus()
 {
     QMenu *datei = menuBar()->addMenu("&Terminal");
-    datei->addAction("&Neu", this, &TULANForm::FileNew);
-    datei->addAction("Ö&ffnen", this, &TULANForm::FileOpen);
-    datei->addAction("&Speichern", this, &TULANForm::FileSave);
-    datei->addAction("Speichern &unter", this, &TULANForm::FileSaveAs);
+    datei->setObjectName("Datei");
+    datei->addAction("&Neu", this, &TULANForm::FileNew)->setObjectName("Neu");
+    datei->addAction("Ö&ffnen", this, &TULANForm::FileOpen)->setObjectName("Oeffne");
+    datei->addAction("&Speichern", this, &TULANForm::FileSave)->setObjectName("Speichern1");
+    datei->addAction("Speichern &unter", this, &TULANForm::FileSaveAs)->setObjectName("Speichernunter1");
     datei->addSeparator();
-    datei->addAction("&Drucken", this, &TULANForm::FilePrint);
+    datei->addAction("&Drucken", this, &TULANForm::FilePrint)->setObjectName("Drucken1");
     datei->addSeparator();
     Automatischbeenden1 = datei->addAction("Automatisch beenden", this, &TULANForm::Automatischbeenden1Click);
+    Automatischbeenden1->setObjectName("Automatischbeenden1");
     Automatischbeenden1->setCheckable(true);
-    datei->addAction("&Beenden", this, &QWidget::close);
+    datei->addAction("&Beenden", this, &QWidget::close)->setObjectName("Beenden1");
     QMenu *bearbeiten = menuBar()->addMenu("&Bearbeiten");
-    bearbeiten->addAction("&Rückgängig", QKeySequence("Ctrl+Z"), Memo1, &QPlainTextEdit::undo);
+    bearbeiten->setObjectName("Bearbeiten1");
+    bearbeiten->addAction("&Rückgängig", QKeySequence("Ctrl+Z"), Memo1, &QPlainTextEdit::undo)->setObjectName("Undo1");
     bearbeiten->addSeparator();
-    bearbeiten->addAction("A&usschneiden ", QKeySequence("Ctrl+X"), Memo1, &QPlainTextEdit::cut);
-    bearbeiten->addAction("&Kopieren", QKeySequence("Ctrl+C"), Memo1, &QPlainTextEdit::copy);
-    bearbeiten->addAction("E&infügen", QKeySequence("Ctrl+V"), Memo1, &QPlainTextEdit::paste);
-    bearbeiten->addAction("Lös&chen", QKeySequence("Ctrl+Del"), this, &TULANForm::Lschen1Click);
+    bearbeiten->addAction("A&usschneiden ", QKeySequence("Ctrl+X"), Memo1, &QPlainTextEdit::cut)
+        ->setObjectName("Ausschneiden1");
+    bearbeiten->addAction("&Kopieren", QKeySequence("Ctrl+C"), Memo1, &QPlainTextEdit::copy)
+        ->setObjectName("Kopieren1");
+    bearbeiten->addAction("E&infügen", QKeySequence("Ctrl+V"), Memo1, &QPlainTextEdit::paste)
+        ->setObjectName("Einfgen1");
+    bearbeiten->addAction("Lös&chen", QKeySequence("Ctrl+Del"), this, &TULANForm::Lschen1Click)
+        ->setObjectName("Lschen1");
     bearbeiten->addSeparator();
-    bearbeiten->addAction("&Suchen", QKeySequence("Ctrl+F"), this, &TULANForm::Suchen1Click);
-    bearbeiten->addAction("&Ersetzen", QKeySequence("Ctrl+R"), this, &TULANForm::Ersetzen1Click);
+    bearbeiten->addAction("&Suchen", QKeySequence("Ctrl+F"), this, &TULANForm::Suchen1Click)->setObjectName("Suchen1");
+    bearbeiten->addAction("&Ersetzen", QKeySequence("Ctrl+R"), this, &TULANForm::Ersetzen1Click)
+        ->setObjectName("Ersetzen1");
     bearbeiten->addSeparator();
-    bearbeiten->addAction("&Alles markieren", Memo1, &QPlainTextEdit::selectAll);
+    bearbeiten->addAction("&Alles markieren", Memo1, &QPlainTextEdit::selectAll)->setObjectName("AllesMarkieren1");
     QMenu *daten = menuBar()->addMenu("&Datenübertragung");
-    daten->addAction("&Konfigurieren", QKeySequence("Ctrl+K"), this, &TULANForm::KonfigurierenClick);
+    daten->setObjectName("DatenUebertragung");
+    daten->addAction("&Konfigurieren", QKeySequence("Ctrl+K"), this, &TULANForm::KonfigurierenClick)
+        ->setObjectName("Konfigurieren");
     daten->addAction("Ein&stellung speichern", QKeySequence("Ctrl+S"), this,
-                     &TULANForm::Einstellungspeichern1Click);
+                     &TULANForm::Einstellungspeichern1Click)->setObjectName("Einstellungspeichern1");
     daten->addSeparator();
     daten->addAction("Über&tragung abbrechen", QKeySequence("Alt+Backspace"), this,
-                     &TULANForm::CancelTransfer);
-    daten->addAction("Übertr&agungsrate abgleichen", this, &TULANForm::Autoabgleich1Click);
+                     &TULANForm::CancelTransfer)->setObjectName("bertragungabbrechen1");
+    daten->addAction("Übertr&agungsrate abgleichen", this, &TULANForm::Autoabgleich1Click)
+        ->setObjectName("Autoabgleich1");
     QMenu *optionen = menuBar()->addMenu("Opt&ionen");
+    optionen->setObjectName("Optionen1");
     ProtokollFile = optionen->addAction("&Protokoll (OXA-LAN)");
+    ProtokollFile->setObjectName("ProtokollFile");
     ProtokollMemo = optionen->addAction("P&rotokoll (Server/Client)");
+    ProtokollMemo->setObjectName("ProtokollMemo");
     for (QAction *a : {ProtokollFile, ProtokollMemo})
         a->setCheckable(true);
     connect(ProtokollFile, &QAction::triggered, this, [this](bool on) {
@@ -162,8 +184,18 @@ void TULANForm::CreateMenus()
                                                        FileDateText(exe, false)));
     });
     connect(ProtokollMemo, &QAction::triggered, this, [this](bool on) { m_log.SetMemoCopy(on); });
+    optionen->addSeparator();
+    QMenu *sprache = optionen->addMenu("&Sprache");
+    sprache->setObjectName("Sprache1");
+    const char *const languages[] = {"Deutsch1", "Englisch1", "Italienisch1", "Portugiesisch1"};
+    for (int k = laGer; k <= laPor; ++k) {
+        sprache->addAction(languages[k], this, [this, k] { LanguageClick(TLanguage(k)); })
+            ->setObjectName(languages[k]);
+    }
     QMenu *hilfe = menuBar()->addMenu("&Hilfe");
-    hilfe->addAction("In&formation", this, &TULANForm::Info1Click);
+    hilfe->setObjectName("Hilfe1");
+    hilfe->addAction("&Inhalt", this, &TULANForm::InhaltClick)->setObjectName("Inhalt");
+    hilfe->addAction("In&formation", this, &TULANForm::Info1Click)->setObjectName("Info1");
 }
 
 void TULANForm::FormCreate()
@@ -199,6 +231,7 @@ void TULANForm::FormCreate()
     StatusPanels.at(3)->setText("DSR " + SignalName(RS232Modem1.DSRState()));
     StatusPanels.at(4)->setText("CTS " + SignalName(RS232Modem1.CTSState()));
     StatusPanels.at(5)->setText("CD " + SignalName(RS232Modem1.CDState()));
+    ApplyLanguage();
     Automatischbeenden1->setChecked(Settings.autoProgEnde);
 
     m_log.Message("NAME: " + HostInfoText(), true);
@@ -304,7 +337,9 @@ void TULANForm::KonfigurierenClick()
 {
     showNormal();
     raise();
-    activateWindow();
+    m_formSchnitt->show();
+    m_formSchnitt->raise();
+    m_formSchnitt->activateWindow();
 }
 
 void TULANForm::Info1Click()
@@ -518,6 +553,7 @@ void TULANForm::AdjustmentStep()
     if (IsVersionAnswer(m_transfer.TakeCapture())) {
         m_log.Message("Success: " + RS232Modem1.SeriString(), true);
         StatusPanels.at(0)->setText(RS232Modem1.SeriString());
+        m_formSchnitt->setWindowTitle(RS232Modem1.SeriString());
         m_adjusting = false;
         m_transfer.SetCapture(false);
         m_transfer.SetState(Idle);
@@ -525,6 +561,7 @@ void TULANForm::AdjustmentStep()
         return;
     }
     StatusPanels.at(0)->setText("automatic adjustment");
+    m_formSchnitt->setWindowTitle("Test: " + RS232Modem1.SeriString());
     m_adjustStart = programClock().tickMs();
     m_baudIndex = NextBaudIndex(m_baudIndex);
     RS232Modem1.PurgeRx();
@@ -586,6 +623,7 @@ void TULANForm::BindModemEvents()
                 return;
             m_lastRing = now;
             m_log.Message("RING: " + SignalName(s), true);
+            SettingsDialogStatus(s == SignalOn ? "MODEM RING" : QString());
         });
     };
     m.OnError = [this](const QString &error) {
@@ -595,18 +633,42 @@ void TULANForm::BindModemEvents()
         OnMainThread([this, text] {
             m_transfer.SetState(ModDial);
             m_log.Message("START DIALING: " + text, true);
+            SettingsDialogStatus("MODEM DIAL: " + text);
         });
     };
-    m.OnDialTime = m.OnWaitTime = [this](int) { OnMainThread([this] { m_transfer.SetState(ModDial); }); };
-    m.OnTimeout = [this](const QString &line) {
-        OnMainThread([this, line] { m_log.Message("TIMEOUT " + line, true); });
+    m.OnDialTime = [this](int seconds) {
+        OnMainThread([this, seconds] {
+            m_transfer.SetState(ModDial);
+            SettingsDialogStatus(QString("MODEM DIAL: %1 Sec.").arg(seconds));
+        });
     };
-    m.OnBusy = [this](const QString &) { OnMainThread([this] { m_log.Message("BUSY", true); }); };
+    m.OnWaitTime = [this](int seconds) {
+        OnMainThread([this, seconds] {
+            m_transfer.SetState(ModDial);
+            SettingsDialogStatus(QString("MODEM WAITTIME: %1 Sek.").arg(seconds));
+        });
+    };
+    m.OnConnectTime = [this](int seconds) {
+        OnMainThread([this, seconds] { SettingsDialogStatus(QString("MODEM CONNECT: %1 Sec.").arg(seconds)); });
+    };
+    m.OnTimeout = [this](const QString &line) {
+        OnMainThread([this, line] {
+            m_log.Message("TIMEOUT " + line, true);
+            SettingsDialogStatus("MODEM TIMEOUT");
+        });
+    };
+    m.OnBusy = [this](const QString &) {
+        OnMainThread([this] {
+            m_log.Message("BUSY", true);
+            SettingsDialogStatus("MODEM BUSY");
+        });
+    };
     m.OnConnect = [this](const QString &line) {
         OnMainThread([this, line] {
             m_transfer.SetState(ModCon);
             m_transfer.ClearReceived();
             m_log.Message(QString("%1 %2 %3").arg(StateName(ModCon)).arg(RS232Modem1.ConnectSpeed()).arg(line), true);
+            SettingsDialogStatus("MODEM CONNECT");
         });
     };
     m.OnDisconnect = [this](const QString &line) {
@@ -614,6 +676,7 @@ void TULANForm::BindModemEvents()
             m_transfer.SetState(ModDC);
             m_transfer.ClearReceived();
             m_log.Message(QString("%1 %2").arg(StateName(ModDC), line), true);
+            SettingsDialogStatus("MODEM DISCONNECT");
         });
     };
 }
@@ -640,15 +703,12 @@ bool TULANForm::QuerySaveMemo()
     return true;
 }
 
-namespace {
-const char *memoFilter = "Standard (*.TXT *.txt);;Text (*.DAT *.dat);;Alle (*)";
-}
-
 void TULANForm::FileOpen()
 {
     if (!QuerySaveMemo())
         return;
-    const QString name = QFileDialog::getOpenFileName(this, "Terminal", ProgramFolder::dataFolder(), memoFilter);
+    const QString name = QFileDialog::getOpenFileName(this, SvrUnit::CaptionText(200), ProgramFolder::dataFolder(),
+                                                      SvrUnit::QtFileFilter(SvrUnit::CaptionText(202)));
     if (!name.isEmpty() && LoadMemo(name))
         Memo1->setFocus();
 }
@@ -678,8 +738,9 @@ void TULANForm::FileSave()
 void TULANForm::FileSaveAs()
 {
     // The dialog asks before a file is overwritten.
-    const QString name = QFileDialog::getSaveFileName(this, "Terminal", ProgramFolder::dataFolder() + "*.TXT",
-                                                      memoFilter);
+    const QString name = QFileDialog::getSaveFileName(this, SvrUnit::CaptionText(200),
+                                                      ProgramFolder::dataFolder() + SvrUnit::CaptionText(201),
+                                                      SvrUnit::QtFileFilter(SvrUnit::CaptionText(202)));
     if (!name.isEmpty() && SaveMemo(name))
         m_memoFile = name;
 }
@@ -758,4 +819,63 @@ void TULANForm::ShowFound(bool found, const QString &text)
         return;
     }
     QMessageBox::information(this, windowTitle(), QString("Text \"%1\" not found !").arg(text));
+}
+
+void TULANForm::CreateSettingsDialog()
+{
+    m_formSchnitt = std::make_unique<TFormSchnitt>(RS232Modem1, Settings, m_log);
+    connect(m_formSchnitt.get(), &TFormSchnitt::Applied, this,
+            [this] { StatusPanels.at(0)->setText(m_formSchnitt->windowTitle()); });
+    connect(m_formSchnitt.get(), &TFormSchnitt::SaveRequested, this, &TULANForm::Einstellungspeichern1Click);
+    connect(m_formSchnitt.get(), &TFormSchnitt::DialRequested, this, &TULANForm::DialOrHangUp);
+    connect(m_formSchnitt.get(), &TFormSchnitt::AutoAdjustRequested, this, &TULANForm::Autoabgleich1Click);
+}
+
+void TULANForm::ApplyLanguage()
+{
+    SvrUnit::SetLanguage(SvrUnit::LanguageFromSetting(Settings.language));
+    SvrUnit::ApplyMenuTexts(this);
+}
+
+void TULANForm::LanguageClick(TLanguage language)
+{
+    Settings.language = language;
+    if (!SvrUnit::SwitchLanguage(language, m_ini))
+        m_log.Message("INI NOT SAVED: " + m_ini.fileName(), true);
+    ApplyLanguage();
+    if (m_formSchnitt)
+        m_formSchnitt->ApplyLanguage();
+}
+
+void TULANForm::InhaltClick()
+{
+    ShowHelpStatus(SvrUnit::ShowHelp(0));
+}
+
+// Status panel 0 of the settings dialog shows the modem's steps.
+void TULANForm::SettingsDialogStatus(const QString &text)
+{
+    if (m_formSchnitt)
+        m_formSchnitt->SetStatusText(text);
+}
+
+// A missing help file is reported on the status bar of the window in front.
+void TULANForm::ShowHelpStatus(const QString &missing)
+{
+    if (missing.isEmpty())
+        return;
+    if (m_formSchnitt && m_formSchnitt->isActiveWindow())
+        m_formSchnitt->SetStatusText(missing);
+    else
+        StatusPanels.at(6)->setText(missing);
+}
+
+// Hints go to the last status panel instead of covering all of them.
+bool TULANForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        StatusPanels.at(6)->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }

@@ -8,9 +8,11 @@
 #include "IniFile.h"
 #include "RS232Modem.h"
 #include "RequestQueue.h"
+#include "SchnKonf.h"
 #include "ServerLog.h"
 #include "Search.h"
 #include "ServerSettings.h"
+#include "SysFkts.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -83,9 +85,15 @@ public:
     bool AdjustmentRunning() const { return m_adjusting; }
     void DialOrHangUp(const QString &number);
     void ShowCarrierState(TSignalStat state, bool withLog);
+    // Texts and language.
+    void ApplyLanguage();
+    void LanguageClick(TLanguage language);
+    void InhaltClick();
+    TFormSchnitt *FormSchnitt() const { return m_formSchnitt.get(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -112,6 +120,9 @@ private:
     void AdjustmentStep();
     // Runs f on the main thread: the port's events come from its reader thread.
     void OnMainThread(std::function<void()> f);
+    void CreateSettingsDialog();
+    void ShowHelpStatus(const QString &missing);
+    void SettingsDialogStatus(const QString &text);
 
     IniFile m_ini;
     ServerLog m_log;
@@ -131,4 +142,5 @@ private:
     TFindDialog *m_findDialog = nullptr;
     TFindDialog *m_replaceDialog = nullptr;
     TFormAbout *m_about = nullptr;
+    std::unique_ptr<TFormSchnitt> m_formSchnitt;   // last: it works on the members above
 };

@@ -1,0 +1,182 @@
+#include "Clock.h"
+#include "CodePage.h"
+#include "IniFile.h"
+#include "ProgramFolder.h"
+#include "StrLaden.h"
+#include "SvrUnit.h"
+#include "ULANmain.h"
+#include "UrlCatcher.h"
+#include "myddeman.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QString Library(int id)
+{
+    return AnsiToUnicode(QByteArray::fromStdString(StrLadenText(id)));
+}
+
+// The main window on a line that does not open, in English, with a free TCP port.
+struct MainWindow : ::testing::Test
+{
+    QTemporaryDir dir;
+    std::unique_ptr<TULANForm> form;
+
+    static QString IniName() { return ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI"; }
+
+    void SetUp() override
+    {
+        ProgramFolder::setDataFolderForTests(dir.path());
+        IniFile ini(IniName());
+        ServerSettings::WriteNewFile(ini, 1);
+        ini.WriteInteger("PROGRAMM", "TCPIPPORT", 0);
+        ini.WriteInteger("PROGRAMM", "AUTOPROGENDE", 0);
+        ini.WriteString("SERIELL", "DEVICE", "/nonexistent/tty");
+        form = std::make_unique<TULANForm>();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        SvrUnit::SetLanguage(laGer);
+        ProgramFolder::setDataFolderForTests(QString());
+    }
+
+    QAction *Item(const char *component) { return form->findChild<QAction *>(component); }
+};
+
+} // namespace
+
+TEST_F(MainWindow, MenusShowTheTextsOfTheLanguageSetting)
+{
+    ASSERT_NE(Item("Konfigurieren"), nullptr);
+    EXPECT_EQ(Item("Konfigurieren")->text(), Library(33031));
+    EXPECT_EQ(Item("Konfigurieren")->statusTip(), Library(53031));
+    for (const SvrUnit::MenuText &entry : SvrUnit::ServerMenuTexts) {
+        const QAction *item = Item(entry.component);
+        if (item == nullptr) {
+            const auto *menu = form->findChild<QMenu *>(entry.component);
+            ASSERT_NE(menu, nullptr) << entry.component;
+            item = menu->menuAction();
+        }
+        EXPECT_EQ(item->text(), Library(33000 + entry.n)) << entry.component;
+    }
+}
+
+TEST_F(MainWindow, ALanguageItemSwitchesAtOnce)
+{
+    Item("Italienisch1")->trigger();
+    EXPECT_EQ(IniFile(IniName()).ReadInteger("PROGRAMM", "LANGUAGE", -1), 2);
+    EXPECT_EQ(Item("Konfigurieren")->text(), Library(36031));
+    EXPECT_EQ(form->FormSchnitt()->TBtn13->text(), Library(36160));
+    EXPECT_EQ(SvrUnit::HelpFileName(SvrUnit::Language()), "DULANIPITA.HLP");
+    Item("Einstellungspeichern1")->trigger();
+    EXPECT_EQ(IniFile(IniName()).ReadInteger("PROGRAMM", "LANGUAGE", -1), 2);
+}
+
+TEST_F(MainWindow, TheSettingsDialogOpensFromTheMenuAndFromTheLocalHost)
+{
+    TFormSchnitt *dialog = form->FormSchnitt();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+    Item("Konfigurieren")->trigger();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->BtnCloseClick();
+    EXPECT_FALSE(dialog->isVisible());
+
+    QTcpSocket client;
+    client.connectToHost("127.0.0.1", form->ServerPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }, 5000));
+    client.write("\x03S\x1a");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+}
+
+TEST_F(MainWindow, TheDialogAppliesToTheMainWindowAndSavesThroughIt)
+{
+    TFormSchnitt *dialog = form->FormSchnitt();
+    dialog->EdKurz->setText("A1");
+    dialog->EdName->setText("Nord");
+    dialog->EdNr->setText("0815");
+    dialog->BtnListeClick();
+    dialog->BtnSaveClick();
+    EXPECT_EQ(form->StatusPanels.at(0)->text(), "Not open");
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("ERR: No such file or directory"));
+    EXPECT_EQ(IniFile(IniName()).ReadString("DIAL", "A1", QString()), "A1;Nord;0815");
+}
+
+TEST_F(MainWindow, AMissingHelpFileIsReportedOnTheStatusBar)
+{
+    Item("Inhalt")->trigger();
+    EXPECT_EQ(form->StatusPanels.at(6)->text(),
+              "Help file not found: " + ProgramFolder::executableFolder() + "DULANIPGB.HLP");
+}
+
+TEST_F(MainWindow, ItsCaptionIsATopicOfTheNameService)
+{
+    TDdeMgr manager("DULANIPMAIN");
+    EXPECT_TRUE(manager.AcceptsConnect("DULANIPMAIN", "dulanip"));
+    EXPECT_FALSE(manager.AcceptsConnect("DULANIPMAIN", "Not open"));
+    form->FormSchnitt()->BtnChangeClick();
+    EXPECT_TRUE(manager.AcceptsConnect("", "Not open"));
+}
+
+TEST_F(MainWindow, TheSettingsDialogShowsTheModemsStepsAndTheBaudSearch)
+{
+    TFormSchnitt *dialog = form->FormSchnitt();
+    struct Step { std::function<void()> event; const char *status; };
+    const Step steps[] = {
+        {[&] { form->RS232Modem1.OnStartDialing("ATDT0815"); }, "MODEM DIAL: ATDT0815"},
+        {[&] { form->RS232Modem1.OnDialTime(12); }, "MODEM DIAL: 12 Sec."},
+        {[&] { form->RS232Modem1.OnWaitTime(5); }, "MODEM WAITTIME: 5 Sek."},
+        {[&] { form->RS232Modem1.OnBusy(QString()); }, "MODEM BUSY"},
+        {[&] { form->RS232Modem1.OnConnect("CONNECT 9600"); }, "MODEM CONNECT"},
+        {[&] { form->RS232Modem1.OnConnectTime(3); }, "MODEM CONNECT: 3 Sec."},
+        {[&] { form->RS232Modem1.OnDisconnect("2:CD OFF"); }, "MODEM DISCONNECT"},
+    };
+    for (const Step &step : steps) {
+        step.event();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->StatusText(), step.status);
+    }
+
+    FakeClock clock;
+    setProgramClock(&clock);
+    form->Autoabgleich1Click();
+    clock.advance(form->Settings.ulanTimeout + 1);
+    form->Timer1Timer();
+    setProgramClock(nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Test: Not open");
+}
+
+TEST_F(MainWindow, F1OpensTheTopicOfTheFocusedControl)
+{
+    UrlCatcher catcher;
+    // A language whose file no other test makes or misses.
+    Item("Italienisch1")->trigger();
+    const QString file = ProgramFolder::executableFolder() + "DULANIPITA.HLP";
+    QFile help(file);
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    form->showMinimized();
+    TFormSchnitt *dialog = form->FormSchnitt();
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    dialog->PageControl1->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QFile::remove(file);
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls.at(0), SvrUnit::HelpUrl(file, 430));
+}
