@@ -81,8 +81,11 @@ int StationModel::addressNumber(const QString &text, int *length)
 
 QStringList StationModel::answer(const QString &line)
 {
+    // A terminal sends its caret line with the station's prompt in front; the station reads past it.
+    const QString &prompt = attached().prompt;
+    const QString request = !prompt.isEmpty() && line.startsWith(prompt) ? line.mid(prompt.size()) : line;
     QStringList lines;
-    for (const QString &command : line.split(','))
+    for (const QString &command : request.split(','))
         if (!command.trimmed().isEmpty())
             lines += answerOne(command.trimmed());
     return lines;

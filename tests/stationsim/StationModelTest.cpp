@@ -56,3 +56,13 @@ TEST(StationModel, HelpAndAddedCommands)
     EXPECT_EQ(m.answer("C2: dd#"), QStringList{"LAGER 12.5 kW"});
     EXPECT_TRUE(m.answer("").isEmpty());
 }
+
+TEST(StationModel, ALeadingPromptIsReadPast)
+{
+    StationModel m;
+    const QString prompt = m.attached().prompt;
+    ASSERT_FALSE(prompt.isEmpty());
+    EXPECT_EQ(m.answer(prompt + "whoami"), m.answer("whoami"));
+    EXPECT_EQ(m.answer(prompt + "Kanal## **"), m.answer("Kanal## **"));
+    EXPECT_FALSE(m.answer(prompt + "whoami").at(0).startsWith("<<"));
+}
