@@ -8,6 +8,8 @@
 #include "PasswordMask.h"
 #include "WindowRegistry.h"
 
+#include <exception>
+
 ServerSession::ServerSession(SessionLink &link)
     : m_link(link), m_sendTick(programClock().tickMs()), m_receiveTick(m_sendTick)
 {
@@ -205,17 +207,27 @@ void ServerSession::Received(const QByteArray &bytes)
     text.replace('\0', QByteArray());   // the link carries text; a NUL must not merge replies
     qsizetype from = m_input.size();   // what was there before holds no SUB
     m_input += AnsiToUnicode(text);
+    // A window that fails on one frame must not keep the later frames of this read waiting
+    // (they would merge with the next read): all are delivered, then the first error is raised.
+    std::exception_ptr failure;
     qsizetype end;
     while ((end = m_input.indexOf(QChar(Ctl::SUB), from)) >= 0) {
         const QString frame = m_input.left(end);
         m_input.remove(0, end + 1);
         from = 0;
-        HandleFrame(frame);
+        try {
+            HandleFrame(frame);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
     }
     if (m_input.size() > InputBufferCap) {
         m_link.writeLog(QStringLiteral("INPUT BUFFER FULL: %1 characters dropped").arg(m_input.size()));
         m_input.clear();
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ServerSession::HandleFrame(const QString &frame)

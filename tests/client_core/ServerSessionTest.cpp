@@ -254,6 +254,36 @@ TEST_F(SessionTest, MultiLineReplyEndsAtThePromptOnly)
     EXPECT_EQ(child.replies.size(), 2u);
 }
 
+// A window whose reply handler fails on its first reply.
+struct FailingChild : ChildWindow
+{
+    bool event(QEvent *e) override
+    {
+        const bool handled = ChildWindow::event(e);
+        if (replies.size() == 1 && !failed) {
+            failed = true;
+            throw std::runtime_error("window failed");
+        }
+        return handled;
+    }
+    bool failed = false;
+};
+
+TEST_F(SessionTest, FailingWindowLosesNoFrameAndMergesNone)
+{
+    FailingChild child;
+    session.QueueCommand(child.id, "A1: dir", 1);
+    session.PumpCommandQueue();
+    // The error still reaches the read handler, but only after every frame of the read is delivered.
+    EXPECT_THROW(session.Received("\r\nfirst\x1a" "second\x1a"), std::runtime_error);
+    ASSERT_EQ(child.replies.size(), 2u);
+    EXPECT_EQ(child.replies[1].lines, QStringList({"second"}));
+    session.Received("A1>\x1a");
+    ASSERT_EQ(child.replies.size(), 3u);
+    EXPECT_EQ(child.replies[2].lines, QStringList({"A1>"}));
+    EXPECT_FALSE(session.InFlight().Busy);
+}
+
 TEST_F(SessionTest, ReplyWithoutItsWindowFreesTheLine)
 {
     session.QueueOneWayCommand("A1: zeit=12:00:00");
