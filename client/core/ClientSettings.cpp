@@ -46,7 +46,7 @@ PortSetting ParsePortSetting(const QString &text, bool hasAuthUser)
     bool ok = false;
     const qsizetype semicolon = text.indexOf(QLatin1Char(';'));
     const int port = (semicolon < 0 ? text : text.left(semicolon).trimmed()).toInt(&ok);
-    if (ok)
+    if (ok && port >= 1 && port <= 65535)
         result.port = port;
     if (semicolon >= 0) {
         const QString word = text.mid(semicolon + 1);

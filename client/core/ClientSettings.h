@@ -33,6 +33,7 @@ struct PortSetting
     int mode = 0;
 };
 // TCPIPPORT: "port" or "port;WUT" / "port;DULANSTART"; mode 0 with stored credentials becomes 10.
+// A port that is not a number in 1..65535 gives 1700.
 PortSetting ParsePortSetting(const QString &text, bool hasAuthUser);
 
 // The four fields of POSI: top, left, width, height; 0 where a field is not a number.

@@ -58,6 +58,9 @@ TEST(ClientSettings, PortSettingTable)
         {"abc;DULANSTART", false, 1700, 2}, {"1700;wut", false, 1700, 1},
         {"1702", true, 1702, 10},         {"1700;WUT", true, 1700, 1},
         {" 1703 ;x", true, 1703, 10},     {"abc", false, 1700, 0},
+        // A port no socket can use is no port: never wrapped onto another one.
+        {"70000", false, 1700, 0},        {"-1;WUT", false, 1700, 1},
+        {"0", false, 1700, 0},            {"65535", false, 65535, 0},
     };
     for (const auto &c : cases) {
         const PortSetting s = ParsePortSetting(c.text, c.authUser);
