@@ -162,7 +162,6 @@ TEST_F(MainWindow, TheSettingsDialogShowsTheModemsStepsAndTheBaudSearch)
 TEST_F(MainWindow, F1OpensTheTopicOfTheFocusedControl)
 {
     UrlCatcher catcher;
-    // A language whose file no other test makes or misses.
     Item("Italienisch1")->trigger();
     const QString file = ProgramFolder::executableFolder() + "DULANIPITA.HLP";
     QFile help(file);
@@ -176,7 +175,26 @@ TEST_F(MainWindow, F1OpensTheTopicOfTheFocusedControl)
     dialog->PageControl1->setCurrentIndex(1);
     QCoreApplication::processEvents();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    QFile::remove(file);
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls.at(0), SvrUnit::HelpUrl(file, 430));
+}
+
+TEST_F(MainWindow, F1OnAnOpenMenuOpensTheTopicOfItsItem)
+{
+    UrlCatcher catcher;
+    Item("Portugiesisch1")->trigger();
+    const QString file = ProgramFolder::executableFolder() + "DULANIPPOR.HLP";
+    QFile help(file);
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto *menu = form->findChild<QMenu *>("DatenUebertragung");
+    menu->popup(form->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000));
+    menu->setActiveAction(Item("Konfigurieren"));
+    QTest::keyClick(menu, Qt::Key_F1);
+    menu->close();
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls.at(0), SvrUnit::HelpUrl(file, 410));
 }

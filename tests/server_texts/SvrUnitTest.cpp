@@ -163,17 +163,18 @@ TEST_F(Texts, HelpOpensTheTopicOrReportsTheMissingFile)
     EXPECT_EQ(HelpUrl("/p/DULANIPGER.HLP", 0).toString(), "file:///p/DULANIPGER.HLP");
 
     UrlCatcher catcher;
+    QTemporaryDir dir;
+    ProgramFolder::setDataFolderForTests(dir.path());
     SetLanguage(laPor);
     const QString file = ProgramFolder::executableFolder() + "DULANIPPOR.HLP";
-    QFile::remove(file);
     EXPECT_EQ(ShowHelp(400), "Help file not found: " + file);
     EXPECT_TRUE(catcher.urls.isEmpty());
 
-    QFile help(file);
+    QFile help(dir.filePath("dulanippor.hlp"));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
     help.close();
     EXPECT_EQ(ShowHelp(400), QString());
-    QFile::remove(file);
+    ProgramFolder::setDataFolderForTests(QString());
     ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.at(0), HelpUrl(file, 400));
+    EXPECT_EQ(catcher.urls.at(0), HelpUrl(help.fileName(), 400));
 }
