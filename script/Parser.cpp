@@ -206,7 +206,7 @@ Answer Accepts(const ParseNode* node, TokenCode next, bool operand) {
     case TokWhile:
         if (k == 0) return operand ? Answer::Take : Answer::Error;
         if (k == 1) return semicolon ? Answer::Error : Answer::Take;
-        if (k == 2) return semicolon || next == TokElse ? Answer::Take : Answer::Complete;
+        if (k == 2) return semicolon || (next == TokElse && t == TokIf) ? Answer::Take : Answer::Complete;
         return Answer::Complete;
     case TokElse:
         return k == 0 ? Answer::Take : Answer::Complete;
@@ -511,15 +511,18 @@ bool Parser::CloseParen() {
     }
     ParseNode* paren = n;
     ParseNode* parent = paren->parent;
-    bool removable;
-    switch (parent->token) {
-    case TokFor:
+    // The parenthesis that heads an if, while, for, for ... in or with; others group an expression.
+    const TokenCode p = parent->token;
+    const bool head = paren == parent->First() &&
+                      (p == TokIf || p == TokWhile || p == TokFor || p == NodeForIn || p == TokWith);
+    bool removable = paren->count == 1;
+    if (head && p == TokFor) {
         if (paren->count == 2 && u->previous == ';' && !Attach(paren, Make(NodeEmpty))) return false;
         removable = paren->count == 3;
-        break;
-    case TokFunction: removable = true; break;
-    case NodeForIn: removable = paren->count == 2; break;
-    default: removable = paren->count == 1; break;
+    } else if (head && p == NodeForIn) {
+        removable = paren->count == 2;
+    } else if (p == TokFunction) {
+        removable = true;
     }
     if (paren->count == 0 || !removable) return false;
     while (ParseNode* child = paren->First()) {
@@ -532,22 +535,15 @@ bool Parser::CloseParen() {
     parent->children.Unlink(paren);
     --parent->count;
     if (!u->hostData) DeleteTree(paren);
-    switch (parent->token) {
-    case TokIf: case TokFor: case NodeForIn: case TokWith: case TokWhile:
+    if (head) {
         u->cursor = parent;
-        return true;
-    case TokFunction:
-        if (parent->count == 1) {
-            if (!Attach(parent, Make(NodeEmpty))) return false;
-            u->cursor = parent;
-            return true;
-        }
+    } else if (p == TokFunction && parent->count == 1) {
+        if (!Attach(parent, Make(NodeEmpty))) return false;
+        u->cursor = parent;
+    } else {
         u->cursor = parent->Last();
-        return true;
-    default:
-        u->cursor = parent->Last();
-        return true;
     }
+    return true;
 }
 
 bool Parser::MemberOrIndex(TokenCode code) {

@@ -102,6 +102,9 @@ const char* const kShapes[][2] = {
     {"while (a) ; x", "888(509(a,652),x)"},
     {"x = a < b ? 1 : 2", "888(322(x,340(324(a,b),1,2)))"},
     {"/* c */ a // d", "888(a)"},
+    {"if (a) while (b) x = 1; else y = 2", "888(505(a,509(b,322(x,1)),506(322(y,2))))"},
+    {"if (a) ('s' + b).length; else (c)", "888(505(a,46(300('s',b),length),506(c)))"},
+    {"for (;;) (x)", "888(502(652,652,652,x))"},
 };
 
 TEST_F(ParserTest, TreeShapes) {

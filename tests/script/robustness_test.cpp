@@ -1,5 +1,5 @@
-// Random token soup, evaluated: the engine answers with result codes, never with a crash, a hang or
-// a leak.
+// Random scripts, evaluated: the engine answers with result codes, never with a crash, a hang or a
+// leak.
 #include "RandomScript.h"
 #include "TestHost.h"
 
@@ -16,5 +16,17 @@ TEST(Robustness, RandomScriptsGiveResultCodes) {
         EXPECT_TRUE(r.code == JS_SYNTAX_ERROR || r.code == JS_RUN_ERROR || r.code == JS_DONE ||
                     r.code == JS_DONE_TRUE || r.code == JS_DONE_FALSE || r.code == JS_SUSPENDED)
             << script << " gave " << r.code;
+    }
+}
+
+TEST(Robustness, RandomProgramsParseAndRun) {
+    RandomProgram programs(5678);
+    TestHost host;
+    host.maxCalls = 20;
+    for (int i = 0; i < 250; ++i) {
+        const std::string program = programs.Next();
+        const ScriptResult r = host.Run(program);
+        EXPECT_NE(r.code, JS_SYNTAX_ERROR) << program;
+        EXPECT_NE(r.code, JS_NULL_HANDLE) << program;
     }
 }
