@@ -247,7 +247,7 @@ void TMainForm::ApplyDialogTexts()
     m_domainPWDlg->ApplyTexts();
     m_hostListDlg->ApplyTexts();
     m_hostDlg->ApplyTexts();
-    LangMenuItem(m_menu.Disconnect, m_menu.Disconnect->isEnabled(), Image(71), 2702, 170);
+    LangMenuItem(m_menu.Disconnect, Connected, Image(71), 2702, 170);
     LangMenuItem(m_menu.HostList, m_settings && m_settings->SectionExists(QStringLiteral("HOSTS")), Image(10), 2703, 180);
     LangMenuItem(m_menu.Hosts, true, Image(70), m_menu.HostsMenu->actions().size() > 1 ? 2705 : 2704, 160);
 }

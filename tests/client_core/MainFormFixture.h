@@ -30,9 +30,9 @@ inline bool WaitFor(const std::function<bool()> &done, int ms = 5000)
 class SlowServer : public QObject
 {
 public:
-    SlowServer()
+    explicit SlowServer(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost))
     {
-        server.listen(QHostAddress::LocalHost);
+        server.listen(address);
         connect(&server, &QTcpServer::newConnection, this, [this] {
             peer = server.nextPendingConnection();
             ++connections;
@@ -92,7 +92,8 @@ protected:
     // The settings point at the server; further PROGRAMM keys as given.
     void useServer(const SlowServer &server, std::vector<std::pair<QString, QString>> programm = {})
     {
-        programm.insert(programm.begin(), {{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port())}});
+        programm.insert(programm.begin(), {{"HOST", server.server.serverAddress().toString()},
+                                           {"TCPIPPORT", QString::number(server.port())}});
         writeSettings(programm);
     }
 
