@@ -45,6 +45,11 @@ TEST_F(SessionTest, FramingFollowsTheModeAtQueueTime)
         EXPECT_EQ(session.CommandQueue().at(0).Text, QString::fromLatin1(c.frame)) << c.mode << "/" << int(c.flag);
         session.QueuePeriodicCommand(1, "A1: zeit", 500);
         EXPECT_EQ(session.PeriodicList().at(0).Text, "\x02" "A1: zeit\n") << c.mode;
+        // The abort frame is the same in every mode; the two prompts after it follow the mode.
+        link.written.clear();
+        session.AbortTransfer();
+        EXPECT_EQ(link.written, QByteArray("\x03\x18\x1a")) << c.mode;
+        EXPECT_EQ(session.CommandQueue().at(1).Text, c.mode == 1 ? "\x02\r\r\n" : "\x02\r\r\x1a") << c.mode;
     }
     // After the login of mode 10 the connection counts as plain.
     session.StartConnection(10);
