@@ -108,6 +108,11 @@ TEST(StrLaden, ClientTextsByNumber)
         {32738, "einige &COM-Server sowie R7225"},
         {32543, "Terminal (*.TXT)|*.TXT| Station (*.DAT)|*.DAT| Alle (*.*)|*.*"},
         {41704, "&Ligar"},
+        {30010, "S&chlie\xDF" "en"},
+        {30904, "Der Text '%s' wurde nicht gefunden."},
+        {50901, "Stationsbefehle eingeben; Enter sendet die Zeile"},
+        {30900, "Terminal"},
+        {50900, ""},
     };
     for (const Lookup &c : cases)
         EXPECT_EQ(Oxawinr().text(c.ident), c.expected) << c.ident;
@@ -120,7 +125,7 @@ TEST(StrLaden, UnknownNumbersGiveTheEmptyText)
             EXPECT_EQ(library->text(ident), "") << ident;
     for (int32_t ident : {30009, 50100, 50200})
         EXPECT_EQ(Dulanr().text(ident), "") << ident;
-    for (int32_t ident : {30010, 50120, 30091})
+    for (int32_t ident : {30014, 50120, 30091})
         EXPECT_EQ(Oxawinr().text(ident), "") << ident;
 }
 
