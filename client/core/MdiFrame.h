@@ -18,6 +18,7 @@
 class Desktop;
 class IniFile;
 class QFileDialog;
+class QIcon;
 class TAbfrDlgAbout;
 class TAbfrDlgCopy;
 class TTermForm;
@@ -48,6 +49,8 @@ class TMainForm : public QMainWindow, private SessionLink
 
 public:
     static constexpr int MainHelpContext = 10;
+    // A picture of the image list by its index; an empty icon where there is none.
+    static QIcon Image(int index);
     enum StatusPanel { spConnection, spError, spCommand, spTimes, spHelp, StatusPanelCount };
 
     explicit TMainForm(const QStringList &arguments, QWidget *parent = nullptr);
@@ -64,6 +67,8 @@ public:
     QString IniReadString(const QString &section, const QString &key, const QString &def) const;
     void IniWriteString(const QString &section, const QString &key, const QString &value);
     void IniEraseSection(const QString &section);
+    // The settings file, for the window sections; nullptr once the main window has closed.
+    IniFile *Settings() const { return m_settings.get(); }
     void AbortTransfer();
     void OpenServerSettings();
 
