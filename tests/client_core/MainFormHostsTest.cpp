@@ -4,6 +4,7 @@
 #include "domainpw.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -12,21 +13,27 @@
 
 namespace {
 
-// Answers the next modal credentials dialog, once it is open, with the given password, or cancels it.
-void AnswerCredentialDialog(std::optional<QString> password, QString *offeredUser)
+// Answers the next modal credentials dialog, once it is open, with the given password (and user,
+// when given), or cancels it; notes the user it offered and where it said the credentials go.
+void AnswerCredentialDialog(std::optional<QString> password, QString *offeredUser, QString *target = nullptr,
+                            const QString &user = QString())
 {
     auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, password, offeredUser] {
+    QObject::connect(timer, &QTimer::timeout, [timer, password, offeredUser, target, user] {
         auto *dialog = qobject_cast<TDomainPWDlg *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         timer->deleteLater();
         timer->stop();
         *offeredUser = dialog->Benutzer->text();
+        if (target)
+            *target = dialog->Ziel->text();
         if (!password) {
             dialog->reject();
             return;
         }
+        if (!user.isEmpty())
+            dialog->Benutzer->setText(user);
         dialog->Password->setText(*password);
         dialog->accept();
     });
@@ -67,6 +74,24 @@ TEST_F(MainFormTest, CredentialRequestAsksAndLogsIn)
     AnswerCredentialDialog(std::nullopt, &offered);
     server.peer->write("<< **again >>\x1a");
     ASSERT_TRUE(WaitFor([&] { return !form.Connected; }));
+}
+
+TEST_F(MainFormTest, CredentialRequestOffersOnlyTheCurrentEntrysCredentials)
+{
+    SlowServer first, second;
+    useServer(first, {{"AUTHSAVE", "1"}});
+    IniFile(iniName).WriteString("HOSTS", "Plant", QString("127.0.0.1;%1").arg(second.port()));
+    TMainForm form({});
+    ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
+    form.SelectHost("Plant");
+    ASSERT_TRUE(WaitFor([&] { return second.connections == 1 && form.Connected; }));
+    QString offered = "unset", target;
+    AnswerCredentialDialog(QString("s3cret"), &offered, &target, "op");
+    second.peer->write("<< **Please log in >>\x1a");
+    ASSERT_TRUE(WaitFor([&] { return second.received.contains("serverlogin:"); }));
+    EXPECT_EQ(offered, "");   // not the program's own user: this is another host
+    EXPECT_EQ(target, QString("127.0.0.1:%1").arg(second.port()));
+    EXPECT_EQ(second.received, LoginText({"op", "s3cret", ""}, ProgramFolder::executableName()));
 }
 
 TEST_F(MainFormTest, ChoosingAnotherHostReconnects)
