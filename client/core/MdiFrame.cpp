@@ -16,6 +16,8 @@
 #include "ProgramFolder.h"
 #include "SysFkts.h"
 #include "WindowRegistry.h"
+#include "host.h"
+#include "hosts.h"
 
 #include <QCloseEvent>
 #include <QApplication>
@@ -283,6 +285,11 @@ void TMainForm::FormClose()
     m_timer->stop();
     qApp->removeEventFilter(this);
     m_desktop.reset();
+    // The host dialogs are windows of their own and outlive the close: they let go of the settings.
+    m_hostListDlg->hide();
+    m_hostDlg->hide();
+    m_hostListDlg->setSettings(nullptr);
+    m_hostDlg->setSettings(nullptr);
     m_settings.reset();
     m_reconnectPending = false;
     m_socket->abort();

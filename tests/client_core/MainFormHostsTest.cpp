@@ -2,8 +2,11 @@
 
 #include "Credentials.h"
 #include "domainpw.h"
+#include "host.h"
+#include "hosts.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -115,6 +118,26 @@ TEST_F(MainFormTest, ChoosingAnotherHostReconnects)
     ASSERT_TRUE(WaitFor([&] { return second.connections == 1 && form.Connected; }));
     EXPECT_EQ(form.Host().entryName, "Plant");
     EXPECT_TRUE(form.StatusText(TMainForm::spConnection).startsWith("CONN: Plant"));
+}
+
+TEST_F(MainFormTest, HostDialogsLetGoOfTheSettingsWhenTheWindowCloses)
+{
+    TMainForm form({});
+    form.Menu().HostList->trigger();
+    auto *list = form.findChild<THostlist *>();
+    auto *entry = form.findChild<THost *>();
+    ASSERT_TRUE(list && entry);
+    ASSERT_TRUE(list->isVisible());
+    list->NeuBtnClick();
+    ASSERT_TRUE(entry->isVisible());
+    entry->Nam->setText("Late");
+    entry->Hst->setText("plant-pc");
+    form.close();
+    EXPECT_FALSE(entry->isVisible());
+    entry->OKBtnClick();   // the settings file object is gone: nothing is written
+    list->Refresh();
+    EXPECT_EQ(list->Hostbox->count(), 0);
+    EXPECT_FALSE(IniFile(iniName).ValueExists("HOSTS", "Late"));
 }
 
 TEST_F(MainFormTest, HelpTextGoesWithoutTheStationAddress)
