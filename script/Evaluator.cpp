@@ -230,6 +230,7 @@ private:
     ScriptValue* AssignName(EvalFrame* f, const std::string& name, ScriptValue* value, TokenCode op);
     ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
     ScriptObject* Wrap(EvalFrame* f, ScriptValue* v);
+    ScriptObject* Locals(EvalFrame* f);
     void Declare(EvalFrame* f, const std::string& name);
     bool AssignLoopName(EvalFrame* f, const std::string& name, bool first);
     void EndWith(ScriptValue* value);
@@ -718,7 +719,7 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ScriptObject* args, Sc
         f->returned = false;
         Replace(f->operand1, nullptr);
         Replace(f->operand2, nullptr);
-        ScriptObject* locals = fn->nativeId == 1023 ? f->locals : new ScriptObject;
+        ScriptObject* locals = fn->nativeId == 1023 ? Locals(f) : nullptr;  // eval shares the caller's
         ok = Push(f, body);
         if (ok) {
             EvalFrame* b = Top();
@@ -727,8 +728,6 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ScriptObject* args, Sc
             Own(b, b->locals, locals, kOwnLocals);
             Own(b, b->arguments, args, kOwnArguments);
             Own(b, b->global, fn->scope ? fn->scope : global, kOwnGlobal);
-        } else {
-            Discard(locals);
         }
         Release(thisObject);
         Release(global);
@@ -931,7 +930,7 @@ bool Machine::AssignLoopName(EvalFrame* f, const std::string& name, bool first) 
     StringValue* text = NewString(name);
     ScriptValue* r;
     if (first) {
-        ScriptObject* scope = f->function && f->locals ? f->locals : f->global;
+        ScriptObject* scope = f->function ? Locals(f) : f->global;
         r = scope ? scope->Put(id->Text(), text, TokAssign, true) : nullptr;
     } else {
         r = AssignName(f, id->Text(), text, TokAssign);
@@ -1013,9 +1012,23 @@ bool Machine::With(EvalFrame* f) {
     return true;
 }
 
+// The locals object of the running call, made on first use: the frames of the call share it and
+// the frame of its body holds it.
+ScriptObject* Machine::Locals(EvalFrame* f) {
+    if (f->locals || !f->function) return f->locals;
+    size_t body = ctx.frames.size();
+    while (body-- > 0 && !(ctx.frames[body]->owned & kOwnFunction)) {
+    }
+    if (body >= ctx.frames.size()) return nullptr;
+    auto* locals = new ScriptObject;
+    Own(ctx.frames[body], ctx.frames[body]->locals, locals, kOwnLocals);
+    for (size_t i = body + 1; i < ctx.frames.size(); ++i) ctx.frames[i]->locals = locals;
+    return locals;
+}
+
 void Machine::Declare(EvalFrame* f, const std::string& name) {
-    if (f->function && f->locals) {
-        f->locals->Put(name, Null(), TokAssign, true);
+    if (ScriptObject* locals = Locals(f)) {
+        locals->Put(name, Null(), TokAssign, true);
     } else if (f->global) {
         // A name the global already answers (a cell, or a property the host serves) is left alone.
         ScriptValue* existing = f->global->Get(name);

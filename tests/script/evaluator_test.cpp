@@ -107,6 +107,8 @@ TEST(Evaluator, Scopes) {
         {"function f() { return arguments } f(1)", 1789, nullptr},
         {"function f() { var x = 1; eval('x = 2'); return x } f()", 1789, "2"},
         {"function f(a) { return eval('a + 1') } f(4)", 1789, "5"},
+        {"function e() { eval('var w = 4'); return w } e() + typeof w", 1789, "4null"},
+        {"function h(n) { if (n > 0) { var t = n; return h(n - 1) + t } return 0 } h(10)", 1789, "55"},
         {"function f() { return new D } function D() { this.n = f.length } f(1, 2).n", 1789, "0"},
     });
 }
