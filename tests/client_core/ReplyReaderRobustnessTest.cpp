@@ -30,22 +30,20 @@ struct OutcomeLink : RecordingLink
     void credentialRequest(const QString &hint) override { outcomes->push_back(Hint{hint}); }
 };
 
-struct Window : QObject
+// A window that notes each reply in the common outcome list, and whether it had asked for it.
+struct Window : ChildWindow
 {
     Window(std::vector<Outcome> &outcomes, const ServerSession &session) : outcomes(outcomes), session(session) {}
-    ~Window() override { WindowRegistry::instance().remove(id); }
     bool event(QEvent *e) override
     {
-        if (!ChildMessage::isChildMessage(e))
-            return QObject::event(e);
-        auto *m = static_cast<ChildMessage *>(e);
-        if (m->message() == WM_STATION_REPLY)
-            outcomes.push_back(Delivered{id, *reinterpret_cast<QStringList *>(m->lParam()), session.InFlight().Key == id});
-        return true;
+        const size_t before = replies.size();
+        const bool handled = ChildWindow::event(e);
+        if (replies.size() > before)
+            outcomes.push_back(Delivered{id, replies.back().lines, session.InFlight().Key == id});
+        return handled;
     }
     std::vector<Outcome> &outcomes;
     const ServerSession &session;
-    int32_t id = WindowRegistry::instance().add(this);
 };
 
 class Streams
