@@ -437,6 +437,8 @@ void TMainForm::Timer1Timer()
 
 void TMainForm::ConnectToHost()
 {
+    if (Closing)
+        return;   // an attempt posted before the close
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
     const QString target = !m_host.hostAddress.isEmpty() ? m_host.hostAddress : m_host.hostName;

@@ -132,22 +132,33 @@ TEST_F(MenuRulesTest, ChildCommandsFollowTheActiveWindow)
     EXPECT_EQ(EnabledCount(terminalButtons), 0);
 }
 
-TEST_F(MenuRulesTest, LanStartRunsTheServerBesideTheClientBeforeEachAttempt)
+// The settings point at the server in the mode DULANSTART, with a stand-in server program beside
+// the client that notes each start and its working folder.
+class LanStartTest : public MenuRulesTest
 {
-    SlowServer server;
-    writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port()) + ";DULANSTART"}});
-    // A stand-in server program that notes each start and its working folder.
-    QFile program(dir.filePath("DULANIP"));
-    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-    program.write("#!/bin/sh\npwd >> starts\n");
-    program.close();
-    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
-    auto starts = [&] {
+protected:
+    void SetUp() override
+    {
+        MenuRulesTest::SetUp();
+        writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port()) + ";DULANSTART"}});
+        QFile program(dir.filePath("DULANIP"));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\npwd >> starts\n");
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+    }
+    QStringList starts() const
+    {
         QFile f(dir.filePath("starts"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
                                            : QStringList();
-    };
+    }
 
+    SlowServer server;
+};
+
+TEST_F(LanStartTest, ServerIsStartedBesideTheClientBeforeEachAttempt)
+{
     TMainForm form({});
     EXPECT_EQ(form.Host().mode, ModeLanStart);
     ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
@@ -159,6 +170,15 @@ TEST_F(MenuRulesTest, LanStartRunsTheServerBesideTheClientBeforeEachAttempt)
     ASSERT_TRUE(WaitFor([&] { return starts().size() == 2; }));
     const QString folder = QDir(dir.path()).canonicalPath();
     EXPECT_EQ(starts(), QStringList({folder, folder}));
+}
+
+TEST_F(LanStartTest, NoAttemptAfterTheWindowHasClosed)
+{
+    TMainForm form({});   // its first connection attempt is posted
+    form.close();
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(server.connections, 0);
+    EXPECT_TRUE(starts().isEmpty());
 }
 
 } // namespace
