@@ -1,6 +1,7 @@
 #include "AbfrCopy.h"
 
 #include "ClientTexts.h"
+#include "MdiFrame.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -44,9 +45,9 @@ TAbfrDlgCopy::TAbfrDlgCopy(QWidget *parent)
 
 void TAbfrDlgCopy::ApplyLanguageTexts()
 {
-    LangToolButton(TBtn15, 113, QIcon(), true, true);
-    LangToolButton(TBtn17, 112, QIcon(), true, true);
-    LangToolButton(TBtn23, 107, QIcon(), true, true);
+    LangToolButton(TBtn15, 113, TMainForm::Image(51), true, true);
+    LangToolButton(TBtn17, 112, TMainForm::Image(5), true, true);
+    LangToolButton(TBtn23, 107, TMainForm::Image(43), true, true);
 }
 
 void TAbfrDlgCopy::showEvent(QShowEvent *event)

@@ -7,6 +7,9 @@
 class QLabel;
 class QAction;
 
+// The name of a model of the model table; the first name for an index outside it.
+QString ModelNameText(int modelIndex);
+
 class TAbfrDlgKonfi : public TAbfrDialog
 {
     Q_OBJECT

@@ -2,11 +2,11 @@
 
 #include "AbfrCopy.h"
 #include "AbfrKonfi.h"
-#include "AllgHilfe.h"
 #include "ChildMessage.h"
 #include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Clock.h"
+#include "IniFile.h"
 #include "MdiFrame.h"
 #include "ParaGrid.h"
 #include "WindowRegistry.h"
@@ -39,8 +39,13 @@
 namespace {
 
 constexpr int PopupHelpContext = 500;
-const QString Posi = QStringLiteral("POSI");
-const QString Station = QStringLiteral("STATION");
+
+// The settings file of the main window, for the window section; none once it has closed.
+IniFile *MainSettings()
+{
+    TMainForm *main = MainForm();
+    return main != nullptr ? main->Settings() : nullptr;
+}
 
 bool IsMessageLine(const QString &line)
 {
@@ -50,16 +55,6 @@ bool IsMessageLine(const QString &line)
 bool IsRefusal(const QString &line)
 {
     return line.toUpper().contains(QLatin1String("ZUGRIFF"));
-}
-
-QString RectText(const QRect &r)
-{
-    return QStringLiteral("%1;%2;%3;%4").arg(r.top()).arg(r.left()).arg(r.width()).arg(r.height());
-}
-
-QString ModelName(int modelIndex)
-{
-    return QString::fromLatin1(ModelNames.at(std::clamp(modelIndex, 0, ModelCount - 1)));
 }
 
 } // namespace
@@ -248,53 +243,6 @@ bool StationSteps::WriteAllowedTo(uint8_t station) const
     return AccessAllowed(akWrite, AccessLevel, SameStation(station, AttachedStation));
 }
 
-QString HelpRequestText(const QString &topic)
-{
-    const qsizetype address = topic.indexOf(QLatin1String(": "));
-    return QStringLiteral("? ") + (address >= 0 ? topic.mid(address + 2) : topic);
-}
-
-void RequestHelpText(const QString &topic)
-{
-    static QPointer<TAbfrHelp> help;
-    TMainForm *main = MainForm();
-    if (main == nullptr)
-        return;
-    if (help.isNull()) {
-        help = new TAbfrHelp(main);
-        main->MdiArea()->addSubWindow(help);
-        WindowRegistry::instance().add(help);
-        help->show();
-    }
-    main->QueueCommand(WindowRegistry::instance().idOf(help), HelpRequestText(topic), 0);
-    SetScreenCursor(Qt::ArrowCursor);
-}
-
-namespace {
-
-// Owned by the main window, so they go with it.
-template <typename Dialog>
-Dialog &SharedDialog(QPointer<Dialog> &dialog)
-{
-    if (dialog.isNull())
-        dialog = new Dialog(MainForm());
-    return *dialog;
-}
-
-} // namespace
-
-TAbfrDlgKonfi &UnsentChangesDialog()
-{
-    static QPointer<TAbfrDlgKonfi> dialog;
-    return SharedDialog(dialog);
-}
-
-TAbfrDlgCopy &RowCopyDialog()
-{
-    static QPointer<TAbfrDlgCopy> dialog;
-    return SharedDialog(dialog);
-}
-
 // TStationForm
 
 namespace {
@@ -434,23 +382,14 @@ void TStationForm::ApplyTexts()
 
 void TStationForm::SaveState(int number) const
 {
-    if (TMainForm *main = MainForm()) {
-        const QString section = SectionName(Kind(), number);
-        main->IniWriteString(section, Posi, RectText(geometry()));
-        main->IniWriteString(section, Station, StationToText(m_steps->TargetStation));
-    }
+    if (IniFile *settings = MainSettings())
+        SaveWindowSection(*settings, Kind(), number, this, m_steps->TargetStation);
 }
 
 void TStationForm::RestoreState(int number)
 {
-    TMainForm *main = MainForm();
-    if (main == nullptr)
-        return;
-    QString section = SectionName(Kind(), number);
-    if (main->IniReadString(section, Posi, QString()).isEmpty())
-        section = QString::fromLatin1(SectionPrefixTable.at(Kind()));
-    setGeometry(ParseWindowRect(AvailableScreenSize(), main->IniReadString(section, Posi, RectText(geometry()))));
-    m_steps->TargetStation = TextToStation(main->IniReadString(section, Station, QStringLiteral("0")));
+    if (const IniFile *settings = MainSettings())
+        m_steps->TargetStation = RestoreWindowSection(*settings, Kind(), number, this);
 }
 
 void TStationForm::SetToolbarState(ToolbarState state)
@@ -592,8 +531,9 @@ bool TStationForm::eventFilter(QObject *watched, QEvent *event)
         if (grid->viewport() != watched)
             continue;
         const int col = grid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).column();
-        if (col > 0)
-            Guarded(Meld, [&] { RequestHelpText(HelpTopic(grid, col)); });
+        TMainForm *main = MainForm();
+        if (col > 0 && main != nullptr)
+            Guarded(Meld, [&] { main->RequestHelpText(HelpTopic(grid, col)); });
         return true;
     }
     return QMdiSubWindow::eventFilter(watched, event);
@@ -615,9 +555,10 @@ int TStationForm::CopyUpperRow(const TParaGrid *grid) const
 bool TStationForm::AskUnsentChanges()
 {
     const int count = CountChanges();
-    if (count < 1)
+    TMainForm *main = MainForm();
+    if (count < 1 || main == nullptr)
         return true;
-    TAbfrDlgKonfi &dialog = UnsentChangesDialog();
+    TAbfrDlgKonfi &dialog = *main->AbfrDlgKonfi();
     dialog.Setup(m_steps->ModelIndex, count);
     dialog.setWindowTitle(windowTitle());
     return dialog.exec() == TAbfrDlgKonfi::Discard;
@@ -685,7 +626,7 @@ void TStationForm::BtnLoadClick()
     LangOpenDialog(&dialog, FileDialogTextId());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    grid->LoadFromFile(dialog.selectedFiles().constFirst(), ModelName(m_steps->ModelIndex), GridFileHeader(grid));
+    grid->LoadFromFile(dialog.selectedFiles().constFirst(), ModelNameText(m_steps->ModelIndex), GridFileHeader(grid));
     ShowStationInfo(Meld, Panel1, m_steps->ModelIndex, m_steps->StationName);
 }
 
@@ -807,9 +748,10 @@ void TStationForm::Tabellekopiern1Click()
 void TStationForm::Zeilekopieren1Click()
 {
     TParaGrid *grid = PopupGrid();
-    if (grid == nullptr)
+    TMainForm *main = MainForm();
+    if (grid == nullptr || main == nullptr)
         return;
-    TAbfrDlgCopy &dialog = RowCopyDialog();
+    TAbfrDlgCopy &dialog = *main->AbfrDlgCopy();
     dialog.SourceRow = grid->Row();
     dialog.UpperRow = CopyUpperRow(grid);
     dialog.setWindowTitle(windowTitle());

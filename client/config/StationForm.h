@@ -25,8 +25,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QTabWidget;
 class QToolBar;
-class TAbfrDlgCopy;
-class TAbfrDlgKonfi;
 class TParaGrid;
 
 // What one reply asks the window to do, in this order.
@@ -113,15 +111,6 @@ private:
     QStringList m_keywords;
     int m_identStep;
 };
-
-// "? " and the topic without its station address: the station's help request.
-QString HelpRequestText(const QString &topic);
-// Shows the station's help text on the topic in the program's help-text window.
-void RequestHelpText(const QString &topic);
-
-// The two dialogs of the station windows, created once on first use.
-TAbfrDlgKonfi &UnsentChangesDialog();
-TAbfrDlgCopy &RowCopyDialog();
 
 class TStationForm : public QMdiSubWindow, public DesktopWindow
 {

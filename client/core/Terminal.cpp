@@ -3,6 +3,7 @@
 #include "ChildMessage.h"
 #include "ClientMessages.h"
 #include "ClientTexts.h"
+#include "IniFile.h"
 #include "MdiFrame.h"
 #include "Search.h"
 #include "StationIdent.h"
@@ -30,11 +31,7 @@ namespace {
 constexpr int CaptionId = 900;
 constexpr int MemoHintId = 901;
 constexpr int NotFoundId = 904;
-
-QString RectText(const QRect &r)
-{
-    return QStringLiteral("%1;%2;%3;%4").arg(r.top()).arg(r.left()).arg(r.width()).arg(r.height());
-}
+constexpr int WindowImage = 6;
 }
 
 TTermForm::TTermForm(TMainForm *mainForm, QWidget *parent)
@@ -42,6 +39,7 @@ TTermForm::TTermForm(TMainForm *mainForm, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty(HelpContextProperty, HelpContext);
+    setWindowIcon(TMainForm::Image(WindowImage));
     Memo1 = new QPlainTextEdit(this);
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
@@ -101,42 +99,30 @@ void TTermForm::ApplyLanguageTexts()
     if (TermFileName.isEmpty())
         setWindowTitle(CaptionText(CaptionId));
     Memo1->setToolTip(HintText(MemoHintId));
-    LangMenuItem(File1->menuAction(), true, QIcon(), 7, 200);
-    LangMenuItem(New1, true, QIcon(), 8, 210);
-    LangMenuItem(Open1, true, QIcon(), 9, 220);
-    LangMenuItem(Close1, true, QIcon(), 10, 230);
-    LangMenuItem(Save1, true, QIcon(), 11, 240);
-    LangMenuItem(SaveAs1, true, QIcon(), 12, 250);
-    LangMenuItem(Print1, true, QIcon(), 13, 260);
-    LangMenuItem(Edit1->menuAction(), true, QIcon(), 15, 300);
-    LangMenuItem(Rckgngig1, true, QIcon(), 16, 310);
-    LangMenuItem(Cut1, true, QIcon(), 17, 320);
-    LangMenuItem(Copy1, true, QIcon(), 18, 330);
-    LangMenuItem(Paste1, true, QIcon(), 19, 340);
-    LangMenuItem(Delete1, true, QIcon(), 20, 350);
-    LangMenuItem(Suche1, true, QIcon(), 21, 360);
-    LangMenuItem(Ersetze1, true, QIcon(), 22, 370);
-    LangMenuItem(SelectAll1, true, QIcon(), 23, 380);
-    LangMenuItem(Blocksenden1, true, QIcon(), 24, 390);
-    LangMenuItem(bertragungabbrechen1, true, QIcon(), 25, 400);
-    LangMenuItem(Font1, true, QIcon(), 26, 410);
+    struct ItemText { QAction *item; int text; int image; int helpContext; };
+    const ItemText items[] = {
+        {File1->menuAction(), 7, -1, 200}, {New1, 8, 6, 210},       {Open1, 9, 7, 220},
+        {Close1, 10, -1, 230},             {Save1, 11, 8, 240},     {SaveAs1, 12, -1, 250},
+        {Print1, 13, 14, 260},             {Edit1->menuAction(), 15, -1, 300},
+        {Rckgngig1, 16, 3, 310},           {Cut1, 17, 0, 320},      {Copy1, 18, 1, 330},
+        {Paste1, 19, 2, 340},              {Delete1, 20, 78, 350},  {Suche1, 21, 9, 360},
+        {Ersetze1, 22, 13, 370},           {SelectAll1, 23, 35, 380}, {Blocksenden1, 24, 21, 390},
+        {bertragungabbrechen1, 25, 5, 400}, {Font1, 26, 44, 410},
+    };
+    for (const ItemText &i : items)
+        LangMenuItem(i.item, true, TMainForm::Image(i.image), i.text, i.helpContext);
 }
 
 void TTermForm::RestoreState(int number)
 {
-    QString section = SectionName(wkTerm, number);
-    if (m_main->IniReadString(section, QStringLiteral("POSI"), QString()).isEmpty())
-        section = QLatin1String(SectionPrefixTable.at(wkTerm));
-    const QString posi = m_main->IniReadString(section, QStringLiteral("POSI"), RectText(geometry()));
-    setGeometry(ParseWindowRect(AvailableScreenSize(), posi));
-    TermStation = TextToStation(m_main->IniReadString(section, QStringLiteral("STATION"), QStringLiteral("0")));
+    if (const IniFile *settings = m_main->Settings())
+        TermStation = RestoreWindowSection(*settings, wkTerm, number, this);
 }
 
 void TTermForm::SaveState(int number) const
 {
-    const QString section = SectionName(wkTerm, number);
-    m_main->IniWriteString(section, QStringLiteral("POSI"), RectText(geometry()));
-    m_main->IniWriteString(section, QStringLiteral("STATION"), StationToText(TermStation));
+    if (IniFile *settings = m_main->Settings())
+        SaveWindowSection(*settings, wkTerm, number, this, TermStation);
 }
 
 int32_t TTermForm::Handle() const

@@ -1,10 +1,13 @@
 // The station window's own controls without a station: popup menu, row copy, tool-bar states.
 
 #include "AbfrCopy.h"
+#include "AbfrKonfi.h"
 #include "ClientTexts.h"
 #include "TestStationForm.h"
+#include "WindowsTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,67 +17,97 @@
 
 namespace {
 
-class StationPopupTest : public ::testing::Test
+// The window outside the main window's area, so that the language may still change.
+class StationPopupTest : public MainFormTest
 {
 protected:
-    StationPopupTest()
+    void SetUp() override
     {
-        w.Grid->SetRowCount(5);
-        w.Grid->SetColumnValues(1, "Netz;Kessel;Pumpe;Licht", ';');
-        w.Grid->SetColumnValues(2, "kWh;kWh;m3;kWh", ';');
+        MainFormTest::SetUp();
+        w = std::make_unique<TTestForm>();
+        w->Grid->SetRowCount(5);
+        w->Grid->SetColumnValues(1, "Netz;Kessel;Pumpe;Licht", ';');
+        w->Grid->SetColumnValues(2, "kWh;kWh;m3;kWh", ';');
+    }
+    void TearDown() override
+    {
+        w.reset();
+        MainFormTest::TearDown();
     }
     QStringList Column(int col) const
     {
         QStringList cells;
-        for (int row = 1; row < w.Grid->RowCount(); ++row)
-            cells << w.Grid->GetCell(col, row);
+        for (int row = 1; row < w->Grid->RowCount(); ++row)
+            cells << w->Grid->GetCell(col, row);
         return cells;
     }
-    TTestForm w;
+    std::unique_ptr<TTestForm> w;
 };
 
 TEST_F(StationPopupTest, CellCopyFillAndRestore)
 {
-    w.Grid->SetCurrentCell(1, 2);
-    w.Zellekopieren1->trigger();
-    EXPECT_EQ(w.CopiedCell, "Kessel");
-    w.Grid->SetCurrentCell(1, 4);
-    w.Zelleeinfgen1->trigger();
+    w->Grid->SetCurrentCell(1, 2);
+    w->Zellekopieren1->trigger();
+    EXPECT_EQ(w->CopiedCell, "Kessel");
+    w->Grid->SetCurrentCell(1, 4);
+    w->Zelleeinfgen1->trigger();
     EXPECT_EQ(Column(1), QStringList({"Netz", "Kessel", "Pumpe", "Kessel"}));
-    w.Spaltefllen1->trigger();
+    w->Spaltefllen1->trigger();
     EXPECT_EQ(Column(1), QStringList(4, "Kessel"));
-    EXPECT_EQ(w.Grid->CountChanged(), 3);
-    w.Wiederherstellen1->trigger();
+    EXPECT_EQ(w->Grid->CountChanged(), 3);
+    w->Wiederherstellen1->trigger();
     EXPECT_EQ(Column(1), QStringList({"Netz", "Kessel", "Pumpe", "Licht"}));
 }
 
 TEST_F(StationPopupTest, RowCopyStaysWithinTheRows)
 {
-    w.Grid->SetCurrentCell(2, 3);
+    w->Grid->SetCurrentCell(2, 3);
     QString shownSource, shownUpper;
     QTimer::singleShot(0, [&] {
-        TAbfrDlgCopy &dialog = RowCopyDialog();
+        TAbfrDlgCopy &dialog = *main->AbfrDlgCopy();
         shownSource = dialog.Edit1->text();
         shownUpper = dialog.Edit3->text();
         dialog.Edit2->setText("1");
         dialog.Edit3->setText("300");   // low 8 bits 44, cut to the last row
         dialog.OKBtnClick();
     });
-    w.Zeilekopieren1->trigger();
+    w->Zeilekopieren1->trigger();
     EXPECT_EQ(shownSource, "3");
     EXPECT_EQ(shownUpper, "4");
     EXPECT_EQ(Column(1), QStringList(4, "Pumpe"));
     EXPECT_EQ(Column(2), QStringList(4, "m3"));
 }
 
+TEST_F(StationPopupTest, TheDialogsAreTheMainWindowsInTheLanguageChosen)
+{
+    main->Menu().Languages.at(laEng)->trigger();
+    QStringList shown;
+    auto answer = [&](auto *expected, QAction *confirm, QAction *cancel) {
+        QTimer::singleShot(0, [&shown, expected, confirm, cancel] {
+            EXPECT_EQ(QApplication::activeModalWidget(), expected);
+            shown << confirm->text();
+            cancel->trigger();
+        });
+    };
+    TAbfrDlgCopy *copy = main->AbfrDlgCopy();
+    answer(copy, copy->TBtn15, copy->TBtn17);
+    w->Zeilekopieren1->trigger();
+    TAbfrDlgKonfi *konfi = main->AbfrDlgKonfi();
+    w->Grid->SetCell(1, 2, "Heizung");
+    answer(konfi, konfi->TBtn19, konfi->TBtn21);
+    EXPECT_FALSE(w->AskUnsentChanges());
+    EXPECT_EQ(shown, QStringList({"C&opy", "&Discard"}));
+    main->Menu().Languages.at(laGer)->trigger();
+}
+
 TEST_F(StationPopupTest, SendToListsTheStationsInReverseOrder)
 {
-    w.ComboBox1->addItems({"A1;R&D", "B;HALLE2", "C2;LAGER"});
-    w.PopupMenu1Popup();
-    w.PopupMenu1Popup();   // built anew each time
+    w->ComboBox1->addItems({"A1;R&D", "B;HALLE2", "C2;LAGER"});
+    w->PopupMenu1Popup();
+    w->PopupMenu1Popup();   // built anew each time
     QStringList texts;
     QList<int> stations;
-    for (QAction *a : w.SendenAn1->actions()) {
+    for (QAction *a : w->SendenAn1->actions()) {
         texts << a->text();
         stations << a->data().toInt();
     }
@@ -91,16 +124,16 @@ TEST_F(StationPopupTest, ToolbarStates)
         {TStationForm::ToolbarState::NoAccess, true, false, true, false, Qt::ArrowCursor},
     };
     for (const Case &c : cases) {
-        w.SetToolbarState(c.state);
-        EXPECT_EQ(w.TBtn13->isEnabled(), c.load);
-        EXPECT_EQ(w.TBtn15->isEnabled(), c.send);
-        EXPECT_EQ(w.TBtn21->isEnabled(), c.close);
-        EXPECT_EQ(w.TBtn23->isEnabled(), c.close);
-        EXPECT_EQ(!w.Gauge1->isHidden(), c.gauge);
+        w->SetToolbarState(c.state);
+        EXPECT_EQ(w->TBtn13->isEnabled(), c.load);
+        EXPECT_EQ(w->TBtn15->isEnabled(), c.send);
+        EXPECT_EQ(w->TBtn21->isEnabled(), c.close);
+        EXPECT_EQ(w->TBtn23->isEnabled(), c.close);
+        EXPECT_EQ(!w->Gauge1->isHidden(), c.gauge);
         EXPECT_EQ(ScreenCursor(), c.cursor);
     }
-    EXPECT_EQ(w.TBtn13->text(), "&Laden");
-    EXPECT_EQ(w.SendenAn1->title(), "Senden an");
+    EXPECT_EQ(w->TBtn13->text(), "&Laden");
+    EXPECT_EQ(w->SendenAn1->title(), "Senden an");
 }
 
 } // namespace

@@ -177,10 +177,4 @@ TEST(StationSteps, WritesAreFollowedByTheirReadBack)
     EXPECT_TRUE(s.WriteAllowedTo(11) == false);   // no "whoami" reply yet: no rights
 }
 
-TEST(StationSteps, HelpRequestGoesWithoutTheAddress)
-{
-    EXPECT_EQ(HelpRequestText("A1: Kanal"), "? Kanal");
-    EXPECT_EQ(HelpRequestText("EEinh"), "? EEinh");
-}
-
 } // namespace

@@ -1,5 +1,6 @@
 #include "AbfrCopy.h"
 #include "AbfrKonfi.h"
+#include "WindowsTestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -85,4 +86,13 @@ TEST(TAbfrDlgKonfi, OnlyDiscardAndCancelAnswer)
     EXPECT_FALSE(dialog.TBtn15->isEnabled());
     EXPECT_FALSE(dialog.TBtn17->isEnabled());
     EXPECT_TRUE(dialog.TBtn19->isEnabled());
+}
+
+TEST(StationDialogs, ButtonsCarryThePicturesOfTheImageList)
+{
+    TAbfrDlgKonfi konfi;
+    EXPECT_EQ(pictures({konfi.TBtn15, konfi.TBtn17, konfi.TBtn19, konfi.TBtn21, konfi.TBtn23}),
+              imageList({28, 8, 50, 5, 43}));
+    TAbfrDlgCopy copy;
+    EXPECT_EQ(pictures({copy.TBtn15, copy.TBtn17, copy.TBtn23}), imageList({51, 5, 43}));
 }

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -251,6 +252,14 @@ TEST_F(TerminalForm, PrintingBreaksLongTextsIntoPages)
     };
     EXPECT_EQ(pages(3), 1);
     EXPECT_GT(pages(400), 1);
+}
+
+TEST_F(TerminalForm, MenusAndWindowCarryThePicturesOfTheImageList)
+{
+    EXPECT_EQ(pictures(form->File1->actions()), imageList({6, 7, -1, 8, -1, 14}));
+    EXPECT_EQ(pictures(form->Edit1->actions()), imageList({3, 0, 1, 2, 78, 9, 13, 35, 21, 5, 44}));
+    EXPECT_FALSE(form->windowIcon().isNull());
+    EXPECT_EQ(picture(form->windowIcon()), picture(TMainForm::Image(6)));
 }
 
 TEST_F(TerminalForm, WindowSectionKeepsPositionAndStation)

@@ -7,7 +7,10 @@
 #include "MdiFrame.h"
 #include "ProgramFolder.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,6 +20,30 @@ inline QByteArray readAll(const QString &fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// What an icon shows, to compare it with a picture of the main window's image list.
+inline QImage picture(const QIcon &icon)
+{
+    return icon.pixmap(16).toImage();
+}
+
+// The pictures of the items, separators left out.
+inline QList<QImage> pictures(const QList<QAction *> &items)
+{
+    QList<QImage> images;
+    for (const QAction *item : items)
+        if (!item->isSeparator())
+            images << picture(item->icon());
+    return images;
+}
+
+inline QList<QImage> imageList(std::initializer_list<int> indices)
+{
+    QList<QImage> images;
+    for (int index : indices)
+        images << picture(TMainForm::Image(index));
+    return images;
 }
 
 inline void writeAll(const QString &fileName, const QByteArray &bytes)
