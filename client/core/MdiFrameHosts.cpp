@@ -128,16 +128,22 @@ void TMainForm::StoreHostCredentials()
 {
     if (!m_settings)
         return;
+    // Stored only in the protected form; when that cannot be made, nothing is stored and the
+    // operator is told, rather than the choice to save looking done.
+    bool stored = false;
     if (m_host.entryName != DefaultHostEntry) {
-        const std::optional<QString> stored = ProtectCredential(JoinCredentials(m_hostCredentials.parts()));
-        if (stored)
-            m_settings->WriteString(QStringLiteral("HOSTS"), m_host.entryName,
-                                    QStringLiteral("%1;%2;%3").arg(m_host.hostText).arg(m_host.port).arg(*stored));
-        return;
+        if (const std::optional<QString> text = ProtectCredential(JoinCredentials(m_hostCredentials.parts())))
+            stored = m_settings->WriteString(QStringLiteral("HOSTS"), m_host.entryName,
+                                             QStringLiteral("%1;%2;%3").arg(m_host.hostText).arg(m_host.port).arg(*text));
+    } else {
+        const std::pair<const char *, std::optional<QString>> keys[] = {
+            {"AUTHUSER", ProtectCredential(m_hostCredentials.user)},
+            {"AUTHPASS", ProtectCredential(m_hostCredentials.password)},
+            {"AUTHDOMAIN", ProtectCredential(m_hostCredentials.domain)}};
+        stored = std::all_of(std::begin(keys), std::end(keys), [](const auto &key) { return key.second.has_value(); });
+        for (const auto &[key, text] : keys)
+            stored = stored && m_settings->WriteString(ProgramSection, QLatin1String(key), *text);
     }
-    const std::pair<const char *, QString> keys[] = {
-        {"AUTHUSER", m_hostCredentials.user}, {"AUTHPASS", m_hostCredentials.password}, {"AUTHDOMAIN", m_hostCredentials.domain}};
-    for (const auto &[key, plain] : keys)
-        if (const std::optional<QString> stored = ProtectCredential(plain))
-            m_settings->WriteString(ProgramSection, QLatin1String(key), *stored);
+    if (!stored)
+        SetStatusText(QStringLiteral("ERROR: Cannot write %1").arg(SettingsFileName));
 }

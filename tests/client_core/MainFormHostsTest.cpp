@@ -6,6 +6,7 @@
 #include "hosts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,28 +17,39 @@
 
 namespace {
 
-// Answers the next modal credentials dialog, once it is open, with the given password (and user,
-// when given), or cancels it; notes the user it offered and where it said the credentials go.
-void AnswerCredentialDialog(std::optional<QString> password, QString *offeredUser, QString *target = nullptr,
-                            const QString &user = QString())
+// How the test answers the next credentials dialog: OK with a password (and a user and the save
+// choice, when given), or Cancel without one.
+struct DialogAnswer
+{
+    std::optional<QString> password;
+    QString user;
+    bool save = false;
+};
+// What the dialog showed: the user it offered and where it said the credentials go.
+struct DialogSeen
+{
+    QString user = "unset";
+    QString target;
+};
+
+void AnswerCredentialDialog(const DialogAnswer &answer, DialogSeen *seen)
 {
     auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, password, offeredUser, target, user] {
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, seen] {
         auto *dialog = qobject_cast<TDomainPWDlg *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         timer->deleteLater();
         timer->stop();
-        *offeredUser = dialog->Benutzer->text();
-        if (target)
-            *target = dialog->Ziel->text();
-        if (!password) {
+        *seen = {dialog->Benutzer->text(), dialog->Ziel->text()};
+        if (!answer.password) {
             dialog->reject();
             return;
         }
-        if (!user.isEmpty())
-            dialog->Benutzer->setText(user);
-        dialog->Password->setText(*password);
+        if (!answer.user.isEmpty())
+            dialog->Benutzer->setText(answer.user);
+        dialog->Password->setText(*answer.password);
+        dialog->speichern->setChecked(answer.save);
         dialog->accept();
     });
     timer->start(10);
@@ -66,15 +78,15 @@ TEST_F(MainFormTest, CredentialRequestAsksAndLogsIn)
     useServer(server, {{"AUTHSAVE", "1"}});
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected && server.peer; }));
-    QString offered;
-    AnswerCredentialDialog(QString("s3cret"), &offered);
+    DialogSeen seen;
+    AnswerCredentialDialog({QString("s3cret"), QString(), false}, &seen);
     server.peer->write("\r\n<< **Please log in >>\x1a");
     ASSERT_TRUE(WaitFor([&] { return server.received.contains("serverlogin:"); }));
-    EXPECT_EQ(offered, WindowsUserName());   // the program's own credentials, for its own host
+    EXPECT_EQ(seen.user, WindowsUserName());   // the program's own credentials, for its own host
     EXPECT_EQ(server.received, LoginText({WindowsUserName(), "s3cret", ""}, ProgramFolder::executableName()));
 
     // Cancelled: the connection is dropped and stays down.
-    AnswerCredentialDialog(std::nullopt, &offered);
+    AnswerCredentialDialog({std::nullopt, QString(), false}, &seen);
     server.peer->write("<< **again >>\x1a");
     ASSERT_TRUE(WaitFor([&] { return !form.Connected; }));
 }
@@ -88,13 +100,42 @@ TEST_F(MainFormTest, CredentialRequestOffersOnlyTheCurrentEntrysCredentials)
     ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
     form.SelectHost("Plant");
     ASSERT_TRUE(WaitFor([&] { return second.connections == 1 && form.Connected; }));
-    QString offered = "unset", target;
-    AnswerCredentialDialog(QString("s3cret"), &offered, &target, "op");
+    DialogSeen seen;
+    AnswerCredentialDialog({QString("s3cret"), "op", false}, &seen);
     second.peer->write("<< **Please log in >>\x1a");
     ASSERT_TRUE(WaitFor([&] { return second.received.contains("serverlogin:"); }));
-    EXPECT_EQ(offered, "");   // not the program's own user: this is another host
-    EXPECT_EQ(target, QString("127.0.0.1:%1").arg(second.port()));
+    EXPECT_EQ(seen.user, "");   // not the program's own user: this is another host
+    EXPECT_EQ(seen.target, QString("127.0.0.1:%1").arg(second.port()));
     EXPECT_EQ(second.received, LoginText({"op", "s3cret", ""}, ProgramFolder::executableName()));
+}
+
+TEST_F(MainFormTest, SavedCredentialsAreStoredProtectedOrTheFailureIsShown)
+{
+    SlowServer server;
+    useServer(server, {{"AUTHSAVE", "1"}});
+    TMainForm form({});
+    ASSERT_TRUE(WaitFor([&] { return form.Connected && server.peer; }));
+    DialogSeen seen;
+    AnswerCredentialDialog({QString("s3cret"), "op", true}, &seen);
+    server.peer->write("<< **Please log in >>\x1a");
+    ASSERT_TRUE(WaitFor([&] { return server.received.count("serverlogin:") == 1; }));
+    const IniFile saved(iniName);
+    EXPECT_EQ(ReadCredential(saved.ReadString("PROGRAMM", "AUTHUSER", "")), QString("op"));
+    EXPECT_EQ(ReadCredential(saved.ReadString("PROGRAMM", "AUTHPASS", "")), QString("s3cret"));
+    EXPECT_TRUE(form.StatusText(TMainForm::spError).isEmpty());
+
+    // The per-user key cannot be read: nothing is stored, and the operator learns it.
+    const QString key = dir.filePath("config/OXAwin/userkey");
+    ASSERT_TRUE(QFile::remove(key));
+    ASSERT_TRUE(QDir().mkpath(key));
+    AnswerCredentialDialog({QString("n3w"), "op2", true}, &seen);
+    server.peer->write("<< **Please log in >>\x1a");
+    ASSERT_TRUE(WaitFor([&] { return server.received.count("serverlogin:") == 2; }));
+    QFile file(iniName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("n3w") || bytes.contains("op2"));
+    EXPECT_EQ(form.StatusText(TMainForm::spError), "ERROR: Cannot write " + iniName);
 }
 
 TEST_F(MainFormTest, ChoosingAnotherHostReconnects)
