@@ -516,5 +516,8 @@ void TMainForm::postSendNext()
 
 void TMainForm::showCommand(const QString &text)
 {
-    m_panels.at(spCommand)->setText(DateTimeText(QDateTime::currentDateTime()) + QLatin1Char(' ') + text);
+    // The frame's control characters (STX, CR, LF, SUB) have no picture in the panel.
+    QString shown = text;
+    shown.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    m_panels.at(spCommand)->setText(DateTimeText(QDateTime::currentDateTime()) + QLatin1Char(' ') + shown);
 }

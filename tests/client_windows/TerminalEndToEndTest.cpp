@@ -88,11 +88,19 @@ TEST_F(EndToEnd, AStationCommandTypedInTheTerminalGetsTheStationsReply)
     EXPECT_FALSE(terminal->Memo1->toPlainText().contains("ZOL-T V1.05"));   // only the caret line went
 }
 
-TEST_F(EndToEnd, ATypedPasswordIsNotShownInTheStatusBar)
+TEST_F(EndToEnd, TheStatusBarShowsTheCommandWithoutItsFrameOrAPassword)
 {
-    typeInNewTerminal(" a1:LOGIN 3 geheim");
-    ASSERT_TRUE(pumpUntil([&] { return main->StatusText(TMainForm::spCommand).contains("LOGIN"); }));
-    EXPECT_FALSE(main->StatusText(TMainForm::spCommand).contains("geheim"));
+    auto shown = [this] { return main->StatusText(TMainForm::spCommand); };
+    TTermForm *terminal = typeInNewTerminal("A1: ver.");
+    ASSERT_TRUE(pumpUntil([&] { return shown().contains("ver."); }));
+    EXPECT_TRUE(shown().endsWith(" A1: ver.")) << shown().toStdString();
+
+    ASSERT_TRUE(pumpUntil([&] { return !main->Session().InFlight().Busy; }));
+    terminal->Memo1->appendPlainText(" a1:LOGIN 3 geheim");
+    QTest::keyClick(terminal->Memo1, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return shown().contains("LOGIN"); }));
+    EXPECT_TRUE(shown().endsWith(" a1:LOGIN")) << shown().toStdString();
+    EXPECT_FALSE(shown().contains(QChar(0x02)));
 }
 
 TEST_F(EndToEnd, AStationsHelpTextShowsInTheHelpWindow)
