@@ -556,6 +556,8 @@ bool Parser::MemberOrIndex(TokenCode code) {
     if (!ok || !IsCompleteOperand(c)) return false;
     ParseNode* n = c;
     while (n->parent && (n->parent->token == NodeMember || n->parent->token == NodeIndex)) n = n->parent;
+    // new X(args) is complete once its arguments are closed: new X(a).b reads b of the new object.
+    if (n->token == NodeCall && ParentIs(n, TokNew)) n = n->parent;
     if (!n->parent || n == u->top) return false;
     ParseNode* node = Make(code == '.' ? NodeMember : NodeOpenIndex);
     if (!ReplaceWith(n, node)) return false;

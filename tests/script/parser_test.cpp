@@ -80,6 +80,12 @@ const char* const kShapes[][2] = {
     {"(a + b) * c", "888(308(300(a,b),c))"},
     {"f(a, b).x", "888(46(650(f,44(a,b)),x))"},
     {"new Foo(1)", "888(401(650(Foo,44(1))))"},
+    {"new Date(96, 0, 1).getYear()", "888(650(46(401(650(Date,44(96,0,1))),getYear),44))"},
+    {"x = new Array(2).length", "888(322(x,46(401(650(Array,44(2))),length)))"},
+    {"new A(1)[0].b", "888(46(299(401(650(A,44(1))),0),b))"},
+    {"new a.B(1).c", "888(46(401(650(46(a,B),44(1))),c))"},
+    {"new A.b", "888(401(46(A,b)))"},
+    {"f(new A().b, 2)", "888(650(f,44(46(401(650(A,44)),b),2)))"},
     {"for (;;) x++", "888(502(652,652,652,291(x)))"},
     {"for (var k in o) s += k", "888(512(508(k),o,302(s,k)))"},
     {"if (a) if (b) x = 1; else x = 2", "888(505(a,505(b,322(x,1),506(322(x,2)))))"},
@@ -190,7 +196,7 @@ TEST_F(ParserTest, ChunkEndingInsideANumberAsksForMore) {
 // Printing a tree and parsing the print gives the same print.
 TEST_F(ParserTest, PrintRoundTrip) {
     const char* texts[] = {"a[i] = x + 1", "x = f(a, b).c - d * (e + g)", "y = (a < b) ? c : d",
-                           "z = typeof(q) + new Foo(1, 'two')", "i++ + --j", "while (a) b = c.d[e] >> 2"};
+                           "z = typeof(q) + new Foo(1, 'two')", "n = new Date(96, 0, 1).getYear()", "i++ + --j", "while (a) b = c.d[e] >> 2"};
     for (const char* text : texts) {
         ScriptUnit* unit = NewUnit(0, nullptr);
         RetainUnit(unit);
