@@ -43,7 +43,7 @@ TEST_F(MainFormTest, SessionSendsOneCommandAtATimeToTheServer)
         EXPECT_FALSE(server.overlapped);
         EXPECT_EQ(server.requests, QStringList({"A1: ver.", "A1: login u s3cret", "A2: kanal## **"}));
         EXPECT_EQ(child.replies[1].lines, QStringList({"", "A1: login u s3cret ok"}));
-        EXPECT_TRUE(form.StatusText(TMainForm::spCommand).endsWith("A2: kanal## **\n"));
+        EXPECT_TRUE(form.StatusText(TMainForm::spCommand).endsWith(" A2: kanal## **"));   // without the frame
 
         server.peer->disconnectFromHost();
         ASSERT_TRUE(WaitFor([&] { return !form.Connected; }));
