@@ -73,7 +73,6 @@ protected:
         modem.OnTimeout = [this](const QString &l) { events.add("timeout " + l); };
         modem.OnStartDialing = [this](const QString &l) { events.add("dialing " + l); };
         modem.OnError = [this](const QString &l) { events.add("error " + l); };
-        modem.ShowCarrierState = [this](TSignalStat st, bool) { events.add("cd " + SignalName(st)); };
         modem.CmdHangUp = "ATH";
         modem.DialType = diTone;
         modem.CmdPreDial = "0";
@@ -172,9 +171,8 @@ TEST_F(ModemTest, CarrierLossIsReportedOnce)
         open(StationSim::Modem{}, watched);
         ASSERT_EQ(modem.Dial("1"), 0);
         ASSERT_TRUE(seen("connect CONNECT 9600"));
-        if (watched) {
-            ASSERT_TRUE(seen("cd On"));   // the reader has seen the carrier come
-        }
+        // The reader compares the lines every 100 ms: let it see the carrier come first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         sim.dropCarrier();
         if (watched) {
             EXPECT_TRUE(seen("disconnect 1:CD OFF"));

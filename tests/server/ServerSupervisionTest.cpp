@@ -63,7 +63,9 @@ TEST_F(ServerTest, TheBaudSearchStopsAtTheRateTheStationAnswersOn)
     EXPECT_TRUE(form->Memo1->toPlainText().contains("Success: COM1:1200,8,None,1,OFF"));
     // Success ends with CAN and the memo's line.
     EXPECT_TRUE(pumpUntil([&] { return sim.received().contains('\x18'); }));
-    // A new search goes on after the rate found.
+    // A new search goes on after the rate found; it starts once the line is quiet again.
+    EXPECT_TRUE(pumpUntil([&] { return form->Status().ready; }));
+    pumpFor(200);
     form->Autoabgleich1Click();
     tick();
     EXPECT_EQ(form->RS232Modem1.BaudRate(), B_2400);
