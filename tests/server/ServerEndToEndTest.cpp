@@ -221,11 +221,13 @@ TEST_F(ServerTest, BusTimeoutGivesTheRequestAndTheQueueUp)
 TEST_F(ServerTest, PasswordsStayOutOfTheLog)
 {
     start([](IniFile &ini) { ini.WriteInteger("PROGRAMM", "PROTOKOLL", 1); });
+    const QString logName = ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG";
+    EXPECT_EQ(form->windowTitle(), "DULANIP " + logName);
     Client c(form->ServerPort());
     c.send("\x02" "B: login meier geheim\n");
     c.replies();
     EXPECT_TRUE(sim.received().contains("login meier geheim"));
-    QFile log(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG");
+    QFile log(logName);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.contains("FROM CLIENT: 127.0.0.1"));
