@@ -55,6 +55,18 @@ void AnswerCredentialDialog(const DialogAnswer &answer, DialogSeen *seen)
     timer->start(10);
 }
 
+// The peer asks for credentials, the dialog is answered as given; waits for the login line that
+// follows and returns what the dialog showed.
+DialogSeen AskAndAnswer(SlowServer &server, const DialogAnswer &answer)
+{
+    DialogSeen seen;
+    const qsizetype logins = server.received.count("serverlogin:");
+    AnswerCredentialDialog(answer, &seen);
+    server.peer->write("\r\n<< **Please log in >>\x1a");
+    EXPECT_TRUE(WaitFor([&] { return server.received.count("serverlogin:") > logins; }));
+    return seen;
+}
+
 TEST_F(MainFormTest, AuthenticatedServiceGetsTheLoginOnceAndTheModeBecomesPlain)
 {
     SlowServer server;
@@ -78,10 +90,7 @@ TEST_F(MainFormTest, CredentialRequestAsksAndLogsIn)
     useServer(server, {{"AUTHSAVE", "1"}});
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected && server.peer; }));
-    DialogSeen seen;
-    AnswerCredentialDialog({QString("s3cret"), QString(), false}, &seen);
-    server.peer->write("\r\n<< **Please log in >>\x1a");
-    ASSERT_TRUE(WaitFor([&] { return server.received.contains("serverlogin:"); }));
+    DialogSeen seen = AskAndAnswer(server, {QString("s3cret"), QString(), false});
     EXPECT_EQ(seen.user, WindowsUserName());   // the program's own credentials, for its own host
     EXPECT_EQ(server.received, LoginText({WindowsUserName(), "s3cret", ""}, ProgramFolder::executableName()));
 
@@ -100,10 +109,7 @@ TEST_F(MainFormTest, CredentialRequestOffersOnlyTheCurrentEntrysCredentials)
     ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
     form.SelectHost("Plant");
     ASSERT_TRUE(WaitFor([&] { return second.connections == 1 && form.Connected; }));
-    DialogSeen seen;
-    AnswerCredentialDialog({QString("s3cret"), "op", false}, &seen);
-    second.peer->write("<< **Please log in >>\x1a");
-    ASSERT_TRUE(WaitFor([&] { return second.received.contains("serverlogin:"); }));
+    const DialogSeen seen = AskAndAnswer(second, {QString("s3cret"), "op", false});
     EXPECT_EQ(seen.user, "");   // not the program's own user: this is another host
     EXPECT_EQ(seen.target, QString("127.0.0.1:%1").arg(second.port()));
     EXPECT_EQ(second.received, LoginText({"op", "s3cret", ""}, ProgramFolder::executableName()));
@@ -115,10 +121,7 @@ TEST_F(MainFormTest, SavedCredentialsAreStoredProtectedOrTheFailureIsShown)
     useServer(server, {{"AUTHSAVE", "1"}});
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected && server.peer; }));
-    DialogSeen seen;
-    AnswerCredentialDialog({QString("s3cret"), "op", true}, &seen);
-    server.peer->write("<< **Please log in >>\x1a");
-    ASSERT_TRUE(WaitFor([&] { return server.received.count("serverlogin:") == 1; }));
+    AskAndAnswer(server, {QString("s3cret"), "op", true});
     const IniFile saved(iniName);
     EXPECT_EQ(ReadCredential(saved.ReadString("PROGRAMM", "AUTHUSER", "")), QString("op"));
     EXPECT_EQ(ReadCredential(saved.ReadString("PROGRAMM", "AUTHPASS", "")), QString("s3cret"));
@@ -128,9 +131,7 @@ TEST_F(MainFormTest, SavedCredentialsAreStoredProtectedOrTheFailureIsShown)
     const QString key = dir.filePath("config/OXAwin/userkey");
     ASSERT_TRUE(QFile::remove(key));
     ASSERT_TRUE(QDir().mkpath(key));
-    AnswerCredentialDialog({QString("n3w"), "op2", true}, &seen);
-    server.peer->write("<< **Please log in >>\x1a");
-    ASSERT_TRUE(WaitFor([&] { return server.received.count("serverlogin:") == 2; }));
+    AskAndAnswer(server, {QString("n3w"), "op2", true});
     QFile file(iniName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
