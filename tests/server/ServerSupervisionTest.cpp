@@ -207,3 +207,11 @@ TEST_F(ServerTest, RequestsReachTheStationOverADialledLine)
     EXPECT_EQ(form->RS232Modem1.ConnectStatus(), stOffLine);
     EXPECT_FALSE(sim.carrier());
 }
+
+TEST_F(ServerTest, ARingWhileIdleIsAnswered)
+{
+    start();
+    sim.sendRaw("RING\r\n");
+    EXPECT_TRUE(pumpUntil([&] { return sim.received().contains("ATA\r"); }));
+    EXPECT_EQ(form->RS232Modem1.ModulStatus(), moWaitConnect);
+}
