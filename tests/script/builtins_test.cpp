@@ -1,5 +1,5 @@
 // The built-in objects, global functions and native methods, as small scripts with their results.
-#include "host_fixture.h"
+#include "TestHost.h"
 
 #include <gtest/gtest.h>
 

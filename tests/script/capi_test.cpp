@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qvn::test;
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -11,10 +13,10 @@
 namespace {
 
 // Loads the script in two pieces cut at 'cut', then evaluates it.
-ScriptResult RunSplit(TestHost& host, const std::string& script, size_t cut) {
+RunResult RunSplit(TestHost& host, const std::string& script, size_t cut) {
     JS_Script* unit = JS_CreateScript(nullptr);
     const char* cursor = script.data();
-    ScriptResult r;
+    RunResult r;
     r.code = JS_LoadScript(unit, &cursor, script.data() + cut, 1);
     if (r.code == JS_NEED_MORE) r.code = JS_LoadScript(unit, &cursor, script.data() + script.size(), 0);
     if (r.code == JS_PARSED) r = host.Evaluate(unit);
@@ -43,9 +45,9 @@ TEST(ScriptInterface, NullHandles) {
     EXPECT_EQ(JS_GetStringValue(nullptr), nullptr);
     EXPECT_EQ(JS_AddObjectIdx(nullptr, 63, 10, 0, 5, nullptr), nullptr);
     EXPECT_EQ(JS_CreateObject(99, 1, nullptr), nullptr);
-    JS_Value* alert = JS_GetObjectByName(host.window, "alert");
+    JS_Value* alert = JS_GetObjectByName(host.Window(), "alert");
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(JS_CreateEvalContext(host.window, nullptr, alert, host.window), nullptr);  // no body to run
+    EXPECT_EQ(JS_CreateEvalContext(host.Window(), nullptr, alert, host.Window()), nullptr);  // no body to run
     JS_DeleteObject(alert);
 }
 
@@ -59,7 +61,7 @@ TEST(ScriptInterface, ChunkEndingInsideANumber) {
     const std::string rest = "1;";
     cursor = rest.data();
     EXPECT_EQ(JS_LoadScript(unit, &cursor, rest.data() + rest.size(), 0), JS_PARSED);
-    const ScriptResult r = host.Evaluate(unit);
+    const RunResult r = host.Evaluate(unit);
     EXPECT_EQ(r.code, 1789);
     EXPECT_EQ(r.text, "1");
     JS_DeleteScript(unit);
@@ -79,10 +81,10 @@ TEST(ScriptInterface, SplitLoadsGiveTheSameResults) {
     };
     for (const char* script : scripts) {
         TestHost host;
-        const ScriptResult whole = host.Run(script);
+        const RunResult whole = host.Run(script);
         for (size_t cut = 0; cut <= std::strlen(script); ++cut) {
             TestHost splitHost;
-            const ScriptResult split = RunSplit(splitHost, script, cut);
+            const RunResult split = RunSplit(splitHost, script, cut);
             EXPECT_EQ(split.code, whole.code) << script << " cut at " << cut;
             EXPECT_EQ(split.text, whole.text) << script << " cut at " << cut;
             EXPECT_EQ(splitHost.errors.size(), host.errors.size()) << script << " cut at " << cut;
@@ -92,7 +94,7 @@ TEST(ScriptInterface, SplitLoadsGiveTheSameResults) {
 
 TEST(ScriptInterface, SyntaxErrorIsReportedOnce) {
     TestHost host;
-    const ScriptResult r = host.Run("x = (1 +");
+    const RunResult r = host.Run("x = (1 +");
     EXPECT_EQ(r.code, JS_SYNTAX_ERROR);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].handle, 0);
@@ -104,7 +106,7 @@ TEST(ScriptInterface, FinishedAndFailedContexts) {
     const std::string ok = "1 + 1";
     JS_Script* unit = TestHost::Load(ok);
     ASSERT_NE(unit, nullptr);
-    JS_Context* context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
+    JS_Context* context = JS_CreateEvalContext(host.Window(), unit, nullptr, host.Window());
     EXPECT_EQ(host.Evaluate(context).code, 1789);
     const char* text = nullptr;
     EXPECT_EQ(JS_Evaluate(context, &text), JS_RUN_ERROR);  // nothing left to run
@@ -119,7 +121,7 @@ TEST(ScriptInterface, FinishedAndFailedContexts) {
     unit = TestHost::Load(bad);
 
     ASSERT_NE(unit, nullptr);
-    context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
+    context = JS_CreateEvalContext(host.Window(), unit, nullptr, host.Window());
     EXPECT_EQ(host.Evaluate(context).code, JS_RUN_ERROR);
     EXPECT_EQ(JS_Evaluate(context, &text), JS_RUN_ERROR);  // not run again, not reported again
     EXPECT_EQ(host.errors.size(), 2u);
@@ -130,16 +132,16 @@ TEST(ScriptInterface, FinishedAndFailedContexts) {
 TEST(ScriptInterface, EventHandlers) {
     TestHost host;
     const std::string text = "x = 5; return x + 1";
-    JS_Value* handler = JS_LoadEventHandler(7, text.data(), int(text.size()), host.window);
+    JS_Value* handler = JS_LoadEventHandler(7, text.data(), int(text.size()), host.Window());
     ASSERT_NE(handler, nullptr);
-    const ScriptResult r = host.Evaluate(nullptr, handler);
+    const RunResult r = host.Evaluate(nullptr, handler);
     EXPECT_EQ(r.code, 1789);
     EXPECT_EQ(r.text, "6");
     JS_DeleteObject(handler);
     EXPECT_TRUE(host.errors.empty());
 
     const std::string broken = "x = (";
-    EXPECT_EQ(JS_LoadEventHandler(8, broken.data(), int(broken.size()), host.window), nullptr);
+    EXPECT_EQ(JS_LoadEventHandler(8, broken.data(), int(broken.size()), host.Window()), nullptr);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_EQ(host.errors[0].code, 1000);
 }
@@ -147,14 +149,14 @@ TEST(ScriptInterface, EventHandlers) {
 TEST(ScriptInterface, ReadingValuesBack) {
     TestHost host;
     host.Run("a = 1; b = 'two'; function O() { this.k = 3 } o = new O");
-    EXPECT_STREQ(JS_GetObjectStringValue(host.window, 3, 1), "two");  // O is hoisted first
-    EXPECT_EQ(JS_GetObjectStringValue(host.window, 0, 1), nullptr);
-    EXPECT_EQ(JS_GetObjectStringValue(host.window, 99, 1), nullptr);
-    JS_Value* b = JS_GetObjectByName(host.window, "b");
+    EXPECT_STREQ(JS_GetObjectStringValue(host.Window(), 3, 1), "two");  // O is hoisted first
+    EXPECT_EQ(JS_GetObjectStringValue(host.Window(), 0, 1), nullptr);
+    EXPECT_EQ(JS_GetObjectStringValue(host.Window(), 99, 1), nullptr);
+    JS_Value* b = JS_GetObjectByName(host.Window(), "b");
     EXPECT_STREQ(JS_GetStringValue(b), "two");
     JS_DeleteObject(b);
-    EXPECT_EQ(JS_GetObjectHandleValue(host.window, 3, 1), nullptr);  // not an object
-    JS_Value* o = JS_GetObjectHandleValue(host.window, 4, 1);
+    EXPECT_EQ(JS_GetObjectHandleValue(host.Window(), 3, 1), nullptr);  // not an object
+    JS_Value* o = JS_GetObjectHandleValue(host.Window(), 4, 1);
     ASSERT_NE(o, nullptr);
     EXPECT_STREQ(JS_GetObjectStringValue(o, 1, 1), "3");
     JS_DeleteObject(o);
@@ -165,7 +167,7 @@ TEST(ScriptInterface, HostReferencesAreCounted) {
     TestHost host;
     host.Run("b = 'text'; n = 5");
     for (const char* name : {"b", "n"}) {
-        JS_Value* v = JS_GetObjectByName(host.window, name);
+        JS_Value* v = JS_GetObjectByName(host.Window(), name);
         JS_Value* again = JS_NewInstance(v);
         JS_DeleteObject(v);
         JS_DeleteObject(again);
@@ -254,7 +256,7 @@ TEST(ScriptInterface, ObjectsOutliveTheLibrary) {
     {
         TestHost host;
         host.Run("function O() { this.s = 'x' } o = new O; n = 1");
-        window = JS_NewInstance(host.window);
+        window = JS_NewInstance(host.Window());
     }
     JS_DeleteObject(window);
     TestHost again;
@@ -263,7 +265,7 @@ TEST(ScriptInterface, ObjectsOutliveTheLibrary) {
 
 TEST(ScriptInterface, HostObjectsBoundAndReadBack) {
     TestHost host;
-    JS_Value* document = JS_CreateObject(1, 2, host.window);
+    JS_Value* document = JS_CreateObject(1, 2, host.Window());
     ASSERT_NE(document, nullptr);
     JS_Value* form = JS_AddObjectIdx(document, 63, 10, 0, 5, nullptr);  // document.forms
     ASSERT_NE(form, nullptr);
@@ -289,7 +291,7 @@ TEST(ScriptInterface, EvaluationDuringAModalMethodIsRefused) {
     static int nestedCode = 0;
     TestHost host;
     JS_Script* unit = TestHost::Load("1");
-    other = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
+    other = JS_CreateEvalContext(host.Window(), unit, nullptr, host.Window());
     host.onHostMethod = [](TestHost&, int) {
         const char* result = nullptr;
         nestedCode = JS_Evaluate(other, &result);
@@ -308,7 +310,7 @@ TEST(ScriptInterface, DeletingAScriptUnderAContext) {
     const std::string text = "i = 0; while (i < 5000) i++; i";
     JS_Script* unit = TestHost::Load(text);
     ASSERT_NE(unit, nullptr);
-    JS_Context* context = JS_CreateEvalContext(host.window, unit, nullptr, host.window);
+    JS_Context* context = JS_CreateEvalContext(host.Window(), unit, nullptr, host.Window());
     const char* result = nullptr;
     EXPECT_EQ(JS_Evaluate(context, &result), JS_SUSPENDED);
     JS_DeleteScript(unit);

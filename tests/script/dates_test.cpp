@@ -1,6 +1,6 @@
 // Date arithmetic, formats and parsing under fixed time zones.
 #include "Dates.h"
-#include "host_fixture.h"
+#include "TestHost.h"
 
 #include <gtest/gtest.h>
 

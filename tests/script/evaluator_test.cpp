@@ -1,8 +1,11 @@
 // Scripts evaluated through the C interface: the last statement's value and the result code.
 #include "TestHost.h"
-#include "host_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace qvn::test;
 
 namespace {
 
@@ -15,13 +18,12 @@ struct Case {
 void ExpectCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         TestHost host;
-        const ScriptResult r = host.Run(c.script);
+        const RunResult r = host.Run(c.script);
         EXPECT_EQ(r.code, c.code) << c.script;
         if (c.text) {
-            EXPECT_TRUE(r.hasText) << c.script;
-            EXPECT_EQ(r.text, c.text) << c.script;
+            EXPECT_EQ(r.text.value_or("(none)"), c.text) << c.script;
         } else {
-            EXPECT_FALSE(r.hasText) << c.script << " gave " << r.text;
+            EXPECT_FALSE(r.text.has_value()) << c.script << " gave " << *r.text;
         }
     }
 }
@@ -150,7 +152,7 @@ TEST(Evaluator, RunTimeErrorsAreReportedWithTheFailingExpression) {
     };
     for (const auto& [script, text] : cases) {
         TestHost host;
-        const ScriptResult r = host.Run(script);
+        const RunResult r = host.Run(script);
         EXPECT_EQ(r.code, 1001) << script;
         ASSERT_EQ(host.errors.size(), 1u) << script;
         EXPECT_EQ(host.errors[0].code, 1001);
@@ -166,7 +168,7 @@ TEST(Evaluator, LongRunsAcrossSuspensions) {
     };
     for (const auto& [script, text] : cases) {
         TestHost host;
-        const ScriptResult r = host.Run(script);
+        const RunResult r = host.Run(script);
         EXPECT_EQ(r.code, 1789) << script;
         EXPECT_EQ(r.text, text) << script;
         EXPECT_GT(r.calls, 1) << script;
@@ -175,17 +177,17 @@ TEST(Evaluator, LongRunsAcrossSuspensions) {
 
 TEST(Evaluator, RunawayRecursionIsARunTimeError) {
     TestHost host;
-    const ScriptResult r = host.Run("function f(n) { return f(n + 1) } f(0)");
+    const RunResult r = host.Run("function f(n) { return f(n + 1) } f(0)");
     EXPECT_EQ(r.code, 1001);
     EXPECT_EQ(host.errors.size(), 1u);
 }
 
 TEST(Evaluator, ReturnOutsideAFunctionEndsTheEvaluation) {
     TestHost host;
-    JS_Value* handler = JS_LoadEventHandler(1, "x = 1; return false; x = 2", 26, host.window);
+    JS_Value* handler = JS_LoadEventHandler(1, "x = 1; return false; x = 2", 26, host.Window());
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(host.Evaluate(nullptr, handler).code, 9000);
-    JS_Value* x = JS_GetObjectByName(host.window, "x");
+    JS_Value* x = JS_GetObjectByName(host.Window(), "x");
     EXPECT_STREQ(JS_GetStringValue(x), "1");
     JS_DeleteObject(x);
     JS_DeleteObject(handler);
@@ -194,7 +196,7 @@ TEST(Evaluator, ReturnOutsideAFunctionEndsTheEvaluation) {
 // A long chain of objects is destroyed without recursing along it.
 TEST(Evaluator, LongObjectChainsAreReleased) {
     TestHost host;
-    const ScriptResult r =
+    const RunResult r =
         host.Run("function N() {} h = null; for (i = 0; i < 200000; i++) { n = new N; n.next = h; h = n } i");
     EXPECT_EQ(r.text, "200000");
 }
@@ -202,15 +204,19 @@ TEST(Evaluator, LongObjectChainsAreReleased) {
 // A top-level var of a name the window serves declares nothing and writes nothing to the host.
 TEST(Evaluator, VarOfAHostPropertyLeavesItAlone) {
     TestHost host;
+    const auto writes = [&host] {
+        return std::count_if(host.log.begin(), host.log.end(), [](const std::string& l) { return l.starts_with("set "); });
+    };
     host.Run("var status");
-    EXPECT_TRUE(host.writes.empty());
+    EXPECT_EQ(writes(), 0);
     host.Run("var status = 'ready'");
-    EXPECT_EQ(host.writes, std::vector<std::string>{"101 ready"});
+    EXPECT_EQ(writes(), 1);
+    EXPECT_EQ(host.log.back(), "set 1 101 0 ready 322");
 }
 
 // document.write first runs an object argument's own script toString, with the object as this.
 TEST(Evaluator, DocumentWriteRunsAnObjectsScriptToString) {
-    qvn::test::TestHost host;
+    TestHost host;
     host.Run("function S() { return 'made' + this.n } function O() { this.n = 1; this.toString = S }"
              "document.write(new O); document.write(1 + 1)");
     EXPECT_EQ(host.written, "made12");

@@ -1,6 +1,6 @@
 // The host object model through the C interface: a window with a document, forms, images, links,
 // location, history and navigator served by the test host.
-#include "host_fixture.h"
+#include "TestHost.h"
 
 #include <gtest/gtest.h>
 
