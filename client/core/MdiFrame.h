@@ -147,6 +147,7 @@ private:
     void CreateChild(int kind);
     TTermForm *NewTerminal();
     TTermForm *ActiveTerminal() const;
+    void MergeChildMenus();
     void LanguageClick(TLanguage language);
     void DruckerSetup1Click();
     void WindowArrangeItemClick();

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -147,7 +148,10 @@ void TMainForm::CreateMenus()
     help->addSeparator();
     m.HelpInfo = AddItem(help, nullptr);
 
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] {
+        UpdateMenuItems();
+        MergeChildMenus();
+    });
 }
 
 void TMainForm::CreateToolBar()
@@ -296,6 +300,23 @@ void TMainForm::UpdateMenuItems()
     const bool children = !m_mdiArea->subWindowList().isEmpty();
     for (QAction *item : {m.WindowCascadeItem, m.WindowArrangeItem, m.WindowMinimizeItem, m.WindowAlleSchliessen})
         item->setEnabled(children);
+}
+
+void TMainForm::MergeChildMenus()
+{
+    // The active terminal's menus take the place of the terminal menu; the frame's own menus stay.
+    QMenuBar *bar = menuBar();
+    const MenuItems &m = m_menu;
+    const TTermForm *terminal = ActiveTerminal();
+    const QList<QAction *> own = {m.Programm1, m.Terminal1, m.Konfigurieren, m.Anzeige, m.Window1, m.Help1};
+    const QList<QAction *> merged =
+        terminal ? QList<QAction *>{terminal->File1->menuAction(), terminal->Edit1->menuAction()} : QList<QAction *>{};
+    for (QAction *item : bar->actions())
+        if (!own.contains(item) && !merged.contains(item))
+            bar->removeAction(item);
+    if (!merged.isEmpty() && !bar->actions().contains(merged.constFirst()))
+        bar->insertActions(m.Terminal1, merged);
+    m.Terminal1->setVisible(merged.isEmpty());
 }
 
 void TMainForm::ShowCaretPosition(int line, int column, int length)

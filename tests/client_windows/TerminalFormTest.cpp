@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -252,6 +253,33 @@ TEST_F(TerminalForm, PrintingBreaksLongTextsIntoPages)
     };
     EXPECT_EQ(pages(3), 1);
     EXPECT_GT(pages(400), 1);
+}
+
+TEST_F(TerminalForm, ItsMenusStandInTheMenuBarInPlaceOfTheTerminalMenuWhileItIsActive)
+{
+    auto menuBar = [this] {
+        QStringList captions;
+        for (const QAction *menu : main->menuBar()->actions())
+            if (menu->isVisible())
+                captions << menu->text();
+        return captions;
+    };
+    const QStringList own = {"&Programm", "&Terminal", "&Konfigurieren", "&Anzeige", "&Fenster", "&Hilfe"};
+    const QStringList merged = {"&Programm", "&Terminal", "&Bearbeiten", "&Konfigurieren", "&Anzeige", "&Fenster", "&Hilfe"};
+    main->MdiArea()->setActiveSubWindow(form);
+    EXPECT_EQ(menuBar(), merged);
+    EXPECT_FALSE(main->Menu().Terminal1->isVisible());
+    EXPECT_TRUE(main->menuBar()->actions().contains(form->File1->menuAction()));
+
+    main->RequestHelpText("Kanal");   // the help-text window becomes the active child
+    EXPECT_EQ(menuBar(), own);
+    EXPECT_TRUE(main->Menu().Terminal1->isVisible());
+    main->MdiArea()->setActiveSubWindow(form);
+    EXPECT_EQ(menuBar(), merged);
+
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(menuBar(), own);
 }
 
 TEST_F(TerminalForm, MenusAndWindowCarryThePicturesOfTheImageList)
