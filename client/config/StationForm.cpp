@@ -47,6 +47,20 @@ IniFile *MainSettings()
     return main != nullptr ? main->Settings() : nullptr;
 }
 
+// The file the operator picks in a file dialog with the window's texts; empty when cancelled.
+QString ChooseFile(QWidget *parent, int textId, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptSave)
+        LangSaveDialog(&dialog, textId);
+    else
+        LangOpenDialog(&dialog, textId);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 bool IsMessageLine(const QString &line)
 {
     return line.contains(QLatin1String("<<"));
@@ -622,11 +636,10 @@ void TStationForm::BtnLoadClick()
     TParaGrid *grid = ActiveGrid();
     if (grid == nullptr)
         return;
-    QFileDialog dialog(this);
-    LangOpenDialog(&dialog, FileDialogTextId());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file = ChooseFile(this, FileDialogTextId(), QFileDialog::AcceptOpen);
+    if (file.isEmpty())
         return;
-    grid->LoadFromFile(dialog.selectedFiles().constFirst(), ModelNameText(m_steps->ModelIndex), GridFileHeader(grid));
+    grid->LoadFromFile(file, ModelNameText(m_steps->ModelIndex), GridFileHeader(grid));
     ShowStationInfo(Meld, Panel1, m_steps->ModelIndex, m_steps->StationName);
 }
 
@@ -635,12 +648,9 @@ void TStationForm::BtnSaveClick()
     TParaGrid *grid = ActiveGrid();
     if (grid == nullptr)
         return;
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    LangSaveDialog(&dialog, FileDialogTextId());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    grid->SaveToFile(dialog.selectedFiles().constFirst(), GridFileHeader(grid));
+    const QString file = ChooseFile(this, FileDialogTextId(), QFileDialog::AcceptSave);
+    if (!file.isEmpty())
+        grid->SaveToFile(file, GridFileHeader(grid));
 }
 
 void TStationForm::BtnSendClick()
