@@ -9,9 +9,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QToolBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -98,6 +100,25 @@ TEST_F(StationPopupTest, TheDialogsAreTheMainWindowsInTheLanguageChosen)
     EXPECT_FALSE(w->AskUnsentChanges());
     EXPECT_EQ(shown, QStringList({"C&opy", "&Discard"}));
     main->Menu().Languages.at(laGer)->trigger();
+}
+
+TEST_F(StationPopupTest, EveryTextOfThePatternIsThereInAllFourLanguages)
+{
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        SCOPED_TRACE(testing::Message() << "language " << int(language));
+        ApplyTextBases(language);
+        TTestForm form;
+        ExpectItemTexts("station window", form.PopupMenu1->actions() + form.ToolBar2->actions());
+        EXPECT_FALSE(form.ComboBox1->statusTip().isEmpty());
+        EXPECT_FALSE(form.Meld->statusTip().isEmpty());
+        for (int n = SharedTextId::AccessRead; n <= SharedTextId::UnsentQuestion; ++n)
+            EXPECT_FALSE(CaptionText(n).isEmpty()) << "text " << n;
+        for (const int n : {SharedTextId::NoChanges, SharedTextId::CommandsHeading, SharedTextId::TimeoutStationName,
+                            SharedTextId::TimeoutStatus, SharedTextId::ReplyWithoutStep, SharedTextId::NothingToSend,
+                            SharedTextId::ConfirmSendAll})
+            EXPECT_FALSE(CaptionText(n).isEmpty()) << "text " << n;
+    }
+    ApplyTextBases(laGer);
 }
 
 TEST_F(StationPopupTest, SendToListsTheStationsInReverseOrder)

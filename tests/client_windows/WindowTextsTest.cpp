@@ -26,18 +26,6 @@ protected:
         ApplyTextBases(laGer);
         MainFormTest::TearDown();
     }
-
-    // Every item of the menus and tool bars has a caption and a hint.
-    static void ExpectItemTexts(const QString &window, const QList<QAction *> &items)
-    {
-        for (const QAction *item : items) {
-            if (item->isSeparator())
-                continue;
-            EXPECT_FALSE(item->text().isEmpty()) << window.toStdString() << " item without caption";
-            EXPECT_FALSE(item->statusTip().isEmpty())
-                << window.toStdString() << " " << item->text().toStdString() << " without hint";
-        }
-    }
 };
 
 TEST_F(WindowTexts, EveryNumberTheWindowsUseHasItsTextInAllFourLanguages)

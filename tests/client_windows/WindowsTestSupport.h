@@ -46,6 +46,18 @@ inline QList<QImage> imageList(std::initializer_list<int> indices)
     return images;
 }
 
+// Every item of a window's menus and tool bars has a caption and a hint.
+inline void ExpectItemTexts(const QString &window, const QList<QAction *> &items)
+{
+    for (const QAction *item : items) {
+        if (item->isSeparator())
+            continue;
+        EXPECT_FALSE(item->text().isEmpty()) << window.toStdString() << " item without caption";
+        EXPECT_FALSE(item->statusTip().isEmpty())
+            << window.toStdString() << " " << item->text().toStdString() << " without hint";
+    }
+}
+
 inline void writeAll(const QString &fileName, const QByteArray &bytes)
 {
     QFile file(fileName);
