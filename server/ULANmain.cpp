@@ -77,6 +77,8 @@ TULANForm::TULANForm(QWidget *parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setFont(QFont("Courier New", 10));
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Station output and log lines keep coming as long as the server runs: the oldest go.
+    Memo1->setMaximumBlockCount(MaxMemoLines);
     Memo1->installEventFilter(this);
     Memo1->setProperty(SvrUnit::HelpContextProperty, 100);
     setCentralWidget(Memo1);
@@ -451,12 +453,18 @@ void TULANForm::EchoToTerminal(const QByteArray &bytes)
     m_echoing = true;
     QTextCursor cursor = Memo1->textCursor();
     cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    QByteArray run;   // printable bytes up to the next CR
     for (char c : bytes) {
-        if (c == '\r')
+        if (c == '\r') {
+            cursor.insertText(OemToUnicode(std::exchange(run, {})));
             cursor.insertBlock();
-        else if (uint8_t(c) >= 32)
-            cursor.insertText(OemToUnicode(QByteArray(1, c)));
+        } else if (uint8_t(c) >= 32) {
+            run.append(c);
+        }
     }
+    cursor.insertText(OemToUnicode(run));
+    cursor.endEditBlock();
     Memo1->setTextCursor(cursor);
     m_echoing = false;
 }

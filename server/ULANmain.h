@@ -38,6 +38,8 @@ int NextBaudIndex(int i);
 // The baud search's capture holds an answer of the station.
 bool IsVersionAnswer(const QByteArray &capture);
 
+constexpr int MaxMemoLines = 20000;
+
 class TULANForm : public QMainWindow
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
 #include <thread>
 
 namespace {
@@ -214,4 +215,17 @@ TEST_F(ServerTest, ARingWhileIdleIsAnswered)
     sim.sendRaw("RING\r\n");
     EXPECT_TRUE(pumpUntil([&] { return sim.received().contains("ATA\r"); }));
     EXPECT_EQ(form->RS232Modem1.ModulStatus(), moWaitConnect);
+}
+
+TEST_F(ServerTest, TheMemoKeepsItsNewestLines)
+{
+    start();
+    QByteArray output;
+    for (int i = 0; i < MaxMemoLines + 100; ++i)
+        output += "Zeile " + QByteArray::number(i) + "\r";
+    sim.sendRaw(output);
+    const QString last = "Zeile " + QString::number(MaxMemoLines + 99);
+    EXPECT_TRUE(pumpUntil([&] { return form->Memo1->document()->lastBlock().previous().text() == last; }));
+    EXPECT_EQ(form->Memo1->blockCount(), MaxMemoLines);
+    EXPECT_EQ(form->Memo1->document()->firstBlock().text(), "Zeile 101");   // the last block is the empty new line
 }
