@@ -878,11 +878,11 @@ bool Machine::While(EvalFrame* f) {
 
 // for: initialisation (step 0), condition (1, 2), statement (3 after it), step part (4 after it).
 bool Machine::For(EvalFrame* f) {
-    const ParseNode* init = f->node->Child(0);
-    const ParseNode* condition = f->node->Child(1);
-    const ParseNode* next = f->node->Child(2);
-    const ParseNode* statement = f->node->Child(3);
-    if (!init || !condition || !next) return false;
+    const ParseNode* init = f->node->First();
+    const ParseNode* condition = init ? init->Next() : nullptr;
+    const ParseNode* next = condition ? condition->Next() : nullptr;
+    if (!next) return false;
+    const ParseNode* statement = next->Next();
     for (;;) {
         switch (f->step) {
         case 0:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -59,18 +60,28 @@ int HashName(const char* text, size_t len) {
 
 int LookupNameId(const char* text, size_t len) {
     if (len == 0 || len > 17) return -1;
-    static const std::array<int, kNameCount> hashes = [] {
-        std::array<int, kNameCount> h{};
-        for (int id = 0; id < kNameCount; ++id) h[id] = HashName(kNames[id], std::strlen(kNames[id]));
-        return h;
+    struct Index {
+        std::array<int, kNameCount> hashes{};
+        std::array<std::bitset<256>, 18> firstChars{};  // by length: the first characters of the names
+    };
+    static const Index index = [] {
+        Index x;
+        for (int id = 0; id < kNameCount; ++id) {
+            const size_t n = std::strlen(kNames[id]);
+            x.hashes[id] = HashName(kNames[id], n);
+            x.firstChars[n].set(uint8_t(kNames[id][0]));
+        }
+        return x;
     }();
+    // Most script names start unlike every name of their length; they are answered without hashing.
+    if (!index.firstChars[len].test(uint8_t(text[0]))) return -1;
     // The names of one length are in increasing hash order: the first with a hash not below the text's.
     const int hash = HashName(text, len);
-    const auto first = hashes.begin() + kFirstOfLength[len];
-    const auto last = hashes.begin() + kFirstOfLength[len + 1];
+    const auto first = index.hashes.begin() + kFirstOfLength[len];
+    const auto last = index.hashes.begin() + kFirstOfLength[len + 1];
     const auto it = std::lower_bound(first, last, hash);
     if (it == last || *it != hash) return -1;
-    const int id = static_cast<int>(it - hashes.begin());
+    const int id = static_cast<int>(it - index.hashes.begin());
     return std::memcmp(kNames[id], text, len) == 0 ? id : -1;
 }
 

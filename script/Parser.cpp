@@ -8,12 +8,6 @@
 
 namespace qvn {
 
-ParseNode* ParseNode::Child(uint32_t n) const {
-    ParseNode* c = First();
-    for (; c && n; --n) c = c->Next();
-    return c;
-}
-
 // ---- units and nodes ----
 
 ParseNode* NewNode(ScriptUnit* unit, TokenCode token, const char* text, size_t len) {

@@ -28,7 +28,11 @@ struct ParseNode : ListElement {
     ParseNode* First() const { return static_cast<ParseNode*>(children.first); }
     ParseNode* Last() const { return static_cast<ParseNode*>(children.last); }
     ParseNode* Next() const { return static_cast<ParseNode*>(next); }
-    ParseNode* Child(uint32_t n) const;  // 0-based, null past the end
+    ParseNode* Child(uint32_t n) const {  // 0-based, null past the end
+        ParseNode* c = First();
+        for (; c && n; --n) c = c->Next();
+        return c;
+    }
     std::string Text() const { return text ? std::string(text, length) : std::string(); }
 };
 
