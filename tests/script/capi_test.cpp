@@ -198,6 +198,39 @@ TEST(ScriptInterface, ReentryFromACallback) {
     JS_DeleteObject(window);
 }
 
+// A property callback may run another context to its end; the running one then carries on.
+TEST(ScriptInterface, AnotherContextRunsInsideACallback) {
+    static JS_Context* other = nullptr;
+    static int nestedCode = 0;
+    static std::string nestedText;
+    TestHost host;
+    JS_SetPropertyCallback onSet = [](JS_Handle, int, int, const char* text, JS_Value*, int) {
+        const char* result = nullptr;
+        nestedCode = JS_Evaluate(other, &result);
+        nestedText = result ? result : "(none)";
+        return text;
+    };
+    JS_Init(nullptr, nullptr, onSet, nullptr, nullptr, nullptr);
+    JS_Value* window = JS_CreateObject(0, 1, nullptr);
+    JS_Script* inner = TestHost::Load("y = 2; y * 21");
+    JS_Script* outer = TestHost::Load("x = 5; status = 'busy'; x + y");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(outer, nullptr);
+    other = JS_CreateEvalContext(window, inner, nullptr, window);
+    JS_Context* running = JS_CreateEvalContext(window, outer, nullptr, window);
+    const char* result = nullptr;
+    EXPECT_EQ(JS_Evaluate(running, &result), JS_DONE);
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result, "7");
+    EXPECT_EQ(nestedCode, JS_DONE);
+    EXPECT_EQ(nestedText, "42");
+    JS_DeleteEvalContext(running);
+    JS_DeleteEvalContext(other);
+    JS_DeleteScript(outer);
+    JS_DeleteScript(inner);
+    JS_DeleteObject(window);
+}
+
 namespace {
 
 struct Arena {

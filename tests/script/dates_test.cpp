@@ -177,6 +177,17 @@ TEST_P(ZoneTest, DateScripts) {
         {"d = new Date(0); d.setTime(86400000); d.getDay()", "5", nullptr},
         {"d = new Date(2020, 0, 15, 10, 0, 0); d.setMonth(6); d.getHours()", "10", nullptr},  // into summer time
         {"d = new Date(2020, 6, 15, 10, 0, 0); d.setMonth(0); d.getHours()", "10", nullptr},
+        // the nights of the changes in Berlin: 02:00 to 03:00 in March, 03:00 back to 02:00 in October
+        {"(new Date(2020, 2, 29, 3, 0, 0).getTime() - new Date(2020, 2, 29, 1, 0, 0).getTime()) / 3600000", "2", "1"},
+        {"(new Date(2020, 9, 25, 3, 0, 0).getTime() - new Date(2020, 9, 25, 1, 0, 0).getTime()) / 3600000", "2", "3"},
+        {"new Date(Date.UTC(2020, 2, 29, 0, 59, 0)).getHours()", "0", "1"},
+        {"new Date(Date.UTC(2020, 2, 29, 1, 0, 0)).getHours()", "1", "3"},
+        {"new Date(Date.UTC(2020, 9, 25, 0, 59, 0)).getHours()", "0", "2"},
+        {"new Date(Date.UTC(2020, 9, 25, 1, 0, 0)).getHours()", "1", "2"},
+        {"new Date(2020, 2, 29, 3, 0, 0).toGMTString()", "Sun, 29 Mar 2020 03:00:00 GMT", "Sun, 29 Mar 2020 01:00:00 GMT"},
+        {"d = new Date(2020, 2, 28, 12, 0, 0); d.setDate(29); d.getHours() * 100 + d.getDate()", "1229", nullptr},
+        {"d = new Date(2020, 9, 24, 12, 0, 0); d.setDate(25); d.getTime() - new Date(2020, 9, 24, 12, 0, 0).getTime()",
+         "86400000", "90000000"},
         {"d = new Date(2001, 3, 15); d.setMonth(1)", nullptr, nullptr},
         {"d = new Date(2001, 3, 15); d.setMonth()", nullptr, nullptr},
         {"Date.parse('Mon, 25 Dec 1995 13:30:00') == Date.parse('Dec 25, 1995 13:30:00')", "true", nullptr},
