@@ -308,4 +308,10 @@ TEST_F(TerminalForm, WindowSectionKeepsPositionAndStation)
     form->RestoreState(2);
     EXPECT_EQ(form->geometry(), QRect(20, 10, 300, 200));
     EXPECT_EQ(form->TermStation, 11);
+
+    main->close();              // the settings file is gone: the window keeps what it has
+    EXPECT_EQ(main->Settings(), nullptr);
+    form->SaveState(2);
+    form->RestoreState(3);
+    EXPECT_EQ(form->TermStation, 11);
 }
