@@ -23,8 +23,6 @@ public:
     void SetBusTraffic(bool on);             // menu "Protokoll (OXA-LAN)"
     void SetMemoCopy(bool on);               // menu "Protokoll (Server/Client)"
     void SetWriteCheck(bool on) { m_writeCheck = on; }
-    bool BusTraffic() const { return m_traffic; }
-    bool MemoCopy() const { return m_memoCopy; }
 
     // A log line; with toMemo (or the memo-copy switch on) also "<time> <text>" in the memo.
     void Message(const QString &text, bool toMemo);
