@@ -16,10 +16,11 @@ InstanceLock::~InstanceLock()
 
 QString InstanceLock::lockFilePath(const QString &name)
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(name + QStringLiteral(".lock"));
+    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!folder.isEmpty() && QDir(folder).exists())
+        return QDir(folder).filePath(name + QStringLiteral(".lock"));
+    // The temp folder is shared by all users: each user has a lock of their own there.
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2.lock").arg(name).arg(::getuid()));
 }
 
 static int openLockFile(const QString &name)

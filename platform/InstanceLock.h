@@ -1,6 +1,6 @@
 #pragma once
-// Single-instance lock: a lock file named after the executable in $XDG_RUNTIME_DIR (or the temp
-// folder), held with flock while the process lives. A lock left by a killed process never blocks.
+// Single-instance lock: a lock file named after the executable in $XDG_RUNTIME_DIR (or, per user,
+// in the temp folder), held with flock while the process lives. A lock left by a killed process never blocks.
 
 #include <QString>
 

@@ -37,7 +37,10 @@ TDdeMgr::TDdeMgr(const QString &appName, QObject *parent) : QObject(parent), m_a
 
 QString TDdeMgr::ServerName() const
 {
-    return QFileInfo(InstanceLock::lockFilePath(m_appName)).absolutePath() + '/' + m_appName;
+    // Beside the single-instance lock, and per user like it.
+    QString name = InstanceLock::lockFilePath(m_appName);
+    name.chop(int(qstrlen(".lock")));
+    return name;
 }
 
 bool TDdeMgr::Start()

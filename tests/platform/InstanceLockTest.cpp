@@ -54,3 +54,16 @@ TEST(InstanceLock, ProbeOfAnUnknownNameFindsNothing)
 {
     EXPECT_FALSE(InstanceLock::isHeldElsewhere(uniqueName("never")));
 }
+
+TEST(InstanceLock, WithoutARuntimeFolderEachUserHasALockOfTheirOwn)
+{
+    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString path = InstanceLock::lockFilePath("OXAwin");
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/OXAwin-%1.lock").arg(::getuid()))) << path.toStdString();
+    qputenv("XDG_RUNTIME_DIR", "/nonexistent-runtime-dir");
+    EXPECT_EQ(InstanceLock::lockFilePath("OXAwin"), path);
+    qputenv("XDG_RUNTIME_DIR", old);
+    if (old.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+}
