@@ -147,7 +147,16 @@ bool StartLanServer(const QString &programFolder)
 {
     const QString folder = QDir(programFolder).absolutePath();
     const QString program = QDir(folder).filePath(QStringLiteral("DULANIP"));
-    if (!QFileInfo(program).isExecutable() || !QProcess::startDetached(program, {}, folder))
+    if (!QFileInfo(program).isExecutable())
+        return false;
+    // The server gets no terminal of ours: inherited output would keep whoever reads ours waiting.
+    QProcess process;
+    process.setProgram(program);
+    process.setWorkingDirectory(folder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached())
         return false;
     programClock().pause(2000);
     return true;

@@ -194,7 +194,7 @@ TEST(HostEntries, LanServerIsStartedFromTheGivenFolderAndWaitedFor)
     // A stand-in server that notes its working folder.
     QFile script(dir.filePath("DULANIP"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\npwd > started\n");
+    script.write("#!/bin/sh\npwd > started\nreadlink /proc/$$/fd/2 > output\n");
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     EXPECT_TRUE(StartLanServer(dir.path()));
@@ -206,4 +206,8 @@ TEST(HostEntries, LanServerIsStartedFromTheGivenFolderAndWaitedFor)
     while (!QFile::exists(dir.filePath("started")) && waited.elapsed() < 5000)
         QThread::msleep(10);
     EXPECT_EQ(fileBytes(dir.filePath("started")).trimmed(), QDir(dir.path()).canonicalPath().toUtf8());
+    waited.restart();
+    while (fileBytes(dir.filePath("output")).isEmpty() && waited.elapsed() < 5000)
+        QThread::msleep(10);
+    EXPECT_TRUE(fileBytes(dir.filePath("output")).trimmed().endsWith("/dev/null"));   // not our output
 }
