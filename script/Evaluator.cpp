@@ -166,16 +166,35 @@ bool IsMemberOfLeaf(const ParseNode* n) {
     return n->token == NodeMember && n->count == 2 && IsLeaf(n->First()->token) && n->Last()->token == TokIdent;
 }
 
-// Binary operators of two leaves are evaluated without frames of their own.
-bool IsOperatorOfLeaves(const ParseNode* n) {
-    switch (n->token) {
-    case TokPlus: case NodeBinaryMinus: case TokStar: case TokSlash: case TokPercent: case TokShl: case TokShr:
-    case TokUShr: case TokEqual: case TokNotEqual: case TokLess: case TokLessEqual: case TokGreater:
-    case TokGreaterEqual: case TokAmp: case TokBar: case TokCaret:
-        return n->count == 2 && IsLeaf(n->First()->token) && IsLeaf(n->Last()->token);
-    default:
-        return false;
-    }
+// The binary operators a frame need not evaluate, as bits above the lowest of them.
+constexpr TokenCode kFramelessBase = NodeBinaryMinus;
+constexpr uint64_t FramelessOperators() {
+    uint64_t bits = 0;
+    for (TokenCode t : std::initializer_list<TokenCode>{TokPlus, NodeBinaryMinus, TokStar, TokSlash, TokPercent, TokShl,
+                                                         TokShr, TokUShr, TokEqual, TokNotEqual, TokLess, TokLessEqual,
+                                                         TokGreater, TokGreaterEqual, TokAmp, TokBar, TokCaret})
+        bits |= uint64_t(1) << (t - kFramelessBase);
+    return bits;
+}
+constexpr uint64_t kFramelessOperators = FramelessOperators();
+
+bool IsFramelessOperator(TokenCode t) {
+    return t >= kFramelessBase && t - kFramelessBase < 64 && (kFramelessOperators >> (t - kFramelessBase) & 1);
+}
+
+// How deep operators over operators are evaluated without frames.
+constexpr int kFramelessDepth = 4;
+
+// Leaves, a.b of a leaf, and the binary operators over such expressions a few levels deep are
+// evaluated without frames of their own: they call no script function.
+bool IsFrameless(const ParseNode* n, int depth = kFramelessDepth) {
+    if (IsLeaf(n->token)) return true;
+    if (n->token == NodeMember) return IsMemberOfLeaf(n);
+    if (depth == 0 || !IsFramelessOperator(n->token) || n->count != 2) return false;
+    const ParseNode* left = n->First();
+    const ParseNode* right = n->Last();
+    return (IsLeaf(left->token) || IsFrameless(left, depth - 1)) &&
+           (IsLeaf(right->token) || IsFrameless(right, depth - 1));
 }
 
 class Machine {
@@ -207,8 +226,8 @@ private:
     bool PushOperand(EvalFrame* f);
     bool Arithmetic(EvalFrame* f);
     bool FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right);
-    bool StoreOperatorOfLeaves(EvalFrame* parent, const ParseNode* node);
-    bool StoreMemberOfLeaf(EvalFrame* parent, const ParseNode* node, bool reference);
+    ScriptValue* FramelessValue(EvalFrame* f, const ParseNode* n);
+    ScriptValue* MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference);
     bool Comparison(EvalFrame* f);
     bool Logical(EvalFrame* f);
     bool Bitwise(EvalFrame* f);
@@ -249,36 +268,51 @@ void Store(EvalFrame* parent, ScriptValue* v) {
     else Discard(v);
 }
 
-bool Machine::StoreOperatorOfLeaves(EvalFrame* parent, const ParseNode* node) {
-    ScriptValue* left = LeafValue(parent, node->First());
-    Retain(left);
-    ScriptValue* right = LeafValue(parent, node->Last());
-    Retain(right);
-    ScriptValue* v = OperatorValue(node->token, left, right);
-    if (v) Store(parent, v);
+// The value of a frameless expression, held for the caller; null when it fails, and a frame then
+// evaluates it again and reports the error. Every node counts as a push.
+ScriptValue* Machine::FramelessValue(EvalFrame* f, const ParseNode* n) {
+    --ctx.budget;
+    if (IsLeaf(n->token)) {
+        ScriptValue* v = LeafValue(f, n);
+        Retain(v);
+        return v;
+    }
+    if (n->token == NodeMember) {
+        --ctx.budget;
+        return MemberOfLeafValue(f, n, false);
+    }
+    ScriptValue* left = FramelessValue(f, n->First());
+    if (!left) return nullptr;
+    ScriptValue* right = FramelessValue(f, n->Last());
+    ScriptValue* v = right ? OperatorValue(n->token, left, right) : nullptr;
+    Retain(v);
     Release(left);
     Release(right);
-    return v != nullptr;
+    return v;
 }
 
-// a.b with a leaf on the left: read (or handed up as a reference) without frames. A left side that
-// is no object falls back to a frame, which reports the error.
-bool Machine::StoreMemberOfLeaf(EvalFrame* parent, const ParseNode* node, bool reference) {
-    ScriptValue* leaf = LeafValue(parent, node->First());
+// a.b with a leaf on the left, held for the caller: the value read, or in reference mode the object
+// (the name goes to the frame). Null when the left side is no object.
+ScriptValue* Machine::MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference) {
+    ScriptValue* leaf = LeafValue(f, n->First());
     Retain(leaf);
-    ScriptValue* object = leaf->IsString() || leaf->IsNumber() || leaf->IsBoolean() ? Wrap(parent, leaf) : leaf;
+    ScriptValue* object = leaf->IsString() || leaf->IsNumber() || leaf->IsBoolean() ? Wrap(f, leaf) : leaf;
     Retain(object);
     Release(leaf);
-    bool ok = object->IsObject() || object->IsFunction();
-    if (ok && reference) {
-        parent->name = node->Last()->Text();
-        Store(parent, object);
-    } else if (ok) {
-        ScriptValue* v = ReadMember(parent, object, node->Last()->Text(), false, ok);
-        if (ok) Store(parent, v ? v : Null());
+    ScriptValue* v = nullptr;
+    if (object->IsObject() || object->IsFunction()) {
+        if (reference) {
+            f->name = n->Last()->Text();
+            v = object;
+        } else {
+            bool ok = true;
+            v = ReadMember(f, object, n->Last()->Text(), false, ok);
+            if (ok && !v) v = Null();
+        }
     }
+    Retain(v);
     Release(object);
-    return ok;
+    return v;
 }
 
 bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
@@ -288,13 +322,21 @@ bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
         Store(parent, LeafValue(parent, node));
         return true;
     }
-    if (!reference && IsOperatorOfLeaves(node) && StoreOperatorOfLeaves(parent, node)) {
-        ctx.budget -= 3;
-        return true;
-    }
-    if (IsMemberOfLeaf(node) && StoreMemberOfLeaf(parent, node, reference)) {
-        ctx.budget -= 2;
-        return true;
+    if (reference && IsMemberOfLeaf(node)) {
+        if (ScriptValue* object = MemberOfLeafValue(parent, node, true)) {
+            ctx.budget -= 2;
+            Store(parent, object);
+            Release(object);
+            return true;
+        }
+    } else if (!reference && (node->token == NodeMember || IsFramelessOperator(node->token)) && IsFrameless(node)) {
+        const int budget = ctx.budget;
+        if (ScriptValue* v = FramelessValue(parent, node)) {
+            Store(parent, v);
+            Release(v);
+            return true;
+        }
+        ctx.budget = budget;
     }
     if (ctx.frames.size() >= kMaxFrames) return false;
     EvalFrame* f = AllocFrame();

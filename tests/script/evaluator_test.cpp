@@ -80,6 +80,10 @@ TEST(Evaluator, Operators) {
         {"x = -2147483648; x %= -1; x", 1789, "0"},
         {"i = 1; j = i++ + ++i; j * 10 + i", 1789, "43"},
         {"s = 'ab'; s += 1; s += true; s", 1789, "ab1true"},
+        {"a = 3; (a + 2) * (a - 4) / 2 - a % 2 + (a << 1 | 1)", 1789, "3.5"},
+        {"a = 1; 'v' + a + a * 2 + (a < 2) + (a == '1')", 1789, "v12truetrue"},
+        {"o = new Object; o.x = 4; o.x * o.x - 'abc'.length + o.x / 2", 1789, "15"},
+        {"a = 2; b = 3; a * b + 1 < a * (b + 1) == (a - b > 0)", 9000, "false"},
     });
 }
 
@@ -145,6 +149,8 @@ TEST(Evaluator, WithAndThis) {
 TEST(Evaluator, RunTimeErrorsAreReportedWithTheFailingExpression) {
     const std::pair<const char*, const char*> cases[] = {
         {"x = 1; q = nothing.field", "nothing.field"},
+        {"x = 1 + 2 * nothing.field", "nothing.field"},
+        {"x = (1 + nothing.y) - 2 * 3", "nothing.y"},
         {"f = 1; f(2)", "f(2)"},
         {"s = 'ab'; s -= 1", "s-=1"},
         {"x = 1 + void 0", "1+"},
