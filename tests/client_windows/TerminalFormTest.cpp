@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,10 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             QWidget *modal = QApplication::activeModalWidget();
+            // A box still closing stays the active modal widget for a moment: answer each one once.
+            if (!modal || modal == m_answered)
+                return;
+            m_answered = modal;
             if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 messages << box->text();
                 box->accept();
@@ -99,6 +104,7 @@ public:
 
 private:
     QString m_saveAs;
+    QPointer<QWidget> m_answered;
     QTimer m_timer;
 };
 
