@@ -523,7 +523,8 @@ bool TStationForm::event(QEvent *event)
     const auto *message = static_cast<ChildMessage *>(event);
     switch (message->message()) {
     case WM_STATION_REPLY:
-        Guarded(Meld, [&] { WMStationReply(*reinterpret_cast<const QStringList *>(message->lParam())); });
+        if (const QStringList *lines = ReplyLinesOf(event))
+            Guarded(Meld, [&] { WMStationReply(*lines); });
         return true;
     case WM_STATION_TIMEOUT:
         Guarded(Meld, [this] { WMStationTimeout(); });

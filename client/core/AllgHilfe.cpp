@@ -39,7 +39,7 @@ TAbfrHelp::TAbfrHelp(QWidget *mainWindow)
 bool TAbfrHelp::event(QEvent *event)
 {
     if (event->type() == ChildMessage::typeFor(WM_STATION_REPLY)) {
-        if (const auto *lines = reinterpret_cast<const QStringList *>(static_cast<ChildMessage *>(event)->lParam()))
+        if (const QStringList *lines = ReplyLinesOf(event))
             WMStationReply(*lines);
         return true;
     }

@@ -1,6 +1,10 @@
 #pragma once
 // Messages between the main window and its child windows (ChildMessage numbers).
 
+#include "ChildMessage.h"
+
+#include <QStringList>
+
 enum ClientMessage : int {
     // sent: WParam = low 16 bits of the command's Value, LParam = QStringList * of the reply lines,
     // valid only during the call
@@ -12,3 +16,9 @@ enum ClientMessage : int {
     WM_CONNECT_HOST = 0x46D,
     WM_SCRIPT_STEP = 0x46E,
 };
+
+// The reply lines a WM_STATION_REPLY carries; nullptr when it carries none.
+inline const QStringList *ReplyLinesOf(const QEvent *event)
+{
+    return reinterpret_cast<const QStringList *>(static_cast<const ChildMessage *>(event)->lParam());
+}

@@ -162,7 +162,7 @@ bool TTermForm::eventFilter(QObject *watched, QEvent *event)
 bool TTermForm::event(QEvent *event)
 {
     if (event->type() == ChildMessage::typeFor(WM_STATION_REPLY)) {
-        if (const auto *lines = reinterpret_cast<const QStringList *>(static_cast<ChildMessage *>(event)->lParam()))
+        if (const QStringList *lines = ReplyLinesOf(event))
             WMStationReply(*lines);
         return true;
     }

@@ -3,6 +3,7 @@
 
 #include "AbfrKonfi.h"
 #include "AllgHilfe.h"
+#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Clock.h"
 #include "IniFile.h"
@@ -423,3 +424,12 @@ TEST_F(StationWindowTest, StationComesFromTheWindowSection)
 }
 
 } // namespace
+
+TEST_F(StationWindowTest, AReplyMessageWithoutLinesChangesNothing)
+{
+    TTestForm *w = OpenLoaded();
+    const QStringList names = Column(w, 1);
+    EXPECT_TRUE(SendChildMessage(w, WM_STATION_REPLY, 0, 0));
+    EXPECT_EQ(Column(w, 1), names);
+    EXPECT_TRUE(Idle(w));
+}
