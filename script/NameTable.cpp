@@ -58,30 +58,38 @@ int HashName(const char* text, size_t len) {
     return static_cast<int>(std::llabs(int64_t(int32_t(x))) % 65534);
 }
 
+namespace {
+
+struct NameIndex {
+    std::array<int, kNameCount> hashes{};
+    std::array<std::bitset<256>, 18> firstChars{};  // by length: the first characters of the names
+};
+
+NameIndex BuildNameIndex() {
+    NameIndex x;
+    for (int id = 0; id < kNameCount; ++id) {
+        const size_t n = std::strlen(kNames[id]);
+        x.hashes[id] = HashName(kNames[id], n);
+        x.firstChars[n].set(uint8_t(kNames[id][0]));
+    }
+    return x;
+}
+
+const NameIndex nameIndex = BuildNameIndex();
+
+}  // namespace
+
 int LookupNameId(const char* text, size_t len) {
     if (len == 0 || len > 17) return -1;
-    struct Index {
-        std::array<int, kNameCount> hashes{};
-        std::array<std::bitset<256>, 18> firstChars{};  // by length: the first characters of the names
-    };
-    static const Index index = [] {
-        Index x;
-        for (int id = 0; id < kNameCount; ++id) {
-            const size_t n = std::strlen(kNames[id]);
-            x.hashes[id] = HashName(kNames[id], n);
-            x.firstChars[n].set(uint8_t(kNames[id][0]));
-        }
-        return x;
-    }();
     // Most script names start unlike every name of their length; they are answered without hashing.
-    if (!index.firstChars[len].test(uint8_t(text[0]))) return -1;
+    if (!nameIndex.firstChars[len].test(uint8_t(text[0]))) return -1;
     // The names of one length are in increasing hash order: the first with a hash not below the text's.
     const int hash = HashName(text, len);
-    const auto first = index.hashes.begin() + kFirstOfLength[len];
-    const auto last = index.hashes.begin() + kFirstOfLength[len + 1];
+    const auto first = nameIndex.hashes.begin() + kFirstOfLength[len];
+    const auto last = nameIndex.hashes.begin() + kFirstOfLength[len + 1];
     const auto it = std::lower_bound(first, last, hash);
     if (it == last || *it != hash) return -1;
-    const int id = static_cast<int>(it - index.hashes.begin());
+    const int id = static_cast<int>(it - nameIndex.hashes.begin());
     return std::memcmp(kNames[id], text, len) == 0 ? id : -1;
 }
 
