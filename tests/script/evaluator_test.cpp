@@ -41,6 +41,8 @@ TEST(Evaluator, ResultCodes) {
         {"x = 1; y = x + 1", 1789, "2"},
         {"var v", 1789, nullptr},
         {"function f() {} f()", 1789, nullptr},
+        {"x = (1 +", 1000, nullptr},
+        {"x = nothing.field", 1001, nullptr},
     });
 }
 
