@@ -38,6 +38,30 @@ QString TRS232Modem::LastNumber() const
     return m_lastNumber;
 }
 
+TModemCommands TRS232Modem::Commands() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cmd;
+}
+
+void TRS232Modem::SetCommands(const TModemCommands &commands)
+{
+    std::lock_guard lock(m_mutex);
+    m_cmd = commands;
+}
+
+int TRS232Modem::ConnectSpeed() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_speed;
+}
+
+bool TRS232Modem::ErrorCorrected() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_arq;
+}
+
 void TRS232Modem::SendCommand(const QString &text)
 {
     m_lineReceived = false;
@@ -48,16 +72,17 @@ void TRS232Modem::SendCommand(const QString &text)
 
 int TRS232Modem::Init()
 {
-    SendCommand(CmdInit);
+    SendCommand(Commands().CmdInit);
     programClock().pause(500);
     return 0;
 }
 
 int TRS232Modem::Dial(const QString &number)
 {
-    const QString text = DialText(CmdDial, DialType, CmdPreDial, number);
+    QString text;
     {
         std::lock_guard lock(m_mutex);
+        text = DialText(m_cmd.CmdDial, m_cmd.DialType, m_cmd.CmdPreDial, number);
         m_lastNumber = number;
         // The state comes first, so a fast answer is already read as a response.
         m_modul = moDial;
@@ -73,7 +98,7 @@ int TRS232Modem::Dial(const QString &number)
         OnStartDialing(text);
     std::lock_guard lock(m_mutex);
     m_started = programClock().tickMs();
-    m_deadline = m_started + int64_t(WaitConnect) * 1000;
+    m_deadline = m_started + int64_t(m_cmd.WaitConnect) * 1000;
     return 0;
 }
 
@@ -91,14 +116,14 @@ bool TRS232Modem::WaitForLine(int ms)
 void TRS232Modem::AbortDial()
 {
     if (m_modul == moDial || m_modul == moRedial)
-        SendCommand(CmdHangUp);
+        SendCommand(Commands().CmdHangUp);
     m_modul = moIdle;
 }
 
 int TRS232Modem::HangUp()
 {
     if (m_connect == stOnLine) {
-        SendCommand(CmdHangUp);
+        SendCommand(Commands().CmdHangUp);
         programClock().pause(100);
     }
     EscapeDTR(true);
@@ -119,6 +144,7 @@ int TRS232Modem::HangUp()
 
 void TRS232Modem::ShowCarrier(TSignalStat state, bool withLog)
 {
+    std::lock_guard lock(m_mutex);
     if (state != m_shownCarrier && ShowCarrierState)
         ShowCarrierState(state, withLog);
     m_shownCarrier = state;
@@ -153,10 +179,10 @@ void TRS232Modem::HandleResponse(const QString &line)
 {
     const int64_t now = programClock().tickMs();
     if (line.startsWith(RingMsg)) {
-        if (AnswerCalls && ++m_ringCount >= Rings) {
+        if (m_cmd.AnswerCalls && ++m_ringCount >= m_cmd.Rings) {
             m_ringCount = 0;
-            SendCommand(CmdAnswer);
-            m_deadline = now + int64_t(WaitConnect) * 1000;
+            SendCommand(m_cmd.CmdAnswer);
+            m_deadline = now + int64_t(m_cmd.WaitConnect) * 1000;
             m_modul = moWaitConnect;
         }
         return;
@@ -196,11 +222,12 @@ void TRS232Modem::HandleResponse(const QString &line)
 void TRS232Modem::StartRedial(int64_t now)
 {
     m_modul = moRedial;
-    m_redialAt = now + int64_t(WaitRedial) * 1000;
+    m_redialAt = now + int64_t(m_cmd.WaitRedial) * 1000;
 }
 
 void TRS232Modem::DoEvent(int mask)
 {
+    std::lock_guard lock(m_mutex);
     if ((mask & EvCD) && m_connect == stOnLine) {
         const TSignalStat cd = CDState();
         ShowCarrier(cd, true);

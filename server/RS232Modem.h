@@ -22,6 +22,22 @@ QString DialText(const QString &cmdDial, TDialType type, const QString &preDial,
 // The speed of a CONNECT line: the digits after the message and the blanks after it; 0 for none.
 int ConnectSpeedOf(const QString &line, const QString &connectMsg);
 
+// The modem's commands and times. The settings change them on the main thread while the
+// reader thread answers a ring with them, so they are read and written under the modem's lock.
+struct TModemCommands
+{
+    QString CmdInit = "AT&FX3";
+    QString CmdDial = "AT&FX3D";
+    QString CmdHangUp = "+++ATH";
+    QString CmdAnswer = "ATA";
+    QString CmdPreDial;
+    int Rings = 1;
+    bool AnswerCalls = true;
+    TDialType DialType = diPuls;
+    int WaitConnect = 40;
+    int WaitRedial = 60;
+};
+
 class TRS232Modem : public TRS232Main
 {
 public:
@@ -30,29 +46,22 @@ public:
     TRS232Modem();
     ~TRS232Modem() override;
 
-    QString CmdInit = "AT&FX3";
-    QString CmdDial = "AT&FX3D";
-    QString CmdHangUp = "+++ATH";
-    QString CmdAnswer = "ATA";
-    QString CmdPreDial;
-    QString ConnectMsg = "CONNECT";
-    QString BusyMsg = "BUSY";
-    QString NoConnectMsg = "NO CARRIER";
-    QString RingMsg = "RING";
-    QString ARQMsg = "ARQ";
-    int Rings = 1;
-    bool AnswerCalls = true;
-    TDialType DialType = diPuls;
-    int WaitConnect = 40;
-    int WaitRedial = 60;
+    const QString ConnectMsg = "CONNECT";
+    const QString BusyMsg = "BUSY";
+    const QString NoConnectMsg = "NO CARRIER";
+    const QString RingMsg = "RING";
+    const QString ARQMsg = "ARQ";
+
+    TModemCommands Commands() const;
+    void SetCommands(const TModemCommands &commands);
 
     TConnectStatus ConnectStatus() const { return m_connect; }
     TModulStatus ModulStatus() const { return m_modul; }
     // Dialling or waiting without a connection: received bytes are modem responses.
     bool InResponseMode() const { return m_connect == stOffLine && m_modul != moIdle; }
     QString LastNumber() const;
-    int ConnectSpeed() const { return m_speed; }
-    bool ErrorCorrected() const { return m_arq; }
+    int ConnectSpeed() const;
+    bool ErrorCorrected() const;
     bool OkReceived() const { return m_ok; }
 
     void SendCommand(const QString &text);
@@ -83,6 +92,7 @@ private:
     void ShowCarrier(TSignalStat state, bool withLog);
 
     mutable std::recursive_mutex m_mutex;
+    TModemCommands m_cmd;
     std::atomic<TConnectStatus> m_connect{stOffLine};
     std::atomic<TModulStatus> m_modul{moIdle};
     std::atomic<bool> m_lineReceived{false};

@@ -173,12 +173,13 @@ void TFormSchnitt::FormCreate()
     FillChoice(CombHand, OfferedHandshakes, m_port.Handshake(), [](int v) { return HandshakeName(THandshake(v)); });
     FillChoice(CombPari, OfferedParities, m_port.Parity(), [](int v) { return ParityName(TParity(v)); });
 
-    EditInit->setText(m_port.CmdInit);
-    EditDial->setText(m_port.CmdDial);
-    EditPreDial->setText(m_port.CmdPreDial);
-    (m_port.DialType == diTone ? DialTon : DialPuls)->setChecked(true);
-    ShowSpin(EdWahl, m_wait, m_port.WaitConnect);
-    ShowSpin(EdPause, m_pause, m_port.WaitRedial);
+    const TModemCommands modem = m_port.Commands();
+    EditInit->setText(modem.CmdInit);
+    EditDial->setText(modem.CmdDial);
+    EditPreDial->setText(modem.CmdPreDial);
+    (modem.DialType == diTone ? DialTon : DialPuls)->setChecked(true);
+    ShowSpin(EdWahl, m_wait, modem.WaitConnect);
+    ShowSpin(EdPause, m_pause, modem.WaitRedial);
 
     CheckAbgleich->setChecked(m_settings.autoAbgleich);
     CheckSumme->setChecked(m_settings.checksum);
@@ -240,7 +241,6 @@ QString TFormSchnitt::StatusHint() const
 {
     return m_status.at(1)->text();
 }
-
 void TFormSchnitt::ShowSpin(QSpinBox *edit, SpinSetting &spin, int setting)
 {
     spin.setting = setting;
@@ -281,12 +281,14 @@ void TFormSchnitt::BtnChangeClick()
     m_settings.autoAbgleich = CheckAbgleich->isChecked();
     m_settings.checksum = CheckSumme->isChecked();
 
-    m_port.CmdInit = EditInit->text().left(MaxModemText);
-    m_port.CmdDial = EditDial->text().left(MaxModemText);
-    m_port.CmdPreDial = EditPreDial->text().left(MaxModemText);
-    m_port.DialType = DialTon->isChecked() ? diTone : diPuls;
-    m_port.WaitConnect = TakeSpin(EdWahl, m_wait);
-    m_port.WaitRedial = TakeSpin(EdPause, m_pause);
+    TModemCommands modem = m_port.Commands();
+    modem.CmdInit = EditInit->text().left(MaxModemText);
+    modem.CmdDial = EditDial->text().left(MaxModemText);
+    modem.CmdPreDial = EditPreDial->text().left(MaxModemText);
+    modem.DialType = DialTon->isChecked() ? diTone : diPuls;
+    modem.WaitConnect = TakeSpin(EdWahl, m_wait);
+    modem.WaitRedial = TakeSpin(EdPause, m_pause);
+    m_port.SetCommands(modem);
 
     if (m_port.Port() == 0)
         m_log.Message("ERR: " + m_port.ErrString(), true);

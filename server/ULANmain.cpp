@@ -221,13 +221,15 @@ void TULANForm::FormCreate()
     m_transfer.OnIdleBytes = [this](const QByteArray &bytes) { RS232Modem1.HandleBytes(bytes); };
     BindModemEvents();
     OpenPort();
-    RS232Modem1.CmdHangUp = "ATH";
-    RS232Modem1.CmdInit = Settings.initCmd;
-    RS232Modem1.CmdDial = Settings.dialCmd;
-    RS232Modem1.DialType = Settings.dialType == 1 ? diTone : diPuls;
-    RS232Modem1.CmdPreDial = Settings.preDial;
-    RS232Modem1.WaitConnect = Settings.waitConnect;
-    RS232Modem1.WaitRedial = Settings.waitRedial;
+    TModemCommands modem = RS232Modem1.Commands();
+    modem.CmdHangUp = "ATH";
+    modem.CmdInit = Settings.initCmd;
+    modem.CmdDial = Settings.dialCmd;
+    modem.DialType = Settings.dialType == 1 ? diTone : diPuls;
+    modem.CmdPreDial = Settings.preDial;
+    modem.WaitConnect = Settings.waitConnect;
+    modem.WaitRedial = Settings.waitRedial;
+    RS232Modem1.SetCommands(modem);
 
     StatusPanels.at(0)->setText(RS232Modem1.SeriString());
     StatusPanels.at(3)->setText("DSR " + SignalName(RS232Modem1.DSRState()));
@@ -319,12 +321,13 @@ void TULANForm::Einstellungspeichern1Click()
     Settings.handshake = RS232Modem1.Handshake();
     Settings.stopBits = RS232Modem1.StopBits();
     Settings.usb = RS232Modem1.USB();
-    Settings.initCmd = RS232Modem1.CmdInit;
-    Settings.dialCmd = RS232Modem1.CmdDial;
-    Settings.dialType = RS232Modem1.DialType == diTone ? 1 : 0;
-    Settings.preDial = RS232Modem1.CmdPreDial;
-    Settings.waitConnect = RS232Modem1.WaitConnect;
-    Settings.waitRedial = RS232Modem1.WaitRedial;
+    const TModemCommands modem = RS232Modem1.Commands();
+    Settings.initCmd = modem.CmdInit;
+    Settings.dialCmd = modem.CmdDial;
+    Settings.dialType = modem.DialType == diTone ? 1 : 0;
+    Settings.preDial = modem.CmdPreDial;
+    Settings.waitConnect = modem.WaitConnect;
+    Settings.waitRedial = modem.WaitRedial;
     if (!Settings.Save(m_ini))
         m_log.Message("INI NOT SAVED: " + m_ini.fileName(), true);
 }

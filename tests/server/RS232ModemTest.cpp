@@ -73,9 +73,11 @@ protected:
         modem.OnTimeout = [this](const QString &l) { events.add("timeout " + l); };
         modem.OnStartDialing = [this](const QString &l) { events.add("dialing " + l); };
         modem.OnError = [this](const QString &l) { events.add("error " + l); };
-        modem.CmdHangUp = "ATH";
-        modem.DialType = diTone;
-        modem.CmdPreDial = "0";
+        TModemCommands commands;
+        commands.CmdHangUp = "ATH";
+        commands.DialType = diTone;
+        commands.CmdPreDial = "0";
+        modem.SetCommands(commands);
         modem.SetCommEvents(commEvents);
         modem.SetDevice(sim.slavePath());
         modem.SetPort(1);
@@ -127,7 +129,7 @@ TEST_F(ModemTest, BusyAndNoCarrierWhileDiallingRedial)
         StationSim::Modem m;
         m.dialResult = result;
         open(m);
-        modem.WaitRedial = 60;
+        EXPECT_EQ(modem.Commands().WaitRedial, 60);
         const size_t before = sim.frames().size();
         ASSERT_EQ(modem.Dial("1"), 0);
         EXPECT_TRUE(StationSim::waitUntil([&] { return modem.ModulStatus() == moRedial; }));
@@ -154,7 +156,7 @@ TEST_F(ModemTest, ConnectTimeoutStopsDiallingAndRedials)
     StationSim::Modem m;
     m.dialResult = "";   // keeps dialling
     open(m);
-    modem.WaitConnect = 40;
+    EXPECT_EQ(modem.Commands().WaitConnect, 40);
     ASSERT_EQ(modem.Dial("0815"), 0);
     fake.advance(40001);
     modem.Tick();
@@ -197,7 +199,9 @@ TEST_F(ModemTest, ResponseLinesAsTheModemSendsThem)
     EXPECT_TRUE(seen("disconnect 3:NO CARRIER"));
     EXPECT_EQ(modem.ConnectStatus(), stOffLine);
     // "OK" counts only alone; the third ring of a row answers the call.
-    modem.Rings = 3;
+    TModemCommands commands = modem.Commands();
+    commands.Rings = 3;
+    modem.SetCommands(commands);
     modem.HandleBytes("RING\rRING\rX\rRING\rRING\r");
     EXPECT_EQ(modem.ModulStatus(), moIdle);
     modem.HandleBytes(QByteArray("RING\r") + QByteArray(300, 'x'));
@@ -228,4 +232,28 @@ TEST_F(ModemTest, HangUpWaitsForTheCarrier)
         events.lines.clear();
     }
     setProgramClock(nullptr);
+}
+
+TEST_F(ModemTest, NewCommandsWhileRingsAreAnsweredOnTheReaderThread)
+{
+    StationSim::Modem m;
+    m.silent = true;
+    open(m);
+    constexpr int rings = 500;
+    std::thread reader([this] {
+        for (int i = 0; i < rings; ++i)
+            modem.HandleBytes("RING\r");
+    });
+    // The settings dialog applies its commands meanwhile.
+    for (int i = 0; i < rings; ++i) {
+        TModemCommands commands = modem.Commands();
+        commands.CmdAnswer = i % 2 ? "ATA" : QString("ATS0=1A");
+        commands.WaitConnect = 20 + i % 2;
+        modem.SetCommands(commands);
+    }
+    reader.join();
+    ASSERT_TRUE(StationSim::waitUntil([&] { return sim.frames().size() == size_t(rings); }));
+    for (const QByteArray &answer : sim.frames())
+        ASSERT_TRUE(answer == "ATA\r" || answer == "ATS0=1A\r") << answer.toStdString();
+    EXPECT_EQ(modem.ModulStatus(), moWaitConnect);
 }

@@ -194,7 +194,9 @@ TEST_F(ServerTest, RequestsReachTheStationOverADialledLine)
     form->RS232Modem1.SetPort(0);
     form->RS232Modem1.SetModemLines(std::make_shared<SimLines>(sim));
     form->RS232Modem1.SetPort(1);
-    form->RS232Modem1.WaitConnect = 40;
+    TModemCommands commands = form->RS232Modem1.Commands();
+    commands.WaitConnect = 40;
+    form->RS232Modem1.SetCommands(commands);
     form->DialOrHangUp("0815");
     EXPECT_EQ(sim.frames().back(), QByteArray("AT&FX3DP0815\r"));
     EXPECT_TRUE(pumpUntil([&] { return form->Status().state == ModCon; })) << form->Memo1->toPlainText().toStdString();

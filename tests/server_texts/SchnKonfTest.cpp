@@ -99,9 +99,11 @@ TEST_F(Dialog, ShowsThePortComponentsSettings)
     port.SetBaudRate(B_14400);
     port.SetParity(ParityEven);
     port.SetHandshake(RTS_CTS);
-    port.CmdInit = "ATZ";
-    port.DialType = diTone;
-    port.WaitConnect = 45;
+    TModemCommands modem;
+    modem.CmdInit = "ATZ";
+    modem.DialType = diTone;
+    modem.WaitConnect = 45;
+    port.SetCommands(modem);
     settings.comPort = 5;
     settings.ulanTimeout = 7000;
     settings.dialList = {"b;Bern;1", "A;Aarau;2"};
@@ -143,9 +145,9 @@ TEST_F(Dialog, ApplySetsThePortAndReportsAPortThatDoesNotOpen)
     EXPECT_EQ(settings.comPort, 3);
     EXPECT_EQ(settings.ulanTimeout, 9000);
     EXPECT_TRUE(settings.autoAbgleich);
-    EXPECT_EQ(port.CmdDial, QString(30, 'D'));
-    EXPECT_EQ(port.DialType, diPuls);
-    EXPECT_EQ(port.WaitRedial, 25);
+    EXPECT_EQ(port.Commands().CmdDial, QString(30, 'D'));
+    EXPECT_EQ(port.Commands().DialType, diPuls);
+    EXPECT_EQ(port.Commands().WaitRedial, 25);
     ASSERT_EQ(memo.size(), 2);
     EXPECT_EQ(memo.at(0), "TRY: COM3/460800/Even/OFF/USB:False");
     EXPECT_EQ(memo.at(1), "ERR: No such file or directory");
@@ -157,7 +159,9 @@ TEST_F(Dialog, ValuesItDoesNotOfferStayAsTheyAre)
 {
     port.SetParity(ParitySpace);
     port.SetHandshake(DTR_DSR);
-    port.WaitConnect = 1;
+    TModemCommands modem;
+    modem.WaitConnect = 1;
+    port.SetCommands(modem);
     settings.ulanTimeout = 3500;
     Create();
     EXPECT_EQ(form->CombPari->currentText(), "Space");
@@ -166,13 +170,13 @@ TEST_F(Dialog, ValuesItDoesNotOfferStayAsTheyAre)
     form->BtnChangeClick();
     EXPECT_EQ(port.Parity(), ParitySpace);
     EXPECT_EQ(port.Handshake(), DTR_DSR);
-    EXPECT_EQ(port.WaitConnect, 1);
+    EXPECT_EQ(port.Commands().WaitConnect, 1);
     EXPECT_EQ(settings.ulanTimeout, 3500);
 
     form->EdWahl->setValue(45);
     form->EdTimeOut->setValue(4);
     form->BtnChangeClick();
-    EXPECT_EQ(port.WaitConnect, 45);
+    EXPECT_EQ(port.Commands().WaitConnect, 45);
     EXPECT_EQ(settings.ulanTimeout, 4000);
 }
 
@@ -180,7 +184,9 @@ TEST_F(Dialog, ALanguageSwitchRelabelsAndKeepsTheValues)
 {
     settings.comPort = 7;
     settings.ulanTimeout = 12000;
-    port.WaitRedial = 60;
+    TModemCommands modem;
+    modem.WaitRedial = 60;
+    port.SetCommands(modem);
     Create();
     SvrUnit::SetLanguage(laIta);
     form->ApplyLanguage();
@@ -192,7 +198,7 @@ TEST_F(Dialog, ALanguageSwitchRelabelsAndKeepsTheValues)
     form->BtnChangeClick();
     EXPECT_EQ(settings.comPort, 7);
     EXPECT_EQ(settings.ulanTimeout, 12000);
-    EXPECT_EQ(port.WaitRedial, 60);
+    EXPECT_EQ(port.Commands().WaitRedial, 60);
 }
 
 TEST_F(Dialog, SaveAppliesFirst)
