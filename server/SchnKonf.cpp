@@ -241,6 +241,12 @@ QString TFormSchnitt::StatusHint() const
 {
     return m_status.at(1)->text();
 }
+
+void TFormSchnitt::SetStatusHint(const QString &hint)
+{
+    m_status.at(1)->setText(hint);
+}
+
 void TFormSchnitt::ShowSpin(QSpinBox *edit, SpinSetting &spin, int setting)
 {
     spin.setting = setting;
@@ -389,7 +395,8 @@ void TFormSchnitt::PageControl1Change(int index)
 bool TFormSchnitt::event(QEvent *e)
 {
     if (e->type() == QEvent::StatusTip) {
-        m_status.at(1)->setText(static_cast<QStatusTipEvent *>(e)->tip());
+        SetStatusHint(static_cast<QStatusTipEvent *>(e)->tip());
+        emit HintShown(StatusHint());
         return true;
     }
     if (e->type() == ChildMessage::typeFor(WM_CONFIG_FOCUS_PAGE)) {

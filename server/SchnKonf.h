@@ -48,6 +48,7 @@ public:
     void SetStatusText(const QString &text);
     QString StatusText() const;
     QString StatusHint() const;   // panel 1: the current hint
+    void SetStatusHint(const QString &hint);
     const DialList &Dials() const { return m_dials; }
 
     void BtnChangeClick();
@@ -78,6 +79,7 @@ signals:
     void SaveRequested();                        // "Einstellung speichern"
     void DialRequested(const QString &number);
     void AutoAdjustRequested();                  // the baud adjustment is toggled
+    void HintShown(const QString &hint);         // the main window shows it too
 
 protected:
     bool event(QEvent *e) override;

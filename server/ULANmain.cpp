@@ -840,6 +840,7 @@ void TULANForm::CreateSettingsDialog()
     connect(m_formSchnitt.get(), &TFormSchnitt::SaveRequested, this, &TULANForm::Einstellungspeichern1Click);
     connect(m_formSchnitt.get(), &TFormSchnitt::DialRequested, this, &TULANForm::DialOrHangUp);
     connect(m_formSchnitt.get(), &TFormSchnitt::AutoAdjustRequested, this, &TULANForm::Autoabgleich1Click);
+    connect(m_formSchnitt.get(), &TFormSchnitt::HintShown, this, &TULANForm::ApplicationHint);
 }
 
 void TULANForm::ApplyLanguage()
@@ -881,11 +882,18 @@ void TULANForm::ShowHelpStatus(const QString &missing)
         StatusPanels.at(6)->setText(missing);
 }
 
-// Hints go to the last status panel instead of covering all of them.
+void TULANForm::ApplicationHint(const QString &hint)
+{
+    StatusPanels.at(6)->setText(hint);
+    if (m_formSchnitt)
+        m_formSchnitt->SetStatusHint(hint);
+}
+
+// Hints go to the hint panels instead of covering the whole status bar.
 bool TULANForm::event(QEvent *event)
 {
     if (event->type() == QEvent::StatusTip) {
-        StatusPanels.at(6)->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        ApplicationHint(static_cast<QStatusTipEvent *>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);

@@ -87,6 +87,8 @@ public:
     bool AdjustmentRunning() const { return m_adjusting; }
     void DialOrHangUp(const QString &number);
     void ShowCarrierState(TSignalStat state, bool withLog);
+    // The hint of a control in either window, on both windows' hint panels.
+    void ApplicationHint(const QString &hint);
     // Texts and language.
     void ApplyLanguage();
     void LanguageClick(TLanguage language);

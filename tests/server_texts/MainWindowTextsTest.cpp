@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QStatusTipEvent>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +122,20 @@ TEST_F(MainWindow, AMissingHelpFileIsReportedOnTheStatusBar)
     Item("Inhalt")->trigger();
     EXPECT_EQ(form->StatusPanels.at(6)->text(),
               "Help file not found: " + ProgramFolder::executableFolder() + "DULANIPGB.HLP");
+}
+
+TEST_F(MainWindow, AHintShowsOnTheHintPanelsOfBothWindows)
+{
+    TFormSchnitt *dialog = form->FormSchnitt();
+    QStatusTipEvent inDialog(dialog->EdPort->statusTip());
+    QCoreApplication::sendEvent(dialog->EdPort, &inDialog);
+    EXPECT_EQ(dialog->StatusHint(), Library(53132));
+    EXPECT_EQ(form->StatusPanels.at(6)->text(), Library(53132));
+
+    QStatusTipEvent inMain(Item("Konfigurieren")->statusTip());
+    QCoreApplication::sendEvent(form->Memo1, &inMain);
+    EXPECT_EQ(form->StatusPanels.at(6)->text(), Library(53031));
+    EXPECT_EQ(dialog->StatusHint(), Library(53031));
 }
 
 TEST_F(MainWindow, ItsCaptionIsATopicOfTheNameService)
