@@ -1,5 +1,7 @@
 #include "BusFrame.h"
 
+#include <algorithm>
+
 QByteArray ChecksumText(uint32_t sum)
 {
     return QByteArray::number(sum, 16).toUpper().rightJustified(4, '0');
@@ -123,7 +125,8 @@ ParseOutcome ParseBusReply(ReplyState &s, const ParserLog &log)
     uns %= 65536;
     const int r = ParseHexDigits(d.mid(p, 4));
     if (s.mode == 1 || (r >= 0 && (r == int(uns) || r == sig))) {
-        s.replyText += d.mid(3, p - 4) + d.mid(p + 4);
+        // The text between the two bytes after ACK and SUB; none when SUB is one of them.
+        s.replyText += d.mid(3, std::max<qsizetype>(p - 4, 0)) + d.mid(p + 4);
         log(QString("SUM OK : %1 %2 %3").arg(hex(r), hex(s.sumSigned), hex(s.sumUnsigned)),
             LogTo::CheckMemo);
         return ParseOutcome::Accepted;

@@ -94,6 +94,8 @@ TEST(BusFrame, OneFrameRepliesWholeAndByteByByte)
         {"NAK", QByteArray("\x15"), ParseOutcome::Resend, ""},
         {"echo", QByteArray("\x02\x16\x16" "VER\n00F7"), ParseOutcome::Failed, "<<UNDEFINED>>"},
         {"no digits yet", QByteArray("\x06" "A1OK\x1a" "01"), ParseOutcome::Wait, ""},
+        {"SUB among the two bytes", QByteArray("\x06" "A\x1a" "0061"), ParseOutcome::Accepted, ""},
+        {"SUB right after ACK", QByteArray("\x06\x1a" "0020"), ParseOutcome::Accepted, ""},
     };
     for (const Case &c : cases)
         for (bool bytewise : {false, true}) {
