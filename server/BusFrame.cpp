@@ -1,5 +1,7 @@
 #include "BusFrame.h"
 
+#include "ServerLog.h"
+
 #include <algorithm>
 
 QByteArray ChecksumText(uint32_t sum)
@@ -93,7 +95,8 @@ ParseOutcome ParseBusReply(ReplyState &s, const ParserLog &log)
         return retryOrFail(s);
     }
     if (d.at(0) != Bus::ACK) {
-        log(QString("UNDEFINED from ULAN -> %1").arg(QString::fromLatin1(d)), LogTo::Memo);
+        // Often the request echoed: a password in it stays out of the log.
+        log(QString("UNDEFINED from ULAN -> %1").arg(ShownCommand(d)), LogTo::Memo);
         s.replyText = "<<UNDEFINED>>";
         d.clear();
         return ParseOutcome::Failed;

@@ -97,7 +97,7 @@ void BusTransfer::Receive(int count)
     // A zero byte ends what is taken from a batch.
     if (const qsizetype zero = batch.indexOf('\0'); zero >= 0)
         batch.truncate(zero);
-    m_log.FileOnly(QString("READCOM: %1/%2").arg(batch.size()).arg(QString::fromLatin1(batch)));
+    m_log.FileOnly(QString("READCOM: %1/%2").arg(batch.size()).arg(ShownCommand(batch)));
     m_reply.received += batch;
     if (m_reply.received.size() > Bus::MaxReceive) {
         m_log.Message(QString("RECEIVE OVERFLOW: %1 Byte").arg(m_reply.received.size()), true);

@@ -234,6 +234,16 @@ TEST_F(ServerTest, PasswordsStayOutOfTheLog)
     EXPECT_TRUE(text.contains("B: login"));
     EXPECT_FALSE(text.contains("geheim"));
     EXPECT_FALSE(text.contains("meier"));
+
+    // A line that echoes the request gives no reply, and shows the password nowhere either.
+    sim.injectFaults({StationSim::Fault::Echo});
+    c.send("\x02" "B: login meier geheim\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\n<<UNDEFINED>>\x1a"));
+    log.seek(0);
+    const QByteArray after = log.readAll();
+    EXPECT_TRUE(after.contains("UNDEFINED from ULAN"));
+    EXPECT_FALSE(after.contains("geheim")) << after.toStdString();
+    EXPECT_FALSE(form->Memo1->toPlainText().contains("geheim"));
 }
 
 TEST_F(ServerTest, TheLastClientLeavingEndsTheServerWhenAsked)

@@ -229,6 +229,8 @@ void StationSim::process()
                 send(QByteArray(1, NAK));
             else if (fault == Fault::Garbage)
                 send("?SYNTAX\r\n");
+            else if (fault == Fault::Echo)
+                send(m_frames.back());
             else if (fault != Fault::Silence)
                 answerFrame(body, mode, fault);
             continue;

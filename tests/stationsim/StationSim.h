@@ -25,6 +25,7 @@ public:
         Nak,             // NAK, asking for the frame again
         Silence,         // no answer at all
         Garbage,         // text that does not begin with ACK
+        Echo,            // the request frame sent back, as a line that echoes does
         TrailingBytes,   // a sound reply, then more bytes a moment later
     };
 
