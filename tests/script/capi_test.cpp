@@ -78,6 +78,7 @@ TEST(ScriptInterface, SplitLoadsGiveTheSameResults) {
         "function O() { this.a = 1; this.b = 'x' } o = new O; s = ''; for (var k in o) s += k + o[k]; s",
         "var a = 1, b, c = 'q\\tr'; with (Math) { b = floor(2.7) } <!-- old comment\n a + b + c",
         "x = 7; x %= 4; y = x > 2 ? 'big' : 'small'; if (y == 'big') z = -x; else z = ~x; z",
+        "n = new Array(3).length + new Date(96, 0, 1).getYear(); n * 2 - (n + 1) % 4",
     };
     for (const char* script : scripts) {
         TestHost host;
