@@ -1,0 +1,238 @@
+// Random and mutated byte streams from a fixed seed, fed in random pieces into the request on
+// the bus (over a pseudo-terminal, so the reader thread parses them) and into the cutting of
+// client lines: nothing escapes, the caps hold, and each request gets at most one reply.
+
+#include "BusTransfer.h"
+#include "ClientConnections.h"
+#include "Clock.h"
+#include "RS232Hdl.h"
+#include "ServerLog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Time the test moves; the reader thread reads it.
+struct SteppedClock : Clock
+{
+    std::atomic<int64_t> now{1000};
+    int64_t tickMs() override { return now; }
+    void pause(int ms) override { now += ms; }
+};
+
+class Streams
+{
+public:
+    explicit Streams(uint32_t seed) : m_rng(seed) {}
+
+    int Pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(m_rng); }
+
+    QByteArray Text()
+    {
+        QByteArray text;
+        for (int i = Pick(0, 3); i > 0; --i)
+            text += "A" + QByteArray::number(Pick(1, 9)) + ": " + QByteArray::number(Pick(0, 99999)) + "\r\n";
+        return text + "end";
+    }
+    QByteArray OneFrameReply()
+    {
+        const QByteArray head = "\x06" "00" + Text() + '\x1a';
+        uint32_t sum = 0;
+        for (char c : head)
+            sum += uint8_t(c);
+        return head + ChecksumText(sum & 0xFFFF);
+    }
+    QByteArray MultiLineReply() { return "\x06" "00" + Text() + "\x1a" "XXXX\r\nA1>"; }
+    QByteArray RandomBytes(int most)
+    {
+        QByteArray bytes(Pick(0, most), '\0');
+        for (char &c : bytes)
+            c = char(Pick(0, 255));
+        return bytes;
+    }
+    QByteArray Mutated(QByteArray bytes)
+    {
+        static const char special[] = {'\0', '\x06', '\x15', '\x1a', '\r', '\n', '>', '\x02', '\xff', 'G'};
+        for (int i = Pick(1, 4); i > 0 && !bytes.isEmpty(); --i) {
+            const int at = Pick(0, int(bytes.size()) - 1);
+            const char c = special[Pick(0, int(sizeof special) - 1)];
+            switch (Pick(0, 2)) {
+            case 0: bytes[at] = c; break;
+            case 1: bytes.insert(at, c); break;
+            default: bytes.remove(at, 1); break;
+            }
+        }
+        return bytes;
+    }
+    QByteArray BusChunk()
+    {
+        switch (Pick(0, 9)) {
+        case 0: return RandomBytes(300);
+        case 1: return Mutated(OneFrameReply());
+        case 2: return Mutated(MultiLineReply());
+        case 3: return "\x15";
+        case 4: return "\x06" "00" + QByteArray(Pick(0, 1) ? 9000 : 300, 'x');   // no SUB for long
+        case 5: case 6: return OneFrameReply();
+        default: return MultiLineReply();
+        }
+    }
+    QByteArray ClientChunk()
+    {
+        switch (Pick(0, 7)) {
+        case 0: return RandomBytes(400);
+        case 1: return Mutated("\x02" "A1: ver.\r\x1a");
+        case 2: return QByteArray(Pick(MaxClientLine - 10, MaxClientLine + 10), 'x') + (Pick(0, 1) ? "\n" : "");
+        case 3: return Pick(0, 1) ? "\x03\x18\x1a" : "\x03S\x1a";
+        default: return "\x02" "B: whoami\n";
+        }
+    }
+
+private:
+    std::mt19937 m_rng;
+};
+
+// Writes all bytes to the line's other end.
+void WriteAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else
+            std::this_thread::yield();
+    }
+}
+
+// Waits until the reader has handled every byte written, or the line has stayed empty a while
+// (a purge of the port drops what it has not read yet).
+void WaitHandled(const TRS232Main &port, const std::atomic<qsizetype> &handled, qsizetype written)
+{
+    for (int quiet = 0; handled < written && quiet < 2000;) {
+        quiet = port.InQueue() == 0 ? quiet + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+}
+
+TEST(BusRobustness, RandomStreamsInRandomPiecesGiveEachRequestAtMostOneReply)
+{
+    SteppedClock clock;
+    setProgramClock(&clock);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+
+    TRS232Main port;
+    ServerLog log;
+    BusTransfer transfer(port, log);
+    std::mutex m;
+    std::vector<ReplyChunk> emitted;   // by the reader thread, in order
+    QStringList escaped;
+    QObject::connect(&transfer, &BusTransfer::ReplyReady, [&](const ReplyChunk &chunk) {
+        std::lock_guard lock(m);
+        emitted.push_back(chunk);
+    });
+    std::atomic<qsizetype> handled{0};
+    port.OnReceive = [&](int count) {
+        transfer.Receive(count);
+        handled += count;
+    };
+    port.OnError = [&](const QString &error) {
+        std::lock_guard lock(m);
+        escaped << error;
+    };
+    port.SetHandshake(HandshakeOff);
+    port.SetDevice(QString::fromLocal8Bit(ptsname(master)));
+    port.SetPort(1);
+    ASSERT_EQ(port.Port(), 1);
+
+    Streams streams(20261214);
+    QByteArray stream;
+    for (int i = 0; i < 400; ++i)
+        stream += streams.BusChunk();
+
+    qsizetype written = 0;
+    uint64_t started = 0;
+    size_t delivered = 0;
+    std::map<uint64_t, int> completes;   // serial: complete chunks emitted
+    char sink[4096];
+    for (qsizetype pos = 0; pos < stream.size();) {
+        if (transfer.IsReady()) {
+            const Request request{KindClient, streams.Pick(0, 1), 1, "A1: ver."};
+            ASSERT_TRUE(transfer.Start(request, true));
+            ++started;
+        }
+        const QByteArray piece = stream.mid(pos, streams.Pick(1, 400));
+        pos += piece.size();
+        WriteAll(master, piece);
+        written += piece.size();
+        WaitHandled(port, handled, written);
+        written = handled;
+        while (::read(master, sink, sizeof sink) > 0) {   // frames written and resent
+        }
+        switch (streams.Pick(0, 9)) {
+        case 0: clock.now += streams.Pick(0, 4000); transfer.CheckTimeout(3000); break;
+        case 1: transfer.Cancel(); break;
+        default: break;
+        }
+        // The main thread hands replies on late, now and then.
+        if (streams.Pick(0, 2) == 0) {
+            std::vector<ReplyChunk> chunks;
+            {
+                std::lock_guard lock(m);
+                chunks.assign(emitted.begin() + qsizetype(delivered), emitted.end());
+                delivered = emitted.size();
+            }
+            for (const ReplyChunk &chunk : chunks) {
+                ASSERT_LE(chunk.text.size(), Bus::MaxReceive);
+                ASSERT_EQ(completes[chunk.serial], 0) << "a chunk after the complete reply of " << chunk.serial;
+                completes[chunk.serial] += chunk.complete ? 1 : 0;
+                transfer.Accept(chunk);
+            }
+        }
+    }
+    port.SetPort(0);
+    ::close(master);
+    setProgramClock(nullptr);
+    EXPECT_TRUE(escaped.isEmpty()) << escaped.join('\n').toStdString();
+    for (; delivered < emitted.size(); ++delivered) {
+        const ReplyChunk &chunk = emitted.at(delivered);
+        ASSERT_EQ(completes[chunk.serial], 0) << chunk.serial;
+        completes[chunk.serial] += chunk.complete ? 1 : 0;
+    }
+    EXPECT_GT(started, 100u);
+    EXPECT_GT(std::count_if(completes.begin(), completes.end(), [](const auto &c) { return c.second == 1; }), 100);
+}
+
+TEST(BusRobustness, RandomClientInputInRandomPiecesStaysCapped)
+{
+    Streams streams(1214);
+    QByteArray partial;
+    int requests = 0;
+    // A client sends a line in one or more pieces and waits for its reply.
+    for (int i = 0; i < 600; ++i) {
+        const QByteArray chunk = streams.ClientChunk();
+        for (qsizetype pos = 0; pos < chunk.size();) {
+            const QByteArray piece = chunk.mid(pos, streams.Pick(1, 2) == 1 ? chunk.size() : streams.Pick(1, 3000));
+            pos += piece.size();
+            const ClientLine line = TakeClientLine(partial, piece);
+            ASSERT_LE(partial.size(), MaxClientLine);
+            if (line.kind == ClientLine::Request) {
+                ++requests;
+                ASSERT_LE(line.text.size(), MaxClientLine);
+                ASSERT_FALSE(line.text.contains('\n') || line.text.contains('\r') || line.text.contains('\x1a'));
+            }
+        }
+    }
+    EXPECT_GT(requests, 100);
+}
+
+} // namespace
