@@ -9,15 +9,15 @@ ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes)
     partial += bytes;
     if (partial.isEmpty())
         return line;
-    const char last = partial.back();
-    if (last != '\n' && last != '\r' && last != 0x1A) {
-        if (partial.size() > MaxClientLine) {
-            line.kind = ClientLine::Overflow;
-            line.text = partial;
-            partial.clear();
-        }
+    // Past the cap a line is dropped, finished or not.
+    if (partial.size() > MaxClientLine) {
+        line.kind = ClientLine::Overflow;
+        line.text = std::exchange(partial, QByteArray());
         return line;
     }
+    const char last = partial.back();
+    if (last != '\n' && last != '\r' && last != 0x1A)
+        return line;
     const QByteArray whole = std::exchange(partial, QByteArray());
     if (whole.size() == 3 && whole.at(0) == 0x03 && whole.indexOf(0x1A) == 2) {
         line.kind = ClientLine::Control;

@@ -11,7 +11,7 @@
 class QTcpServer;
 class QTcpSocket;
 
-constexpr int MaxClientLine = 64 * 1024;   // an unfinished line longer than this is dropped
+constexpr int MaxClientLine = 64 * 1024;   // a line longer than this is dropped
 
 // One step of a connection's input: the bytes are appended to the partial line; a line ends
 // when LF, CR or SUB is the last byte received.
