@@ -94,6 +94,29 @@ TEST_F(ServerTest, ABusTimeoutStartsTheSearchWhenAsked)
     setProgramClock(nullptr);
 }
 
+TEST_F(ServerTest, AStationSilentAfterACancelIsTimedOut)
+{
+    SteppingClock fake;
+    setProgramClock(&fake);
+    start();
+    sim.setCancelPrompt(false);
+    Client c(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::Silence});
+    c.send("\x02" "dirn\r\x1a");
+    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    c.send("\x03\x18\x1a");
+    ASSERT_TRUE(pumpUntil([&] { return sim.received().contains('\x18'); }));
+    EXPECT_EQ(form->Status().state, ULANCan);
+    fake.advance(3001);
+    form->Timer1Timer();
+    EXPECT_EQ(form->Status().timeouts, 1);
+    EXPECT_EQ(form->QueueCount(), 0);   // the memo line the cancel queued went with the queue
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    form.reset();
+    setProgramClock(nullptr);
+}
+
 TEST_F(ServerTest, AStreamingReplyIsNeverTimedOut)
 {
     SteppingClock fake;

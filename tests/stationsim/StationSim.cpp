@@ -109,6 +109,12 @@ void StationSim::setProbeBaud(int baud)
     m_probeBaud = baud;
 }
 
+void StationSim::setCancelPrompt(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelPrompt = on;
+}
+
 void StationSim::sendRaw(const QByteArray &bytes)
 {
     std::lock_guard lock(m_mutex);
@@ -353,6 +359,8 @@ void StationSim::answerProbe()
 // CAN stops whatever the station does; it answers with its prompt.
 void StationSim::cancel()
 {
+    if (!m_cancelPrompt)
+        return;
     // After the server has purged its input following the CAN.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     send(replyFrame({}, 1, Fault::None));

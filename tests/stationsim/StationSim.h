@@ -54,6 +54,7 @@ public:
     void setChecksum(bool on);                      // frames carry the checksum (default on)
     void setLineDelay(int ms);                      // multi-line replies sent a line at a time
     void setProbeBaud(int baud);                    // answer the baud probe only at this speed
+    void setCancelPrompt(bool on);                  // CAN is answered with the prompt (default on)
     void sendRaw(const QByteArray &bytes);          // unsolicited output
     void setModem(const Modem &modem);
     bool carrier() const;                           // the modem's DCD
@@ -90,6 +91,7 @@ private:
     bool m_checksum = true;
     int m_lineDelay = 0;
     int m_probeBaud = 0;
+    bool m_cancelPrompt = true;
     QByteArray m_input;          // bytes not yet taken as a frame
     int64_t m_completeSince = 0; // when a frame without its CR was first seen whole
     QByteArray m_allReceived;
