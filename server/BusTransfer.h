@@ -31,8 +31,8 @@ struct ReplyChunk
 struct BusStatus
 {
     ServerState state = Dumm;
-    int framesWritten = 0;
-    int timeouts = 0;
+    int64_t framesWritten = 0;   // counted for as long as the server runs
+    int64_t timeouts = 0;
     int64_t lastActivity = 0;
     bool ready = true;
 };
@@ -92,8 +92,8 @@ private:
     ReplyState m_reply;
     uint64_t m_serial = 0;
     ServerState m_state = Dumm;
-    int m_framesWritten = 0;
-    int m_timeouts = 0;
+    int64_t m_framesWritten = 0;
+    int64_t m_timeouts = 0;
     int64_t m_lastActivity = 0;
     bool m_capturing = false;
     QByteArray m_capture;

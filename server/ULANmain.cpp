@@ -427,7 +427,7 @@ void TULANForm::DeliverClientReply(const ReplyChunk &chunk)
     const QByteArray bytes = (chunk.firstPart ? QByteArray("\r\n") : QByteArray()) + chunk.text + Bus::SUB;
     if (m_clients.Send(chunk.connection, bytes)) {
         m_log.Message(QString("DATA TO: %1").arg(peer), false);
-        m_repliesSent += int(chunk.text.count("\r\n")) + (chunk.firstPart ? 1 : 0);
+        m_repliesSent += chunk.text.count("\r\n") + (chunk.firstPart ? 1 : 0);
     }
 }
 

@@ -134,7 +134,7 @@ private:
     RequestQueue m_queue;
     BusTransfer m_transfer;
     quint64 m_busConnection = 0;   // the client whose request is on the bus
-    int m_repliesSent = 0;
+    int64_t m_repliesSent = 0;
     bool m_addingReply = false;
     bool m_echoing = false;
     bool m_closed = false;
