@@ -73,6 +73,7 @@ protected:
         modem.OnTimeout = [this](const QString &l) { events.add("timeout " + l); };
         modem.OnStartDialing = [this](const QString &l) { events.add("dialing " + l); };
         modem.OnError = [this](const QString &l) { events.add("error " + l); };
+        modem.OnCD = [this](TSignalStat s) { events.add("cd " + SignalName(s)); };
         TModemCommands commands;
         commands.CmdHangUp = "ATH";
         commands.DialType = diTone;
@@ -173,8 +174,10 @@ TEST_F(ModemTest, CarrierLossIsReportedOnce)
         open(StationSim::Modem{}, watched);
         ASSERT_EQ(modem.Dial("1"), 0);
         ASSERT_TRUE(seen("connect CONNECT 9600"));
-        // The reader compares the lines every 100 ms: let it see the carrier come first.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The reader compares the lines every 100 ms: it sees the carrier come first.
+        if (watched) {
+            ASSERT_TRUE(seen("cd On"));
+        }
         sim.dropCarrier();
         if (watched) {
             EXPECT_TRUE(seen("disconnect 1:CD OFF"));

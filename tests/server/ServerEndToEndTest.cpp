@@ -130,9 +130,9 @@ TEST_F(ServerTest, CancelFromAnotherClientIsIgnored)
     a.send("\x02" "dirn\r\x1a");
     ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
     b.send("\x03\x18\x1a");
-    pumpFor(100);
+    EXPECT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().contains("CANCEL IGNORED: 127.0.0.1"); }));
+    pumpFor(50);
     EXPECT_FALSE(sim.received().contains('\x18'));
-    EXPECT_TRUE(form->Memo1->toPlainText().contains("CANCEL IGNORED: 127.0.0.1"));
     // The settings frame from the local host brings the window up; neither frame is answered.
     EXPECT_FALSE(form->isVisible());
     b.send("\x03S\x1a");
@@ -176,8 +176,7 @@ TEST_F(ServerTest, RequestsWaitWhileThePortIsClosed)
     EXPECT_EQ(form->Status().state, Dumm);
     Client c(form->ServerPort());
     c.send("\x02VER\n");
-    pumpFor(50);
-    EXPECT_EQ(form->QueueCount(), 1);
+    EXPECT_TRUE(pumpUntil([&] { return form->QueueCount() == 1; }));
     form->RS232Modem1.SetDevice(sim.slavePath());
     form->RS232Modem1.SetPort(1);
     c.send("\x02" "B: ver.\n");
@@ -201,8 +200,7 @@ TEST_F(ServerTest, BusTimeoutGivesTheRequestAndTheQueueUp)
     a.send("\x02" "VER\n");
     ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
     b.send("\x02whoami\n");
-    pumpFor(50);
-    EXPECT_EQ(form->QueueCount(), 1);
+    EXPECT_TRUE(pumpUntil([&] { return form->QueueCount() == 1; }));
     fake.advance(3000);
     form->Timer1Timer();
     EXPECT_EQ(form->Status().timeouts, 0);

@@ -50,7 +50,9 @@ TEST_F(ServerTest, TheBaudSearchStopsAtTheRateTheStationAnswersOn)
         // reader thread.
         ++probes;
         ASSERT_TRUE(pumpUntil([&] { return sim.received().count("VER\n") == probes; }));
-        pumpFor(100);
+        if (sim.slaveBaud() == 1200) {
+            ASSERT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().contains("R7222 V3.12"); }));
+        }
     };
     QList<int> tried;
     for (int i = 0; i < 10 && form->AdjustmentRunning(); ++i) {
@@ -59,14 +61,17 @@ TEST_F(ServerTest, TheBaudSearchStopsAtTheRateTheStationAnswersOn)
             tried << BaudRateValue(form->RS232Modem1.BaudRate());
     }
     EXPECT_FALSE(form->AdjustmentRunning());
+    const qsizetype prompts = form->Memo1->toPlainText().count("A1>");
     EXPECT_EQ(tried, (QList<int>{300, 600, 1200}));
     EXPECT_EQ(sim.slaveBaud(), 1200);
     EXPECT_TRUE(form->Memo1->toPlainText().contains("Success: COM1:1200,8,None,1,OFF"));
     // Success ends with CAN and the memo's line.
     EXPECT_TRUE(pumpUntil([&] { return sim.received().contains('\x18'); }));
-    // A new search goes on after the rate found; it starts once the line is quiet again.
-    EXPECT_TRUE(pumpUntil([&] { return form->Status().ready; }));
-    pumpFor(200);
+    // A new search goes on after the rate found; it starts once the line is quiet again: the
+    // prompt after CAN and the answer to the memo's line have come.
+    EXPECT_TRUE(pumpUntil([&] {
+        return form->Memo1->toPlainText().count("A1>") >= prompts + 2 && form->Status().ready;
+    }));
     form->Autoabgleich1Click();
     tick();
     EXPECT_EQ(form->RS232Modem1.BaudRate(), B_2400);
@@ -128,7 +133,7 @@ TEST_F(ServerTest, AStreamingReplyIsNeverTimedOut)
     // After each part the bus was quiet for just under the timeout: no part is lost.
     for (int parts = 1; parts <= 3; ++parts) {
         ASSERT_TRUE(pumpUntil([&] { return c.got.count('\x1a') >= parts; })) << parts;
-        fake.advance(2999);
+        fake.now = form->Status().lastActivity + 2999;
         form->Timer1Timer();
         EXPECT_EQ(form->Status().timeouts, 0);
     }

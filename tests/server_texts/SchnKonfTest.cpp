@@ -297,8 +297,21 @@ TEST_F(Dialog, ApplyWhileDiallingHangsUpFirst)
     port.SetPort(1);
     ASSERT_EQ(port.Port(), 1);
     Create();
-    std::thread modem([master] {
-        usleep(100000);
+    // What the modem received, up to the given text.
+    QByteArray line;
+    const auto readUntil = [master, &line](const QByteArray &text) {
+        char sent[256] = {};
+        pollfd ready{master, POLLIN, 0};
+        while (!line.contains(text) && poll(&ready, 1, 5000) == 1) {
+            const ssize_t n = read(master, sent, sizeof sent);
+            if (n <= 0)
+                break;
+            line.append(sent, n);
+        }
+    };
+    // The modem answers once the dial command has come.
+    std::thread modem([&] {
+        readUntil("0815\r");
         EXPECT_EQ(write(master, "OK\r", 3), 3);
     });
     const int dialled = port.Dial("0815");
@@ -312,15 +325,7 @@ TEST_F(Dialog, ApplyWhileDiallingHangsUpFirst)
     EXPECT_EQ(form->StatusText(), QString());
     ASSERT_FALSE(memo.isEmpty());
     EXPECT_TRUE(memo.at(0).startsWith("TRY: COM1/")) << memo.at(0).toStdString();
-    char sent[256] = {};
-    QByteArray line;
-    pollfd ready{master, POLLIN, 0};
-    while (!line.contains("+++ATH\r") && poll(&ready, 1, 2000) == 1) {
-        const ssize_t n = read(master, sent, sizeof sent);
-        if (n <= 0)
-            break;
-        line.append(sent, n);
-    }
+    readUntil("+++ATH\r");
     EXPECT_EQ(line, "AT&FX3DP0815\r+++ATH\r");
     port.SetPort(0);
     close(master);
