@@ -305,6 +305,8 @@ void TULANForm::closeEvent(QCloseEvent *event)
         RS232Modem1.SetPort(0);
         programClock().pause(200);
         m_clients.CloseAll();
+        // A window of its own: left open, it would keep the program running.
+        m_formSchnitt->hide();
         m_log.FileOnly("DULAN CLOSED");
     }
     event->accept();

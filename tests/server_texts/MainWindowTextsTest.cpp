@@ -104,6 +104,16 @@ TEST_F(MainWindow, TheSettingsDialogOpensFromTheMenuAndFromTheLocalHost)
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
 }
 
+TEST_F(MainWindow, ClosingTheMainWindowClosesTheSettingsDialogToo)
+{
+    // An open dialog of its own would keep the program running without its server.
+    form->KonfigurierenClick();
+    ASSERT_TRUE(form->FormSchnitt()->isVisible());
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->FormSchnitt()->isVisible());
+}
+
 TEST_F(MainWindow, TheDialogAppliesToTheMainWindowAndSavesThroughIt)
 {
     TFormSchnitt *dialog = form->FormSchnitt();
