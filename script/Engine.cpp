@@ -56,6 +56,7 @@ void DestroyLibrary() {
     }
     DrainFramePool();
     DrainNumberPool();
+    DrainObjectPools();
     lib.current = nullptr;
     lib.modal = false;
     lib.initialised = false;

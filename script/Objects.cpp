@@ -101,7 +101,39 @@ ScriptValue* CombineNumber(PropertyCell& cell, double d, bool dIsNaN, TokenCode 
     return cell.value;
 }
 
+// A bounded free list of blocks of one size; blocks of other sizes (derived classes) use the heap.
+template <size_t Size>
+class BlockPool {
+public:
+    void* Take(size_t size) { return size == Size && count ? blocks[--count] : ::operator new(size); }
+    void Give(void* block, size_t size) {
+        if (size == Size && count < kLimit) blocks[count++] = block;
+        else ::operator delete(block);
+    }
+    void Drain() {
+        while (count) ::operator delete(blocks[--count]);
+    }
+
+private:
+    static constexpr size_t kLimit = 256;
+    void* blocks[kLimit];
+    size_t count = 0;
+};
+
+BlockPool<sizeof(PropertyCell)> cellPool;
+BlockPool<sizeof(ArrayObject)> arrayPool;
+
 }  // namespace
+
+void* PropertyCell::operator new(size_t size) { return cellPool.Take(size); }
+void PropertyCell::operator delete(void* block, size_t size) { cellPool.Give(block, size); }
+void* ArrayObject::operator new(size_t size) { return arrayPool.Take(size); }
+void ArrayObject::operator delete(void* block, size_t size) { arrayPool.Give(block, size); }
+
+void DrainObjectPools() {
+    cellPool.Drain();
+    arrayPool.Drain();
+}
 
 ScriptValue* CombineInto(PropertyCell& cell, ScriptValue* v, TokenCode token) {
     if (!v) return nullptr;

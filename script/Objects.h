@@ -20,6 +20,10 @@ struct PropertyCell : ListElement {
     explicit PropertyCell(std::string n) : name(std::move(n)), value(Null()) {}
     ~PropertyCell() override { Release(value); }
     PropertyCell* Next() const { return static_cast<PropertyCell*>(next); }
+
+    // Every call makes and drops a cell per argument: freed cells wait in a small free list.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 };
 
 // A cell that also carries its NameId (attribute cells of host objects, so enumeration shows them).
@@ -127,7 +131,14 @@ public:
 
     void Append(ScriptValue* value);                          // under the next index
     void AppendNamed(const std::string& name, ScriptValue* value);  // an argument under its parameter name
+
+    // Every call makes and drops an arguments array: freed arrays wait in a small free list.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 };
+
+// Frees the blocks waiting in the cell and array free lists.
+void DrainObjectPools();
 
 // A new array (not positional) from a call's arguments, as the Array constructor makes it.
 ArrayObject* NewArrayFromArguments(ScriptObject* arguments);
