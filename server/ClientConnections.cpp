@@ -6,20 +6,26 @@
 ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes)
 {
     ClientLine line;
+    const bool wasCut = partial.size() > MaxClientLine;
     partial += bytes;
     if (partial.isEmpty())
         return line;
-    // Past the cap a line is dropped, finished or not.
-    if (partial.size() > MaxClientLine) {
-        line.kind = ClientLine::Overflow;
-        line.text = std::exchange(partial, QByteArray());
+    const char last = partial.back();
+    const bool ended = last == '\n' || last == '\r' || last == 0x1A;
+    // Past the cap the rest of a line is dropped up to its end; one byte more than the cap marks
+    // the line as cut. Its end makes it a request of the part kept, too long for the bus.
+    const bool cut = partial.size() > MaxClientLine;
+    if (cut)
+        partial.truncate(MaxClientLine + 1);
+    if (!ended) {
+        if (cut && !wasCut)
+            line.kind = ClientLine::Overflow;
         return line;
     }
-    const char last = partial.back();
-    if (last != '\n' && last != '\r' && last != 0x1A)
-        return line;
-    const QByteArray whole = std::exchange(partial, QByteArray());
-    if (whole.size() == 3 && whole.at(0) == 0x03 && whole.indexOf(0x1A) == 2) {
+    QByteArray whole = std::exchange(partial, QByteArray());
+    if (cut)
+        whole.truncate(MaxClientLine);
+    else if (whole.size() == 3 && whole.at(0) == 0x03 && whole.indexOf(0x1A) == 2) {
         line.kind = ClientLine::Control;
         line.control = whole.at(1);
         return line;
@@ -123,7 +129,7 @@ void ClientConnections::HandleClientRead(quint64 id)
     case ClientLine::Unfinished:
         break;
     case ClientLine::Overflow:
-        emit InputDropped(peer, int(line.text.size()));
+        emit InputDropped(peer, MaxClientLine);
         break;
     case ClientLine::Control:
         emit ControlReceived(id, peer, line.control);

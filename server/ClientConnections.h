@@ -11,13 +11,13 @@
 class QTcpServer;
 class QTcpSocket;
 
-constexpr int MaxClientLine = 64 * 1024;   // a line longer than this is dropped
+constexpr int MaxClientLine = 64 * 1024;   // the part kept of a longer line
 
 // One step of a connection's input: the bytes are appended to the partial line; a line ends
 // when LF, CR or SUB is the last byte received.
 struct ClientLine
 {
-    enum Kind { Unfinished, Control, Request, Overflow } kind = Unfinished;
+    enum Kind { Unfinished, Control, Request, Overflow } kind = Unfinished;   // Overflow: cut at the cap
     char control = 0;        // Control: the byte between ETX and SUB
     int mode = 0;            // Request: 1 when the line held a CR
     QByteArray text;         // Request: the line without CR, LF and SUB
@@ -52,7 +52,7 @@ signals:
     void ClientError(const QString &peer);
     void RequestReceived(quint64 id, const QString &peer, int mode, const QByteArray &text);
     void ControlReceived(quint64 id, const QString &peer, char control);
-    void InputDropped(const QString &peer, int bytes);
+    void InputDropped(const QString &peer, int bytes);   // a line cut at bytes
 
 private:
     struct Client

@@ -112,7 +112,7 @@ TULANForm::TULANForm(QWidget *parent)
     connect(&m_clients, &ClientConnections::RequestReceived, this, &TULANForm::HandleRequest);
     connect(&m_clients, &ClientConnections::ControlReceived, this, &TULANForm::HandleControl);
     connect(&m_clients, &ClientConnections::InputDropped, this, [this](const QString &peer, int bytes) {
-        m_log.Message(QString("LINE TOO LONG: %1 %2 Byte dropped").arg(peer).arg(bytes), true);
+        m_log.Message(QString("LINE TOO LONG: %1 cut at %2 Byte").arg(peer).arg(bytes), true);
     });
     FormCreate();
     CreateSettingsDialog();

@@ -224,7 +224,7 @@ TEST(BusRobustness, RandomClientInputInRandomPiecesStaysCapped)
             const QByteArray piece = chunk.mid(pos, streams.Pick(1, 2) == 1 ? chunk.size() : streams.Pick(1, 3000));
             pos += piece.size();
             const ClientLine line = TakeClientLine(partial, piece);
-            ASSERT_LE(partial.size(), MaxClientLine);
+            ASSERT_LE(partial.size(), MaxClientLine + 1);   // one more marks a cut line
             if (line.kind == ClientLine::Request) {
                 ++requests;
                 ASSERT_LE(line.text.size(), MaxClientLine);

@@ -34,14 +34,21 @@ TEST(ClientLine, CutsRequestsAndControlFrames)
     }
 }
 
-TEST(ClientLine, AnUnfinishedLineIsCapped)
+TEST(ClientLine, ALineIsCutAtTheCapAndItsRestDropped)
 {
     QByteArray partial;
     EXPECT_EQ(TakeClientLine(partial, QByteArray(MaxClientLine, 'x')).kind, ClientLine::Unfinished);
-    const ClientLine over = TakeClientLine(partial, "y");
-    EXPECT_EQ(over.kind, ClientLine::Overflow);
+    EXPECT_EQ(TakeClientLine(partial, "y").kind, ClientLine::Overflow);
+    EXPECT_EQ(TakeClientLine(partial, QByteArray(100000, 'z')).kind, ClientLine::Unfinished);
+    EXPECT_LE(partial.size(), MaxClientLine + 1);
+    // Its end gives the part kept, which the bus refuses; the next line is whole again.
+    const ClientLine cut = TakeClientLine(partial, "\x02VER\n");
+    EXPECT_EQ(cut.kind, ClientLine::Request);
+    EXPECT_EQ(cut.text, QByteArray(MaxClientLine, 'x'));
     EXPECT_TRUE(partial.isEmpty());
     EXPECT_EQ(TakeClientLine(partial, "ok\n").text, "ok");
+    // Cut and ended in one read.
+    EXPECT_EQ(TakeClientLine(partial, QByteArray(MaxClientLine + 5, 'x') + "\r\x1a").text.size(), MaxClientLine);
 }
 
 TEST(ClientLine, LocalPeers)

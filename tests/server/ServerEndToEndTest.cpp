@@ -150,6 +150,14 @@ TEST_F(ServerTest, TooLongCommandsNeverReachTheBus)
     EXPECT_EQ(sim.frames().size(), 1u);
     c.send("\x02VER\n");
     EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+
+    // A line past the cap whose end comes later gets the same one reply; no piece of it goes
+    // to the bus.
+    c.send(QByteArray(MaxClientLine + 10, 'x'));
+    ASSERT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().contains("LINE TOO LONG"); }));
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\n<<COMMAND TOO LONG>>\x1a"));
+    EXPECT_EQ(sim.frames().size(), 2u);
 }
 
 TEST_F(ServerTest, AReplyForAClientThatLeftGoesNowhere)
