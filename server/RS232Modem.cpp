@@ -50,18 +50,6 @@ void TRS232Modem::SetCommands(const TModemCommands &commands)
     m_cmd = commands;
 }
 
-int TRS232Modem::ConnectSpeed() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_speed;
-}
-
-bool TRS232Modem::ErrorCorrected() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_arq;
-}
-
 void TRS232Modem::SendCommand(const QString &text)
 {
     m_lineReceived = false;

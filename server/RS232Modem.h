@@ -60,8 +60,8 @@ public:
     // Dialling or waiting without a connection: received bytes are modem responses.
     bool InResponseMode() const { return m_connect == stOffLine && m_modul != moIdle; }
     QString LastNumber() const;
-    int ConnectSpeed() const;
-    bool ErrorCorrected() const;
+    int ConnectSpeed() const { return m_speed; }
+    bool ErrorCorrected() const { return m_arq; }
     bool OkReceived() const { return m_ok; }
 
     void SendCommand(const QString &text);
@@ -97,8 +97,8 @@ private:
     std::atomic<TModulStatus> m_modul{moIdle};
     std::atomic<bool> m_lineReceived{false};
     std::atomic<bool> m_ok{false};
-    bool m_arq = false;
-    int m_speed = 0;
+    std::atomic<bool> m_arq{false};
+    std::atomic<int> m_speed{0};
     int m_ringCount = 0;
     QByteArray m_line;                  // the response line being collected
     QString m_lastNumber;
