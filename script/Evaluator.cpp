@@ -197,6 +197,15 @@ bool IsFrameless(const ParseNode* n, int depth = kFramelessDepth) {
            (IsLeaf(right->token) || IsFrameless(right, depth - 1));
 }
 
+// IsFrameless kept on the node until a parse tree changes shape.
+bool IsFramelessNode(const ParseNode* n) {
+    if (n->framelessCheck != treeShape) {
+        n->frameless = IsFrameless(n);
+        n->framelessCheck = treeShape;
+    }
+    return n->frameless;
+}
+
 class Machine {
 public:
     Machine(EvalContext& context) : ctx(context) {}
@@ -329,7 +338,7 @@ bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
             Release(object);
             return true;
         }
-    } else if (!reference && (node->token == NodeMember || IsFramelessOperator(node->token)) && IsFrameless(node)) {
+    } else if (!reference && (node->token == NodeMember || IsFramelessOperator(node->token)) && IsFramelessNode(node)) {
         const int budget = ctx.budget;
         if (ScriptValue* v = FramelessValue(parent, node)) {
             Store(parent, v);

@@ -10,7 +10,18 @@ namespace qvn {
 
 // ---- units and nodes ----
 
+uint32_t treeShape = 1;
+
+namespace {
+
+void TreeShapeChanged() {
+    if (++treeShape == 0) treeShape = 1;
+}
+
+}  // namespace
+
 ParseNode* NewNode(ScriptUnit* unit, TokenCode token, const char* text, size_t len) {
+    TreeShapeChanged();
     ParseNode* node = nullptr;
     char* copy = nullptr;
     if (unit->hostData) {
@@ -678,8 +689,11 @@ bool Parser::Keyword(TokenCode code) {
 }  // namespace
 
 int ParseChunk(ScriptUnit* unit, const char** cursor, const char* end, bool more) {
+    TreeShapeChanged();
     Parser parser(unit, *cursor, end);
-    return parser.Run(cursor, more);
+    const int code = parser.Run(cursor, more);
+    TreeShapeChanged();  // an error callback may have evaluated the tree half built
+    return code;
 }
 
 int ParseText(ScriptUnit* unit, const std::string& text) {

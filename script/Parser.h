@@ -21,8 +21,10 @@ struct ParseNode : ListElement {
     ListHead children;
     uint32_t count = 0;
     TokenCode token = 0;
+    mutable bool frameless = false;  // the evaluator's verdict, valid while framelessCheck is the tree shape
     const char* text = nullptr;  // identifiers, numbers, strings (NUL-terminated)
     uint32_t length = 0;
+    mutable uint32_t framelessCheck = 0;
     double number = 0.0;  // value of a number literal
 
     ParseNode* First() const { return static_cast<ParseNode*>(children.first); }
@@ -35,6 +37,9 @@ struct ParseNode : ListElement {
     }
     std::string Text() const { return text ? std::string(text, length) : std::string(); }
 };
+
+// Changes whenever a parse tree may change shape (a node is made, a chunk is parsed); never 0.
+extern uint32_t treeShape;
 
 // One parse unit: a tree that grows as text is loaded.
 struct ScriptUnit {

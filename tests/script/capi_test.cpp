@@ -67,6 +67,24 @@ TEST(ScriptInterface, ChunkEndingInsideANumber) {
     JS_DeleteScript(unit);
 }
 
+// An expression evaluated while its unit still needs text, then completed by the next piece: the
+// evaluator sees the completed tree.
+TEST(ScriptInterface, ExpressionCompletedAfterAnEvaluation) {
+    TestHost host;
+    ASSERT_EQ(host.Run("a = 1; function b(x) { return x * 10 }").code, 1789);
+    JS_Script* unit = JS_CreateScript(nullptr);
+    const std::string first = "a + b ";
+    const char* cursor = first.data();
+    EXPECT_EQ(JS_LoadScript(unit, &cursor, first.data() + first.size(), 1), JS_NEED_MORE);
+    EXPECT_EQ(cursor, first.data() + first.size());
+    EXPECT_EQ(host.Evaluate(unit).text, "-2147483647");  // a function is no number
+    const std::string rest = "(5)";
+    cursor = rest.data();
+    EXPECT_EQ(JS_LoadScript(unit, &cursor, rest.data() + rest.size(), 0), JS_PARSED);
+    EXPECT_EQ(host.Evaluate(unit).text, "51");
+    JS_DeleteScript(unit);
+}
+
 // Every script cut at every byte into two pieces gives the code and result of a one-piece load.
 TEST(ScriptInterface, SplitLoadsGiveTheSameResults) {
     const char* scripts[] = {
