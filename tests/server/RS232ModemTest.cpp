@@ -83,6 +83,9 @@ protected:
         modem.SetDevice(sim.slavePath());
         modem.SetPort(1);
         ASSERT_EQ(modem.Port(), 1);
+        // What the line still holds from an earlier step (a late BUSY of an aborted dial) is
+        // no answer to this one.
+        modem.PurgeRx();
     }
     bool seen(const QString &event)
     {
