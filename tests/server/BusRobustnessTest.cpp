@@ -133,6 +133,18 @@ TEST(BusRobustness, RandomStreamsInRandomPiecesGiveEachRequestAtMostOneReply)
     TRS232Main port;
     ServerLog log;
     BusTransfer transfer(port, log);
+    // Also when an assertion ends the test early: the reader stops before what it calls goes.
+    struct Stop
+    {
+        TRS232Main &port;
+        int master;
+        ~Stop()
+        {
+            port.SetPort(0);
+            ::close(master);
+            setProgramClock(nullptr);
+        }
+    } stop{port, master};
     std::mutex m;
     std::vector<ReplyChunk> emitted;   // by the reader thread, in order
     QStringList escaped;
@@ -200,8 +212,6 @@ TEST(BusRobustness, RandomStreamsInRandomPiecesGiveEachRequestAtMostOneReply)
         }
     }
     port.SetPort(0);
-    ::close(master);
-    setProgramClock(nullptr);
     EXPECT_TRUE(escaped.isEmpty()) << escaped.join('\n').toStdString();
     for (; delivered < emitted.size(); ++delivered) {
         const ReplyChunk &chunk = emitted.at(delivered);
