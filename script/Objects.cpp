@@ -180,6 +180,18 @@ ScriptValue* CombineInto(PropertyCell& cell, ScriptValue* v, TokenCode token) {
 
 // ---- CellList ----
 
+namespace {
+
+// Script names are short: comparing them here is cheaper than a call to memcmp.
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 void CellList::Append(ListElement* e) {
     ListHead::Append(e);
     Added(e);
@@ -240,7 +252,7 @@ PropertyCell* CellList::Find(const std::string& name) const {
     }
     for (ListElement* e = first; e; e = e->next) {
         auto* cell = static_cast<PropertyCell*>(e);
-        if (cell->name == name) {
+        if (SameName(cell->name, name)) {
             if (index && index->at(name).count == 1) index->at(name).cell = cell;
             return cell;
         }
