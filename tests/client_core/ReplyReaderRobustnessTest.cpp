@@ -6,9 +6,9 @@
 
 #include "CodePage.h"
 #include "CommandFrames.h"
+#include "../platform/RandomInput.h"
 
 #include <memory>
-#include <random>
 #include <variant>
 
 namespace {
@@ -49,9 +49,9 @@ struct Window : ChildWindow
 class Streams
 {
 public:
-    explicit Streams(uint32_t seed) : m_rng(seed) {}
+    explicit Streams(uint32_t seed) : m_random(seed) {}
 
-    int Pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(m_rng); }
+    int Pick(int from, int to) { return m_random.Number(from, to); }
 
     QByteArray ValidFrame()
     {
@@ -62,26 +62,11 @@ public:
             frame += Pick(0, 1) ? "A1>" : "B:>";
         return frame + '\x1a';
     }
-    QByteArray RandomBytes()
-    {
-        QByteArray bytes(Pick(0, 300), '\0');
-        for (char &c : bytes)
-            c = char(Pick(0, 255));
-        return bytes;
-    }
-    QByteArray Mutated(QByteArray frame)
+    QByteArray RandomBytes() { return m_random.Bytes(300, {}); }
+    QByteArray Mutated(const QByteArray &frame)
     {
         static const char special[] = {'\0', '\x1a', '\r', '\n', '<', '*', '>', ' ', '\xff', '\x02'};
-        for (int i = Pick(1, 4); i > 0 && !frame.isEmpty(); --i) {
-            const int at = Pick(0, int(frame.size()) - 1);
-            const char c = special[Pick(0, int(sizeof special) - 1)];
-            switch (Pick(0, 2)) {
-            case 0: frame[at] = c; break;
-            case 1: frame.insert(at, c); break;
-            default: frame.remove(at, 1); break;
-            }
-        }
-        return frame;
+        return m_random.Mutated(frame, QByteArray(special, sizeof special));
     }
     QByteArray Chunk()
     {
@@ -94,7 +79,7 @@ public:
     }
 
 private:
-    std::mt19937 m_rng;
+    RandomInput m_random;
 };
 
 // What the reader must make of the whole stream: NUL bytes dropped, frames up to each SUB.
@@ -160,8 +145,10 @@ TEST(ReplyReaderRobustness, RandomStreamsInRandomPiecesReachExactlyOnePlace)
     // A peer that never ends its frame: the input is dropped at the cap, and a new connection
     // starts clean.
     const QByteArray endless(ServerSession::ReadBlock, 'x');
-    for (qsizetype n = 0; n < ServerSession::InputBufferCap + 4 * endless.size(); n += endless.size()) {
-        ASSERT_NO_THROW(session.Received(streams.Mutated(endless).replace('\x1a', 'x')));
+    for (qsizetype n = 0; n < ServerSession::InputBufferCap + 4 * endless.size();) {
+        const QByteArray piece = streams.Mutated(endless).replace('\x1a', 'x');
+        n += piece.size();
+        ASSERT_NO_THROW(session.Received(piece));
         ASSERT_LE(session.InputBufferSize(), ServerSession::InputBufferCap);
     }
     EXPECT_EQ(link.log.filter("INPUT BUFFER FULL").size(), 1);

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "RS232Hdl.h"
 #include "ServerLog.h"
+#include "../platform/RandomInput.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +15,17 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <random>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Time the test moves; the reader thread reads it.
-struct SteppedClock : Clock
-{
-    std::atomic<int64_t> now{1000};
-    int64_t tickMs() override { return now; }
-    void pause(int ms) override { now += ms; }
-};
-
 class Streams
 {
 public:
-    explicit Streams(uint32_t seed) : m_rng(seed) {}
+    explicit Streams(uint32_t seed) : m_random(seed) {}
 
-    int Pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(m_rng); }
+    int Pick(int from, int to) { return m_random.Number(from, to); }
 
     QByteArray Text()
     {
@@ -51,26 +43,11 @@ public:
         return head + ChecksumText(sum & 0xFFFF);
     }
     QByteArray MultiLineReply() { return "\x06" "00" + Text() + "\x1a" "XXXX\r\nA1>"; }
-    QByteArray RandomBytes(int most)
-    {
-        QByteArray bytes(Pick(0, most), '\0');
-        for (char &c : bytes)
-            c = char(Pick(0, 255));
-        return bytes;
-    }
-    QByteArray Mutated(QByteArray bytes)
+    QByteArray RandomBytes(int most) { return m_random.Bytes(most, {}); }
+    QByteArray Mutated(const QByteArray &bytes)
     {
         static const char special[] = {'\0', '\x06', '\x15', '\x1a', '\r', '\n', '>', '\x02', '\xff', 'G'};
-        for (int i = Pick(1, 4); i > 0 && !bytes.isEmpty(); --i) {
-            const int at = Pick(0, int(bytes.size()) - 1);
-            const char c = special[Pick(0, int(sizeof special) - 1)];
-            switch (Pick(0, 2)) {
-            case 0: bytes[at] = c; break;
-            case 1: bytes.insert(at, c); break;
-            default: bytes.remove(at, 1); break;
-            }
-        }
-        return bytes;
+        return m_random.Mutated(bytes, QByteArray(special, sizeof special));
     }
     QByteArray BusChunk()
     {
@@ -96,7 +73,7 @@ public:
     }
 
 private:
-    std::mt19937 m_rng;
+    RandomInput m_random;
 };
 
 // Writes all bytes to the line's other end.
@@ -123,7 +100,7 @@ void WaitHandled(const TRS232Main &port, const std::atomic<qsizetype> &handled, 
 
 TEST(BusRobustness, RandomStreamsInRandomPiecesGiveEachRequestAtMostOneReply)
 {
-    SteppedClock clock;
+    FakeClock clock;
     setProgramClock(&clock);
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(master, 0);
