@@ -144,7 +144,7 @@ NumberValue* ConstantNumber(double d) {
 // Destroying a value releases what it holds, which may destroy more: a long chain of objects would
 // recurse that deep. Values released during a destruction wait in a list and are destroyed in turn.
 void FreeValue(ScriptValue* v) {
-    if (v->IsNumber() && pooled < kPoolSize) {
+    if (v->poolable && pooled < kPoolSize) {
         numberPool[pooled++] = static_cast<NumberValue*>(v);
         return;
     }

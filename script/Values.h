@@ -41,6 +41,7 @@ class ScriptValue {
 public:
     int32_t refs = 0;
     bool immortal = false;
+    bool poolable = false;  // a number: freed into the number pool when there is room
 
     virtual ~ScriptValue() = default;
     virtual bool IsNaN() const { return false; }
@@ -68,6 +69,8 @@ class NumberValue : public ScriptValue {
 public:
     double value = 0.0;
     bool nan = false;
+
+    NumberValue() { poolable = true; }
 
     bool IsNaN() const override { return nan; }
     bool ToBoolean() const override { return value != 0.0; }
