@@ -3,6 +3,58 @@
 #include <QRegularExpression>
 
 namespace {
+// Letters, digits and these marks make a keyword; "egest1", "rel@" and "Datum~//" are keywords
+// of their own beside "egest", "rel" and "Datum".
+bool isKeywordChar(QChar c)
+{
+    return c.isLetterOrNumber() || QStringLiteral("~@/&>").contains(c);
+}
+
+QString keywordOf(const QString &text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && isKeywordChar(text.at(n)))
+        ++n;
+    return text.left(n == 0 ? 1 : n).toUpper();
+}
+
+bool hasModel(const SimParamGroup &group, const QString &model)
+{
+    return group.models.isEmpty() || group.models.split(' ', Qt::SkipEmptyParts).contains(model);
+}
+
+std::vector<QString> startValues(const SimParamGroup &group)
+{
+    const int rows = group.rows > 0 ? group.rows : int(group.values.size());
+    std::vector<QString> values;
+    for (int i = 0; i < rows; ++i)
+        values.push_back(i < group.values.size() ? group.values.at(i)
+                                                 : QString(group.pattern).replace("%1", QString::number(group.firstRow + i)));
+    return values;
+}
+
+bool allRows(const QString &rowList)
+{
+    return rowList.isEmpty() || rowList == "*" || rowList == "**";
+}
+
+// The rows of a list of "a..b" runs and single rows joined by '+'; false when a row is not a
+// number or lies outside first..last.
+bool rowList(const QString &text, int first, int last, std::vector<int> *rows)
+{
+    for (const QString &item : text.split('+', Qt::SkipEmptyParts)) {
+        const QStringList range = item.split("..");
+        bool fromOk = false, toOk = false;
+        const int from = range.at(0).toInt(&fromOk);
+        const int to = range.size() > 1 ? range.at(1).toInt(&toOk) : from;
+        if (!fromOk || (range.size() > 1 && !toOk) || range.size() > 2 || from < first || to > last || to < from)
+            return false;
+        for (int r = from; r <= to; ++r)
+            rows->push_back(r);
+    }
+    return true;
+}
+
 SimStation makeStation(int number, const char *name, const char *model, const char *version,
                        const char *prompt)
 {
@@ -19,14 +71,11 @@ SimStation makeStation(int number, const char *name, const char *model, const ch
 StationModel::StationModel()
 {
     SimStation &a1 = add(makeStation(2, "ZENTRALE", "R7222", "3.12", "A1>"));
-    a1.params["KANAL"] = {"Netz", "Kessel", "Pumpe", "Licht"};
-    a1.params["EEINH"] = {"kWh", "kWh", "m3", "kWh"};
     a1.help["KANAL"] = {"Kanal## **: Kanalnamen lesen", "Kanal n=Name: Kanalnamen setzen"};
 
     SimStation &b = add(makeStation(11, "HALLE2", "R7221", "2.40", "B11>"));
     b.user = 2;
     b.rights = 3;
-    b.params["KANAL"] = {"Zaehler1", "Zaehler2"};
 
     add(makeStation(23, "LAGER", "ZOL-T", "1.05", "C2>"));
     addBuiltIns();
@@ -47,12 +96,31 @@ SimStation *StationModel::find(int number)
 
 SimStation &StationModel::add(SimStation station)
 {
+    for (const SimParamGroup &g : m_groups)
+        if (hasModel(g, station.model))
+            station.params.try_emplace(g.keyword.toUpper(), startValues(g));
     if (SimStation *old = find(station.number)) {
         *old = std::move(station);
         return *old;
     }
     m_stations.push_back(std::move(station));
     return m_stations.back();
+}
+
+void StationModel::addGroup(const SimParamGroup &group)
+{
+    m_groups.push_back(group);
+    for (SimStation &s : m_stations)
+        if (hasModel(group, s.model))
+            s.params[group.keyword.toUpper()] = startValues(group);
+}
+
+const SimParamGroup *StationModel::group(const QString &keyword, const QString &model) const
+{
+    for (auto g = m_groups.rbegin(); g != m_groups.rend(); ++g)
+        if (g->keyword.toUpper() == keyword && hasModel(*g, model))
+            return &*g;
+    return nullptr;
 }
 
 void StationModel::addCommand(const QString &keyword, Handler handler)
@@ -103,34 +171,51 @@ QStringList StationModel::answerOne(const QString &command)
     if (!station)
         return {"<<STATION " + command.left(length).trimmed() + " NOT ON U-LAN>>"};
 
-    static const QRegularExpression keywordRe("^([?A-Za-z@]+)");
-    const QString keyword = keywordRe.match(text).captured(1).toUpper();
+    const QString keyword = keywordOf(text);
     const QString args = text.mid(keyword.size());
     if (station->locked.count(keyword) != 0)
         return {"KEIN ZUGRIFF"};
     const auto it = m_commands.find(keyword);
     if (it != m_commands.end())
         return it->second(*this, *station, args);
-
-    // Parameters: "Name## **" reads all rows, "Name rows=value" writes.
-    const auto param = station->params.find(keyword);
-    if (param == station->params.end())
+    if (station->params.count(keyword) == 0)
         return {"<<UNKNOWN COMMAND " + keyword + ">>"};
-    auto &rows = param->second;
-    const int eq = args.indexOf('=');
-    if (eq < 0)
-        return {rows.empty() ? QString() : QStringList(rows.begin(), rows.end()).join(';')};
+    return answerParameter(*station, keyword, args);
+}
+
+// "Name## **" and "Name#" read all rows joined by ';', "Name 3#" or "Name## 1..2" some;
+// "Name rows=value" writes ("_" empties), rows left out meaning all. A write past the last row
+// adds rows.
+QStringList StationModel::answerParameter(SimStation &station, const QString &keyword, const QString &args)
+{
+    constexpr int MaxRows = 255;
+    std::vector<QString> &values = station.params.at(keyword);
+    const SimParamGroup *g = group(keyword, station.model);
+    const int first = g ? g->firstRow : 1;
+    const qsizetype eq = args.indexOf('=');
+    const QString rowText = QString(args.left(eq)).remove('#').split(' ', Qt::SkipEmptyParts).value(0);
+    const bool write = eq >= 0;
+    if (write && g && g->readOnly)
+        return {"<<READ ONLY " + keyword + ">>"};
+    const int last = first + int(values.size()) - 1;
+    std::vector<int> rows;
+    if (allRows(rowText)) {
+        for (int r = first; r <= last; ++r)
+            rows.push_back(r);
+    } else if (!rowList(rowText, first, write ? first + MaxRows - 1 : last, &rows)) {
+        return {"<<RANGE ERROR>>"};
+    }
+    if (!write) {
+        QStringList read;
+        for (int r : rows)
+            read += values.at(size_t(r - first));
+        return {read.join(';')};
+    }
     const QString value = args.mid(eq + 1).trimmed();
-    for (const QString &item : args.left(eq).trimmed().split('+', Qt::SkipEmptyParts)) {
-        const QStringList range = item.split("..");
-        const int from = range.value(0).toInt();
-        const int to = range.size() > 1 ? range.value(1).toInt() : from;
-        if (from < 1 || to > 255 || to < from)
-            return {"<<RANGE ERROR>>"};
-        if (size_t(to) > rows.size())
-            rows.resize(size_t(to));
-        for (int r = from; r <= to; ++r)
-            rows.at(size_t(r - 1)) = value == "_" ? QString() : value;
+    for (int r : rows) {
+        if (size_t(r - first) >= values.size())
+            values.resize(size_t(r - first + 1));
+        values.at(size_t(r - first)) = value == "_" ? QString() : value;
     }
     return {"OK"};
 }

@@ -1,6 +1,20 @@
 #pragma once
 // The stations a simulated bus holds, and how they answer the station command language.
-// Commands are looked up by keyword in a table; window tests add their own with addCommand.
+// Parameters come from the table of parameter groups; other commands are looked up by keyword
+// in a table of handlers, to which window tests add their own with addCommand.
+//
+// A window adds its parameters as entries of the table in SimParamGroups.cpp, one per group
+// (and per model where the rows differ), under a comment naming the window, for example
+//     {.keyword = "RelaisName", .rows = 6, .values = {"Heizung"}, .pattern = "Relais %1",
+//      .models = "R7222 R7223 R7224 R7225"},
+// (fields in the order of SimParamGroup). Every station of those models then answers
+// "RelaisName## **" and "RelaisName#" (all rows joined by ';'), "RelaisName 3#" and
+// "RelaisName## 1..2+4" (some rows), and takes "RelaisName 1..2+4=Aus", "RelaisName **=Aus"
+// and "RelaisName=Aus" ("_" empties the rows; a write past the last row adds rows); a group
+// with .readOnly = true answers writes with "<<READ ONLY ...>>". A test changes one station's
+// values through SimStation::params. A keyword is matched whole: letters, digits and '~', '@',
+// '/', '&', '>' ("egest1", "rel@", "Datum~//"); any other character is a keyword of its own
+// ("?", "!").
 
 #include <QString>
 #include <QStringList>
@@ -9,6 +23,21 @@
 #include <map>
 #include <set>
 #include <vector>
+
+// One parameter group of the stations: what a new station of its models holds.
+struct SimParamGroup
+{
+    QString keyword;          // as the windows send it, any case: "Kanal", "rel@", "Datum~//"
+    int rows = 0;             // rows a station starts with; 0: as many as values
+    QStringList values;       // the first rows' values
+    QString pattern;          // the further rows' values, "%1" standing for the row number
+    bool readOnly = false;    // writes are refused
+    QString models;           // model words of the stations that have it; empty: every model
+    int firstRow = 1;         // number of the first row (some groups count from 0)
+};
+
+// The table of groups every StationModel starts from.
+const std::vector<SimParamGroup> &SimParamGroups();
 
 struct SimStation
 {
@@ -19,7 +48,7 @@ struct SimStation
     QString prompt;                      // 3 or 4 characters ending in '>'
     int user = 1;                        // logged-in user number
     int rights = 5;                      // rights digit of "whoami" (5: all rights)
-    std::map<QString, std::vector<QString>> params;   // upper-case keyword -> rows 1..n
+    std::map<QString, std::vector<QString>> params;   // upper-case keyword -> rows from the first
     std::map<QString, QStringList> help;              // upper-case topic -> text lines
     std::set<QString> locked;            // upper-case keywords the user lacks the right for
 };
@@ -35,10 +64,14 @@ public:
 
     SimStation &attached();
     SimStation *find(int number);
+    // A station also gets the groups of its model that it does not hold yet.
     SimStation &add(SimStation station);
+    // A group beyond the table's, given to the stations of its models at once.
+    void addGroup(const SimParamGroup &group);
     std::deque<SimStation> &stations() { return m_stations; }
 
-    // Keyword matched without regard to case; a keyword "x" also takes "x_", "x." and "x#".
+    // Keyword matched whole, without regard to case; "x" also takes "x_", "x." and "x#". A
+    // handler answers before a parameter of the same keyword.
     void addCommand(const QString &keyword, Handler handler);
 
     // Answers one request line: comma-joined commands, each with an optional station address.
@@ -49,8 +82,11 @@ public:
 
 private:
     QStringList answerOne(const QString &command);
+    QStringList answerParameter(SimStation &station, const QString &keyword, const QString &args);
+    const SimParamGroup *group(const QString &keyword, const QString &model) const;
     void addBuiltIns();
 
+    std::vector<SimParamGroup> m_groups = SimParamGroups();
     std::deque<SimStation> m_stations;
     int m_attached = 2;
     std::map<QString, Handler> m_commands;

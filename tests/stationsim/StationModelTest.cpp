@@ -66,3 +66,66 @@ TEST(StationModel, ALeadingPromptIsReadPast)
     EXPECT_EQ(m.answer(prompt + "Kanal## **"), m.answer("Kanal## **"));
     EXPECT_FALSE(m.answer(prompt + "whoami").at(0).startsWith("<<"));
 }
+
+TEST(StationModel, KeywordsAreMatchedWhole)
+{
+    StationModel m;
+    SimStation &a1 = m.attached();
+    a1.params["EGEST"] = {"10", "20"};
+    a1.params["EGEST1"] = {"1", "2"};
+    a1.params["KOSTFAK1"] = {"0.25"};
+    a1.params["LONNEU"] = {"0"};
+    a1.params["REL"] = {"Heizung", "Licht"};
+    a1.params["REL@"] = {"0", "1"};
+    a1.params["MONBEG"] = {"1", "1"};
+    a1.params["MONBEG@"] = {"0"};
+    a1.params["DATUM~//"] = {"14.12.26 19:30:00"};
+    EXPECT_EQ(m.answer("egest1## **"), QStringList{"1;2"});
+    EXPECT_EQ(m.answer("egest1 1..2=5"), QStringList{"OK"});
+    EXPECT_EQ(a1.params.at("EGEST1"), (std::vector<QString>{"5", "5"}));
+    EXPECT_EQ(a1.params.at("EGEST"), (std::vector<QString>{"10", "20"}));
+    EXPECT_EQ(m.answer("Kostfak1#"), QStringList{"0.25"});
+    EXPECT_EQ(m.answer("LONneu **=1"), QStringList{"OK"});
+    EXPECT_EQ(a1.params.at("LONNEU"), std::vector<QString>{"1"});
+    EXPECT_EQ(m.answer("rel@## **,rel## **"), (QStringList{"0;1", "Heizung;Licht"}));
+    EXPECT_EQ(m.answer("MonBeg@,MonBeg## **"), (QStringList{"0", "1;1"}));
+    EXPECT_EQ(m.answer("Datum~//=13.12.26 19:45:30,Datum~//"), (QStringList{"OK", "13.12.26 19:45:30"}));
+}
+
+TEST(StationModel, GroupsGiveTheirModelsRowsAndValues)
+{
+    StationModel m;
+    m.addGroup({.keyword = "LonType", .rows = 3, .values = {"2"}, .pattern = "T%1", .readOnly = true,
+                .models = "R7222 R7223"});
+    m.addGroup({.keyword = "MonBeg", .rows = 13, .values = {"1"}, .pattern = "%1", .firstRow = 0});
+    SimStation later;
+    later.number = 31;
+    later.model = "R7223";
+    m.add(later);
+    struct Case { const char *command; const char *reply; };
+    const Case cases[] = {
+        {"LonType## **", "2;T2;T3"},
+        {"lontype## 2..3", "T2;T3"},
+        {"LonType 3#", "T3"},
+        {"LonType## 1+3", "2;T3"},
+        {"LonType## 4", "<<RANGE ERROR>>"},
+        {"LonType## x", "<<RANGE ERROR>>"},
+        {"LonType 2=5", "<<READ ONLY LONTYPE>>"},
+        {"LonType## **", "2;T2;T3"},
+        {"D: LonType## **", "2;T2;T3"},
+        {"B: LonType## **", "<<UNKNOWN COMMAND LONTYPE>>"},
+        {"B: MonBeg## 0..2", "1;1;2"},
+        {"MonBeg 0=3", "OK"},
+        {"MonBeg 1..12=15", "OK"},
+        {"MonBeg## **", "3;15;15;15;15;15;15;15;15;15;15;15;15"},
+        {"MonBeg 1..2+300=9", "<<RANGE ERROR>>"},
+        {"MonBeg## 0..2", "3;15;15"},
+        {"Kanal 2=3.5,Kanal 3=_", "OK|OK"},
+        {"Kanal## **", "Netz;3.5;;Licht"},
+        {"Kanal=Aus", "OK"},
+        {"Kanal#", "Aus;Aus;Aus;Aus"},
+        {"Kanal 2..1=x", "<<RANGE ERROR>>"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(m.answer(c.command).join('|'), c.reply) << c.command;
+}
