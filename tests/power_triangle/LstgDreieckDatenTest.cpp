@@ -1,34 +1,20 @@
 // The triangle's data without a widget: sample indices, setters, periods, limits and trends.
 
-#include "Clock.h"
+#include "DreieckFixture.h"
 #include "LstgDreieckDaten.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
 
-class DreieckDatenTest : public ::testing::Test
+class DreieckDatenTest : public DreieckFixture
 {
 protected:
-    void SetUp() override
-    {
-        setProgramClock(&clock);
-        QLocale::setDefault(QLocale::c());
-    }
-    void TearDown() override
-    {
-        setProgramClock(nullptr);
-        QLocale::setDefault(savedLocale);
-    }
     // A sample whose value (energy per period hours) is value.
     bool Sample(LstgDreieckDaten &d, int second, double value)
     {
         return d.StoreSample(second, float(value * d.HoursPerPeriod()));
     }
-
-    FakeClock clock;
-    QLocale savedLocale;
 };
 
 TEST_F(DreieckDatenTest, SampleIndexFollowsTheSecondOfThePeriod)
@@ -389,6 +375,18 @@ TEST_F(DreieckDatenTest, TimeLabelsByPeriodLength)
         d.SetLanguage(laPor);
         EXPECT_EQ(d.TimeUnit(), c.english);
     }
+}
+
+TEST_F(DreieckDatenTest, EveryLabelHasATextInEachLanguage)
+{
+    LstgDreieckDaten d;
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        d.SetLanguage(language);
+        for (int id = DreieckTextId::EnergySoFar; id <= DreieckTextId::UnitHours; ++id)
+            EXPECT_FALSE(d.LabelText(id).isEmpty()) << "language " << int(language) << ", text " << id;
+    }
+    d.SetLanguage(laIta);
+    EXPECT_EQ(d.LabelText(DreieckTextId::Goal), "Goal   ");    // the other languages share the English labels
 }
 
 } // namespace
