@@ -1,15 +1,13 @@
 #include "StationForm.h"
 
-#include "AbfrCopy.h"
 #include "AbfrKonfi.h"
-#include "ChildMessage.h"
+#include "ChildHost.h"
 #include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Clock.h"
 #include "IniFile.h"
-#include "MdiFrame.h"
 #include "ParaGrid.h"
-#include "WindowRegistry.h"
+#include "StationIdent.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,12 +16,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -31,259 +27,27 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <functional>
 
 namespace {
 
-constexpr int PopupHelpContext = 500;
+using namespace StationTextId;
 
-// The settings file of the main window, for the window section; none once it has closed.
-IniFile *MainSettings()
+TStationForm::ToolRows UsualRows()
 {
-    TMainForm *main = MainForm();
-    return main != nullptr ? main->Settings() : nullptr;
-}
-
-// The file the operator picks in a file dialog with the window's texts; empty when cancelled.
-QString ChooseFile(QWidget *parent, int textId, QFileDialog::AcceptMode mode)
-{
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(mode);
-    if (mode == QFileDialog::AcceptSave)
-        LangSaveDialog(&dialog, textId);
-    else
-        LangOpenDialog(&dialog, textId);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
-}
-
-bool IsMessageLine(const QString &line)
-{
-    return line.contains(QLatin1String("<<"));
-}
-
-bool IsRefusal(const QString &line)
-{
-    return line.toUpper().contains(QLatin1String("ZUGRIFF"));
+    TStationForm::ToolRows rows;
+    rows.busy = {0, 0, 0, 0, 1, 1};
+    rows.ready = {1, 1, 1, 1, 1, 1};
+    rows.noAccess = {1, 0, 1, 1, 1, 1};
+    rows.timeout = rows.noAccess;
+    return rows;
 }
 
 } // namespace
 
-// StationSteps
-
-StationSteps::StationSteps(QStringList keywords, int identStep)
-    : m_keywords(std::move(keywords)), m_identStep(identStep)
+TStationForm::TStationForm(ChildHost &host, int captionId, int helpContext, bool sendPermission)
+    : TChildForm(host), m_captionId(captionId),
+      m_sendPermission(sendPermission), m_rows(UsualRows())
 {
-}
-
-QString StationSteps::Keyword(int step) const
-{
-    return step >= 0 && step < m_keywords.size() ? m_keywords.at(step) : QString();
-}
-
-void StationSteps::QueueQueries(int first, int last)
-{
-    for (int step = std::max(first, 0); step <= last && step < m_keywords.size(); ++step) {
-        CommandRecord record;
-        record.Step = step;
-        record.Text = m_keywords.at(step);
-        StepList.Add(record);
-    }
-    StepTotal = StepList.Count();
-}
-
-void StationSteps::QueueCommandText(const QString &text, int step)
-{
-    CommandRecord record;
-    record.Step = step;
-    for (const QString &piece : text.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
-        record.Text = piece;
-        StepList.Add(record);
-    }
-    record.Text = Keyword(step);
-    StepList.Add(record);
-}
-
-QString StationSteps::IdentificationQuery(const QString &keyword) const
-{
-    return StationQuery(keyword, TargetStation);
-}
-
-QString StationSteps::HeadCommand() const
-{
-    if (StepList.isEmpty())
-        return QString();
-    const CommandRecord &head = StepList.at(0);
-    return head.Step == m_identStep ? IdentificationQuery(head.Text) : StationCommand(head.Text, TargetStation);
-}
-
-QString StationSteps::StartSending()
-{
-    StepTotal = StepList.Count();
-    return HeadCommand();
-}
-
-int StationSteps::Gauge() const
-{
-    if (StepTotal <= 0)
-        return 0;
-    const double remaining = StepList.Count() + RemainingBias;
-    return std::clamp(int(std::nearbyint((StepTotal - remaining) / StepTotal * 100.0)), 0, 100);
-}
-
-void StationSteps::HandleWhoAmI(const QString &line)
-{
-    AccessLevel = uint8_t(std::clamp(AccessLevelOf(line), 0, 5));
-    UserNumber = uint8_t(std::clamp(UserNumberOf(line), 0, 255));
-    AttachedStation = TextToStation(line);
-}
-
-void StationSteps::HandleIdentLine(int index, const QString &line, StepReply &reply)
-{
-    switch (index) {
-    case 1:
-        AttachedStation = TextToStation(line);
-        break;
-    case 2:
-        ModelIndex = ModelIndexOf(line);
-        ModelClass = ModelClassOf(ModelIndex);
-        StationName = StationNameField(line);
-        reply.modelRead = true;
-        break;
-    case 3:
-        ShownStation = TargetStation = TextToStation(line);
-        break;
-    default:
-        Stations += line;
-        break;
-    }
-}
-
-StepReply StationSteps::HandleReply(QStringList lines)
-{
-    StepReply reply;
-    if (!lines.isEmpty() && lines.first().isEmpty())
-        lines.removeFirst();
-    if (StepList.isEmpty()) {
-        reply.withoutStep = true;
-        return reply;
-    }
-    const int step = StepList.at(0).Step;
-    reply.gauge = Gauge();
-    if (step == WhoAmIStep) {
-        reply.selectorCleared = true;
-        Stations.clear();
-        AccessLevel = 5;   // a reply without a proper line grants nothing
-        TimedOut = false;
-    }
-    bool stationLine = false;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (IsMessageLine(line)) {
-            reply.messages += line;
-        } else if (IsRefusal(line)) {
-            reply.refused = true;
-        } else if (step == WhoAmIStep) {
-            HandleWhoAmI(line);
-        } else if (step == m_identStep) {
-            HandleIdentLine(i + 1, line, reply);
-            stationLine = stationLine || (i == 2 && ShownStation != 0);
-        } else {
-            reply.values.emplace_back(step, line);
-        }
-    }
-    if (step == m_identStep && !reply.refused) {
-        // The access decision ends every identification reply, whatever its lines; one that
-        // names no station grants nothing.
-        reply.identified = stationLine;
-        LocalStation = SameStation(TargetStation, AttachedStation);
-        reply.refused = !stationLine || !AccessAllowed(akRead, AccessLevel, LocalStation);
-    }
-    if (reply.refused) {
-        StepList.Clear();
-        return reply;
-    }
-    StepList.Delete(0);
-    if (StepList.isEmpty()) {
-        reply.finished = true;
-        reply.writeAllowed = WriteAllowed();
-    } else {
-        reply.next = HeadCommand();
-    }
-    return reply;
-}
-
-StationSteps::Change StationSteps::StationChange(uint8_t station, int listCount)
-{
-    if (station == ShownStation && listCount > 1)
-        return Change::None;
-    if (!TimedOut && !StepList.isEmpty()) {
-        // A load is running: the reply to the head in flight continues with the new station.
-        while (StepList.Count() > 1)
-            StepList.Delete(1);
-        TargetStation = station;
-        QueueIdentification();
-        return Change::Requeued;
-    }
-    return Change::Ask;
-}
-
-void StationSteps::ChangeTarget(uint8_t station)
-{
-    TargetStation = station;
-    QueueIdentification();
-}
-
-bool StationSteps::Timeout(const QString &placeholderName)
-{
-    if (TimedOut)
-        return false;
-    TimedOut = true;
-    StationName = placeholderName.left(8);
-    return true;
-}
-
-bool StationSteps::WriteAllowed() const
-{
-    return LocalStation ? CanWriteLocal(AccessLevel) : CanWriteRemote(AccessLevel);
-}
-
-bool StationSteps::WriteAllowedTo(uint8_t station) const
-{
-    return AccessAllowed(akWrite, AccessLevel, SameStation(station, AttachedStation));
-}
-
-// TStationForm
-
-namespace {
-
-// No exception leaves a handler: it ends on the status line.
-void Guarded(QLabel *meld, const std::function<void()> &handler)
-{
-    try {
-        handler();
-    } catch (const std::exception &e) {
-        meld->setText(QString::fromLocal8Bit(e.what()));
-    }
-}
-
-QAction *OnClick(TStationForm *form, QAction *action, void (TStationForm::*click)())
-{
-    QObject::connect(action, &QAction::triggered, form,
-                     [form, click] { Guarded(form->Meld, [form, click] { (form->*click)(); }); });
-    return action;
-}
-
-} // namespace
-
-TStationForm::TStationForm(StationSteps *steps, int captionId, int helpContext, bool sendPermission)
-    : m_steps(steps), m_captionId(captionId), m_sendPermission(sendPermission)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
     setProperty(HelpContextProperty, helpContext);
     auto *body = new QWidget;
 
@@ -312,32 +76,32 @@ TStationForm::TStationForm(StationSteps *steps, int captionId, int helpContext, 
 
     ToolBar2 = new QToolBar;
     ToolBar2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    auto button = [this](void (TStationForm::*click)()) {
-        if (!ToolBar2->actions().isEmpty())
-            ToolBar2->addSeparator();
-        return OnClick(this, ToolBar2->addAction(QString()), click);
-    };
-    TBtn13 = button(&TStationForm::BtnLoadClick);
-    TBtn15 = button(&TStationForm::BtnSendClick);
-    TBtn17 = button(&TStationForm::BtnSaveClick);
-    TBtn19 = button(&TStationForm::BtnPrintClick);
-    TBtn21 = button(&TStationForm::BtnCloseClick);
-    TBtn23 = button(&TStationForm::TBtn23Click);
+    SetToolBar({{Load, [this] { BtnLoadClick(); }},
+                {Send, [this] { BtnSendClick(); }},
+                {Save, [this] { BtnSaveClick(); }},
+                {Print, [this] { BtnPrintClick(); }},
+                {Close, [this] { BtnCloseClick(); }},
+                {Help, [this] { TBtn23Click(); }}},
+               UsualRows());
+    const QList<QAction *> buttons = ToolButtons();
+    TBtn13 = buttons.at(0), TBtn15 = buttons.at(1), TBtn17 = buttons.at(2);
+    TBtn19 = buttons.at(3), TBtn21 = buttons.at(4), TBtn23 = buttons.at(5);
 
     PopupMenu1 = new QMenu(this);
-    auto item = [this](void (TStationForm::*click)()) { return OnClick(this, PopupMenu1->addAction(QString()), click); };
-    Zellekopieren1 = item(&TStationForm::Zellekopieren1Click);
-    Zelleeinfgen1 = item(&TStationForm::Zelleeinfgen1Click);
-    Tabellekopiern1 = item(&TStationForm::Tabellekopiern1Click);
-    Zeilekopieren1 = item(&TStationForm::Zeilekopieren1Click);
-    Spaltefllen1 = item(&TStationForm::Spaltefllen1Click);
-    Wiederherstellen1 = item(&TStationForm::Wiederherstellen1Click);
+    Commands = new GridCommands(this, [this] { return PopupGrid(); });
+    Commands->OnError = [this](const QString &text) { ShowError(text); };
+    Commands->Attach(PopupMenu1, GridCommands::CellCopy, CellCopy, PopupHelpContext);
+    Commands->Attach(PopupMenu1, GridCommands::CellPaste, CellPaste, PopupHelpContext);
+    Commands->Attach(PopupMenu1, GridCommands::TableCopy, TableCopy, PopupHelpContext);
+    Commands->Attach(PopupMenu1, GridCommands::RowCopy, RowCopy, PopupHelpContext);
+    Commands->Attach(PopupMenu1, GridCommands::ColumnFill, ColumnFill, PopupHelpContext);
+    Commands->Attach(PopupMenu1, GridCommands::Restore, Restore, PopupHelpContext);
     SendenAn1 = PopupMenu1->addMenu(QString());
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Guarded(Meld, [this] { PopupMenu1Popup(); }); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Guard([this] { PopupMenu1Popup(); }); });
 
-    connect(ComboBox1, &QComboBox::activated, this, [this] { Guarded(Meld, [this] { ComboBox1Change(); }); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] { Guard([this] { ComboBox1Change(); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this,
-            [this](int index) { Guarded(Meld, [this, index] { PageControl1Change(index); }); });
+            [this](int index) { Guard([this, index] { PageControl1Change(index); }); });
 
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -349,15 +113,15 @@ TStationForm::TStationForm(StationSteps *steps, int captionId, int helpContext, 
 
 TStationForm::~TStationForm() = default;
 
-int32_t TStationForm::Handle() const
+void TStationForm::AddPage(QWidget *page)
 {
-    return WindowRegistry::instance().idOf(this);
+    const QSignalBlocker blocker(PageControl1);
+    PageControl1->insertTab(PageControl1->count() - 1, page, QString());
 }
 
 void TStationForm::AddGridPage(TParaGrid *grid)
 {
-    const QSignalBlocker blocker(PageControl1);
-    PageControl1->insertTab(PageControl1->count() - 1, grid, QString());
+    AddPage(grid);
     m_grids.push_back(grid);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &pos) {
@@ -367,11 +131,35 @@ void TStationForm::AddGridPage(TParaGrid *grid)
     grid->viewport()->installEventFilter(this);
 }
 
+void TStationForm::SetToolBar(const std::vector<ToolButton> &buttons, ToolRows rows)
+{
+    ToolBar2->clear();
+    TBtn13 = TBtn15 = TBtn17 = TBtn19 = TBtn21 = TBtn23 = nullptr;
+    m_buttonTexts.clear();
+    for (const ToolButton &button : buttons) {
+        if (!ToolBar2->actions().isEmpty())
+            ToolBar2->addSeparator();
+        QAction *action = ToolBar2->addAction(QString());
+        connect(action, &QAction::triggered, this, [this, click = button.click] { Guard(click); });
+        m_buttonTexts.push_back(button.textId);
+    }
+    m_rows = std::move(rows);
+}
+
+QList<QAction *> TStationForm::ToolButtons() const
+{
+    QList<QAction *> buttons;
+    for (QAction *action : ToolBar2->actions())
+        if (!action->isSeparator())
+            buttons += action;
+    return buttons;
+}
+
 void TStationForm::FinishCreate()
 {
     ApplyTexts();
     SetToolbarState(ToolbarState::Busy);
-    m_steps->QueueIdentification();
+    m_steps.QueueIdentification();
 }
 
 void TStationForm::ApplyTexts()
@@ -381,39 +169,34 @@ void TStationForm::ApplyTexts()
         const QSignalBlocker blocker(PageControl1);
         LangPageControl(PageControl1, PageControl1->widget(0), m_captionId + 1, PageControl1->count());
     }
-    struct ItemText { QAction *item; int text; };
-    const ItemText items[] = {{Zellekopieren1, 209}, {Zelleeinfgen1, 210}, {Tabellekopiern1, 204},
-                              {Zeilekopieren1, 201}, {Spaltefllen1, 202}, {Wiederherstellen1, 203},
-                              {SendenAn1->menuAction(), 213}};
-    for (const ItemText &i : items)
-        LangMenuItem(i.item, true, QIcon(), i.text, PopupHelpContext);
-    struct ButtonText { QAction *button; int text; bool enabled; };
-    const ButtonText buttons[] = {{TBtn13, 102, false}, {TBtn15, 103, false}, {TBtn17, 104, false},
-                                  {TBtn19, 105, false}, {TBtn21, 106, true},  {TBtn23, 107, true}};
-    for (const ButtonText &b : buttons)
-        LangToolButton(b.button, b.text, QIcon(), true, b.enabled);
+    Commands->ApplyTexts();
+    LangMenuItem(SendenAn1->menuAction(), true, QIcon(), SendTo, PopupHelpContext);
+    const QList<QAction *> buttons = ToolButtons();
+    for (int i = 0; i < buttons.size(); ++i)
+        LangToolButton(buttons.at(i), m_buttonTexts.at(size_t(i)), QIcon(), true, buttons.at(i)->isEnabled());
+    ApplyWindowTexts();
 }
 
 void TStationForm::SaveState(int number) const
 {
-    if (IniFile *settings = MainSettings())
-        SaveWindowSection(*settings, Kind(), number, this, m_steps->TargetStation);
+    if (IniFile *settings = Host().Settings())
+        SaveWindowSection(*settings, Kind(), number, this, m_steps.TargetStation);
 }
 
 void TStationForm::RestoreState(int number)
 {
-    if (const IniFile *settings = MainSettings())
-        m_steps->TargetStation = RestoreWindowSection(*settings, Kind(), number, this);
+    if (const IniFile *settings = Host().Settings())
+        m_steps.TargetStation = RestoreWindowSection(*settings, Kind(), number, this);
 }
 
 void TStationForm::SetToolbarState(ToolbarState state)
 {
-    static constexpr std::array<uint8_t, 6> Busy = {0, 0, 0, 0, 1, 1};
-    static constexpr std::array<uint8_t, 6> Ready = {1, 1, 1, 1, 1, 1};
-    static constexpr std::array<uint8_t, 6> NoAccess = {1, 0, 1, 1, 1, 1};
-    const auto &flags = state == ToolbarState::Busy ? Busy : state == ToolbarState::Ready ? Ready : NoAccess;
-    SetToolButtons(ToolBar2, flags, Gauge1, state == ToolbarState::Busy ? Qt::WaitCursor : Qt::ArrowCursor,
-                   m_sendPermission ? 1 : 0);
+    const std::vector<uint8_t> &flags = state == ToolbarState::Busy    ? m_rows.busy
+                                        : state == ToolbarState::Ready ? m_rows.ready
+                                        : state == ToolbarState::NoAccess ? m_rows.noAccess
+                                                                          : m_rows.timeout;
+    const uint8_t mask = m_rows.secondWrites ? uint8_t(m_sendPermission ? 1 : 0) : uint8_t(1);
+    SetToolButtons(ToolBar2, flags, Gauge1, state == ToolbarState::Busy ? Qt::WaitCursor : Qt::ArrowCursor, mask);
 }
 
 void TStationForm::ShowError(const QString &text)
@@ -422,21 +205,23 @@ void TStationForm::ShowError(const QString &text)
     QTimer::singleShot(0, this, [this, text] { ShowStatus(Meld, Panel1, text, 1); });
 }
 
+void TStationForm::ShowHandlerError(const QString &text)
+{
+    Meld->setText(text);
+}
+
 void TStationForm::ShowDenied()
 {
-    ShowAccessDenied(Meld, Panel1, m_steps->UserNumber, akWrite, m_steps->LocalStation, true);
+    ShowAccessDenied(Meld, Panel1, m_steps.UserNumber, akWrite, m_steps.LocalStation, true);
 }
 
 void TStationForm::SendQueueHead()
 {
-    StationSteps &s = *m_steps;
-    if (s.StepList.isEmpty())
+    if (m_steps.StepList.isEmpty())
         return;
     SetToolbarState(ToolbarState::Busy);
-    ShowStationInfo(Meld, Panel1, s.ModelIndex, s.StationName);
-    const QString command = s.StartSending();
-    if (TMainForm *main = MainForm())
-        main->QueueChildCommand(Handle(), command, 0);
+    ShowStationInfo(Meld, Panel1, m_steps.ModelIndex, m_steps.StationName);
+    Host().QueueChildCommand(Handle(), m_steps.StartSending(), 0);
 }
 
 void TStationForm::ZeroAll()
@@ -447,18 +232,17 @@ void TStationForm::ZeroAll()
 
 void TStationForm::Identified()
 {
-    const StationSteps &s = *m_steps;
     ComboBox1->clear();
-    ComboBox1->addItems(s.Stations);
-    ComboBox1->setCurrentIndex(StationListIndex(s.Stations, s.TargetStation));
+    ComboBox1->addItems(m_steps.Stations);
+    ComboBox1->setCurrentIndex(StationListIndex(m_steps.Stations, m_steps.TargetStation));
     ZeroAll();
     for (TParaGrid *grid : m_grids)
-        grid->Title = PrintTitleText(windowTitle(), ComboBox1->currentText(), s.ModelIndex);
+        grid->Title = PrintTitleText(windowTitle(), ComboBox1->currentText(), m_steps.ModelIndex);
 }
 
 void TStationForm::WMStationReply(const QStringList &lines)
 {
-    StationSteps &s = *m_steps;
+    StationSteps &s = m_steps;
     const StepReply reply = s.HandleReply(lines);
     if (reply.withoutStep) {
         ShowError(CaptionText(SharedTextId::ReplyWithoutStep));
@@ -469,14 +253,10 @@ void TStationForm::WMStationReply(const QStringList &lines)
         ComboBox1->clear();
     for (const QString &message : reply.messages)
         ShowError(message);
-    if (reply.modelRead) {
-        ModelRead();
+    if (reply.modelRead)
         ShowStationInfo(Meld, Panel1, s.ModelIndex, s.StationName);
-    }
     if (reply.identified)
         Identified();
-    for (const auto &[step, line] : reply.values)
-        ParameterLine(step, line);
     if (reply.refused) {
         SetToolbarState(ToolbarState::NoAccess);
         ShowDenied();
@@ -491,16 +271,17 @@ void TStationForm::WMStationReply(const QStringList &lines)
             SetToolbarState(ToolbarState::NoAccess);
             ShowAccessDenied(Meld, Panel1, s.UserNumber, akWrite, s.LocalStation, false);
         }
-    } else if (TMainForm *main = MainForm()) {
-        main->QueueChildCommand(Handle(), reply.next, 0);
+        LoadFinished(reply.writeAllowed);
+    } else {
+        Host().QueueChildCommand(Handle(), reply.next, 0);
     }
 }
 
 void TStationForm::WMStationTimeout()
 {
-    if (!m_steps->Timeout(CaptionText(SharedTextId::TimeoutStationName)))
+    if (!m_steps.Timeout(CaptionText(SharedTextId::TimeoutStationName)))
         return;
-    SetToolbarState(ToolbarState::NoAccess);
+    SetToolbarState(ToolbarState::Timeout);
     ShowError(FormatText(CaptionText(SharedTextId::TimeoutStatus), {QTime::currentTime().toString()}));
 }
 
@@ -516,42 +297,39 @@ void TStationForm::WMFocusPage(int index)
     }
 }
 
-bool TStationForm::event(QEvent *event)
-{
-    if (!ChildMessage::isChildMessage(event))
-        return QMdiSubWindow::event(event);
-    const auto *message = static_cast<ChildMessage *>(event);
-    switch (message->message()) {
-    case WM_STATION_REPLY:
-        if (const QStringList *lines = ReplyLinesOf(event))
-            Guarded(Meld, [&] { WMStationReply(*lines); });
-        return true;
-    case WM_STATION_TIMEOUT:
-        Guarded(Meld, [this] { WMStationTimeout(); });
-        return true;
-    case WM_FOCUS_PAGE:
-        WMFocusPage(int(message->lParam()));
-        return true;
-    default:
-        return QMdiSubWindow::event(event);
-    }
-}
-
 bool TStationForm::eventFilter(QObject *watched, QEvent *event)
 {
     // Help mode: a click on a parameter column asks the station for its help text.
     if (event->type() != QEvent::MouseButtonPress || ScreenCursor() != Qt::WhatsThisCursor)
-        return QMdiSubWindow::eventFilter(watched, event);
+        return TChildForm::eventFilter(watched, event);
     for (const TParaGrid *grid : m_grids) {
         if (grid->viewport() != watched)
             continue;
         const int col = grid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).column();
-        TMainForm *main = MainForm();
-        if (col > 0 && main != nullptr)
-            Guarded(Meld, [&] { main->RequestHelpText(HelpTopic(grid, col)); });
+        if (col > 0) {
+            const QString topic = HelpTopic(grid, col);
+            if (!topic.isEmpty())
+                Guard([&] { Host().RequestHelpText(topic); });
+        }
         return true;
     }
-    return QMdiSubWindow::eventFilter(watched, event);
+    return TChildForm::eventFilter(watched, event);
+}
+
+QString TStationForm::HelpTopic(const TParaGrid *grid, int col) const
+{
+    const StepBinding *binding = m_steps.BindingOf(grid, col);
+    return binding != nullptr ? KeywordName(binding->Keyword) : QString();
+}
+
+QString TStationForm::GridFileHeader(const TParaGrid *grid) const
+{
+    QString header = HeaderLead(grid);
+    for (int col = 1; col < grid->ColCount(); ++col) {
+        const StepBinding *binding = m_steps.BindingOf(grid, col);
+        header += QLatin1Char('\t') + (binding != nullptr ? KeywordName(binding->Keyword) : grid->GetCell(col, 0));
+    }
+    return header;
 }
 
 int TStationForm::CountChanges() const
@@ -562,38 +340,38 @@ int TStationForm::CountChanges() const
     return count;
 }
 
-int TStationForm::CopyUpperRow(const TParaGrid *grid) const
-{
-    return grid->RowCount() - 1;
-}
-
 bool TStationForm::AskUnsentChanges()
 {
     const int count = CountChanges();
-    TMainForm *main = MainForm();
-    if (count < 1 || main == nullptr)
+    if (count < 1)
         return true;
-    TAbfrDlgKonfi &dialog = *main->AbfrDlgKonfi();
-    dialog.Setup(m_steps->ModelIndex, count);
-    dialog.setWindowTitle(windowTitle());
-    return dialog.exec() == TAbfrDlgKonfi::Discard;
+    if (m_konfiDialog == nullptr)
+        m_konfiDialog = new TAbfrDlgKonfi(this);
+    m_konfiDialog->ApplyLanguageTexts();
+    m_konfiDialog->Setup(m_steps.ModelIndex, count);
+    m_konfiDialog->setWindowTitle(windowTitle());
+    return m_konfiDialog->exec() == TAbfrDlgKonfi::Discard;
+}
+
+bool TStationForm::MayClose()
+{
+    return AskUnsentChanges();
 }
 
 void TStationForm::QueueWriteCommands(bool allValues)
 {
-    StationSteps &s = *m_steps;
-    s.StepList.Clear();
+    m_steps.StepList.Clear();
     Memo1->clear();
     Memo1->appendPlainText(CaptionText(SharedTextId::CommandsHeading));
-    QueueGridWrites(allValues);
-    for (const CommandRecord &record : s.StepList)
+    m_steps.QueueGridWrites(allValues);
+    for (const CommandRecord &record : m_steps.StepList)
         if (record.Text.contains(QLatin1Char('=')))
             Memo1->appendPlainText(record.Text);
 }
 
 void TStationForm::ComboBox1Change()
 {
-    StationSteps &s = *m_steps;
+    StationSteps &s = m_steps;
     const uint8_t station = TextToStation(ComboBox1->currentText());
     if (s.StationChange(station, ComboBox1->count()) != StationSteps::Change::Ask)
         return;
@@ -611,7 +389,7 @@ void TStationForm::PageControl1Change(int index)
     if (PageControl1->widget(index) == Memo1) {
         if (CountChanges() > 0) {
             QueueWriteCommands(false);
-            m_steps->StepList.Clear();   // the memo only shows what a send would write
+            m_steps.StepList.Clear();   // the memo only shows what a send would write
         } else {
             Memo1->setPlainText(CaptionText(SharedTextId::NoChanges));
         }
@@ -629,28 +407,56 @@ TParaGrid *TStationForm::PopupGrid() const
     return m_popupGrid != nullptr ? m_popupGrid : ActiveGrid();
 }
 
+// The file the operator picks in a file dialog with the page's texts; empty when cancelled.
+QString TStationForm::ChooseFile(int textId, bool save)
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (save)
+        LangSaveDialog(&dialog, textId);
+    else
+        LangOpenDialog(&dialog, textId);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 void TStationForm::BtnLoadClick()
 {
     // Cancel in the unsent-changes query keeps the edits: nothing is loaded.
     if (!AskUnsentChanges())
         return;
-    TParaGrid *grid = ActiveGrid();
-    if (grid == nullptr)
+    QWidget *page = PageControl1->currentWidget();
+    const int textId = FileDialogTextId(page);
+    if (textId == 0)
         return;
-    const QString file = ChooseFile(this, FileDialogTextId(), QFileDialog::AcceptOpen);
+    const QString file = ChooseFile(textId, false);
     if (file.isEmpty())
         return;
-    grid->LoadFromFile(file, ModelNameText(m_steps->ModelIndex), GridFileHeader(grid));
-    ShowStationInfo(Meld, Panel1, m_steps->ModelIndex, m_steps->StationName);
+    LoadPageFile(page, file);
+    ShowStationInfo(Meld, Panel1, m_steps.ModelIndex, m_steps.StationName);
+}
+
+void TStationForm::LoadPageFile(QWidget *page, const QString &file)
+{
+    if (auto *grid = qobject_cast<TParaGrid *>(page))
+        grid->LoadFromFile(file, ModelNameText(m_steps.ModelIndex), GridFileHeader(grid));
 }
 
 void TStationForm::BtnSaveClick()
 {
-    TParaGrid *grid = ActiveGrid();
-    if (grid == nullptr)
+    QWidget *page = PageControl1->currentWidget();
+    const int textId = FileDialogTextId(page);
+    if (textId == 0)
         return;
-    const QString file = ChooseFile(this, FileDialogTextId(), QFileDialog::AcceptSave);
+    const QString file = ChooseFile(textId, true);
     if (!file.isEmpty())
+        SavePageFile(page, file);
+}
+
+void TStationForm::SavePageFile(QWidget *page, const QString &file)
+{
+    if (auto *grid = qobject_cast<TParaGrid *>(page))
         grid->SaveToFile(file, GridFileHeader(grid));
 }
 
@@ -666,9 +472,14 @@ void TStationForm::BtnSendClick()
 
 void TStationForm::BtnPrintClick()
 {
-    if (TParaGrid *grid = ActiveGrid())
+    PrintPage(PageControl1->currentWidget());
+}
+
+void TStationForm::PrintPage(QWidget *page)
+{
+    if (auto *grid = qobject_cast<TParaGrid *>(page))
         grid->Print({}, PrintFontSize());
-    else
+    else if (page == Memo1)
         PrintLines(Memo1->toPlainText().split(QLatin1Char('\n')),
                    windowTitle() + QStringLiteral(" - ") + PageControl1->tabText(PageControl1->currentIndex()),
                    Memo1->font());
@@ -686,23 +497,9 @@ void TStationForm::TBtn23Click()
     QCoreApplication::sendEvent(this, &f1);
 }
 
-void TStationForm::closeEvent(QCloseEvent *event)
-{
-    bool mayClose = true;
-    Guarded(Meld, [&] { mayClose = AskUnsentChanges(); });
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    SetScreenCursor(Qt::ArrowCursor);
-    if (TMainForm *main = MainForm())
-        main->CancelPeriodicCommand(Handle());
-    QMdiSubWindow::closeEvent(event);
-}
-
 void TStationForm::resizeEvent(QResizeEvent *event)
 {
-    QMdiSubWindow::resizeEvent(event);
+    TChildForm::resizeEvent(event);
     if (TParaGrid *grid = ActiveGrid())
         grid->FitColumnWidths();
 }
@@ -716,7 +513,7 @@ void TStationForm::PopupMenu1Popup()
         auto *action = new QAction(QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")), SendenAn1);
         action->setData(station);
         connect(action, &QAction::triggered, this,
-                [this, station, caption] { Guarded(Meld, [&] { SendToStation(station, caption); }); });
+                [this, station, caption] { Guard([&] { SendToStation(station, caption); }); });
         const QList<QAction *> present = SendenAn1->actions();
         SendenAn1->insertAction(present.isEmpty() ? nullptr : present.constFirst(), action);
     }
@@ -724,62 +521,16 @@ void TStationForm::PopupMenu1Popup()
 
 void TStationForm::SendToStation(uint8_t station, const QString &caption)
 {
-    StationSteps &s = *m_steps;
     // The station refuses writes without the right as well; the window does not try.
-    if (!s.WriteAllowedTo(station)) {
-        ShowAccessDenied(Meld, Panel1, s.UserNumber, akWrite, SameStation(station, s.AttachedStation), true);
+    if (!m_steps.WriteAllowedTo(station)) {
+        ShowAccessDenied(Meld, Panel1, m_steps.UserNumber, akWrite, SameStation(station, m_steps.AttachedStation),
+                         true);
         return;
     }
     const QString question = FormatText(CaptionText(SharedTextId::ConfirmSendAll), {caption});
     if (QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     QueueWriteCommands(true);
-    s.TargetStation = station;
+    m_steps.TargetStation = station;
     SendQueueHead();
-}
-
-void TStationForm::Zellekopieren1Click()
-{
-    if (const TParaGrid *grid = PopupGrid())
-        CopiedCell = grid->GetCell(grid->Col(), grid->Row());
-}
-
-void TStationForm::Zelleeinfgen1Click()
-{
-    if (TParaGrid *grid = PopupGrid())
-        grid->SetCell(grid->Col(), grid->Row(), CopiedCell);
-}
-
-void TStationForm::Tabellekopiern1Click()
-{
-    if (TParaGrid *grid = PopupGrid())
-        grid->CopyTableToClipboard();
-}
-
-void TStationForm::Zeilekopieren1Click()
-{
-    TParaGrid *grid = PopupGrid();
-    TMainForm *main = MainForm();
-    if (grid == nullptr || main == nullptr)
-        return;
-    TAbfrDlgCopy &dialog = *main->AbfrDlgCopy();
-    dialog.SourceRow = grid->Row();
-    dialog.UpperRow = CopyUpperRow(grid);
-    dialog.setWindowTitle(windowTitle());
-    if (dialog.exec() != TAbfrDlgCopy::Confirmed)
-        return;
-    const RowCopyRange &range = dialog.CopyRequest();
-    grid->CopyRowToRows(range.Source, range.First, range.Last);
-}
-
-void TStationForm::Spaltefllen1Click()
-{
-    if (TParaGrid *grid = PopupGrid())
-        grid->FillColumn(grid->Col(), grid->GetCell(grid->Col(), grid->Row()));
-}
-
-void TStationForm::Wiederherstellen1Click()
-{
-    if (TParaGrid *grid = PopupGrid())
-        grid->RestoreDefaults();
 }

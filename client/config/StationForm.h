@@ -1,20 +1,19 @@
 #pragma once
 // The pattern every station window follows: identify the attached and the chosen station, read
-// the parameter groups one command at a time from the window's own step list, show busy, ready
-// and no-access states, ask about unsent changes, send all values to a chosen station
+// the parameter groups one command at a time from the window's step table, show busy, ready,
+// no-access and timeout states, ask about unsent changes, send all values to a chosen station
 // ("Senden an") and ask the station for help on a parameter.
-// StationSteps holds what needs no widget; TStationForm is the window base the station windows
-// derive from.
+// A window states its steps once (StationSteps' StepBinding table): the same entries read the
+// replies into its grids, build its write commands, name its help topics and its file headers.
 
-#include "Desktop.h"
-#include "OXAunit.h"
-#include "StationIdent.h"
+#include "ChildForm.h"
+#include "GridCommands.h"
+#include "StationSteps.h"
 
-#include <QMdiSubWindow>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 class QAction;
@@ -25,102 +24,25 @@ class QPlainTextEdit;
 class QProgressBar;
 class QTabWidget;
 class QToolBar;
+class TAbfrDlgKonfi;
 class TParaGrid;
 
-// What one reply asks the window to do, in this order.
-struct StepReply
-{
-    bool withoutStep = false;      // nothing was asked: text 153
-    int gauge = 0;                 // percent of the steps done
-    bool selectorCleared = false;  // the "whoami" reply starts a new station list
-    QStringList messages;          // "<<" lines of the server or station
-    bool modelRead = false;        // the model line of the identification was read
-    bool identified = false;       // the identification named the station: select, zero, titles
-    std::vector<std::pair<int, QString>> values;   // (step, line) of a parameter step
-    bool refused = false;          // "ZUGRIFF" or no read right: steps dropped, grids zeroed
-    bool finished = false;         // the last step is done
-    bool writeAllowed = false;     // when finished: ready, else no access
-    QString next;                  // the command to send now, empty for none
-};
+// The text numbers every station window uses.
+namespace StationTextId {
+constexpr int CellCopy = 209, CellPaste = 210, TableCopy = 204, RowCopy = 201, ColumnFill = 202,
+              Restore = 203, SendTo = 213;
+constexpr int Load = 102, Send = 103, Save = 104, Print = 105, Close = 106, Help = 107;
+constexpr int PopupHelpContext = 500;
+} // namespace StationTextId
 
-class StationSteps
-{
-public:
-    static constexpr int WhoAmIStep = 0;
-
-    // keywords: index = step; "whoami", the identification query at identStep, then the
-    // parameter keywords ("Name## **").
-    StationSteps(QStringList keywords, int identStep);
-    virtual ~StationSteps() = default;
-
-    const QStringList &Keywords() const { return m_keywords; }
-    QString Keyword(int step) const;   // empty outside the table
-    int IdentStep() const { return m_identStep; }
-
-    TBefeCollection StepList;          // the head is the command in flight
-    int StepTotal = 0;
-    int RemainingBias = 0;             // the window's R is StepList's count plus this
-    uint8_t UserNumber = 0;
-    uint8_t AccessLevel = 5;           // no rights until a "whoami" reply grants them
-    uint8_t AttachedStation = 0;
-    uint8_t ShownStation = 0;
-    uint8_t TargetStation = 0;
-    bool LocalStation = false;
-    int ModelIndex = 0;
-    int ModelClass = 0;
-    QString StationName;
-    bool TimedOut = false;
-    QStringList Stations;              // the station selector's list
-
-    void QueueQueries(int first, int last);
-    void QueueAllQueries() { QueueQueries(0, int(m_keywords.size()) - 1); }
-    // Each TAB-separated piece as a command of the step, then the read-back of the step.
-    void QueueCommandText(const QString &text, int step);
-
-    // The head as it goes to the station: the identification in query form, every other step
-    // with the target's address. Empty when nothing is queued.
-    QString HeadCommand() const;
-    // The head is sent again: StepTotal restarts.
-    QString StartSending();
-
-    StepReply HandleReply(QStringList lines);
-
-    // The station selector changed to station; listCount entries in the list.
-    enum class Change { None, Requeued, Ask };
-    Change StationChange(uint8_t station, int listCount);
-    // The operator let the change go on (after Ask).
-    void ChangeTarget(uint8_t station);
-
-    // The reply timed out: true the first time until the next "whoami" reply.
-    bool Timeout(const QString &placeholderName);
-
-    bool WriteAllowed() const;
-    bool WriteAllowedTo(uint8_t station) const;
-
-    // The identification steps of the window (queued at creation and after a station change).
-    virtual void QueueIdentification() { QueueAllQueries(); }
-
-protected:
-    virtual QString IdentificationQuery(const QString &keyword) const;
-
-private:
-    int Gauge() const;
-    void HandleWhoAmI(const QString &line);
-    void HandleIdentLine(int index, const QString &line, StepReply &reply);
-
-    QStringList m_keywords;
-    int m_identStep;
-};
-
-class TStationForm : public QMdiSubWindow, public DesktopWindow
+class TStationForm : public TChildForm
 {
     Q_OBJECT
 public:
     ~TStationForm() override;
 
-    StationSteps &Steps() { return *m_steps; }
-    const StationSteps &Steps() const { return *m_steps; }
-    int32_t Handle() const;
+    StationSteps &Steps() { return m_steps; }
+    const StationSteps &Steps() const { return m_steps; }
 
     // Controls, named as on the form.
     QWidget *Panel1;
@@ -130,17 +52,31 @@ public:
     QTabWidget *PageControl1;
     QPlainTextEdit *Memo1;
     QToolBar *ToolBar2;
-    QAction *TBtn13, *TBtn15, *TBtn17, *TBtn19, *TBtn21, *TBtn23;
+    // The six buttons of the usual tool bar (nullptr under a tool bar of the window's own).
+    QAction *TBtn13 = nullptr, *TBtn15 = nullptr, *TBtn17 = nullptr, *TBtn19 = nullptr,
+            *TBtn21 = nullptr, *TBtn23 = nullptr;
     QMenu *PopupMenu1;
-    QAction *Zellekopieren1, *Zelleeinfgen1, *Tabellekopiern1, *Zeilekopieren1, *Spaltefllen1,
-        *Wiederherstellen1;
     QMenu *SendenAn1;
-    QString CopiedCell;
+    GridCommands *Commands;
 
     void SaveState(int number) const override;
     void RestoreState(int number) override;
 
-    enum class ToolbarState { Busy, Ready, NoAccess };
+    // A tool bar of the window's own: its buttons in order and their enabled flags per state.
+    // The second button follows the write right when secondWrites (SetToolButtons' mask).
+    struct ToolButton
+    {
+        int textId;
+        std::function<void()> click;
+    };
+    struct ToolRows
+    {
+        std::vector<uint8_t> busy, ready, noAccess, timeout;
+        bool secondWrites = true;
+    };
+    QList<QAction *> ToolButtons() const;
+
+    enum class ToolbarState { Busy, Ready, NoAccess, Timeout };
     void SetToolbarState(ToolbarState state);
 
     bool AskUnsentChanges();
@@ -156,54 +92,63 @@ public:
     void BtnCloseClick();
     void TBtn23Click();
     void PopupMenu1Popup();
-    void Zellekopieren1Click();
-    void Zelleeinfgen1Click();
-    void Tabellekopiern1Click();
-    void Zeilekopieren1Click();
-    void Spaltefllen1Click();
-    void Wiederherstellen1Click();
     void SendToStation(uint8_t station, const QString &caption);
 
     const std::vector<TParaGrid *> &Grids() const { return m_grids; }
 
 protected:
-    TStationForm(StationSteps *steps, int captionId, int helpContext, bool sendPermission);
+    TStationForm(ChildHost &host, int captionId, int helpContext, bool sendPermission);
 
-    // Called by the window's constructor after its grids are added: texts, busy state and the
-    // identification steps.
-    void FinishCreate();
+    // Set up by the window's constructor, in this order: its pages (AddGridPage, AddPage), its
+    // step table (Steps().SetTable) and hooks, a tool bar of its own (SetToolBar) if the usual
+    // six buttons do not fit, then FinishCreate.
     void AddGridPage(TParaGrid *grid);
+    void AddPage(QWidget *page);
+    void SetToolBar(const std::vector<ToolButton> &buttons, ToolRows rows);
+    void FinishCreate();
 
     // What the window adds to the pattern.
-    virtual void ModelRead() {}                                      // grid rows by model
-    virtual void ParameterLine(int step, const QString &line) = 0;
-    virtual void QueueGridWrites(bool allValues) = 0;                // QueueCommandText per column
-    virtual QString HelpTopic(const TParaGrid *grid, int col) const = 0;
+    virtual QString HelpTopic(const TParaGrid *grid, int col) const;
     virtual int CountChanges() const;
-    virtual int CopyUpperRow(const TParaGrid *grid) const;
-    virtual int FileDialogTextId() const = 0;
-    virtual QString GridFileHeader(const TParaGrid *grid) const = 0;
+    // The file dialog texts of a page; 0: the page keeps no files.
+    virtual int FileDialogTextId(const QWidget *) const { return 0; }
+    // The first name of a grid file's header; the bound columns' names follow.
+    virtual QString HeaderLead(const TParaGrid *) const { return QStringLiteral("Kanal"); }
+    QString GridFileHeader(const TParaGrid *grid) const;
+    // Load, save and print of the current page; the defaults handle grid pages and the memo.
+    virtual void LoadPageFile(QWidget *page, const QString &file);
+    virtual void SavePageFile(QWidget *page, const QString &file);
+    virtual void PrintPage(QWidget *page);
+    virtual void ApplyWindowTexts() {}
+    // The last step's reply was handled (ready or no access).
+    virtual void LoadFinished(bool) {}
 
-    bool event(QEvent *event) override;
+    void ShowError(const QString &text);
+    TParaGrid *ActiveGrid() const;
+
+    void WMStationReply(const QStringList &lines) override;
+    void WMStationTimeout() override;
+    void WMFocusPage(int index) override;
+    void ShowHandlerError(const QString &text) override;
+    bool MayClose() override;
+
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void WMStationReply(const QStringList &lines);
-    void WMStationTimeout();
-    void WMFocusPage(int index);
     void ApplyTexts();
-    void ShowError(const QString &text);
     void ShowDenied();
     void Identified();
     void ZeroAll();
-    TParaGrid *ActiveGrid() const;
     TParaGrid *PopupGrid() const;
+    QString ChooseFile(int textId, bool save);
 
-    std::unique_ptr<StationSteps> m_steps;
+    StationSteps m_steps;
     int m_captionId;
     bool m_sendPermission;
     std::vector<TParaGrid *> m_grids;
     TParaGrid *m_popupGrid = nullptr;
+    std::vector<int> m_buttonTexts;
+    ToolRows m_rows;
+    TAbfrDlgKonfi *m_konfiDialog = nullptr;
 };

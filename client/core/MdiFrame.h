@@ -2,6 +2,7 @@
 // The client's main window: an MDI frame that owns the settings file, the log, the server session
 // and the status bar, and offers the child windows their operations.
 
+#include "ChildHost.h"
 #include "ClientSettings.h"
 #include "Credentials.h"
 #include "HostEntries.h"
@@ -43,7 +44,7 @@ struct StartupHooks
 
 inline const QString DefaultHostEntry = QStringLiteral("Default");   // the host of PROGRAMM
 
-class TMainForm : public QMainWindow, private SessionLink
+class TMainForm : public QMainWindow, public ChildHost, private SessionLink
 {
     Q_OBJECT
 
@@ -57,19 +58,19 @@ public:
     ~TMainForm() override;
 
     // Operations of the child windows.
-    void QueueChildCommand(int32_t key, const QString &text, uint8_t flag);
-    void QueueOneWayCommand(const QString &text);
+    void QueueChildCommand(int32_t key, const QString &text, uint8_t flag) override;
+    void QueueOneWayCommand(const QString &text) override;
     void QueueCommand(int32_t key, const QString &text, uint8_t flag);
-    void QueuePeriodicCommand(int32_t key, const QString &text, int32_t periodMs);
-    void CancelPeriodicCommand(int32_t key);
-    void RequestHelpText(const QString &topic);
-    void LogChildEvent(const QString &window, const QString &event);
-    QString IniReadString(const QString &section, const QString &key, const QString &def) const;
-    void IniWriteString(const QString &section, const QString &key, const QString &value);
-    void IniEraseSection(const QString &section);
+    void QueuePeriodicCommand(int32_t key, const QString &text, int32_t periodMs) override;
+    void CancelPeriodicCommand(int32_t key) override;
+    void RequestHelpText(const QString &topic) override;
+    void LogChildEvent(const QString &window, const QString &event) override;
+    QString IniReadString(const QString &section, const QString &key, const QString &def) const override;
+    void IniWriteString(const QString &section, const QString &key, const QString &value) override;
+    void IniEraseSection(const QString &section) override;
     // The settings file, for the window sections; nullptr once the main window has closed.
-    IniFile *Settings() const { return m_settings.get(); }
-    void AbortTransfer();
+    IniFile *Settings() const override { return m_settings.get(); }
+    void AbortTransfer() override;
     void OpenServerSettings();
 
     void WriteLog(const QString &text);

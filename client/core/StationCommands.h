@@ -15,7 +15,7 @@ enum class ReplyKind { Plain, Message, NoAccess, Prompt };
 struct ReplyClassifier
 {
     static bool IsMessage(const QString &line) { return line.contains(QLatin1String("<<")); }
-    static bool IsNoAccess(const QString &line) { return line.contains(QLatin1String("ZUGRIFF")); }
+    static bool IsNoAccess(const QString &line) { return line.contains(QLatin1String("ZUGRIFF"), Qt::CaseInsensitive); }
     static bool IsPrompt(const QString &line)
     {
         return (line.size() == 3 || line.size() == 4) && line.endsWith(QLatin1Char('>'));

@@ -382,7 +382,7 @@ bool ParaTable::StepCell(int col, int row, StepKey key)
     return true;
 }
 
-QString ParaTable::BuildCommands(int col, const QString &keyword, bool allValues)
+QStringList ParaTable::BuildCommands(int col, const QString &keyword, bool allValues)
 {
     FinishEditing();
     const QStringList fields = DefaultFields(col);
@@ -393,7 +393,7 @@ QString ParaTable::BuildCommands(int col, const QString &keyword, bool allValues
 
     const QString name = KeywordName(keyword);
     std::vector<bool> used(selected.size());
-    QString commands;
+    QStringList commands;
     for (size_t i = 0; i < selected.size(); ++i) {
         if (used.at(i))
             continue;
@@ -405,8 +405,7 @@ QString ParaTable::BuildCommands(int col, const QString &keyword, bool allValues
                 group.push_back(selected.at(j));
             }
         }
-        commands += name + QLatin1Char(' ') + RowRangeList(group) + QLatin1Char('=')
-                  + CommandValue(value) + Tab;
+        commands += name + QLatin1Char(' ') + RowRangeList(group) + QLatin1Char('=') + CommandValue(value);
     }
     return commands;
 }

@@ -78,7 +78,7 @@ public:
     // Steps a cell of a stepped type; false when it does not step.
     bool StepCell(int col, int row, StepKey key);
 
-    QString BuildCommands(int col, const QString &keyword, bool allValues);
+    QStringList BuildCommands(int col, const QString &keyword, bool allValues);
 
     // Grid files (CR LF lines, Windows-1252). File errors throw std::runtime_error.
     void SaveToFile(const QString &fileName, const QString &header);

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         MainFormTest::SetUp();
-        w = std::make_unique<TTestForm>();
+        w = std::make_unique<TTestForm>(*main);
         w->Grid->SetRowCount(5);
         w->Grid->SetColumnValues(1, "Netz;Kessel;Pumpe;Licht", ';');
         w->Grid->SetColumnValues(2, "kWh;kWh;m3;kWh", ';');
@@ -48,16 +48,18 @@ protected:
 
 TEST_F(StationPopupTest, CellCopyFillAndRestore)
 {
+    // The items of the window's popup, in the order the window attached them.
+    const QList<QAction *> items = w->PopupMenu1->actions();
     w->Grid->SetCurrentCell(1, 2);
-    w->Zellekopieren1->trigger();
-    EXPECT_EQ(w->CopiedCell, "Kessel");
+    items.at(GridCommands::CellCopy)->trigger();
+    EXPECT_EQ(w->Commands->CopiedCell, "Kessel");
     w->Grid->SetCurrentCell(1, 4);
-    w->Zelleeinfgen1->trigger();
+    items.at(GridCommands::CellPaste)->trigger();
     EXPECT_EQ(Column(1), QStringList({"Netz", "Kessel", "Pumpe", "Kessel"}));
-    w->Spaltefllen1->trigger();
+    items.at(GridCommands::ColumnFill)->trigger();
     EXPECT_EQ(Column(1), QStringList(4, "Kessel"));
     EXPECT_EQ(w->Grid->CountChanged(), 3);
-    w->Wiederherstellen1->trigger();
+    items.at(GridCommands::Restore)->trigger();
     EXPECT_EQ(Column(1), QStringList({"Netz", "Kessel", "Pumpe", "Licht"}));
 }
 
@@ -66,37 +68,41 @@ TEST_F(StationPopupTest, RowCopyStaysWithinTheRows)
     w->Grid->SetCurrentCell(2, 3);
     QString shownSource, shownUpper;
     QTimer::singleShot(0, [&] {
-        TAbfrDlgCopy &dialog = *main->AbfrDlgCopy();
+        auto &dialog = *qobject_cast<TAbfrDlgCopy *>(QApplication::activeModalWidget());
         shownSource = dialog.Edit1->text();
         shownUpper = dialog.Edit3->text();
         dialog.Edit2->setText("1");
         dialog.Edit3->setText("300");   // low 8 bits 44, cut to the last row
         dialog.OKBtnClick();
     });
-    w->Zeilekopieren1->trigger();
+    w->Commands->Run(GridCommands::RowCopy);
     EXPECT_EQ(shownSource, "3");
     EXPECT_EQ(shownUpper, "4");
     EXPECT_EQ(Column(1), QStringList(4, "Pumpe"));
     EXPECT_EQ(Column(2), QStringList(4, "m3"));
 }
 
-TEST_F(StationPopupTest, TheDialogsAreTheMainWindowsInTheLanguageChosen)
+TEST_F(StationPopupTest, TheDialogsAreInTheLanguageChosen)
 {
     main->Menu().Languages.at(laEng)->trigger();
     QStringList shown;
-    auto answer = [&](auto *expected, QAction *confirm, QAction *cancel) {
-        QTimer::singleShot(0, [&shown, expected, confirm, cancel] {
-            EXPECT_EQ(QApplication::activeModalWidget(), expected);
-            shown << confirm->text();
-            cancel->trigger();
+    auto answer = [&](auto expected) {
+        QTimer::singleShot(0, [&shown, expected] {
+            auto *dialog = qobject_cast<decltype(expected)>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if constexpr (std::is_same_v<decltype(expected), TAbfrDlgCopy *>) {
+                shown << dialog->TBtn15->text();
+                dialog->TBtn17->trigger();
+            } else {
+                shown << dialog->TBtn19->text();
+                dialog->TBtn21->trigger();
+            }
         });
     };
-    TAbfrDlgCopy *copy = main->AbfrDlgCopy();
-    answer(copy, copy->TBtn15, copy->TBtn17);
-    w->Zeilekopieren1->trigger();
-    TAbfrDlgKonfi *konfi = main->AbfrDlgKonfi();
+    answer(static_cast<TAbfrDlgCopy *>(nullptr));
+    w->Commands->Run(GridCommands::RowCopy);
     w->Grid->SetCell(1, 2, "Heizung");
-    answer(konfi, konfi->TBtn19, konfi->TBtn21);
+    answer(static_cast<TAbfrDlgKonfi *>(nullptr));
     EXPECT_FALSE(w->AskUnsentChanges());
     EXPECT_EQ(shown, QStringList({"C&opy", "&Discard"}));
     main->Menu().Languages.at(laGer)->trigger();
@@ -107,7 +113,7 @@ TEST_F(StationPopupTest, EveryTextOfThePatternIsThereInAllFourLanguages)
     for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
         SCOPED_TRACE(testing::Message() << "language " << int(language));
         ApplyTextBases(language);
-        TTestForm form;
+        TTestForm form(*main);
         ExpectItemTexts("station window", form.PopupMenu1->actions() + form.ToolBar2->actions());
         EXPECT_FALSE(form.ComboBox1->statusTip().isEmpty());
         EXPECT_FALSE(form.Meld->statusTip().isEmpty());

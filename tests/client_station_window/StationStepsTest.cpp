@@ -1,12 +1,25 @@
 // The station window pattern without widgets: step list, identification, access, timeouts.
 
-#include "StationForm.h"
+#include "ParaTable.h"
+#include "StationIdent.h"
+#include "StationSteps.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 const QStringList Keywords = {"whoami", "aa:dirn_,", "Kanal## **", "EEinh## **"};
+using Values = std::vector<std::pair<int, QString>>;
+
+// The lines the steps hand to the window, as (step, line).
+Values &Collect(StationSteps &s, Values &values)
+{
+    s.OnLine = [&values](const CommandRecord &head, int, const QString &line) {
+        values.emplace_back(head.Step, line);
+        return true;
+    };
+    return values;
+}
 const QString A1Line = "A1;ZENTRALE;R7222 ;V3.12";
 const QString BLine = "B;HALLE2;R7221 ;V2.40";
 
@@ -20,7 +33,7 @@ QStringList Reply(QStringList lines)
 StationSteps AfterWhoAmI(char rights)
 {
     StationSteps s(Keywords, 1);
-    s.QueueAllQueries();
+    s.QueueIdentification();
     s.HandleReply(Reply({QString("A1: 1,%1 [ZENTRALE]").arg(rights)}));
     return s;
 }
@@ -37,7 +50,7 @@ TEST(StationSteps, RepliesWithoutLinesOrWithoutStep)
     EXPECT_TRUE(s.HandleReply({}).withoutStep);
 
     // A "whoami" reply of one empty line grants nothing and the identification is refused.
-    s.QueueAllQueries();
+    s.QueueIdentification();
     StepReply r = s.HandleReply({""});
     EXPECT_FALSE(r.refused);
     EXPECT_EQ(r.next, "aa:dirn_,ver.,dirn_,dirn");
@@ -67,9 +80,11 @@ TEST(StationSteps, AccessIsDecidedAtTheEndOfTheIdentification)
         EXPECT_TRUE(r.identified);
         EXPECT_EQ(s.Stations, QStringList({A1Line, BLine}));
         EXPECT_EQ(r.next, StationCommand("Kanal## **", s.TargetStation));
+        Values values;
+        Collect(s, values);
         s.HandleReply(Reply({"Netz;Kessel"}));
         r = s.HandleReply(Reply({"kWh;m3"}));
-        EXPECT_EQ(r.values, (std::vector<std::pair<int, QString>>{{3, "kWh;m3"}}));
+        EXPECT_EQ(values, (Values{{2, "Netz;Kessel"}, {3, "kWh;m3"}}));
         EXPECT_TRUE(r.finished);
         EXPECT_EQ(r.writeAllowed, c.writeAllowed) << c.rights << c.target;
     }
@@ -80,7 +95,7 @@ TEST(StationSteps, MalformedStationTextNeverGrantsWriting)
     const QStringList whoamis[] = {{"<<UNDEFINED>>"}, {"Z9: 9,x ["}, {"\x01,\x02[["}, {"A1: /,9 ["}, {}};
     for (const QStringList &whoami : whoamis) {
         StationSteps s(Keywords, 1);
-        s.QueueAllQueries();
+        s.QueueIdentification();
         s.HandleReply(Reply(whoami));
         StepReply r = Identify(s, A1Line);
         if (!r.refused) {
@@ -105,9 +120,11 @@ TEST(StationSteps, RefusalMidLoadDropsTheSteps)
 {
     StationSteps s = AfterWhoAmI('5');
     Identify(s, A1Line);
+    Values values;
+    Collect(s, values);
     const StepReply r = s.HandleReply(Reply({"KEIN Zugriff"}));
     EXPECT_TRUE(r.refused);
-    EXPECT_TRUE(r.values.empty());
+    EXPECT_TRUE(values.empty());
     EXPECT_TRUE(s.StepList.isEmpty());
     EXPECT_TRUE(s.HandleReply(Reply({"late"})).withoutStep);
 }
@@ -116,9 +133,11 @@ TEST(StationSteps, MessagesAreShownAndTheStepGoesOn)
 {
     StationSteps s = AfterWhoAmI('5');
     Identify(s, A1Line);
+    Values values;
+    Collect(s, values);
     const StepReply r = s.HandleReply(Reply({"<<CHECKSUM-ERROR>>", "Netz"}));
     EXPECT_EQ(r.messages, QStringList{"<<CHECKSUM-ERROR>>"});
-    EXPECT_EQ(r.values, (std::vector<std::pair<int, QString>>{{2, "Netz"}}));
+    EXPECT_EQ(values, (Values{{2, "Netz"}}));
     EXPECT_EQ(r.next, "A1: EEinh## **");
 }
 
@@ -126,9 +145,10 @@ TEST(StationSteps, GaugeCountsTheStepsDone)
 {
     StationSteps s(Keywords, 1);
     s.RemainingBias = -1;   // the counter and relay windows' count
-    s.QueueAllQueries();
-    EXPECT_EQ(s.HandleReply(Reply({"A1: 1,5 [x]"})).gauge, 25);
-    EXPECT_EQ(Identify(s, A1Line).gauge, 50);
+    s.QueueIdentification();
+    EXPECT_EQ(s.HandleReply(Reply({"A1: 1,5 [x]"})).gauge, 50);
+    EXPECT_EQ(Identify(s, A1Line).gauge, 100);   // the parameter steps are planned after it
+    EXPECT_EQ(s.StepTotal, 4);
     s.RemainingBias = 0;
     EXPECT_EQ(s.HandleReply(Reply({"a"})).gauge, 50);
 }
@@ -139,7 +159,7 @@ TEST(StationSteps, StationChangeDuringALoadKeepsTheCommandInFlight)
     Identify(s, A1Line);
     EXPECT_EQ(s.StationChange(2, 2), StationSteps::Change::None);   // the shown station again
     EXPECT_EQ(s.StationChange(11, 2), StationSteps::Change::Requeued);
-    ASSERT_EQ(s.StepList.Count(), 5);
+    ASSERT_EQ(s.StepList.Count(), 3);
     EXPECT_EQ(s.StepList.at(0).Text, "Kanal## **");
     EXPECT_EQ(s.TargetStation, 11);
     EXPECT_EQ(s.HandleReply(Reply({"Netz"})).next, "B: whoami");
@@ -153,12 +173,12 @@ TEST(StationSteps, AfterATimeoutTheHeadIsSentAgainInItsOwnForm)
     EXPECT_EQ(s.StationName, "TIMEOUT-");
     ASSERT_EQ(s.StationChange(11, 0), StationSteps::Change::Ask);
     s.ChangeTarget(11);
-    EXPECT_EQ(s.StepList.Count(), 3 + 4);   // the identification steps behind the remaining ones
+    EXPECT_EQ(s.StepList.Count(), 1 + 2);   // the identification steps behind the remaining one
     EXPECT_EQ(s.StartSending(), "aa:dirn_,B: ver.,B: dirn_,dirn");
-    EXPECT_EQ(s.StepTotal, 7);
+    EXPECT_EQ(s.StepTotal, 3);
 
     s.StepList.Clear();
-    s.QueueAllQueries();
+    s.QueueIdentification();
     s.HandleReply(Reply({"A1: 1,5 [x]"}));
     EXPECT_FALSE(s.TimedOut);   // cleared by the next "whoami" reply
 }
@@ -166,8 +186,8 @@ TEST(StationSteps, AfterATimeoutTheHeadIsSentAgainInItsOwnForm)
 TEST(StationSteps, WritesAreFollowedByTheirReadBack)
 {
     StationSteps s(Keywords, 1);
-    s.QueueCommandText("Kanal 1=Netz\tKanal 2..3=_\t", 2);
-    s.QueueCommandText("", 3);
+    s.QueueCommands({"Kanal 1=Netz", "Kanal 2..3=_"}, 2);
+    s.QueueCommands({}, 3);
     QStringList texts;
     for (const CommandRecord &r : s.StepList)
         texts << QString("%1 %2").arg(r.Step).arg(r.Text);
@@ -175,6 +195,108 @@ TEST(StationSteps, WritesAreFollowedByTheirReadBack)
     s.TargetStation = 11;
     EXPECT_EQ(s.HeadCommand(), "B: Kanal 1=Netz");
     EXPECT_TRUE(s.WriteAllowedTo(11) == false);   // no "whoami" reply yet: no rights
+}
+
+TEST(StationSteps, ABoundStepReadsIntoItsColumnAndWritesFromIt)
+{
+    ParaTable grid;
+    TParaTabStyle text;
+    text.Length = 12;
+    grid.SetColumns({text, text, text}, QString());
+    grid.SetRowTitles({"", "1", "2", "3"});
+    StationSteps s({{"whoami"}, {"aa:dirn_,"}, {"Kanal## **", &grid, 1}, {"EEinh## **", &grid, 2, QLatin1Char('|'), false, false}}, 1);
+    s.QueueIdentification();
+    s.HandleReply(Reply({"A1: 1,5 [x]"}));
+    Identify(s, A1Line);
+    s.HandleReply(Reply({"Netz;Kessel;Licht", "second line is no data"}));
+    s.HandleReply(Reply({"kWh|m3|kWh"}));
+    EXPECT_EQ(grid.ColumnAsLine(1, "", QLatin1Char(';')), ";Netz;Kessel;Licht");
+    EXPECT_EQ(grid.ColumnAsLine(2, "", QLatin1Char(';')), ";kWh;m3;kWh");
+    EXPECT_EQ(s.BindingOf(&grid, 2)->Keyword, "EEinh## **");
+    EXPECT_EQ(s.BindingOf(&grid, 0), nullptr);
+
+    // Only the writable column writes; every write is followed by its read-back.
+    grid.SetCell(1, 2, "Pumpe");
+    grid.SetCell(2, 2, "l");
+    s.QueueGridWrites(false);
+    QStringList texts;
+    for (const CommandRecord &r : s.StepList)
+        texts << r.Text;
+    EXPECT_EQ(texts, QStringList({"Kanal 2=Pumpe", "Kanal## **"}));
+}
+
+TEST(StationSteps, IdentificationLayoutWithLinesInFront)
+{
+    // Two lines of the window's own query come before the usual ones.
+    StationSteps s(Keywords, 1);
+    s.Layout = {3, 4, 5, 6};
+    Values extra;
+    Collect(s, extra);
+    int modelReads = 0;
+    s.OnModelRead = [&] { ++modelReads; };
+    s.QueueIdentification();
+    s.HandleReply(Reply({"A1: 1,5 [x]"}));
+    const StepReply r = s.HandleReply(Reply({"20", "20", A1Line, "R7225 V1.0;KESSEL", "B;HALLE2", A1Line}));
+    EXPECT_FALSE(r.refused);
+    EXPECT_EQ(extra, (Values{{1, "20"}, {1, "20"}}));
+    EXPECT_EQ(modelReads, 1);
+    EXPECT_EQ(s.TargetStation, 11);
+    EXPECT_EQ(s.Stations, QStringList{A1Line});
+}
+
+TEST(StationSteps, PlanFilterEmptyRepliesAndOwnStations)
+{
+    std::vector<StepBinding> table{{"whoami"}, {"aa:dirn_,"}, {"Kanal## **"}, {"Format##"}, {"AnaEinh## **"}};
+    table.at(3).EmptyIsLine = true;
+    StationSteps s(table, 1);
+    s.StepFilter = [](int step) { return step != 4; };   // a model without analog inputs
+    Values values;
+    Collect(s, values);
+    int before = 0;
+    s.OnBeforeReply = [&](const CommandRecord &) { ++before; };
+    s.QueueIdentification();
+    s.HandleReply(Reply({"A1: 1,5 [x]"}));
+    Identify(s, A1Line);
+    ASSERT_EQ(s.StepList.Count(), 2);
+    s.HandleReply(Reply({"a;b"}));
+    const StepReply r = s.HandleReply({""});   // an empty reply: one empty line for "Format##"
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(values, (Values{{2, "a;b"}, {3, ""}}));
+    EXPECT_EQ(before, 4);
+
+    // A step of its own station and quantity, as the topology polls several stations.
+    s.QueueStep(2, "Kanal## **", 23, 7);
+    EXPECT_EQ(s.HeadCommand(), "C2: Kanal## **");
+    EXPECT_EQ(s.StepList.at(0).Selector, 7);
+}
+
+TEST(StationSteps, UnreadableLinesResendTheStepAndRefusalsCanBeLines)
+{
+    StationSteps s(Keywords, 1);
+    s.ResendLimit = 2;
+    s.RefusalPolicy = StationSteps::Refusal::AsLine;
+    Values values;
+    s.OnLine = [&](const CommandRecord &head, int, const QString &line) {
+        values.emplace_back(head.Step, line);
+        return line != "garbage";
+    };
+    s.QueueIdentification();
+    s.HandleReply(Reply({"A1: 1,5 [x]"}));
+    Identify(s, A1Line);
+    StepReply r = s.HandleReply(Reply({"garbage"}));
+    EXPECT_TRUE(r.resent);
+    EXPECT_EQ(r.next, "A1: Kanal## **");
+    EXPECT_EQ(s.StepList.Count(), 2);   // the step list is kept
+    r = s.HandleReply(Reply({"KEIN ZUGRIFF"}));
+    EXPECT_FALSE(r.refused);
+    EXPECT_EQ(r.next, "A1: EEinh## **");
+    // The limit ends the resending: the step is given up and the list goes on.
+    r = s.HandleReply(Reply({"garbage"}));
+    r = s.HandleReply(Reply({"garbage"}));
+    EXPECT_TRUE(r.resent);
+    r = s.HandleReply(Reply({"garbage"}));
+    EXPECT_FALSE(r.resent);
+    EXPECT_TRUE(r.finished);
 }
 
 } // namespace

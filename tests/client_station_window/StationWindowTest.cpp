@@ -183,7 +183,7 @@ protected:
         if (!form) {
             form = std::make_unique<TMainForm>(QStringList());
             EXPECT_TRUE(WaitFor([this] { return form->Connected; }));
-            form->DesktopWindows()->SetFactory(wkZaehl, [] { return new TTestForm; });
+            form->DesktopWindows()->SetFactory(wkZaehl, [this] { return new TTestForm(*form); });
         }
         return static_cast<TTestForm *>(form->DesktopWindows()->CreateWindow(wkZaehl));
     }

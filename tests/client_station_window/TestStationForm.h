@@ -3,7 +3,6 @@
 
 #include "ClientTexts.h"
 #include "Desktop.h"
-#include "OXAunit.h"
 #include "ParaGrid.h"
 #include "StationForm.h"
 
@@ -18,28 +17,22 @@ inline TParaTabStyle Column(const QString &caption)
 class TTestForm : public TStationForm
 {
 public:
-    TTestForm()
-        : TStationForm(new StationSteps({"whoami", "aa:dirn_,", "Kanal## **", "EEinh## **"}, 1), 300, 550, false)
+    explicit TTestForm(ChildHost &host)
+        : TStationForm(host, 300, 550, false)
     {
-        Grid = new TParaGrid;
         Grid->SetColumns({Column("Kanal"), Column("Kanal"), Column("EEinh")}, QString());
         AddGridPage(Grid);
+        Steps().SetTable({{"whoami"}, {"aa:dirn_,"}, {"Kanal## **", Grid, 1}, {"EEinh## **", Grid, 2}}, 1);
+        Steps().OnModelRead = [this] { Grid->SetRowCount(5); };
         FinishCreate();
     }
     int Kind() const override { return wkZaehl; }
 
-    TParaGrid *Grid;
+    TParaGrid *Grid = new TParaGrid;
 
 protected:
-    void ModelRead() override { Grid->SetRowCount(5); }
-    void ParameterLine(int step, const QString &line) override { Grid->SetColumnValues(step - 1, line, ';'); }
-    void QueueGridWrites(bool allValues) override
+    int FileDialogTextId(const QWidget *page) const override
     {
-        for (int col = 1; col <= 2; ++col)
-            Steps().QueueCommandText(Grid->BuildCommands(col, Steps().Keyword(col + 1), allValues), col + 1);
+        return page == Grid ? SharedTextId::TerminalFileDialog : 0;
     }
-    QString HelpTopic(const TParaGrid *, int col) const override { return KeywordName(Steps().Keyword(col + 1)); }
-    int FileDialogTextId() const override { return SharedTextId::TerminalFileDialog; }
-    QString GridFileHeader(const TParaGrid *) const override { return "Kanal\tKanal\tEEinh"; }
 };
-

@@ -42,7 +42,7 @@ void ExpectClean(const ParaTable &t, int rows)
             EXPECT_FALSE(HasControlChar(t.GetCell(col, row))) << col << " " << row;
     ParaTable &table = const_cast<ParaTable &>(t);
     for (int col = 1; col < t.ColCount(); ++col) {
-        for (const QString &line : table.BuildCommands(col, "K## **", true).split('\t', Qt::SkipEmptyParts)) {
+        for (const QString &line : table.BuildCommands(col, "K## **", true)) {
             const qsizetype eq = line.indexOf('=');
             EXPECT_TRUE(line.startsWith("K ") && eq > 2) << line.toStdString();
             EXPECT_TRUE(rowList.match(line.mid(2, eq - 2)).hasMatch()) << line.toStdString();

@@ -125,7 +125,7 @@ TEST_F(ParaGridTest, OpenEditorIsCommittedBeforeCommandsAndCounts)
     grid.SetCurrentCell(2, 2);
     Type("12");
     EXPECT_TRUE(Editing());
-    EXPECT_EQ(grid.BuildCommands(2, "Puls## **", false), "Puls 2=12\t");
+    EXPECT_EQ(grid.BuildCommands(2, "Puls## **", false).join('|'), "Puls 2=12");
     EXPECT_FALSE(Editing());
 
     QSignalSpy errors(&grid, &TParaGrid::OnError);
@@ -133,7 +133,7 @@ TEST_F(ParaGridTest, OpenEditorIsCommittedBeforeCommandsAndCounts)
     Type("bad id");
     EXPECT_EQ(grid.CountChanged(), 1);
     EXPECT_EQ(errors.count(), 1);
-    EXPECT_EQ(grid.BuildCommands(1, "LonID## **", false), "");
+    EXPECT_EQ(grid.BuildCommands(1, "LonID## **", false).join('|'), "");
 }
 
 static QStringList g_warnings;   // what Qt warns while a test step runs
@@ -146,7 +146,7 @@ TEST_F(ParaGridTest, EditorClosedByTheViewIsNotCommittedAgain)
     g_warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext &, const QString &text) { g_warnings << text; });
-    EXPECT_EQ(grid.BuildCommands(2, "Puls## **", false), "Puls 1=12\t");
+    EXPECT_EQ(grid.BuildCommands(2, "Puls## **", false).join('|'), "Puls 1=12");
     qInstallMessageHandler(previous);
     EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
 }
@@ -186,7 +186,7 @@ TEST_F(ParaGridTest, ClipboardCopyAndPaste)
     grid.PasteBlock(2, 2);
     EXPECT_EQ(grid.GetCell(2, 2), "5");
     EXPECT_EQ(grid.GetCell(2, 3), "6");
-    EXPECT_EQ(grid.BuildCommands(2, "Puls## **", false), "Puls 1=7\tPuls 2=5\tPuls 3=6\t");
+    EXPECT_EQ(grid.BuildCommands(2, "Puls## **", false).join('|'), "Puls 1=7|Puls 2=5|Puls 3=6");
 }
 
 TEST_F(ParaGridTest, PrintsToPdf)

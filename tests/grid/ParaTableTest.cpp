@@ -327,15 +327,15 @@ TEST(ParaTable, BuildCommands)
     struct Case { const char *defaults; const char *cells; bool all; const char *commands; };
     const Case cases[] = {
         {"a;b;c;d;e", "a;b;c;d;e", false, ""},
-        {"a;b;c;d;e", "x;y;x;x;y", false, "K 1+3..4=x\tK 2+5=y\t"},
-        {"a;b;c;d;e", "a;b;c;d;e", true, "K 1=a\tK 2=b\tK 3=c\tK 4=d\tK 5=e\t"},
-        {"1;1;1;1;1", "2;2;1;2;1", false, "K 1..2+4=2\t"},
-        {"0;0;0;0;0", "3,5;0;0;0;0", false, "K 1=3.5\t"},
-        {"0;0;0;0;0", "0;   ;0;0;0", false, "K 2=_\t"},
-        {"0;0;0;0;0", "0;0;ab  ;0;0", false, "K 3=ab\t"},
+        {"a;b;c;d;e", "x;y;x;x;y", false, "K 1+3..4=x|K 2+5=y"},
+        {"a;b;c;d;e", "a;b;c;d;e", true, "K 1=a|K 2=b|K 3=c|K 4=d|K 5=e"},
+        {"1;1;1;1;1", "2;2;1;2;1", false, "K 1..2+4=2"},
+        {"0;0;0;0;0", "3,5;0;0;0;0", false, "K 1=3.5"},
+        {"0;0;0;0;0", "0;   ;0;0;0", false, "K 2=_"},
+        {"0;0;0;0;0", "0;0;ab  ;0;0", false, "K 3=ab"},
         {"0;0;0;0", "0;0;0;0;", false, ""},
-        {"0;0;0;0", "0;0;0;0;0", false, "K 5=0\t"},
-        {"", "1;1;1;1;1", false, "K 1..5=1\t"},
+        {"0;0;0;0", "0;0;0;0;0", false, "K 5=0"},
+        {"", "1;1;1;1;1", false, "K 1..5=1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cells);
@@ -344,7 +344,7 @@ TEST(ParaTable, BuildCommands)
         t.SetRowTitles({"", "1", "2", "3", "4", "5"});
         t.SetColumnValues(1, c.defaults, ';');
         t.SetColumnValues(1, QString(c.cells).replace(';', '\t'), '\t');
-        EXPECT_EQ(t.BuildCommands(1, "K## **", c.all),
+        EXPECT_EQ(t.BuildCommands(1, "K## **", c.all).join('|'),
                   c.commands);
     }
 }
@@ -357,7 +357,7 @@ TEST(ParaTable, CommandsNeverCarryControlCharacters)
     t.SetCell(1, 1, "a\nb");
     t.SetCell(1, 2, "\x1a\x03\x18");
     t.SetCell(1, 3, "x\ty\r");
-    EXPECT_EQ(t.BuildCommands(1, "Kanal## **", false), "Kanal 1=ab\tKanal 2=_\tKanal 3=xy\t");
+    EXPECT_EQ(t.BuildCommands(1, "Kanal## **", false).join('|'), "Kanal 1=ab|Kanal 2=_|Kanal 3=xy");
 }
 
 TEST_F(GridFile, SaveAndLoadRoundTrip)

@@ -1,0 +1,83 @@
+#include "ChildForm.h"
+
+#include "ChildHost.h"
+#include "ClientMessages.h"
+#include "ClientTexts.h"
+#include "WindowRegistry.h"
+
+#include <QCloseEvent>
+#include <algorithm>
+
+TChildForm::TChildForm(ChildHost &host) : m_host(host)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+TChildForm::~TChildForm() = default;
+
+int32_t TChildForm::Handle() const
+{
+    return WindowRegistry::instance().idOf(this);
+}
+
+void TChildForm::StartPolling(const QString &command, int periodMs)
+{
+    m_host.CancelPeriodicCommand(Handle());
+    m_host.QueuePeriodicCommand(Handle(), command, std::clamp(periodMs, 1, 0xFFFF));
+    m_polling = true;
+}
+
+void TChildForm::StopPolling()
+{
+    if (m_polling)
+        m_host.CancelPeriodicCommand(Handle());
+    m_polling = false;
+}
+
+void TChildForm::Guard(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        ShowHandlerError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+bool TChildForm::event(QEvent *event)
+{
+    if (!ChildMessage::isChildMessage(event))
+        return QMdiSubWindow::event(event);
+    const auto *message = static_cast<ChildMessage *>(event);
+    switch (message->message()) {
+    case WM_STATION_REPLY:
+        if (const QStringList *lines = ReplyLinesOf(event)) {
+            if (message->wParam() != 0)
+                Guard([&] { WMPollReply(*lines); });
+            else
+                Guard([&] { WMStationReply(*lines); });
+        }
+        return true;
+    case WM_STATION_TIMEOUT:
+        Guard([this] { WMStationTimeout(); });
+        return true;
+    case WM_FOCUS_PAGE:
+        Guard([&] { WMFocusPage(int(message->lParam())); });
+        return true;
+    default:
+        return QMdiSubWindow::event(event);
+    }
+}
+
+void TChildForm::closeEvent(QCloseEvent *event)
+{
+    bool mayClose = true;
+    Guard([&] { mayClose = MayClose(); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    SetScreenCursor(Qt::ArrowCursor);
+    m_host.CancelPeriodicCommand(Handle());
+    m_polling = false;
+    QMdiSubWindow::closeEvent(event);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The base of every window that talks to stations through the main window: its id, the host it
+// asks, the reply and timeout messages, and an optional periodic command whose replies are told
+// from step replies by their tag (the reply's WParam is the period, step replies carry 0).
+
+#include "Desktop.h"
+
+#include <QMdiSubWindow>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class ChildHost;
+
+class TChildForm : public QMdiSubWindow, public DesktopWindow
+{
+    Q_OBJECT
+public:
+    ~TChildForm() override;
+
+    int32_t Handle() const;
+    ChildHost &Host() const { return m_host; }
+
+    // The command goes to the station every periodMs (1 .. 65535) until stopped or replaced.
+    void StartPolling(const QString &command, int periodMs);
+    void StopPolling();
+    bool Polling() const { return m_polling; }
+
+protected:
+    explicit TChildForm(ChildHost &host);
+
+    // Handlers of the messages; an exception ends in ShowHandlerError.
+    virtual void WMStationReply(const QStringList &lines) = 0;
+    virtual void WMPollReply(const QStringList &) {}
+    virtual void WMStationTimeout() {}
+    virtual void WMFocusPage(int) {}
+    virtual void ShowHandlerError(const QString &text) = 0;
+    // Asked before the window closes; false keeps it open.
+    virtual bool MayClose() { return true; }
+
+    // Runs handler; no exception leaves it.
+    void Guard(const std::function<void()> &handler);
+
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    ChildHost &m_host;
+    bool m_polling = false;
+};

@@ -1,0 +1,54 @@
+#include "ViewForm.h"
+
+#include "ClientTexts.h"
+#include "StationCommands.h"
+#include "StationIdent.h"
+
+#include <QLabel>
+#include <algorithm>
+
+TViewForm::TViewForm(ChildHost &host, int captionId, int helpContext, bool sendPermission, int pollPeriodMs)
+    : TStationForm(host, captionId, helpContext, sendPermission),
+      m_pollPeriod(std::clamp(pollPeriodMs, 1, 0xFFFF))
+{
+}
+
+void TViewForm::SetPollPeriod(int periodMs)
+{
+    m_pollPeriod = std::clamp(periodMs, 1, 0xFFFF);
+    if (Polling())
+        StartViewPolling();
+}
+
+void TViewForm::StartViewPolling()
+{
+    const QString command = PollCommand();
+    if (command.isEmpty())
+        StopPolling();
+    else
+        StartPolling(StationCommand(command, Steps().TargetStation), m_pollPeriod);
+}
+
+void TViewForm::LoadFinished(bool)
+{
+    // Read rights are settled once the steps are done; the view shows its station from now on.
+    StartViewPolling();
+}
+
+void TViewForm::WMPollReply(const QStringList &reply)
+{
+    QStringList lines;
+    for (const QString &line : reply) {
+        if (ReplyClassifier::IsMessage(line)) {
+            ShowError(line);
+        } else if (ReplyClassifier::IsNoAccess(line)) {
+            StopPolling();
+            SetToolbarState(ToolbarState::NoAccess);
+            ShowAccessDenied(Meld, Panel1, Steps().UserNumber, akRead, Steps().LocalStation, true);
+            return;
+        } else if (!(lines.isEmpty() && line.isEmpty())) {
+            lines += line;   // the empty line that begins every reply is no data
+        }
+    }
+    PollLines(lines);
+}
