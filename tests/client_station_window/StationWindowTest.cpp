@@ -13,6 +13,7 @@
 #include "StationForm.h"
 #include "StationModel.h"
 #include "TestStationForm.h"
+#include "TestViewForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -178,16 +179,17 @@ protected:
     }
 
     // A new window, as the main window's creator makes it; it identifies its station.
-    TTestForm *Open()
+    template <class Window = TTestForm> Window *Open(int kind = wkZaehl)
     {
         if (!form) {
             form = std::make_unique<TMainForm>(QStringList());
             EXPECT_TRUE(WaitFor([this] { return form->Connected; }));
             form->DesktopWindows()->SetFactory(wkZaehl, [this] { return new TTestForm(*form); });
+            form->DesktopWindows()->SetFactory(wkWerte, [this] { return new TTestViewForm(*form); });
         }
-        return static_cast<TTestForm *>(form->DesktopWindows()->CreateWindow(wkZaehl));
+        return static_cast<Window *>(form->DesktopWindows()->CreateWindow(kind));
     }
-    static bool Idle(TTestForm *w) { return w->Steps().StepList.isEmpty() && w->Gauge1->isHidden(); }
+    static bool Idle(TStationForm *w) { return w->Steps().StepList.isEmpty() && w->Gauge1->isHidden(); }
     TTestForm *OpenLoaded()
     {
         TTestForm *w = Open();
@@ -432,4 +434,57 @@ TEST_F(StationWindowTest, AReplyMessageWithoutLinesChangesNothing)
     EXPECT_TRUE(SendChildMessage(w, WM_STATION_REPLY, 0, 0));
     EXPECT_EQ(Column(w, 1), names);
     EXPECT_TRUE(Idle(w));
+}
+
+TEST_F(StationWindowTest, AViewPollsItsStationWithItsOwnToolBarUntilItCloses)
+{
+    auto *v = Open<TTestViewForm>(wkWerte);
+    ASSERT_TRUE(WaitFor([v] { return Idle(v); }));
+    EXPECT_EQ(v->Grid->GetCell(1, 2), "Kessel");
+    ASSERT_TRUE(v->Polling());
+
+    // Eight buttons with the view's rows; the second follows the write right.
+    const QList<QAction *> buttons = v->ToolButtons();
+    ASSERT_EQ(buttons.size(), 8);
+    for (QAction *b : buttons)
+        EXPECT_TRUE(b->isEnabled());
+    buttons.at(5)->trigger();
+    EXPECT_EQ(v->Clicks, std::vector<int>{5});
+    v->SetToolbarState(TStationForm::ToolbarState::Timeout);
+    EXPECT_FALSE(buttons.at(0)->isEnabled());
+    EXPECT_TRUE(buttons.at(7)->isEnabled());
+    v->SetToolbarState(TStationForm::ToolbarState::Ready);
+
+    // The periodic replies reach the view, not the step list.
+    auto polled = [&](int n) {
+        return WaitFor([&] {
+            fake.advance(500);
+            Spin(10);
+            return v->PollReplies >= n;
+        });
+    };
+    ASSERT_TRUE(polled(2));
+    EXPECT_EQ(v->Polled->text(), "kWh");
+    EXPECT_TRUE(server.requests.contains("A1: EEinh 1#"));
+    EXPECT_TRUE(v->Steps().StepList.isEmpty());
+    EXPECT_TRUE(answers.seen.isEmpty());   // no "reply without step"
+
+    // A station change polls the new station.
+    v->ComboBox1->setCurrentIndex(1);   // B
+    v->ComboBox1Change();
+    ASSERT_TRUE(WaitFor([v] { return Idle(v); }));
+    server.requests.clear();
+    ASSERT_TRUE(polled(v->PollReplies + 2));
+    EXPECT_TRUE(server.requests.contains("B: EEinh 1#"));
+    EXPECT_FALSE(server.requests.contains("A1: EEinh 1#"));
+
+    // Closing ends the polling.
+    v->close();
+    Spin(20);
+    server.requests.clear();
+    for (int i = 0; i < 6; ++i) {
+        fake.advance(500);
+        Spin(10);
+    }
+    EXPECT_TRUE(server.requests.isEmpty());
 }
