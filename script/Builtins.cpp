@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace qvn {
@@ -113,9 +114,11 @@ const StringValue* StringReceiver(ScriptValue* receiver) {
     return primitive && primitive->IsString() ? static_cast<StringValue*>(primitive) : nullptr;
 }
 
-// A new string, or no value past the longest string a script can build.
-ScriptValue* NewText(std::string text) {
-    return text.size() > kMaxStringLength ? nullptr : NewString(std::move(text));
+// Whether a string of this length may be built; past the limit the call fails (textTooLong).
+bool FitsLimit(size_t length) {
+    if (length <= kMaxStringLength) return true;
+    TooLong();
+    return false;
 }
 
 BuiltinObject* BuiltinOfType(ScriptValue* value, int typeId) {
@@ -129,7 +132,10 @@ ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* argum
     if (const HtmlWrapper* wrapper = FindHtmlWrapper(id)) {
         ScriptValue* argument = Argument(arguments, 1);
         if (wrapper->needsArgument && !argument) return nullptr;
-        return NewText(WrapHtml(*wrapper, receiver->ToText(), argument ? argument->ToText() : std::string()));
+        const size_t length = std::strlen(wrapper->open) + TextLength(receiver) + std::strlen(wrapper->close) +
+                              (wrapper->needsArgument ? TextLength(argument) + 1 : 0);
+        if (!FitsLimit(length)) return nullptr;
+        return NewString(WrapHtml(*wrapper, receiver->ToText(), argument ? argument->ToText() : std::string()));
     }
     switch (id) {
         case 1039: {  // split
@@ -148,6 +154,7 @@ ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* argum
     ScriptValue* first = Argument(arguments, 1);
     if (!string || !first) return nullptr;
     const std::string& text = string->Text();
+    textWork += text.size();  // scanned or copied from
     switch (id) {
         case 1030: {  // charAt
             const auto n = PositionArgument(first->ToNumber());
@@ -245,11 +252,18 @@ ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* argume
         case 1096: {  // join: the separator follows every element, the last one too
             ScriptValue* separator = Argument(arguments, 1);
             const std::string between = separator ? separator->ToText() : std::string();
-            std::string text;
+            size_t length = 0;
             for (PropertyCell* cell : cells) {
-                text += cell->value->ToText();
+                length += TextLength(cell->value) + between.size();
+                if (!FitsLimit(length)) return nullptr;
+            }
+            std::string text;
+            text.reserve(length);
+            for (PropertyCell* cell : cells) {
+                const ScriptValue* v = cell->value;
+                if (v->IsString()) text += static_cast<const StringValue*>(v)->Text();
+                else text += v->ToText();
                 text += between;
-                if (text.size() > kMaxStringLength) return nullptr;
             }
             return NewString(std::move(text));
         }
@@ -258,6 +272,7 @@ ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* argume
             return nullptr;
         default: {  // sort: an exchange sort on the texts, as stored scripts expect its order
             std::vector<int> order = TextRanks(cells);
+            textWork += cells.size() * cells.size() / 16;  // a comparison is cheap, but there are many
             for (size_t i = 0; i < cells.size(); ++i) {
                 for (size_t j = i + 1; j < cells.size(); ++j) {
                     if (order[j] >= order[i]) continue;
@@ -343,9 +358,16 @@ ScriptValue* ParseFloatCall(ScriptObject* arguments) {
     return NewNumber(ParseDecimal(t.data(), t.size()));
 }
 
-ScriptValue* TextFunction(ScriptObject* arguments, std::string (*convert)(std::string_view)) {
+ScriptValue* EscapeCall(ScriptObject* arguments) {
     ScriptValue* text = Argument(arguments, 1);
-    return text ? NewText(convert(text->ToText())) : nullptr;
+    if (!text) return nullptr;
+    const std::string t = text->ToText();
+    return FitsLimit(EscapedLength(t)) ? NewString(EscapeText(t)) : nullptr;
+}
+
+ScriptValue* UnescapeCall(ScriptObject* arguments) {
+    ScriptValue* text = Argument(arguments, 1);
+    return text ? NewString(UnescapeText(text->ToText())) : nullptr;
 }
 
 }  // namespace
@@ -386,8 +408,8 @@ ScriptValue* CallNative(EvalContext& context, EvalFrame& frame, ScriptUnit*& uni
         case 1102: case 1103: case 1107: case 1108: case 1109:
             return CallHostObjectMethod(id, context, frame);
         case 1110: case 1111: return False();
-        case 1112: return TextFunction(arguments, EscapeText);
-        case 1113: return TextFunction(arguments, UnescapeText);
+        case 1112: return EscapeCall(arguments);
+        case 1113: return UnescapeCall(arguments);
         case 1116: {
             ScriptValue* value = Argument(arguments, 1);
             return Bool(value && value->IsNaN());

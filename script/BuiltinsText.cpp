@@ -83,9 +83,15 @@ double ParseIntText(std::string_view text, std::optional<std::string_view> radix
     return negative ? -value : value;
 }
 
+size_t EscapedLength(std::string_view text) {
+    size_t length = 0;
+    for (char c : text) length += IsDigit(c) || IsAlpha(c) ? 1 : 3;
+    return length;
+}
+
 std::string EscapeText(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
+    out.reserve(EscapedLength(text));
     for (char c : text) {
         if (IsDigit(c) || IsAlpha(c)) {
             out += c;

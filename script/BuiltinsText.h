@@ -23,6 +23,7 @@ double ParseIntText(std::string_view text, std::optional<std::string_view> radix
 
 // escape: every byte that is not an ASCII letter or digit becomes %XX.
 std::string EscapeText(std::string_view text);
+size_t EscapedLength(std::string_view text);  // the length EscapeText gives
 // unescape: %XX with a value of 1 to 255 becomes that byte.
 std::string UnescapeText(std::string_view text);
 

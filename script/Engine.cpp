@@ -75,12 +75,12 @@ ScriptObject* PrototypeOf(int typeId) {
 }
 
 ParseNode* MarkerNode() {
-    static ParseNode* marker = [] {
-        auto* node = new ParseNode;
-        node->token = NodeNative;
+    static ParseNode marker = [] {
+        ParseNode node;
+        node.token = NodeNative;
         return node;
     }();
-    return marker;
+    return &marker;
 }
 
 void ReportError(HostHandle handle, int code, const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "Natives.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qvn {
@@ -12,6 +13,9 @@ namespace {
 constexpr int kAwaitBody = 100;
 constexpr int kAwaitDetour = 101;
 constexpr size_t kFramePoolLimit = 1024;
+// Text work worth one push: a slice that builds or scans strings ends after about as long as one
+// of ordinary steps (about 2 MB of text).
+constexpr size_t kBytesPerStep = 256;
 
 std::vector<EvalFrame*> framePool;
 
@@ -98,7 +102,7 @@ ScriptValue* IncrementStep(TokenCode t) { return t == NodePostInc || t == NodePr
 
 // The arithmetic operators (both minus nodes subtract); null when a string would pass its limit.
 ScriptValue* ArithmeticValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
-    if (t == TokPlus && (left->IsString() || right->IsString())) return Concat(left->ToText(), right->ToText());
+    if (t == TokPlus && (left->IsString() || right->IsString())) return Concat(left, right);
     if (left->IsNaN()) return left;
     if (right->IsNaN()) return right;
     const double a = left->ToNumber();
@@ -404,6 +408,7 @@ int Machine::Fail(const EvalFrame* f) {
 
 int Machine::Run(ScriptValue*& result) {
     ctx.budget = kStepBudget;
+    textWork = 0;
     for (;;) {
         EvalFrame* f = Top();
         if (!Step(f)) return Fail(Top());
@@ -411,6 +416,10 @@ int Machine::Run(ScriptValue*& result) {
             result = final;
             if (final && final->IsBoolean()) return final->ToBoolean() ? 7777 : 9000;
             return 1789;
+        }
+        if (textWork >= kBytesPerStep) {
+            ctx.budget -= static_cast<int>(std::min<size_t>(textWork / kBytesPerStep, kStepBudget));
+            textWork %= kBytesPerStep;
         }
         if (ctx.budget < 1) return 1234;
     }
@@ -961,8 +970,9 @@ bool Machine::For(EvalFrame* f) {
             f->step = 4;
             if (next->token != NodeEmpty) return Push(f, next);
             break;
-        default:
+        default:  // an iteration counts as a push, also when every part of it is empty
             f->step = 1;
+            if (--ctx.budget < 1) return true;
             break;
         }
     }
@@ -1014,6 +1024,7 @@ bool Machine::ForIn(EvalFrame* f) {
     case 2:
         f->step = 4;
         if (statement) return Push(f, statement);
+        --ctx.budget;  // an iteration without statement counts as a push too
         return true;
     case 3: {
         ScriptObject* target = ObjectOf(f->operand1);
@@ -1156,7 +1167,13 @@ bool Machine::Native(EvalFrame* f) {
         return true;
     }
     ScriptUnit* unit = nullptr;
+    textTooLong = false;
     ScriptValue* v = CallNative(ctx, *f, unit);
+    if (textTooLong) {  // the call fails: it would have built a string past the limit
+        Discard(v);
+        Pop();
+        return false;
+    }
     if (!unit) {
         Finish(f, v);
         return true;

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace qvn {
@@ -107,10 +108,12 @@ double StringValue::ToNumber() const {
 
 int StringValue::Compare(const ScriptValue* other) const {
     if (!other) return 1;
+    textWork += text.size();
     bool digitsOnly = true;
     for (char c : text) digitsOnly = digitsOnly && IsDigit(c);
     if (digitsOnly && other->IsNumber()) return -other->Compare(this);
-    const std::string t = other->ToText();
+    std::string copy;
+    const std::string& t = other->IsString() ? static_cast<const StringValue*>(other)->text : (copy = other->ToText());
     if (!t.empty()) {
         if (text.empty()) return -1;
         const int c = text.compare(t);
@@ -121,6 +124,9 @@ int StringValue::Compare(const ScriptValue* other) const {
 
 // ---- pools and counting ----
 
+size_t textWork = 0;
+bool textTooLong = false;
+
 namespace {
 
 constexpr size_t kPoolSize = 256;
@@ -128,16 +134,16 @@ NumberValue* numberPool[kPoolSize];
 size_t pooled = 0;
 
 template <typename T>
-T* Immortal(T* v) {
-    v->immortal = true;
-    return v;
-}
+struct ImmortalValue : T {
+    template <typename... Args>
+    explicit ImmortalValue(Args&&... args) : T(std::forward<Args>(args)...) {
+        this->immortal = true;
+    }
+};
 
-NumberValue* ConstantNumber(double d) {
-    auto* n = new NumberValue;
-    n->value = d;
-    return Immortal(n);
-}
+struct ConstantNumber : ImmortalValue<NumberValue> {
+    explicit ConstantNumber(double d) { value = d; }
+};
 
 }  // namespace
 
@@ -175,15 +181,35 @@ NumberValue* NewNumber(double d) {
 
 NumberValue* NewNaN() { return NewNumber(NAN); }
 
-StringValue* NewString(std::string text) { return new StringValue(std::move(text)); }
+StringValue* NewString(std::string text) {
+    textWork += text.size();
+    return new StringValue(std::move(text));
+}
+
+StringValue* TooLong() {
+    textTooLong = true;
+    return nullptr;
+}
 
 StringValue* Concat(const std::string& a, const std::string& b) {
-    if (a.size() + b.size() > kMaxStringLength) return nullptr;
+    if (a.size() + b.size() > kMaxStringLength) return TooLong();
     std::string s;
     s.reserve(a.size() + b.size());
     s += a;
     s += b;
-    return new StringValue(std::move(s));
+    return NewString(std::move(s));
+}
+
+size_t TextLength(const ScriptValue* v) {
+    return v->IsString() ? static_cast<const StringValue*>(v)->Text().size() : v->ToText().size();
+}
+
+StringValue* Concat(const ScriptValue* a, const ScriptValue* b) {
+    if (TextLength(a) + TextLength(b) > kMaxStringLength) return TooLong();
+    std::string copyA, copyB;
+    const std::string& textA = a->IsString() ? static_cast<const StringValue*>(a)->Text() : (copyA = a->ToText());
+    const std::string& textB = b->IsString() ? static_cast<const StringValue*>(b)->Text() : (copyB = b->ToText());
+    return Concat(textA, textB);
 }
 
 void DrainNumberPool() {
@@ -192,50 +218,52 @@ void DrainNumberPool() {
 
 size_t PooledNumbers() { return pooled; }
 
-// Singletons live as long as the process, so no object the host still holds can outlive them.
+// Singletons live as long as the library is loaded, so no object the host still holds can outlive
+// them, and unloading the library frees them.
 ScriptValue* Null() {
-    static ScriptValue* v = Immortal(new NullValue);
-    return v;
+    static ImmortalValue<NullValue> v;
+    return &v;
 }
 ScriptValue* Undefined() {
-    static ScriptValue* v = Immortal(new UndefinedValue);
-    return v;
+    static ImmortalValue<UndefinedValue> v;
+    return &v;
 }
 ScriptValue* True() {
-    static ScriptValue* v = Immortal(new BooleanValue(true));
-    return v;
+    static ImmortalValue<BooleanValue> v(true);
+    return &v;
 }
 ScriptValue* False() {
-    static ScriptValue* v = Immortal(new BooleanValue(false));
-    return v;
+    static ImmortalValue<BooleanValue> v(false);
+    return &v;
 }
 ScriptValue* Bool(bool b) { return b ? True() : False(); }
 ScriptValue* MinusOne() {
-    static ScriptValue* v = ConstantNumber(-1);
-    return v;
+    static ConstantNumber v(-1);
+    return &v;
 }
 ScriptValue* One() {
-    static ScriptValue* v = ConstantNumber(1);
-    return v;
+    static ConstantNumber v(1);
+    return &v;
 }
 ScriptValue* Zero() {
-    static ScriptValue* v = ConstantNumber(0);
-    return v;
+    static ConstantNumber v(0);
+    return &v;
 }
 ScriptValue* EmptyString() {
-    static ScriptValue* v = Immortal(new StringValue(""));
-    return v;
+    static ImmortalValue<StringValue> v(std::string{});
+    return &v;
 }
 
 ScriptValue* TypeOfText(const char* name) {
-    static const char* const kNames[] = {"string", "boolean", "number", "null",
-                                         "undefined", "object", "function"};
-    static ScriptValue* texts[7] = {};
-    for (int i = 0; i < 7; ++i) {
-        if (std::string_view(kNames[i]) != name) continue;
-        if (!texts[i]) texts[i] = Immortal(new StringValue(kNames[i]));
-        return texts[i];
-    }
+    static const char* const kNames[] = {"string", "boolean", "number", "null", "undefined", "object", "function"};
+    static ImmortalValue<StringValue> texts[] = {
+        ImmortalValue<StringValue>(std::string(kNames[0])), ImmortalValue<StringValue>(std::string(kNames[1])),
+        ImmortalValue<StringValue>(std::string(kNames[2])), ImmortalValue<StringValue>(std::string(kNames[3])),
+        ImmortalValue<StringValue>(std::string(kNames[4])), ImmortalValue<StringValue>(std::string(kNames[5])),
+        ImmortalValue<StringValue>(std::string(kNames[6])),
+    };
+    for (int i = 0; i < 7; ++i)
+        if (std::string_view(kNames[i]) == name) return &texts[i];
     return EmptyString();
 }
 

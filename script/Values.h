@@ -37,6 +37,13 @@ constexpr double kNoNumber = -2147483648.0;
 // Longest string a script can build; past it the operation is a run-time error.
 constexpr size_t kMaxStringLength = size_t(1) << 24;
 
+// Bytes of text built, copied or scanned since the evaluator last charged them to its step budget:
+// long string work ends a slice as ordinary steps do.
+extern size_t textWork;
+// Set when an operation would have passed kMaxStringLength (checked before building anything); the
+// evaluator turns it into a run-time error.
+extern bool textTooLong;
+
 class ScriptValue {
 public:
     int32_t refs = 0;
@@ -122,7 +129,10 @@ public:
 
     bool ToBoolean() const override { return !text.empty(); }
     double ToNumber() const override;
-    std::string ToText() const override { return text; }
+    std::string ToText() const override {
+        textWork += text.size();
+        return text;
+    }
     bool IsString() const override { return true; }
     bool IsNumeric() const override;
     const char* TypeOfName() const override { return "string"; }
@@ -155,8 +165,13 @@ void Discard(ScriptValue* v);  // destroys a value that nobody holds
 NumberValue* NewNumber(double d);  // an IEEE NaN becomes the not-a-number value
 NumberValue* NewNaN();
 StringValue* NewString(std::string text);
-// Concatenation; null when the result would pass kMaxStringLength.
+// Concatenation; null (and textTooLong set) when the result would pass kMaxStringLength.
 StringValue* Concat(const std::string& a, const std::string& b);
+StringValue* Concat(const ScriptValue* a, const ScriptValue* b);  // the values' texts
+// A value's text length, without copying a string's text.
+size_t TextLength(const ScriptValue* v);
+// Null with textTooLong set: what every maker gives past kMaxStringLength.
+StringValue* TooLong();
 void DrainNumberPool();
 size_t PooledNumbers();
 

@@ -177,14 +177,18 @@ TEST(Builtins, Arrays) {
 
 TEST(Builtins, StringsStayWithinTheLongestAScriptCanBuild) {
     RunTable({
-        {"s = 'x'; for (i = 0; i < 20; i++) s = s + s; a = new Array(); for (i = 0; i < 20; i++) a[i] = s; a.join()",
-         nullptr},
         {"s = 'x'; for (i = 0; i < 20; i++) s = s + s; a = new Array(); for (i = 0; i < 15; i++) a[i] = s; "
          "a.join().length",
          "15728640"},
-        {"s = ' '; for (i = 0; i < 23; i++) s = s + s; escape(s)", nullptr},
         {"s = ' '; for (i = 0; i < 22; i++) s = s + s; escape(s).length", "12582912"},
     });
+    for (const char* past : {
+             "s = 'x'; for (i = 0; i < 20; i++) s = s + s; a = new Array(); for (i = 0; i < 20; i++) a[i] = s; a.join()",
+             "s = ' '; for (i = 0; i < 23; i++) s = s + s; escape(s)",
+         }) {
+        TestHost host;
+        EXPECT_EQ(host.Run(past).code, JS_RUN_ERROR) << past;
+    }
 }
 
 TEST(Builtins, RandomStaysBelowOne) {

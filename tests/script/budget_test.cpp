@@ -1,0 +1,131 @@
+// Every evaluation call returns after a bounded slice of work: endless loops of any form suspend,
+// long string work uses up the budget too, and no string grows past the limit.
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace qvn::test;
+
+namespace {
+
+// The global's number `name`, read as a host reads it.
+long GlobalNumber(const TestHost& host, const char* name) {
+    JS_Value* value = JS_GetObjectByName(host.Window(), name);
+    const char* text = value ? JS_GetStringValue(value) : nullptr;
+    const long n = text ? std::atol(text) : -1;
+    JS_DeleteObject(value);
+    return n;
+}
+
+// Builds s, a string of 2^power copies of `unit`, by doubling.
+std::string Doubled(const char* unit, int power) {
+    return "s = '" + std::string(unit) + "'; for (i = 0; i < " + std::to_string(power) + "; i++) s += s; ";
+}
+
+}  // namespace
+
+TEST(Budget, EndlessLoopsOfEveryFormSuspend) {
+    for (const char* script : {
+             "for (;;) ;",
+             "for (;;);",
+             "for (;;) {}",
+             "for (i = 0; ; i++) ;",
+             "for (; 1; ) ;",
+             "i = 0; for (; ; i++) ;",
+             "while (1) ;",
+             "while (1) {}",
+             "x = 1; while (x) ;",
+             "function f() { for (;;) ; } f()",
+             "function f() { while (1) ; } f()",
+             "function f() { for (;;) {} } f()",
+             "o = new Object; o.a = 1; for (k in o) o[k + 1] = 1",
+         }) {
+        TestHost host;
+        host.maxCalls = 3;
+        const RunResult r = host.Run(script);
+        EXPECT_EQ(r.code, JS_SUSPENDED) << script;
+        EXPECT_EQ(r.calls, 3) << script;
+    }
+}
+
+TEST(Budget, ASliceOfAnEmptyLoopRunsAtMostTheBudgetOfIterations) {
+    TestHost host;
+    host.maxCalls = 1;
+    ASSERT_EQ(host.Run("n = 0; for (;; n++) ;").code, JS_SUSPENDED);
+    const long n = GlobalNumber(host, "n");
+    EXPECT_GT(n, 100);
+    EXPECT_LE(n, 8000);
+}
+
+// Each round of the loop builds or scans about 1 MB of text: a slice ends after a few of them, as it
+// would after a slice of ordinary steps, instead of after 8000 pushes' worth of them.
+TEST(Budget, StringWorkUsesUpTheBudget) {
+    const std::string setup = Doubled("x", 20) + "a = new Array(8); n = 0; ";
+    for (const char* loop : {
+             "while (1) { t = a.join(s); n++ }",
+             "while (1) { t = s + 'y'; n++ }",
+             "while (1) { t = 'y'; t += s; n++ }",
+             "while (1) { t = s.toUpperCase(); n++ }",
+             "while (1) { t = s.indexOf('z'); n++ }",
+             "while (1) { t = s.split('y'); n++ }",
+             "while (1) { t = s == s + ''; n++ }",
+         }) {
+        TestHost host;
+        JS_Script* unit = TestHost::Load(setup + loop);
+        ASSERT_NE(unit, nullptr) << loop;
+        JS_Context* context = JS_CreateEvalContext(host.Window(), unit, nullptr, host.Window());
+        const char* text = nullptr;
+        int code = JS_SUSPENDED;
+        for (int i = 0; i < 100 && GlobalNumber(host, "n") < 1 && code == JS_SUSPENDED; ++i)
+            code = JS_Evaluate(context, &text);  // until the loop runs
+        for (int slice = 0; slice < 4 && code == JS_SUSPENDED; ++slice) {
+            const long before = GlobalNumber(host, "n");
+            code = JS_Evaluate(context, &text);
+            const long rounds = GlobalNumber(host, "n") - before;
+            EXPECT_LE(rounds, 8) << loop;
+        }
+        EXPECT_EQ(code, JS_SUSPENDED) << loop;
+        EXPECT_GT(GlobalNumber(host, "n"), 1) << loop;
+        JS_DeleteEvalContext(context);
+        JS_DeleteScript(unit);
+    }
+}
+
+// s is 8 MiB; every way to a string past 16 MiB is a run-time error, reported with its expression.
+TEST(Budget, EveryWayPastTheStringLimitIsARunTimeError) {
+    const std::string x = Doubled("x", 23);
+    const std::string blank = Doubled(" ", 23);
+    struct Case {
+        std::string script;
+        const char* expression;
+    };
+    for (const Case& c : {
+             Case{x + "t = s + s + 'y'", "s+s+\"y\""},
+             Case{x + "s += s; s += 'y'", "s+=\"y\""},
+             Case{x + "a = new Array(3); a[0] = s; a[1] = s; t = a.join('')", "a.join(\"\")"},
+             Case{x + "a = new Array(2); t = a.join(s)", "a.join(s)"},
+             Case{"s = '%'; a = new Array(100); while (1) s = a.join(s)", "a.join(s)"},
+             Case{blank + "t = escape(s)", "escape(s)"},
+             Case{x + "s += s; t = s.big()", "s.big()"},
+             Case{x + "s += s; t = s.link('y')", "s.link(\"y\")"},
+         }) {
+        TestHost host;
+        host.maxCalls = 200;
+        const RunResult r = host.Run(c.script);
+        EXPECT_EQ(r.code, JS_RUN_ERROR) << c.script;
+        ASSERT_EQ(host.errors.size(), 1u) << c.script;
+        EXPECT_NE(host.errors[0].text.find(c.expression), std::string::npos)
+            << c.script << " reported " << host.errors[0].text;
+    }
+}
+
+TEST(Budget, StringsUpToTheLimitAreBuilt) {
+    TestHost host;
+    host.maxCalls = 200;
+    const RunResult r = host.Run(Doubled("x", 23) + "a = new Array(2); a[0] = s; a[1] = s; t = a.join(''); t.length");
+    EXPECT_EQ(r.code, JS_DONE);
+    EXPECT_EQ(r.text, "16777216");
+}
