@@ -171,7 +171,7 @@ void ServerSession::AbortTransfer()
         m_link.linkWrite(AbortFrame);
     programClock().pause(10);
     m_inFlight.Busy = false;
-    const QString prompt(QChar(Ctl::CR));
+    const QString prompt{QChar(Ctl::CR)};
     QueueCommand(m_inFlight.Key, prompt, 1);
     programClock().pause(100);
     QueueCommand(m_inFlight.Key, prompt, 1);
