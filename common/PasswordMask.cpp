@@ -4,16 +4,25 @@
 
 namespace {
 
-const std::array<QLatin1String, 2> secretWords{QLatin1String("login "), QLatin1String("passwort")};
-
-// Length of the text to keep when a secret word starts at pos (after STX and blanks), else -1.
-qsizetype KeepBefore(const QString &text, qsizetype pos)
+// "login" counts only when a blank or a tab follows it.
+struct SecretWord
 {
-    while (pos < text.size() && (text.at(pos) == QChar(0x02) || text.at(pos).isSpace()))
+    QLatin1String word;
+    bool blankAfter;
+};
+const std::array<SecretWord, 2> secretWords{{{QLatin1String("login"), true}, {QLatin1String("passwort"), false}}};
+
+// Length of the text to keep when a secret word starts at pos (after STX and blanks before end),
+// else -1.
+qsizetype KeepBefore(const QString &text, qsizetype pos, qsizetype end)
+{
+    while (pos < end && (text.at(pos) == QChar(0x02) || text.at(pos).isSpace()))
         ++pos;
-    for (const QLatin1String &word : secretWords)
-        if (QStringView(text).mid(pos).startsWith(word, Qt::CaseInsensitive))
-            return pos + QLatin1String(word).trimmed().size();
+    const QStringView rest = QStringView(text).mid(pos);
+    for (const SecretWord &secret : secretWords)
+        if (rest.startsWith(secret.word, Qt::CaseInsensitive)
+            && (!secret.blankAfter || (rest.size() > secret.word.size() && rest.at(secret.word.size()).isSpace())))
+            return pos + secret.word.size();
     return -1;
 }
 
@@ -31,10 +40,11 @@ QString MaskPassword(const QString &text)
         qsizetype end = start;
         while (end < text.size() && !IsCommandSeparator(text.at(end)))
             ++end;
-        qsizetype keep = KeepBefore(text, start);
-        const qsizetype colon = text.indexOf(QLatin1Char(':'), start);
-        if (keep < 0 && colon >= 0 && colon < end)
-            keep = KeepBefore(text, colon + 1);
+        // Both searches stay inside the command: a long text of separators costs linear time.
+        qsizetype keep = KeepBefore(text, start, end);
+        const qsizetype colon = QStringView(text).sliced(start, end - start).indexOf(QLatin1Char(':'));
+        if (keep < 0 && colon >= 0)
+            keep = KeepBefore(text, start + colon + 1, end);
         if (keep >= 0)
             return text.left(keep);
         start = end + 1;

@@ -1,6 +1,7 @@
 #include "PasswordMask.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace {
 
@@ -16,11 +17,26 @@ TEST(PasswordMask, SecretsAreCutAfterTheirWord)
         {"A1: ver.,A2: login a b,kanal## **", "A1: ver.,A2: login"},
         {"A1: kanal## **", "A1: kanal## **"},
         {"A1: loginx", "A1: loginx"},
+        {"A1: login\t1 4711", "A1: login"},
+        {"A1:\tLogin\t\t1\t4711", "A1:\tLogin"},
+        {"A1: ver.\r\n\x02login\t 2 99", "A1: ver.\r\n\x02login"},
+        {"A1: login", "A1: login"},
         {"A1: zeit=12:00:00", "A1: zeit=12:00:00"},
         {"", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MaskPassword(QString::fromLatin1(c.text)), QString::fromLatin1(c.shown)) << c.text;
+}
+
+// A reply frame may fill the client's megabyte input buffer with separators: each command is
+// looked at once (searching the rest of the text from each one never ended).
+TEST(PasswordMask, MegabyteOfSeparatorsIsShownWhole)
+{
+    for (const char *unit : {",", "\r\n", "A: \r", "\x02 ,"}) {
+        const QString text = QString::fromLatin1(unit).repeated((1 << 20) / qsizetype(strlen(unit)));
+        EXPECT_EQ(MaskPassword(text), text) << unit;
+        EXPECT_EQ(MaskPassword(text + "login 1 4711"), text + "login") << unit;
+    }
 }
 
 } // namespace
