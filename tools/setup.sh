@@ -4,6 +4,10 @@ set -euo pipefail
 packages=(cmake ninja-build ccache g++ pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
           libsodium-dev libgtest-dev libgmock-dev googletest libbenchmark-dev)
+# The fuzz targets (tools/fuzz.sh) need clang and its fuzzing runtime: only when asked for.
+if [ "${OXA_FUZZ:-0}" = 1 ] || [ "${1:-}" = --fuzz ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,84 @@
+// Settings files as they may stand on disk: read, written back by a change that keeps the
+// content, and read again, they hold the same sections, keys and values in the same order.
+#include "FuzzCheck.h"
+#include "IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using Content = std::vector<std::pair<QString, QStringList>>;
+
+Content ContentOf(const IniFile &ini)
+{
+    Content content;
+    for (const QString &section : ini.ReadSections())
+        content.emplace_back(section, ini.ReadSectionValues(section));
+    return content;
+}
+
+bool Storable(const QString &text)
+{
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
+}
+
+QTemporaryDir *scratch;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    const QString base = QFile::exists("/dev/shm") ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    scratch = new QTemporaryDir(base + QStringLiteral("/oxa-fuzz-XXXXXX"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = scratch->filePath(QStringLiteral("FUZZ.INI"));
+    {
+        QFile file(path);
+        FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    IniFile ini(path);
+    Content content = ContentOf(ini);
+    for (const auto &[section, values] : content)
+        for (const QString &line : values) {
+            const QString key = line.section(QLatin1Char('='), 0, 0);
+            FUZZ_CHECK(ini.ValueExists(section, key));
+            FUZZ_CHECK(ini.ReadString(section, key, QString()) == line.mid(key.size() + 1));
+            ini.ReadInteger(section, key, 0);
+        }
+
+    // A write that keeps the content: a value written again as it stands, or a new key.
+    bool written = false;
+    for (auto &[section, values] : content) {
+        if (!Storable(section) || section.contains(QLatin1Char(']')))
+            continue;
+        for (const QString &line : values) {
+            const QString key = line.section(QLatin1Char('='), 0, 0);
+            const QString value = line.mid(key.size() + 1);
+            if (Storable(key) && Storable(value)) {
+                FUZZ_CHECK(ini.WriteString(section, key, value));
+                written = true;
+                break;
+            }
+        }
+        if (!written && !ini.ValueExists(section, QStringLiteral("FUZZKEY"))) {
+            FUZZ_CHECK(ini.WriteString(section, QStringLiteral("FUZZKEY"), QStringLiteral("1")));
+            values += QStringLiteral("FUZZKEY=1");
+            written = true;
+        }
+        if (written)
+            break;
+    }
+    if (!written)
+        return 0;
+    FUZZ_CHECK(ContentOf(ini) == content);
+    const IniFile again(path);
+    FUZZ_CHECK(ContentOf(again) == content);
+    return 0;
+}

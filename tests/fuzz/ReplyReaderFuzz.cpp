@@ -1,0 +1,73 @@
+// The client's reading of the server's reply frames, fed in pieces while commands are sent: the
+// input stays capped, and the lines a window gets are cut at CR LF and hold no SUB.
+#include "ChildMessage.h"
+#include "ClientMessages.h"
+#include "Clock.h"
+#include "CommandFrames.h"
+#include "FuzzPiece.h"
+#include "ServerSession.h"
+#include "WindowRegistry.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+struct Link : SessionLink
+{
+    bool linkConnected() const override { return true; }
+    void linkWrite(const QByteArray &) override {}
+    void postSendNext() override {}
+    void writeLog(const QString &) override {}
+    void showCommand(const QString &) override {}
+    void credentialRequest(const QString &) override {}
+};
+
+struct Window : QObject
+{
+    bool event(QEvent *e) override
+    {
+        if (!ChildMessage::isChildMessage(e))
+            return QObject::event(e);
+        const auto *m = static_cast<ChildMessage *>(e);
+        if (m->message() == WM_STATION_REPLY)
+            for (const QString &line : *reinterpret_cast<const QStringList *>(m->lParam()))
+                FUZZ_CHECK(!line.contains(QStringLiteral("\r\n")) && !line.contains(QChar(Ctl::SUB)));
+        return true;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    static FakeClock clock;
+    setProgramClock(&clock);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    Link link;
+    ServerSession session(link);
+    Window window;
+    const int32_t id = WindowRegistry::instance().add(&window);
+    while (in.remaining_bytes() > 0) {
+        switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+        case 0:
+            session.QueueCommand(id, QStringLiteral("A: ver."), in.ConsumeBool() ? 1 : 0);
+            session.PumpCommandQueue();
+            break;
+        case 1:
+            session.StartConnection(in.PickValueInArray({0, 1, 2, 10}));
+            break;
+        default:
+            session.Received(NextPiece(in, int(ServerSession::ReadBlock)));
+            break;
+        }
+        FUZZ_CHECK(session.InputBufferSize() <= ServerSession::InputBufferCap);
+    }
+    WindowRegistry::instance().remove(id);
+    return 0;
+}
