@@ -4,8 +4,9 @@
 #include "CodePage.h"
 #include "CommandFrames.h"
 #include "FuzzCheck.h"
-#include "StationForm.h"
+#include "ParaTable.h"
 #include "StationIdent.h"
+#include "StationSteps.h"
 
 namespace {
 
@@ -31,8 +32,15 @@ void CheckLine(const QString &line)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    StationSteps steps({QStringLiteral("whoami"), QStringLiteral("ver."), QStringLiteral("K## **")}, 1);
-    steps.QueueAllQueries();
+    ParaTable grid;
+    StationSteps steps({{QStringLiteral("whoami")}, {QStringLiteral("aa:dirn_,")},
+                        {QStringLiteral("Kanal## **"), &grid, 1}, {QStringLiteral("EEinh## **")}},
+                       1);
+    steps.ResendLimit = 2;
+    steps.OnIdentified = [&steps] { steps.QueueParameterQueries(); };
+    // A line the window reads itself: an odd length counts as unreadable.
+    steps.OnLine = [](const CommandRecord &, int, const QString &line) { return line.size() % 2 == 0; };
+    steps.QueueIdentification();
     while (in.remaining_bytes() > 0) {
         if (steps.StepList.isEmpty() || in.ConsumeIntegralInRange<int>(0, 15) == 0) {
             if (steps.StationChange(in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegralInRange<int>(0, 3))
