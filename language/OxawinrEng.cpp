@@ -282,6 +282,8 @@ constexpr TextEntry Texts[] = {
     {55737, "Starts the LAN server on this PC before connecting"},
     {55738, "Network serial COM servers and R7225 by TCP"},
     {55739, "Service with login by user and password"},
+    {55800, "Displays curves from selected channels."},
+    {55801, "Display of measured values"},
 };
 
 static_assert(ValidTable(Texts, 1));

@@ -282,6 +282,8 @@ constexpr TextEntry Texts[] = {
     {52737, "Startet vor dem Verbinden den LAN-Server auf diesem PC"},
     {52738, "Serielle COM-Server im Netz und R7225 über TCP"},
     {52739, "Dienst mit Anmeldung durch Benutzer und Passwort"},
+    {52800, "Zeigt die Kurven der gewählten Kanäle"},
+    {52801, "Messwertdarstellung"},
 };
 
 static_assert(ValidTable(Texts, 0));

@@ -282,6 +282,8 @@ constexpr TextEntry Texts[] = {
     {58737, "Avvia il server LAN su questo PC prima del collegamento"},
     {58738, "Server COM seriali in rete e R7225 via TCP"},
     {58739, "Servizio con accesso tramite utente e password"},
+    {58800, "Mostra le curve dei canali selezionati"},
+    {58801, "Visualizzazione dei valori misurati"},
 };
 
 static_assert(ValidTable(Texts, 2));

@@ -282,6 +282,8 @@ constexpr TextEntry Texts[] = {
     {61737, "Inicia o servidor LAN neste PC antes de ligar"},
     {61738, "Servidores COM série em rede e R7225 por TCP"},
     {61739, "Serviço com início de sessão por utilizador e palavra-passe"},
+    {61800, "Displays curves from selected channels."},
+    {61801, "Apresentação dos valores medidos"},
 };
 
 static_assert(ValidTable(Texts, 3));
