@@ -13,7 +13,7 @@ const QDate DayZero(1899, 12, 30);
 // The mappings round in extended precision, a half going to the even neighbour.
 int RoundRow(long double row)
 {
-    return int(std::nearbyintl(row));
+    return int(std::rint(row));
 }
 
 // value clamped to at most high, then to at least low; NaN counts as above high.

@@ -124,6 +124,7 @@ void TKurve32::SetMaxLauf(int count)
     m_tMin = m_tMax = 0;
     m_xStep = 0;
     m_visibleCount = m_savedVisible = count;
+    m_invalid = true;
     DoCursMax();
 }
 
@@ -166,6 +167,7 @@ void TKurve32::SetMaxKurven(int count)
     m_values.assign(size_t(RingSize) * size_t(count), 0.0f);
     std::fill(m_times.begin(), m_times.end(), 0.0);
     std::fill(m_x.begin(), m_x.end(), 0);
+    m_invalid = true;
 }
 
 void TKurve32::SetDaTiForm(TDaTiForm form)
@@ -208,6 +210,7 @@ void TKurve32::SetRelay(uint32_t relays)
 void TKurve32::SetRelAnz(int count)
 {
     m_relAnz = std::clamp(count, 0, RelayCount);
+    m_invalid = true;
     m_shownRelayCount = 0;
     for (int r = 0; r < m_relAnz; ++r)
         if (m_relay & (1u << r))
@@ -306,7 +309,9 @@ void TKurve32::AddValues(std::span<const float> values, TDateTime time, uint32_t
             DoCursMax();
         }
         RenderChart(true);
-        update();
+        UpdateOverlay();
+    } else {
+        m_invalid = true;   // drawn by the next paint
     }
 }
 
@@ -400,8 +405,9 @@ void TKurve32::SetKurvenRec(int index, const TKurvenRec &record, bool redraw)
     curve.Unit = record.Unit.trimmed().left(4);
     curve.Colour = NonNegativeMod(record.Colour, int(CurvePalette.size()));
     curve.Style = NonNegativeMod(record.Style, int(CurveStyles.size()));
+    m_invalid = true;
     if (redraw)
-        Invalidate();
+        update();
 }
 
 TOriginalRec TKurve32::OriginalRange(int index) const
@@ -445,8 +451,9 @@ void TKurve32::AutoScale(int index, float &low, float &high, bool redraw)
     curve.Low = low;
     curve.High = high;
     m_saved.at(size_t(index)) = {low, high};
+    m_invalid = true;
     if (redraw)
-        Invalidate();
+        update();
 }
 
 int TKurve32::ShownCurveCount() const

@@ -63,6 +63,9 @@ enum TKursorMode : uint8_t { kmZoom, kmVerti, kmHori };
 enum class TimeAxisKind { Samples, Grid, Automatic, None };
 TimeAxisKind ChooseTimeAxis(bool evenlySpaced, TGitter gitter, TDateTime tMin, TDateTime tMax);
 
+// First line of the horizontal cursor's value box: the height of a row of the chart in percent.
+QString LevelBoxText(int row, int chartHeight);
+
 // Curve colours (by TKurvenRec::Colour) and line styles (by TKurvenRec::Style).
 enum TMarkKind : uint8_t { mkLine, mkSteps, mkCircles, mkSquares, mkBars };
 struct TCurveStyle
@@ -258,6 +261,7 @@ private:
     void RenderChart(bool newestTimeBox);
     void PaintOverlay();
     void Invalidate();
+    void UpdateOverlay();
 
     // Interaction helpers (Kurve32Mouse.cpp).
     void ZoomCurveRange(int index, int top, int bottom);
@@ -327,6 +331,7 @@ private:
     int m_levelBoxRow = 0;
 
     bool m_busy = false;
-    bool m_dirty = true;
+    bool m_invalid = true;                           // the chart must be drawn again
+    bool m_overlayOnly = false;                      // the next paint changes only the figures
     QImage m_cache;
 };

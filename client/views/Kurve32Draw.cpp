@@ -34,6 +34,13 @@ void TextOut(QPainter &canvas, int x, int y, const QString &text, const QColor &
     canvas.drawText(x, y + metrics.ascent(), text);
 }
 
+// Repeated points are left out: a zero-length segment makes the raster engine skip a pixel.
+void Append(QPolygon &points, QPoint point)
+{
+    if (points.isEmpty() || points.constLast() != point)
+        points << point;
+}
+
 void DrawPolyline(QPainter &canvas, QPolygon &points)
 {
     if (points.size() > 1)
@@ -47,6 +54,14 @@ QColor FigureColour(const QColor &backColour)
 }
 
 } // namespace
+
+QString LevelBoxText(int row, int chartHeight)
+{
+    if (chartHeight <= 0)
+        return QString();
+    const double percent = double(chartHeight - row) / chartHeight * 100;
+    return QStringLiteral("Y -> %1%").arg(int(std::trunc(percent)));
+}
 
 int TKurve32::CursorBoxWidth() const
 {
@@ -206,9 +221,9 @@ void TKurve32::DrawCurve(QPainter &canvas, const TYNorm &norm, const TKurvenRec 
                 continue;
             }
             if (style.Mark == mkSteps)
-                points << QPoint(x, level);
+                Append(points, QPoint(x, level));
             level = row(v);
-            points << QPoint(x, level);
+            Append(points, QPoint(x, level));
         }
         DrawPolyline(canvas, points);
         break;
@@ -278,7 +293,8 @@ void TKurve32::DrawRelayTracks(QPainter &canvas, int top, int left, int height)
             const int slot = Slot(m_start + o + 1);
             const int x = left + m_x.at(size_t(slot));
             const int now = level(slot);
-            points << QPoint(x, previous) << QPoint(x, now);
+            Append(points, QPoint(x, previous));
+            Append(points, QPoint(x, now));
             previous = now;
         }
         DrawPolyline(canvas, points);
@@ -439,15 +455,14 @@ void TKurve32::DrawLevelBox(QPainter &canvas, int row)
     if (chartHeight <= 0)
         return;
     const double level = double(chartHeight - row) / chartHeight;
-    const QString text = QStringLiteral("Y -> %1%").arg(int(std::trunc(level * 100)));
-    DrawValueBox(canvas, text, 5, [&](int, const TKurvenRec &curve) {
+    DrawValueBox(canvas, LevelBoxText(row, chartHeight), 5, [&](int, const TKurvenRec &curve) {
         return level * (double(curve.High) - curve.Low) + curve.Low;
     });
 }
 
 void TKurve32::RenderChart(bool newestTimeBox)
 {
-    m_dirty = false;
+    m_invalid = false;
     m_cursorActive = false;
     m_figure = Figure::None;
     m_levelBox = false;
@@ -465,16 +480,24 @@ void TKurve32::RenderChart(bool newestTimeBox)
 
 void TKurve32::Invalidate()
 {
-    m_dirty = true;
+    m_invalid = true;
     update();
 }
 
-// The cached chart, then the cursor figure and the value box over it.
+void TKurve32::UpdateOverlay()
+{
+    m_overlayOnly = true;
+    update();
+}
+
+// A paint draws the chart again into the cached image, unless only the cursor figures or the
+// value box changed; then the cached chart, the figure and the value box.
 void TKurve32::paintEvent(QPaintEvent *)
 {
     try {
-        if (m_dirty || m_cache.size() != size())
+        if (m_invalid || !m_overlayOnly || m_cache.size() != size())
             RenderChart(false);
+        m_overlayOnly = false;
         if (!m_cache.isNull())
             PaintOverlay();
     } catch (const std::exception &error) {

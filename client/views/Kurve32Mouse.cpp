@@ -66,7 +66,7 @@ void TKurve32::BeginMouseAction(int x, int y)
         break;
     }
     DoLaufChange();
-    update();
+    UpdateOverlay();
 }
 
 void TKurve32::TrackMouse(int x, int y, bool buttonHeld)
@@ -76,7 +76,7 @@ void TKurve32::TrackMouse(int x, int y, bool buttonHeld)
         if (m_cursorActive) {
             m_figure = Figure::None;
             m_cursorActive = false;
-            update();
+            UpdateOverlay();
         }
         return;
     }
@@ -108,7 +108,7 @@ void TKurve32::TrackMouse(int x, int y, bool buttonHeld)
         m_timeBoxSlot = -1;
         break;
     }
-    update();
+    UpdateOverlay();
 }
 
 void TKurve32::EndMouseAction()
@@ -117,7 +117,7 @@ void TKurve32::EndMouseAction()
     m_cursorActive = false;
     m_lastMouseTick = programClock().tickMs();
     m_figure = Figure::None;
-    update();
+    UpdateOverlay();
     if (m_kursorModus != kmZoom)
         return;
     if (std::abs(m_x0 - m_x1) < MinZoomFrame || std::abs(m_y0 - m_y1) < MinZoomFrame)
@@ -186,7 +186,7 @@ void TKurve32::MoveCursor(int delta)
     }
     emit OnCursPos(m_cursorPos);
     m_cursorActive = true;
-    update();
+    UpdateOverlay();
 }
 
 bool TKurve32::ToggleWholeView()

@@ -6,9 +6,9 @@
 #include <QImage>
 #include <vector>
 
-inline TDateTime TestTime(int second)
+inline TDateTime TestTime(int second, int stepMs = 1000)
 {
-    return EncodeDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)) + second / 86400.0;
+    return EncodeDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)) + double(second) * stepMs / 86400000.0;
 }
 
 // Curve i: colour i, polyline style 3 (one pixel), range 0..10, shown.
@@ -24,15 +24,15 @@ inline void SetupCurves(TKurve32 &chart, int count)
     }
 }
 
-// n samples one second apart; every curve takes value(sample, curve).
+// n samples stepMs apart (one second by default); every curve takes value(sample, curve).
 template <typename ValueOf>
-void AddSamples(TKurve32 &chart, int n, ValueOf value, int firstSecond = 0)
+void AddSamples(TKurve32 &chart, int n, ValueOf value, int stepMs = 1000)
 {
     std::vector<float> values(size_t(chart.MaxKurven()));
     for (int s = 0; s < n; ++s) {
         for (int c = 0; c < chart.MaxKurven(); ++c)
             values[size_t(c)] = value(s, c);
-        chart.AddValues(values, TestTime(firstSecond + s), 0, false);
+        chart.AddValues(values, TestTime(s, stepMs), 0, false);
     }
 }
 

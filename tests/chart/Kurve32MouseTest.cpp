@@ -1,0 +1,248 @@
+#include "ChartTestHelpers.h"
+#include "Clock.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A shown 410 x 120 chart (chart height 100) with one curve whose value is the sample's number.
+class ChartMouse : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setProgramClock(&clock);
+        chart.resize(410, 120);
+        chart.SetLnColor(Qt::white);
+        SetupCurves(chart, 1);
+        TKurvenRec curve = chart.GetKurvenRec(0);
+        curve.High = 100;
+        chart.SetKurvenRec(0, curve, false);
+        chart.SetOriginalRange(0, 0, 100);
+        chart.SetMaxLauf(50);
+        chart.SetLaufAnzeige(true);
+        AddSamples(chart, 50, [](int s, int) { return float(s); });
+        chart.show();
+        Rendered(chart);
+    }
+    void TearDown() override { setProgramClock(nullptr); }
+
+    void Drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(&chart, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&chart, to);
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, to);
+    }
+    // The sample whose column is nearest to x in the last drawing.
+    int SampleAt(int x) const
+    {
+        int best = 0;
+        for (int o = 1; o < chart.VisibleCount(); ++o)
+            if (std::abs(SampleColumn(chart, o) - x) < std::abs(SampleColumn(chart, best) - x))
+                best = o;
+        return best;
+    }
+
+    FakeClock clock;
+    TKurve32 chart;
+};
+
+} // namespace
+
+TEST_F(ChartMouse, SmallFramesAreIgnored)
+{
+    struct Case
+    {
+        int dx, dy;
+        bool zooms = false;
+    };
+    const Case cases[] = {{10, 90}, {11, 90, true}, {200, 10}, {200, 11, true}, {-11, -90, true}, {-10, -90}};
+    for (const Case &c : cases) {
+        chart.ResumeLive();
+        const QPoint from(c.dx < 0 ? 300 : 100, c.dy < 0 ? 100 : 10);
+        Drag(from, from + QPoint(c.dx, c.dy));
+        const TKurvenRec &curve = chart.GetKurvenRec(0);
+        EXPECT_EQ(curve.Low != 0 || curve.High != 100, c.zooms) << c.dx << " x " << c.dy;
+        EXPECT_FALSE(chart.LaufAnzeige());            // a press stops the live display
+    }
+}
+
+TEST_F(ChartMouse, ValueZoomAndReturnToLive)
+{
+    QSignalSpy norm(&chart, &TKurve32::OnNorm);
+    QSignalSpy live(&chart, &TKurve32::OnLaufChange);
+    Drag(QPoint(100, 30), QPoint(120, 70));           // rows 20..60 of a 100-row chart
+    EXPECT_FLOAT_EQ(chart.GetKurvenRec(0).Low, 40);
+    EXPECT_FLOAT_EQ(chart.GetKurvenRec(0).High, 80);
+    EXPECT_FLOAT_EQ(chart.OriginalRange(0).Low, 0);
+    EXPECT_FLOAT_EQ(chart.OriginalRange(0).High, 100);
+    EXPECT_FALSE(chart.ViewSaved());                  // 20 pixels hold too few samples for a time zoom
+    ASSERT_EQ(norm.count(), 1);
+    EXPECT_FLOAT_EQ(norm.at(0).at(1).value<TKurvenRec>().High, 80);
+    chart.ResumeLive();
+    EXPECT_FLOAT_EQ(chart.GetKurvenRec(0).Low, 0);
+    EXPECT_FLOAT_EQ(chart.GetKurvenRec(0).High, 100);
+    EXPECT_TRUE(chart.LaufAnzeige());
+    EXPECT_TRUE(live.last().at(0).toBool());
+}
+
+TEST_F(ChartMouse, TimeZoomToTheRightAndToTheLeft)
+{
+    const int first = SampleAt(100);
+    const int last = SampleAt(300);
+    const TDateTime firstTime = chart.SampleTime(TKurve32::Slot(chart.Start() + first + 1));
+    const TDateTime lastTime = chart.SampleTime(TKurve32::Slot(chart.Start() + last + 1));
+    QSignalSpy cursMax(&chart, &TKurve32::OnCursMax);
+    Drag(QPoint(100, 10), QPoint(300, 110));
+    ASSERT_TRUE(chart.ViewSaved());
+    // The zoomed view runs from the samples at the frame's edges, give or take the neighbour.
+    EXPECT_NEAR(chart.SampleTime(TKurve32::Slot(chart.Start() + 1)), firstTime, 2.5 / 86400);
+    EXPECT_NEAR(chart.SampleTime(TKurve32::Slot(chart.Start() + chart.VisibleCount())), lastTime, 2.5 / 86400);
+    ASSERT_EQ(cursMax.count(), 1);
+    EXPECT_EQ(cursMax.at(0).at(0).toInt(), chart.VisibleCount());
+    EXPECT_EQ(chart.CursorPos(), chart.VisibleCount() / 2);
+
+    // A second zoom, dragged leftwards, works on the zoomed view.
+    Rendered(chart);
+    const int count = chart.VisibleCount();
+    Drag(QPoint(390, 10), QPoint(60, 110));
+    EXPECT_TRUE(chart.ViewSaved());
+    EXPECT_LE(chart.VisibleCount(), count);
+    EXPECT_GT(chart.VisibleCount(), 5);
+}
+
+TEST_F(ChartMouse, HeldZoomDoesNotSlideWithNewSamples)
+{
+    Drag(QPoint(100, 10), QPoint(300, 110));
+    ASSERT_TRUE(chart.ViewSaved());
+    const int start = chart.Start();
+    const int count = chart.VisibleCount();
+    AddSamples(chart, 3, [](int, int) { return 1.0f; });
+    EXPECT_EQ(chart.Start(), start);
+    EXPECT_EQ(chart.VisibleCount(), count);
+    EXPECT_EQ(chart.SavedStart(), TKurve32::Slot(chart.WPtr() - 50));
+    // Live display again: the next redrawing sample restores the live view.
+    chart.ResumeLive();
+    const float v[] = {1};
+    chart.AddValues(v, TestTime(100), 0, true);
+    EXPECT_FALSE(chart.ViewSaved());
+    EXPECT_EQ(chart.Start(), TKurve32::Slot(chart.WPtr() - 50));
+    EXPECT_EQ(chart.VisibleCount(), 50);
+}
+
+TEST_F(ChartMouse, VerticalCursorReadsTheSampleUnderIt)
+{
+    chart.SetKursorModus(kmVerti);
+    Rendered(chart);
+    ASSERT_EQ(chart.ChartWidth(), 410 - 46 - 60);
+    QSignalSpy cursPos(&chart, &TKurve32::OnCursPos);
+    const int x = SampleColumn(chart, 10);
+    QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(50, 50));
+    QTest::mouseMove(&chart, QPoint(x, 50));
+    ASSERT_GE(cursPos.count(), 1);
+    const int position = cursPos.last().at(0).toInt();
+    EXPECT_EQ(position, chart.CursorPos());
+    EXPECT_FLOAT_EQ(chart.SampleValue(TKurve32::Slot(chart.Start() + position - 1), 0), 10);
+    // The line is visible on the black background, and the value box shows the curve's line sample.
+    const QImage image = Rendered(chart);
+    EXPECT_EQ(CountColour(image, 0xFFFFFF, QRect(x, 11, 1, chart.ChartHeight() - 1)), chart.ChartHeight() - 1);
+    const int boxLeft = chart.ChartWidth() + 52;
+    EXPECT_GT(CountColour(image, CurvePalette.at(0), QRect(boxLeft, 10, 15, 100)), 5);
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(x, 50));
+    EXPECT_EQ(CountColour(Rendered(chart), 0xFFFFFF, QRect(x, 36, 1, 23)), 0);   // the line went
+}
+
+TEST_F(ChartMouse, CursorsContrastWithTheBackground)
+{
+    chart.SetKursorModus(kmHori);
+    for (const QColor &back : {QColor(Qt::black), QColor(Qt::white), QColor(0x808080), QColor(0xFFFF00)}) {
+        chart.SetBGColor(back);
+        Rendered(chart);
+        QTest::mousePress(&chart, Qt::LeftButton, {}, QPoint(200, 40));
+        QTest::mouseMove(&chart, QPoint(200, 60));
+        const QImage image = Rendered(chart);
+        QTest::mouseRelease(&chart, Qt::LeftButton, {}, QPoint(200, 60));
+        int differing = 0;
+        for (int x = 60; x < 250; ++x)
+            if ((image.pixel(x, 60) & 0xFFFFFF) != (back.rgb() & 0xFFFFFF))
+                ++differing;
+        EXPECT_GT(differing, 180) << back.name().toStdString();
+    }
+    EXPECT_EQ(LevelBoxText(50, 100), QStringLiteral("Y -> 50%"));
+    EXPECT_EQ(LevelBoxText(0, 100), QStringLiteral("Y -> 100%"));
+    EXPECT_EQ(LevelBoxText(33, 99), QStringLiteral("Y -> 66%"));
+    EXPECT_EQ(LevelBoxText(10, 0), QString());
+}
+
+TEST_F(ChartMouse, MoveCursorStaysInsideTheView)
+{
+    chart.SetKursorModus(kmVerti);
+    QSignalSpy cursPos(&chart, &TKurve32::OnCursPos);
+    chart.MoveCursor(0);                              // shows the cursor where it is
+    chart.MoveCursor(100000);
+    EXPECT_EQ(chart.CursorPos(), chart.VisibleCount());
+    chart.MoveCursor(1);
+    EXPECT_EQ(chart.CursorPos(), chart.VisibleCount());
+    ASSERT_EQ(cursPos.count(), 3);
+    EXPECT_EQ(cursPos.last().at(0).toInt(), chart.VisibleCount());
+    chart.MoveCursor(-100000);
+    EXPECT_EQ(chart.CursorPos(), 1);
+    EXPECT_TRUE(chart.CursorActive());
+    QTest::mouseMove(&chart, QPoint(200, 50));        // moving the mouse removes a stepped cursor
+    EXPECT_FALSE(chart.CursorActive());
+}
+
+TEST_F(ChartMouse, WholeViewToggles)
+{
+    QSignalSpy cursMax(&chart, &TKurve32::OnCursMax);
+    const int start = chart.Start();
+    const int count = chart.VisibleCount();
+    EXPECT_TRUE(chart.ToggleWholeView());
+    EXPECT_EQ(chart.VisibleCount(), 3000);
+    EXPECT_EQ(chart.Start(), chart.WPtr());           // ends with the newest sample
+    EXPECT_FALSE(chart.LaufAnzeige());
+    EXPECT_FALSE(chart.ToggleWholeView());
+    EXPECT_EQ(chart.Start(), start);
+    EXPECT_EQ(chart.VisibleCount(), count);
+    EXPECT_EQ(cursMax.count(), 2);
+}
+
+TEST_F(ChartMouse, LeftDragWithThinnedSamplesKeepsStartInTheRing)
+{
+    chart.resize(720, 220);                           // 660 columns for 3000 samples: step 5
+    AddSamples(chart, 3000, [](int s, int) { return float(s % 100); });
+    chart.ToggleWholeView();
+    Rendered(chart);
+    ASSERT_EQ(chart.DrawStep(), 5);
+    // Positions stay inside 1 .. VisibleCount + 1 whatever they start from.
+    struct Case
+    {
+        bool right;
+        int position, column, expected;
+    };
+    const Case cases[] = {
+        {false, 4, 0, 1}, {false, 3, 0, 1}, {false, 9000, 0, 1}, {false, 2, 100, 2},
+        {true, 1, 10000, 3001}, {true, -7, 0, 1}, {true, 3001, 10000, 3001},
+    };
+    for (const Case &c : cases) {
+        const int p = c.right ? chart.PositionRightOf(c.position, c.column)
+                              : chart.PositionLeftOf(c.position, c.column);
+        EXPECT_EQ(p, c.expected) << c.right << " " << c.position << " " << c.column;
+    }
+    for (const int to : {20, 52, 0}) {
+        Drag(QPoint(400, 20), QPoint(to, 200));
+        EXPECT_GE(chart.Start(), 0);
+        EXPECT_LT(chart.Start(), TKurve32::RingSize);
+        EXPECT_GE(chart.VisibleCount(), 1);
+        EXPECT_GE(chart.CursorPos(), 0);
+        Rendered(chart);
+    }
+    // Drags beyond the right edge end at the newest sample of the view.
+    chart.ToggleWholeView();
+    chart.ToggleWholeView();
+    Rendered(chart);
+    Drag(QPoint(100, 20), QPoint(719, 200));
+    EXPECT_EQ(TKurve32::Slot(chart.Start() + chart.VisibleCount()), chart.WPtr());
+}
