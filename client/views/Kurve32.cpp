@@ -103,8 +103,7 @@ void TKurve32::SetLanguage(TLanguage language)
 
 void TKurve32::SetProtokoll(bool on)
 {
-    m_protokoll = on;
-    Invalidate();
+    AssignAndRedraw(m_protokoll, on);
 }
 
 void TKurve32::SetLaufAnzeige(bool on)
@@ -148,14 +147,12 @@ void TKurve32::SetNachKomma(int decimals)
 
 void TKurve32::SetGestapelt(bool on)
 {
-    m_gestapelt = on;
-    Invalidate();
+    AssignAndRedraw(m_gestapelt, on);
 }
 
 void TKurve32::SetAequi(bool on)
 {
-    m_aequi = on;
-    Invalidate();
+    AssignAndRedraw(m_aequi, on);
 }
 
 void TKurve32::SetMaxKurven(int count)
@@ -172,26 +169,22 @@ void TKurve32::SetMaxKurven(int count)
 
 void TKurve32::SetDaTiForm(TDaTiForm form)
 {
-    m_daTiForm = form;
-    Invalidate();
+    AssignAndRedraw(m_daTiForm, form);
 }
 
 void TKurve32::SetGitter(TGitter gitter)
 {
-    m_gitter = gitter;
-    Invalidate();
+    AssignAndRedraw(m_gitter, gitter);
 }
 
 void TKurve32::SetBGColor(const QColor &colour)
 {
-    m_bgColor = colour;
-    Invalidate();
+    AssignAndRedraw(m_bgColor, colour);
 }
 
 void TKurve32::SetLnColor(const QColor &colour)
 {
-    m_lnColor = colour;
-    Invalidate();
+    AssignAndRedraw(m_lnColor, colour);
 }
 
 void TKurve32::SetKursorModus(TKursorMode mode)
@@ -219,8 +212,7 @@ void TKurve32::SetRelAnz(int count)
 
 void TKurve32::SetRelFrei(bool on)
 {
-    m_relFrei = on;
-    Invalidate();
+    AssignAndRedraw(m_relFrei, on);
 }
 
 QColor TKurve32::RelayColour(int relay) const

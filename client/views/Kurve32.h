@@ -262,6 +262,12 @@ private:
     void PaintOverlay();
     void Invalidate();
     void UpdateOverlay();
+    template <typename T>
+    void AssignAndRedraw(T &field, const T &value)
+    {
+        field = value;
+        Invalidate();
+    }
 
     // Interaction helpers (Kurve32Mouse.cpp).
     void ZoomCurveRange(int index, int top, int bottom);
