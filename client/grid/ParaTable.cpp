@@ -84,9 +84,19 @@ ParaTable::ParaTable()
 
 void ParaTable::SetRowCount(int rows)
 {
-    if (rows < 2)
-        throw std::invalid_argument("ParaTable::SetRowCount: a grid needs a data row");
-    m_cells.resize(size_t(rows), std::vector<QString>(m_styles.size()));
+    m_cells.resize(size_t(std::max(rows, 1)), std::vector<QString>(m_styles.size()));
+    ContentsChanged(Change::Rows);
+}
+
+void ParaTable::SetFixedRows(int rows)
+{
+    m_fixedRows = std::max(rows, 0);
+    ContentsChanged(Change::Rows);
+}
+
+void ParaTable::SetFixedCols(int cols)
+{
+    m_fixedCols = std::max(cols, 0);
     ContentsChanged(Change::Rows);
 }
 
@@ -114,16 +124,16 @@ void ParaTable::ContentsChanged(Change change)
 
 bool ParaTable::IsDataCell(int col, int row) const
 {
-    return col >= 1 && row >= 1 && col < ColCount() && row < RowCount();
+    return col >= m_fixedCols && row >= m_fixedRows && col < ColCount() && row < RowCount();
 }
 
 void ParaTable::SetColumns(const std::vector<TParaTabStyle> &styles, const QString &title)
 {
-    if (styles.size() < 2)
-        throw std::invalid_argument("ParaTable::SetColumns: a grid needs a data column");
-    m_styles.assign(styles.size(), TParaTabStyle());
+    // The title column is always there.
+    const size_t count = std::max<size_t>(styles.size(), 1);
+    m_styles.assign(count, TParaTabStyle());
     for (auto &row : m_cells)
-        row.resize(styles.size());
+        row.resize(count);
     Title = title;
     for (size_t c = 0; c < styles.size(); ++c)
         SetColumnStyle(int(c), styles.at(c).Caption, styles.at(c));
@@ -145,7 +155,7 @@ void ParaTable::SetColumnStyle(int col, const QString &caption, const TParaTabSt
 void ParaTable::SetRowTitles(const QStringList &titles)
 {
     SetRowCount(int(titles.size()));
-    for (int i = 0; i < RowCount(); ++i)
+    for (int i = 0; i < std::min(int(titles.size()), RowCount()); ++i)
         Cell(0, i) = BeforeChar(titles.at(i), QLatin1Char(';'));
     ZeroAll();
 }
@@ -270,7 +280,9 @@ void ParaTable::InsertRow(int index, const QString &text)
     if (index < 1 || index > RowCount())
         return;
     m_cells.insert(m_cells.begin() + index, std::vector<QString>(m_styles.size()));
-    SetRowFields(index, text, QLatin1Char(';'));
+    // An empty text leaves the new row empty; "0" in a command table would be sent.
+    if (!text.isEmpty())
+        SetRowFields(index, text, QLatin1Char(';'));
     ContentsChanged(Change::Rows);
 }
 
@@ -360,14 +372,13 @@ CellCommit ParaTable::SelectCell(int col, int row)
         }
         TableChanged(Change::Cells);
     }
-    // A refused entry keeps tracking on its cell, so it is checked again when left again.
+    // Also after a refusal: the widget stays on the refused cell and tracks it again when
+    // an editor opens there (TParaGrid), so a new entry is checked again.
     m_entryEdited = false;
-    if (result.accepted) {
-        m_editCol = col;
-        m_editRow = row;
-        m_entryText = col >= 0 && row >= 0 && col < ColCount() && row < RowCount()
-            ? GetCell(col, row) : QString();
-    }
+    m_editCol = col;
+    m_editRow = row;
+    m_entryText = col >= 0 && row >= 0 && col < ColCount() && row < RowCount()
+        ? GetCell(col, row) : QString();
     return result;
 }
 
@@ -440,8 +451,8 @@ QString ParaTable::LoadGridFile(const QString &fileName, const QString &model, c
     const QString upperModel = model.toUpper();
     if (title.contains(QLatin1Char('*'))) {
         Title = title;
-        // Line i fills data row i - 1, every data row that has a line.
-        for (int i = 2; i <= RowCount() && i < lines.size(); ++i)
+        // Line i fills row i - 1 while i is below the row count: the last row is not filled.
+        for (int i = 2; i < RowCount() && i < lines.size(); ++i)
             SetRowFields(i - 1, lines.at(i), Tab);
         ContentsChanged(Change::Cells);
         return {};
@@ -454,11 +465,12 @@ QString ParaTable::LoadGridFile(const QString &fileName, const QString &model, c
     const QStringList header = lines.at(1).toUpper().split(Tab);
     const QString upperNames = names.toUpper();
     lines.remove(0, 2);
+    const bool byPosition = upperNames == QLatin1String("*");
     for (int f = 0; f < std::min(int(header.size()), ColCount()); ++f) {
         // Stored files rely on the field being found anywhere in the names.
         const QString &field = header.at(f);
         const qsizetype at = field.isEmpty() ? -1 : upperNames.indexOf(field);
-        int col = at < 0 ? -1 : CountChar(upperNames.left(at), Tab);
+        int col = byPosition ? f : at < 0 ? -1 : CountChar(upperNames.left(at), Tab);
         if (col >= ColCount())
             col = -1;
         for (int k = 0; k < lines.size(); ++k) {

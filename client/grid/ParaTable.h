@@ -20,6 +20,7 @@ QString RowRangeList(const std::vector<int> &rows);
 struct CellCommit
 {
     bool accepted = true;   // false: an identifier was refused, the grid stays on its cell
+                            // (tracking moves on all the same)
     QString refusedText;    // the text as entered, when refused
     bool changed = false;   // the cell's text differs from the text it had when entered
     int col = 0;
@@ -35,7 +36,15 @@ public:
 
     int ColCount() const { return int(m_styles.size()); }
     int RowCount() const { return int(m_cells.size()); }
-    void SetRowCount(int rows);     // at least 2; new cells are empty
+    void SetRowCount(int rows);     // at least 1 (the header row); new cells are empty
+
+    // Rows and columns drawn as titles that never become current (1 and 1 at creation).
+    // Row 0 and column 0 stay cells of the table either way.
+    int FixedRows() const { return m_fixedRows; }
+    int FixedCols() const { return m_fixedCols; }
+    void SetFixedRows(int rows);
+    void SetFixedCols(int cols);
+    bool IsDataCell(int col, int row) const;    // not fixed, inside the table
 
     QString GetCell(int col, int row) const;
     void SetCell(int col, int row, const QString &text);
@@ -69,7 +78,7 @@ public:
     int CountChanged();
     int CountChangedInColumn(int col);
 
-    // Validates the tracked cell and moves tracking to (col, row) unless the entry is refused.
+    // Validates the tracked cell and moves tracking to (col, row).
     CellCommit SelectCell(int col, int row);
     int EditCol() const { return m_editCol; }
     int EditRow() const { return m_editRow; }
@@ -97,7 +106,6 @@ protected:
 
 private:
     QString &Cell(int col, int row) { return m_cells.at(size_t(row)).at(size_t(col)); }
-    bool IsDataCell(int col, int row) const;
     QStringList DefaultFields(int col) const;   // index = row; row 0 unused
     void SetRowFields(int row, QString text, QChar sep);
     int CountChangedIn(int col) const;
@@ -110,6 +118,8 @@ private:
     int m_linkedColumn1 = 0;
     int m_linkedColumn2 = 0;
     int m_ownLinkedColumn = 0;
+    int m_fixedRows = 1;
+    int m_fixedCols = 1;
     int m_editCol = 1;
     int m_editRow = 1;
     QString m_entryText;

@@ -65,7 +65,36 @@ TEST(ParaTable, CreatedWithZeroDataCells)
     EXPECT_EQ(t.EditRow(), 1);
     EXPECT_EQ(t.EntryText(), "0");
     EXPECT_THROW(t.GetCell(5, 1), std::out_of_range);
-    EXPECT_THROW(t.SetRowCount(1), std::invalid_argument);
+}
+
+TEST(ParaTable, OneRowOrOneColumnIsAGrid)
+{
+    // A station without channels leaves the header row alone; a table may have only titles.
+    ParaTable t;
+    MakeTable(t, 2);
+    t.SetCell(2, 1, "5");
+    ASSERT_NO_THROW(t.SetRowCount(1));
+    EXPECT_EQ(t.RowCount(), 1);
+    EXPECT_EQ(t.CountChanged(), 0);
+    EXPECT_TRUE(t.BuildCommands(2, "Puls## **", true).isEmpty());
+    t.ZeroAll();
+    t.RestoreDefaults();
+    EXPECT_EQ(t.TableText(), "\tKanal\tPuls\tZKonst\tLonID\tLonType\r\n");
+    ASSERT_NO_THROW(t.SetRowCount(0));
+    EXPECT_EQ(t.RowCount(), 1);
+    t.SetRowCount(3);
+    EXPECT_EQ(t.RowAsLine(2, ';'), ";;;;;");
+
+    ASSERT_NO_THROW(t.SetColumns({ColumnStyle("Titel", ColText)}, "T"));
+    EXPECT_EQ(t.ColCount(), 1);
+    EXPECT_EQ(t.RowAsLine(0, ';'), "Titel");
+    t.SetRowTitles({"", "A", "B"});
+    EXPECT_EQ(t.RowAsLine(2, ';'), "B");
+    EXPECT_EQ(t.CountChanged(), 0);
+    ASSERT_NO_THROW(t.SetColumns({}, "T"));
+    EXPECT_EQ(t.ColCount(), 1);
+    ASSERT_NO_THROW(t.SetRowTitles({}));
+    EXPECT_EQ(t.RowCount(), 1);
 }
 
 TEST(ParaTable, ColumnsAndRowTitles)
@@ -152,6 +181,11 @@ TEST(ParaTable, InsertAndRemoveRowsKeepCellsWhole)
 
     t.InsertRow(t.RowCount(), "LAST");
     EXPECT_EQ(t.GetCell(0, 4), "LAST");
+    // An empty text inserts an empty row: a "0" would be a command in a command table.
+    t.InsertRow(2, "");
+    EXPECT_EQ(t.RowAsLine(2, '|'), "|||||");
+    EXPECT_EQ(t.GetCell(1, 3), "a;b  ");
+    t.RemoveRow(2);
     for (const int bad : {0, -1, 5, 99}) {
         t.RemoveRow(bad);
         t.InsertRow(bad == 5 ? 6 : bad, "bad");
@@ -237,25 +271,30 @@ TEST(ParaTable, LeavingACellChecksItByType)
     EXPECT_FALSE(t.SelectCell(3, 1).changed);
 }
 
-TEST(ParaTable, RefusedIdentifierIsCheckedAgain)
+TEST(ParaTable, RefusedIdentifierGetsItsTextBackAndTrackingMovesOn)
 {
     ParaTable t;
     MakeTable(t, 2);
     t.SelectCell(4, 1);
+    t.SetCell(4, 2, "00000000ABCD");
     t.SetCell(4, 1, "xyz");
     CellCommit commit = t.SelectCell(4, 2);
     EXPECT_FALSE(commit.accepted);
     EXPECT_EQ(commit.refusedText, "xyz");
     EXPECT_FALSE(commit.changed);
     EXPECT_EQ(t.GetCell(4, 1), "0");
+    // The widget stays on the refused cell; tracking goes on to the cell asked for.
     EXPECT_EQ(t.EditCol(), 4);
-    EXPECT_EQ(t.EditRow(), 1);
+    EXPECT_EQ(t.EditRow(), 2);
+    EXPECT_EQ(t.EntryText(), "00000000ABCD");
 
-    // Typed again into the same cell, it is refused again instead of slipping through.
+    // Coming back to the cell and typing again checks it again.
+    t.SelectCell(4, 1);
     t.SetCell(4, 1, "bad!");
     commit = t.SelectCell(4, 2);
     EXPECT_FALSE(commit.accepted);
     EXPECT_EQ(t.GetCell(4, 1), "0");
+    t.SelectCell(4, 1);
     t.SetCell(4, 1, "ab");
     commit = t.SelectCell(4, 2);
     EXPECT_TRUE(commit.accepted);
@@ -440,16 +479,34 @@ TEST_F(GridFile, RefusedFilesChangeNothing)
     }
 }
 
-TEST_F(GridFile, PositionalFileFillsEveryRow)
+TEST_F(GridFile, StarTitleFillsRowsByPositionUpToTheLastButOne)
 {
-    Write("pos.kan", "* any model\nheader\nR1\t1\t2\nR2\t3\nR3\t5\t6\t7\t8\t9\t10\t11\nR4\n");
+    Write("pos.kan", "* any model\nheader\nR1\t1\t2\nR2\t3\t4\t5\t6\t7\t8\t9\nR3\t5\nR4\n");
     ParaTable t;
     MakeTable(t, 3);
     EXPECT_EQ(t.LoadGridFile(Path("pos.kan"), "R7221 ", ""), "");
+    EXPECT_EQ(t.Title, "* ANY MODEL");
     EXPECT_EQ(t.RowAsLine(1, ';'), "R1;1;2;0;0;0");
-    EXPECT_EQ(t.RowAsLine(2, ';'), "R2;3;0;0;0;0");
-    EXPECT_EQ(t.RowAsLine(3, ';'), "R3;5;6;7;8;9");
+    EXPECT_EQ(t.RowAsLine(2, ';'), "R2;3;4;5;6;7");
+    // Line i goes to row i - 1 while i is below the row count: the last row keeps its cells.
+    EXPECT_EQ(t.RowAsLine(3, ';'), "CHN3;0;0;0;0;0");
     EXPECT_EQ(t.RowCount(), 4);
+}
+
+TEST_F(GridFile, StarColumnListTakesColumnsByPosition)
+{
+    // Whatever the header says, field k goes to column k, the title column too.
+    Write("values.txt", "Werte - R7221 \r\nZeit\tP1\tP2\r\n01.02.2026 10:00\t1,5\t2\r\n"
+                        "01.02.2026 10:15\t3\t4\t9\t9\t9\t9\t9\r\n01.02.2026 10:30\t5\r\n");
+    ParaTable t;
+    t.SetColumns({ColumnStyle("", ColText, 19), ColumnStyle("a", ColDecimal, 13),
+                  ColumnStyle("b", ColDecimal, 13)}, "Werte");
+    t.SetRowTitles({"", "", "", ""});
+    EXPECT_EQ(t.LoadGridFile(Path("values.txt"), "R7221 ", "*"), "");
+    EXPECT_EQ(t.RowAsLine(1, ';'), "01.02.2026 10:00;1,5;2");
+    EXPECT_EQ(t.RowAsLine(2, ';'), "01.02.2026 10:15;3;4");
+    EXPECT_EQ(t.RowAsLine(3, ';'), "01.02.2026 10:30;5;");
+    EXPECT_EQ(t.LoadGridFile(Path("values.txt"), "R7222 ", "*"), "Inadmissible for R7222 ");
 }
 
 TEST_F(GridFile, HeaderFieldsFindTheirColumns)
