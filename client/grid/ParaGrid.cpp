@@ -21,7 +21,7 @@
 class ParaGridModel : public QAbstractTableModel
 {
 public:
-    ParaGridModel(ParaTable &table, QObject *parent)
+    ParaGridModel(TParaGrid &table, QObject *parent)
         : QAbstractTableModel(parent), m_table(table)
     {
     }
@@ -50,11 +50,11 @@ public:
     // Fixed cells cannot become current; stepped types are not typed into.
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
-        if (index.row() == 0 || index.column() == 0)
+        if (!m_table.IsDataCell(index.column(), index.row()))
             return Qt::NoItemFlags;
         const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        return IsSteppedType(m_table.Style(index.column()).ParaColumnType) ? f
-                                                                           : f | Qt::ItemIsEditable;
+        return !m_table.Editing() || IsSteppedType(m_table.Style(index.column()).ParaColumnType)
+            ? f : f | Qt::ItemIsEditable;
     }
 
     void Reset()
@@ -69,7 +69,27 @@ public:
     }
 
 private:
-    ParaTable &m_table;
+    TParaGrid &m_table;
+};
+
+// Asks the grid before the current cell moves; a refused entry keeps it where it is.
+class ParaGridSelection : public QItemSelectionModel
+{
+public:
+    ParaGridSelection(TParaGrid &grid, QAbstractItemModel *model)
+        : QItemSelectionModel(model, &grid), m_grid(grid)
+    {
+    }
+
+    void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (index.isValid() && index != currentIndex() && !m_grid.BeforeMove(index.column(), index.row()))
+            return;
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+
+private:
+    TParaGrid &m_grid;
 };
 
 class ParaGridDelegate : public QStyledItemDelegate
@@ -80,6 +100,7 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
                           const QModelIndex &index) const override
     {
+        m_grid.TrackEditedCell(index.column(), index.row());
         auto *editor = new QLineEdit(parent);
         editor->setFrame(false);
         const QString mask = ToInputMask(m_grid.GetEditMask(index.column(), index.row()));
@@ -89,13 +110,26 @@ public:
         return editor;
     }
 
+    // A text the mask cannot show (too long, other characters) is edited without the mask:
+    // opening an editor and leaving it never changes a cell.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *edit = static_cast<QLineEdit *>(editor);
+        const QString held = m_grid.GetCell(index.column(), index.row());
+        edit->setText(held);
+        if (edit->text() != held) {
+            edit->setInputMask({});
+            edit->setText(held);
+        }
+    }
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
         const int col = index.column();
         const int row = index.row();
         const QRect r = option.rect;
-        if (row == 0 || col == 0) {
+        if (!m_grid.IsDataCell(col, row)) {
             painter->fillRect(r, option.palette.button());
             painter->setPen(option.palette.buttonText().color());
             painter->drawText(r.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
@@ -151,7 +185,11 @@ TParaGrid::TParaGrid(QWidget *parent)
 {
     setFont(QFont(QStringLiteral("Arial"), 8));
     setModel(m_model);
+    QItemSelectionModel *standard = selectionModel();
+    setSelectionModel(new ParaGridSelection(*this, m_model));
+    delete standard;
     setItemDelegate(new ParaGridDelegate(*this));
+    viewport()->setMouseTracking(true);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(20);
@@ -189,9 +227,15 @@ int TParaGrid::Row() const
 
 void TParaGrid::SetCurrentCell(int col, int row)
 {
-    if (col < 1 || row < 1 || col >= ColCount() || row >= RowCount())
-        return;
-    setCurrentIndex(m_model->index(row, col));
+    if (IsDataCell(col, row))
+        setCurrentIndex(m_model->index(row, col));
+}
+
+void TParaGrid::SetEditing(bool on)
+{
+    if (!on)
+        CloseOpenEditor();
+    m_editing = on;
 }
 
 void TParaGrid::FitColumnWidths()
@@ -201,28 +245,58 @@ void TParaGrid::FitColumnWidths()
         setColumnWidth(int(c), widths.at(c));
 }
 
-void TParaGrid::CommitEdit()
+void TParaGrid::CloseOpenEditor()
 {
     if (QLineEdit *editor = m_editor) {
         m_editor = nullptr;
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void TParaGrid::CommitEdit()
+{
+    CloseOpenEditor();
     const int col = EditCol();
     const int row = EditRow();
     if (col < ColCount() && row < RowCount() && GetCell(col, row) != EntryText())
         Leave(col, row);
 }
 
-void TParaGrid::Leave(int col, int row)
+bool TParaGrid::Leave(int col, int row)
 {
     const CellCommit commit = SelectCell(col, row);
-    if (!commit.accepted) {
+    if (!commit.accepted)
         emit OnError(commit.refusedText);
-        const QScopedValueRollback guard(m_restoring, true);
-        SetCurrentCell(EditCol(), EditRow());
-    } else if (commit.changed) {
+    else if (commit.changed)
         emit OnChange(commit.col, commit.row, commit.change);
+    return commit.accepted;
+}
+
+bool TParaGrid::BeforeMove(int col, int row)
+{
+    if (m_restoring)
+        return true;
+    try {
+        CloseOpenEditor();      // its text is the entry to check
+        emit OnSelectCell(col, row);
+        return Leave(col, row);
+    } catch (const std::exception &e) {
+        qWarning("TParaGrid: %s", e.what());
+        return true;
+    }
+}
+
+void TParaGrid::TrackEditedCell(int col, int row)
+{
+    // After a refused entry the grid stays on its cell while tracking has moved on; an editor
+    // opened there tracks it again, so that the new entry is checked when the cell is left.
+    if (col == EditCol() && row == EditRow())
+        return;
+    try {
+        Leave(col, row);
+    } catch (const std::exception &e) {
+        qWarning("TParaGrid: %s", e.what());
     }
 }
 
@@ -234,8 +308,8 @@ void TParaGrid::TableChanged(Change change)
     }
     const QScopedValueRollback guard(m_restoring, true);
     m_model->Reset();
-    SetCurrentCell(std::clamp(EditCol(), 1, ColCount() - 1),
-                   std::clamp(EditRow(), 1, RowCount() - 1));
+    SetCurrentCell(std::max(std::min(EditCol(), ColCount() - 1), FixedCols()),
+                   std::max(std::min(EditRow(), RowCount() - 1), FixedRows()));
     if (change == Change::Columns) {
         setToolTip(Title);
         FitColumnWidths();
@@ -247,17 +321,10 @@ void TParaGrid::FinishEditing()
     CommitEdit();
 }
 
-void TParaGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+void TParaGrid::setSelection(const QRect &, QItemSelectionModel::SelectionFlags command)
 {
-    QTableView::currentChanged(current, previous);
-    if (m_restoring || !current.isValid())
-        return;
-    try {
-        emit OnSelectCell(current.column(), current.row());
-        Leave(current.column(), current.row());
-    } catch (const std::exception &e) {
-        qWarning("TParaGrid: %s", e.what());
-    }
+    // Only the current cell is ever selected, also after a refused move.
+    selectionModel()->select(currentIndex(), command);
 }
 
 void TParaGrid::keyPressEvent(QKeyEvent *event)
@@ -265,7 +332,7 @@ void TParaGrid::keyPressEvent(QKeyEvent *event)
     const QModelIndex cur = currentIndex();
     const QString text = event->text();
     try {
-        if (state() != EditingState && cur.isValid() && cur.row() >= 1 && cur.column() >= 1
+        if (state() != EditingState && IsDataCell(cur.column(), cur.row())
             && IsSteppedType(Style(cur.column()).ParaColumnType) && !text.isEmpty()
             && text.at(0).unicode() >= 0x20) {
             StepCell(cur.column(), cur.row(),
@@ -278,6 +345,57 @@ void TParaGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+int TParaGrid::SizingColumnAt(const QPoint &pos) const
+{
+    const int lastFixed = std::min(FixedRows(), RowCount()) - 1;
+    if (lastFixed < 0 || pos.y() >= rowViewportPosition(lastFixed) + rowHeight(lastFixed))
+        return -1;
+    for (int col = 0; col < ColCount(); ++col) {
+        const int border = columnViewportPosition(col) + columnWidth(col);
+        if (std::abs(pos.x() - border) <= 3)
+            return col;
+    }
+    return -1;
+}
+
+void TParaGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    m_sizingCol = event->button() == Qt::LeftButton ? SizingColumnAt(pos) : -1;
+    if (m_sizingCol < 0) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    m_sizingStartX = pos.x();
+    m_sizingStartWidth = columnWidth(m_sizingCol);
+    event->accept();
+}
+
+void TParaGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_sizingCol >= 0) {
+        setColumnWidth(m_sizingCol, std::max(m_sizingStartWidth + pos.x() - m_sizingStartX, 5));
+        event->accept();
+        return;
+    }
+    if (SizingColumnAt(pos) >= 0)
+        viewport()->setCursor(Qt::SplitHCursor);
+    else
+        viewport()->unsetCursor();
+    QTableView::mouseMoveEvent(event);
+}
+
+void TParaGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_sizingCol >= 0) {
+        m_sizingCol = -1;
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
 }
 
 void TParaGrid::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,6 +1,8 @@
 #pragma once
-// The parameter grid: a table view over a ParaTable. Row 0 and column 0 are cells of the table
-// (captions and row titles), drawn as fixed cells; the current cell is always a data cell.
+// The parameter grid: a table view over a ParaTable. The fixed rows and columns (row 0 and
+// column 0 at creation) are cells of the table drawn as titles; the current cell is always a
+// data cell. Leaving a cell checks it before the grid moves, and a refused entry keeps the grid
+// on its cell. The operator sizes columns by dragging their borders in the fixed rows.
 
 #include "OXAunit.h"
 #include "ParaTable.h"
@@ -28,6 +30,10 @@ public:
     int Row() const;
     void SetCurrentCell(int col, int row);
 
+    // Typing into cells on or off (on at creation); the choice columns step either way.
+    void SetEditing(bool on);
+    bool Editing() const { return m_editing; }
+
     void FitColumnWidths();
 
     // Closes an open editor and checks the current cell as if it were left.
@@ -45,21 +51,33 @@ public:
 signals:
     void OnError(const QString &text);
     void OnChange(int col, int row, const QString &change);
-    void OnSelectCell(int col, int row);
+    void OnSelectCell(int col, int row);    // before the current cell moves to (col, row)
 
 protected:
     void TableChanged(Change change) override;
     void FinishEditing() override;
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
 
 private:
     friend class ParaGridDelegate;
-    void Leave(int col, int row);
+    friend class ParaGridSelection;
+    bool BeforeMove(int col, int row);
+    bool Leave(int col, int row);
+    void CloseOpenEditor();
+    void TrackEditedCell(int col, int row);
+    int SizingColumnAt(const QPoint &pos) const;
 
     ParaGridModel *m_model = nullptr;
     QPointer<QLineEdit> m_editor;
     bool m_restoring = false;
+    bool m_editing = true;
+    int m_sizingCol = -1;           // column whose width the operator drags
+    int m_sizingStartX = 0;
+    int m_sizingStartWidth = 0;
 };

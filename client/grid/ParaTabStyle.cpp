@@ -42,18 +42,21 @@ QString ToInputMask(const QString &editMask)
     }
     const QString mask = parts.join(QLatin1Char(';'));
 
+    // Every position is optional: a required one would keep the editor from closing on an
+    // entry the check on leaving the cell completes ("7:5" in a time cell).
     static const QString qtSpecial = QStringLiteral("AaNnXx90Dd#HhBb><!{}[]\\");
     QString out;
+    bool anyChar = false;
     for (qsizetype i = 0; i < mask.size(); ++i) {
         const QChar c = mask.at(i);
         switch (c.unicode()) {
-        case 'L': out += QLatin1Char('A'); break;
+        case 'L':
         case 'l': out += QLatin1Char('a'); break;
-        case 'A': out += QLatin1Char('N'); break;
+        case 'A':
         case 'a': out += QLatin1Char('n'); break;
-        case 'C': out += QLatin1Char('X'); break;
-        case 'c': out += QLatin1Char('x'); break;
-        case '0': out += QLatin1Char('9'); break;
+        case 'C':
+        case 'c': out += QLatin1Char('x'); anyChar = true; break;
+        case '0':
         case '9': out += QLatin1Char('0'); break;
         case '#': out += QLatin1Char('#'); break;
         case '>':
@@ -71,6 +74,10 @@ QString ToInputMask(const QString &editMask)
     }
     if (out.isEmpty())
         return {};
+    // The line edit drops its blank character from the text wherever it stands, so a blank
+    // that can be typed would be lost: such a mask blanks with a character no one types.
+    if (anyChar)
+        blank = QChar(0x2007);
     return out + QLatin1Char(';') + blank;
 }
 

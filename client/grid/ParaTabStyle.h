@@ -50,6 +50,7 @@ inline bool IsSteppedType(uint8_t type) { return type > ColTime; }
 QString EditMaskOf(const TParaTabStyle &style);
 
 // Translates "mask;save literals;blank" notation into a QLineEdit input mask ("" for none).
+// All positions become optional, and a mask that takes any character gets a blank no one types.
 QString ToInputMask(const QString &editMask);
 
 // A cell text read as an integer; 0 when it does not read.

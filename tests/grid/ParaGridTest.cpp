@@ -55,6 +55,8 @@ protected:
         return nullptr;
     }
     bool Editing() const { return OpenEditor() != nullptr; }
+    // Return closes the editor from the event loop.
+    bool EditorClosed() const { return QTest::qWaitFor([this] { return !Editing(); }); }
 
     TParaGrid grid;
 };
@@ -104,6 +106,9 @@ TEST_F(ParaGridTest, RefusedIdentifierStaysAndIsCheckedAgain)
     EXPECT_EQ(grid.Col(), 1);
     EXPECT_EQ(grid.Row(), 1);
     EXPECT_EQ(grid.GetCell(1, 1), "000000000000");
+    // The grid stays, the change tracking has moved on to the cell asked for.
+    EXPECT_EQ(grid.EditCol(), 2);
+    EXPECT_EQ(grid.EditRow(), 1);
 
     // The same cell is checked again: typing the bad value once more is refused once more.
     Type("zz");
@@ -118,6 +123,25 @@ TEST_F(ParaGridTest, RefusedIdentifierStaysAndIsCheckedAgain)
     EXPECT_EQ(changes.at(0).at(0).toInt(), 1);
     EXPECT_EQ(changes.at(0).at(1).toInt(), 1);
     EXPECT_EQ(changes.at(0).at(2).toString(), "000000000000/000000001A2B");
+}
+
+TEST_F(ParaGridTest, SelectCellFiresBeforeTheMove)
+{
+    QStringList events;
+    QObject::connect(&grid, &TParaGrid::OnSelectCell, [&](int col, int row) {
+        events << QStringLiteral("select %1,%2 from %3,%4").arg(col).arg(row).arg(grid.Col()).arg(grid.Row());
+    });
+    QObject::connect(&grid, &TParaGrid::OnChange, [&](int col, int row, const QString &change) {
+        events << QStringLiteral("change %1,%2 %3 at %4,%5").arg(col).arg(row).arg(change)
+                      .arg(grid.Col()).arg(grid.Row());
+    });
+    grid.SetCurrentCell(2, 1);
+    Type("7");
+    QTest::keyClick(OpenEditor(), Qt::Key_Down);
+    grid.SetCurrentCell(2, 2);      // no move, no event
+    EXPECT_EQ(events, (QStringList{"select 2,1 from 1,1", "select 2,2 from 2,1",
+                                   "change 2,1 0/7 at 2,1"}));
+    EXPECT_EQ(grid.Row(), 2);
 }
 
 TEST_F(ParaGridTest, OpenEditorIsCommittedBeforeCommandsAndCounts)
@@ -214,4 +238,110 @@ TEST_F(ParaGridTest, PrintsToPdf)
     grid.Print({}, 10, printer);
     EXPECT_EQ(PdfPages(dir.filePath("wide.pdf")), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+namespace {
+
+// Columns of every typed kind: text, decimal, time, number, identifier.
+class TypedCellsTest : public ParaGridTest
+{
+protected:
+    void SetUp() override
+    {
+        grid.SetColumns({ColumnStyle("", ColText), ColumnStyle("Name", ColText, 8),
+                         ColumnStyle("Wert", ColDecimal, 6), ColumnStyle("Zeit", ColTime, 5),
+                         ColumnStyle("Puls", ColNumber, 4), ColumnStyle("LonID", ColIdentifier, 12)},
+                        "Typed");
+        grid.SetRowTitles({"", "R1", "R2", "R3"});
+        grid.SetColumnValues(1, "Kessel 2;ab  ;Lange Namen", ';');
+        grid.SetColumnValues(2, "3.5;-12.25;0", ';');
+        grid.SetColumnValues(3, "07:05;23:59;00:00", ';');
+        grid.SetColumnValues(4, "12;-5;123456", ';');
+        grid.SetColumnValues(5, "000000001A2B;FFFFFFFFFFFF;000000000000", ';');
+        grid.resize(700, 300);
+        grid.show();
+        grid.SetCurrentCell(1, 1);
+    }
+
+    // Leaves the current cell by a key in the editor or by a click on another cell.
+    void LeaveBy(const QString &how)
+    {
+        QLineEdit *editor = OpenEditor();
+        ASSERT_TRUE(editor);
+        if (how == "Return") {
+            QTest::keyClick(editor, Qt::Key_Return);
+            EXPECT_TRUE(EditorClosed());
+            grid.SetCurrentCell(grid.Col(), grid.Row() % 3 + 1);
+        } else if (how == "Tab") {
+            QTest::keyClick(editor, Qt::Key_Tab);
+        } else if (how == "Down") {
+            QTest::keyClick(editor, Qt::Key_Down);
+        } else {
+            const QModelIndex other = grid.model()->index(3, 1);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(other).center());
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(TypedCellsTest, OpeningAndLeavingAnEditorChangesNothing)
+{
+    QSignalSpy changes(&grid, &TParaGrid::OnChange);
+    for (int col = 1; col < grid.ColCount(); ++col) {
+        for (int row = 1; row < grid.RowCount(); ++row) {
+            SCOPED_TRACE(QStringLiteral("%1,%2").arg(col).arg(row).toStdString());
+            const QString held = grid.GetCell(col, row);
+            grid.SetCurrentCell(col, row);
+            QTest::keyClick(&grid, Qt::Key_F2);
+            ASSERT_TRUE(Editing());
+            QTest::keyClick(OpenEditor(), Qt::Key_Return);
+            ASSERT_TRUE(EditorClosed());
+            QCoreApplication::processEvents();    // the view's timers of the closed editor
+            EXPECT_EQ(grid.GetCell(col, row), held);
+            const QPoint centre = grid.visualRect(grid.currentIndex()).center();
+            // A double click brings a second press before the double-click event.
+            QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre);
+            EXPECT_TRUE(Editing());
+            grid.SetCurrentCell(col % 5 + 1, row);
+            EXPECT_EQ(grid.GetCell(col, row), held);
+        }
+    }
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(grid.CountChanged(), 0);
+}
+
+TEST_F(TypedCellsTest, BlanksTypedIntoTextCellsAreKept)
+{
+    for (const QString how : {"Return", "Tab", "Down", "click"}) {
+        SCOPED_TRACE(how.toStdString());
+        grid.SetCurrentCell(1, 1);
+        Type("AB CD");
+        LeaveBy(how);
+        EXPECT_EQ(grid.GetCell(1, 1), "AB CD");
+        grid.SetCurrentCell(1, 2);
+        Type(" x  y");
+        LeaveBy(how);
+        EXPECT_EQ(grid.GetCell(1, 2), " x  y");
+        grid.RestoreDefaults();
+    }
+}
+
+TEST_F(TypedCellsTest, ShortTimesAreCompletedWhicheverWayTheCellIsLeft)
+{
+    struct Case { const char *typed; const char *kept; };
+    // An impossible time is replaced by midnight, as a number that does not read by 0.
+    const Case cases[] = {{"7:5", "07:05"}, {"7:05", "07:05"}, {"0705", "07:05"}, {"23:59", "23:59"},
+                          {"25:00", "00:00"}, {"12:60", "00:00"}};
+    for (const QString how : {"Return", "Tab", "Down", "click"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE((how + " " + c.typed).toStdString());
+            grid.SetCurrentCell(3, 1);
+            Type(c.typed);
+            LeaveBy(how);
+            EXPECT_EQ(grid.GetCell(3, 1), c.kept);
+            EXPECT_NE(grid.currentIndex(), grid.model()->index(1, 3));
+        }
+    }
 }

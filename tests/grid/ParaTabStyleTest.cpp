@@ -18,11 +18,11 @@ TEST(ParaTabStyle, EditMasksByTypeAndLength)
 {
     struct Case { uint8_t type; int length; const char *mask; const char *input; };
     const Case cases[] = {
-        {ColText, 3, "ccc;0; ", "xxx; "},
+        {ColText, 3, "ccc;0; ", "xxx;\u2007"},
         {ColNumber, 4, "####;0;_", "####;_"},
-        {ColDecimal, 2, "cc;0; ", "xx; "},
+        {ColDecimal, 2, "cc;0; ", "xx;\u2007"},
         {ColIdentifier, 4, "aaaa;0;_", "nnnn;_"},
-        {ColTime, 1, "!90:00;1;_", "09:99;_"},
+        {ColTime, 1, "!90:00;1;_", "00:00;_"},
         {ColText, 0, ";0; ", ""},
         {ColFree, 8, "", ""},
         {ColList, 8, "", ""},
@@ -31,10 +31,11 @@ TEST(ParaTabStyle, EditMasksByTypeAndLength)
         SCOPED_TRACE(c.mask);
         const QString mask = EditMaskOf(ColumnStyle("", c.type, c.length));
         EXPECT_EQ(mask, c.mask);
-        EXPECT_EQ(ToInputMask(mask), c.input);
+        EXPECT_EQ(ToInputMask(mask), QString::fromUtf8(c.input));
     }
     // Mask characters of the other notation that mean something else here are escaped.
-    EXPECT_EQ(ToInputMask("LlCH\\c;1;*"), "AaX\\H\\c;*");
+    EXPECT_EQ(ToInputMask("LlAH\\c;1;*"), "aan\\H\\c;*");
+    EXPECT_EQ(ToInputMask("0C;1;*"), "0x;\u2007");
 }
 
 TEST(ParaTabStyle, NumberCheckByLocale)
