@@ -8,18 +8,11 @@
 #include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <algorithm>
 
-RowCopyRange ReadRowCopyRange(const QString &source, const QString &first, const QString &last,
-                              int upperRow)
+RowCopyRange ReadRowCopyRange(const QString &source, const QString &first, const QString &last)
 {
-    const int upper = std::clamp(upperRow, 1, 255);
-    auto low8 = [](const QString &text) { return text.trimmed().toInt() & 0xFF; };
-    RowCopyRange range;
-    range.Source = uint8_t(std::clamp(low8(source), 1, upper));
-    range.First = uint8_t(std::max(low8(first), 1));
-    range.Last = uint8_t(std::min(low8(last), upper));
-    return range;
+    auto low8 = [](const QString &text) { return uint8_t(text.trimmed().toInt() & 0xFF); };
+    return {low8(source), low8(first), low8(last)};
 }
 
 TAbfrDlgCopy::TAbfrDlgCopy(QWidget *parent)
@@ -59,7 +52,7 @@ void TAbfrDlgCopy::showEvent(QShowEvent *event)
 
 void TAbfrDlgCopy::OKBtnClick()
 {
-    m_request = ReadRowCopyRange(Edit1->text(), Edit2->text(), Edit3->text(), UpperRow);
+    m_request = ReadRowCopyRange(Edit1->text(), Edit2->text(), Edit3->text());
     done(Confirmed);
 }
 

@@ -9,16 +9,14 @@ class QLineEdit;
 class QAction;
 
 // The rows of a copy request: each text read as a number (0 when it is none) and taken to its
-// low 8 bits; the source is then kept within the data rows 1 .. upperRow and the range cut to
-// them (a range left empty copies nothing).
+// low 8 bits. Nothing else is checked: the grid keeps the copy within its data rows.
 struct RowCopyRange
 {
     uint8_t Source = 0;
     uint8_t First = 0;
     uint8_t Last = 0;
 };
-RowCopyRange ReadRowCopyRange(const QString &source, const QString &first, const QString &last,
-                              int upperRow);
+RowCopyRange ReadRowCopyRange(const QString &source, const QString &first, const QString &last);
 
 class TAbfrDlgCopy : public TAbfrDialog
 {
@@ -30,7 +28,7 @@ public:
     explicit TAbfrDlgCopy(QWidget *parent = nullptr);
 
     int SourceRow = 1;      // set by the caller before showing
-    int UpperRow = 31;      // the caller's last data row
+    int UpperRow = 31;      // proposed last target row (the caller's bound), no limit
 
     // The rows chosen, valid after a result of Confirmed.
     const RowCopyRange &CopyRequest() const { return m_request; }

@@ -8,19 +8,22 @@
 #include <QAction>
 #include <gtest/gtest.h>
 
-TEST(RowCopyRange, RowsStayWithinTheDataRows)
+TEST(RowCopyRange, RowsAreTakenAsTypedToTheirLow8Bits)
 {
-    struct Case { const char *source, *first, *last; int upper; int s, f, l; };
+    // The preset last row is no limit: the grid keeps the copy within its data rows.
+    struct Case { const char *source, *first, *last; int s, f, l; };
     const Case cases[] = {
-        {"3", "1", "5", 31, 3, 1, 5},
-        {"3", "1", "300", 128, 3, 1, 44},       // low 8 bits
-        {"200", "130", "200", 200, 200, 130, 200},   // rows of 128 and above
-        {"abc", "abc", "abc", 31, 1, 1, 0},     // not numbers: an empty range
-        {"40", "0", "40", 31, 31, 1, 31},       // cut to the rows that exist
-        {" 7 ", "2", "9", 300, 7, 2, 9},
+        {"3", "1", "5", 3, 1, 5},
+        {"3", "1", "300", 3, 1, 44},            // low 8 bits
+        {"200", "130", "200", 200, 130, 200},   // rows of 128 and above
+        {"abc", "abc", "abc", 0, 0, 0},         // not numbers: 0
+        {"40", "0", "40", 40, 0, 40},
+        {"20", "21", "64", 20, 21, 64},         // beyond a preset of 8
+        {" 7 ", "2", "9", 7, 2, 9},
+        {"-1", "256", "-3", 255, 0, 253},
     };
     for (const Case &c : cases) {
-        const RowCopyRange r = ReadRowCopyRange(c.source, c.first, c.last, c.upper);
+        const RowCopyRange r = ReadRowCopyRange(c.source, c.first, c.last);
         EXPECT_EQ(r.Source, c.s) << c.source;
         EXPECT_EQ(r.First, c.f) << c.first;
         EXPECT_EQ(r.Last, c.l) << c.last;
@@ -69,6 +72,22 @@ TEST(TAbfrDlgCopy, ShowsTheCallersRowsAndReturnsTheRange)
     });
     EXPECT_EQ(dialog.exec(), TAbfrDlgCopy::Cancelled);
     EXPECT_EQ(runAndClose(dialog), TAbfrDlgCopy::Cancelled);
+}
+
+TEST(TAbfrDlgCopy, PresetLastRowIsNoLimit)
+{
+    TAbfrDlgCopy dialog;
+    dialog.SourceRow = 20;
+    dialog.UpperRow = 8;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.Edit2->setText("21");
+        dialog.Edit3->setText("64");
+        dialog.OKBtnClick();
+    });
+    EXPECT_EQ(dialog.exec(), TAbfrDlgCopy::Confirmed);
+    EXPECT_EQ(dialog.CopyRequest().Source, 20);
+    EXPECT_EQ(dialog.CopyRequest().First, 21);
+    EXPECT_EQ(dialog.CopyRequest().Last, 64);
 }
 
 TEST(TAbfrDlgKonfi, OnlyDiscardAndCancelAnswer)
