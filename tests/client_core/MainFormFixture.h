@@ -1,75 +1,16 @@
 #pragma once
-// The main window on a fresh data folder and a fake clock, and a LAN server stand-in on loopback.
+// The main window on a fresh data folder and a fake clock, pointed at a LAN server stand-in.
 
 #include "SessionFixture.h"
 
 #include "IniFile.h"
 #include "MdiFrame.h"
 #include "ProgramFolder.h"
+#include "SimLanServer.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <functional>
-
-
-inline bool WaitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-// A LAN server stand-in on loopback that answers each request after a while, and notes
-// whether a request ever arrived while the previous one was still unanswered.
-class SlowServer : public QObject
-{
-public:
-    explicit SlowServer(const QHostAddress &address = QHostAddress(QHostAddress::LocalHost))
-    {
-        server.listen(address);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            peer = server.nextPendingConnection();
-            ++connections;
-            connect(peer, &QTcpSocket::readyRead, this, [this] { read(); });
-        });
-    }
-    quint16 port() const { return server.serverPort(); }
-
-    QTcpServer server;
-    QTcpSocket *peer = nullptr;
-    QStringList requests;
-    QByteArray received;
-    int connections = 0;
-    int unanswered = 0;
-    bool overlapped = false;
-
-private:
-    void read()
-    {
-        const QByteArray bytes = peer->readAll();
-        received += bytes;
-        buffer += bytes;
-        qsizetype end;
-        while ((end = buffer.indexOf('\n')) >= 0) {
-            const QByteArray request = buffer.left(end).mid(1);
-            buffer.remove(0, end + 1);
-            requests += QString::fromLatin1(request);
-            overlapped = overlapped || unanswered > 0;
-            ++unanswered;
-            QTimer::singleShot(40, this, [this, request] {
-                --unanswered;
-                peer->write("\r\n" + request + " ok\x1a");
-            });
-        }
-    }
-    QByteArray buffer;
-};
 
 class MainFormTest : public ::testing::Test
 {
@@ -90,9 +31,9 @@ protected:
     }
 
     // The settings point at the server; further PROGRAMM keys as given.
-    void useServer(const SlowServer &server, std::vector<std::pair<QString, QString>> programm = {})
+    void useServer(const SimLanServer &server, std::vector<std::pair<QString, QString>> programm = {})
     {
-        programm.insert(programm.begin(), {{"HOST", server.server.serverAddress().toString()},
+        programm.insert(programm.begin(), {{"HOST", server.address().toString()},
                                            {"TCPIPPORT", QString::number(server.port())}});
         writeSettings(programm);
     }

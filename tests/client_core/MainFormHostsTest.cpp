@@ -4,6 +4,7 @@
 #include "domainpw.h"
 #include "host.h"
 #include "hosts.h"
+#include "ModalAnswers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,11 +18,11 @@
 
 namespace {
 
-// How the test answers the next credentials dialog: OK with a password (and a user and the save
-// choice, when given), or Cancel without one.
+// How the test answers the credentials dialog: OK with a password, and a user and the save
+// choice when given.
 struct DialogAnswer
 {
-    std::optional<QString> password;
+    QString password;
     QString user;
     bool save = false;
 };
@@ -32,36 +33,23 @@ struct DialogSeen
     QString target;
 };
 
-void AnswerCredentialDialog(const DialogAnswer &answer, DialogSeen *seen)
-{
-    auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, seen] {
-        auto *dialog = qobject_cast<TDomainPWDlg *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->deleteLater();
-        timer->stop();
-        *seen = {dialog->Benutzer->text(), dialog->Ziel->text()};
-        if (!answer.password) {
-            dialog->reject();
-            return;
-        }
-        if (!answer.user.isEmpty())
-            dialog->Benutzer->setText(answer.user);
-        dialog->Password->setText(*answer.password);
-        dialog->speichern->setChecked(answer.save);
-        dialog->accept();
-    });
-    timer->start(10);
-}
-
 // The peer asks for credentials, the dialog is answered as given; waits for the login line that
 // follows and returns what the dialog showed.
-DialogSeen AskAndAnswer(SlowServer &server, const DialogAnswer &answer)
+DialogSeen AskAndAnswer(SimLanServer &server, const DialogAnswer &answer)
 {
     DialogSeen seen;
+    ModalAnswers answers;
+    answers.answerDialog = [&](QDialog *shown) {
+        auto *dialog = qobject_cast<TDomainPWDlg *>(shown);
+        ASSERT_NE(dialog, nullptr);
+        seen = {dialog->Benutzer->text(), dialog->Ziel->text()};
+        if (!answer.user.isEmpty())
+            dialog->Benutzer->setText(answer.user);
+        dialog->Password->setText(answer.password);
+        dialog->speichern->setChecked(answer.save);
+        dialog->accept();
+    };
     const qsizetype logins = server.received.count("serverlogin:");
-    AnswerCredentialDialog(answer, &seen);
     server.peer->write("\r\n<< **Please log in >>\x1a");
     EXPECT_TRUE(WaitFor([&] { return server.received.count("serverlogin:") > logins; }));
     return seen;
@@ -69,7 +57,7 @@ DialogSeen AskAndAnswer(SlowServer &server, const DialogAnswer &answer)
 
 TEST_F(MainFormTest, AuthenticatedServiceGetsTheLoginOnceAndTheModeBecomesPlain)
 {
-    SlowServer server;
+    SimLanServer server;
     useServer(server, {{"AUTHUSER", "u"},
                    {"AUTHPASS", "p"}, {"AUTHDOMAIN", "d"}});
     TMainForm form({});
@@ -86,30 +74,31 @@ TEST_F(MainFormTest, AuthenticatedServiceGetsTheLoginOnceAndTheModeBecomesPlain)
 
 TEST_F(MainFormTest, CredentialRequestAsksAndLogsIn)
 {
-    SlowServer server;
+    SimLanServer server;
     useServer(server, {{"AUTHSAVE", "1"}});
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected && server.peer; }));
-    DialogSeen seen = AskAndAnswer(server, {QString("s3cret"), QString(), false});
+    const DialogSeen seen = AskAndAnswer(server, {"s3cret", ""});
     EXPECT_EQ(seen.user, WindowsUserName());   // the program's own credentials, for its own host
     EXPECT_EQ(server.received, LoginText({WindowsUserName(), "s3cret", ""}, ProgramFolder::executableName()));
 
     // Cancelled: the connection is dropped and stays down.
-    AnswerCredentialDialog({std::nullopt, QString(), false}, &seen);
+    ModalAnswers cancel;
     server.peer->write("<< **again >>\x1a");
     ASSERT_TRUE(WaitFor([&] { return !form.Connected; }));
+    EXPECT_EQ(cancel.seen, QStringList{"TDomainPWDlg"});
 }
 
 TEST_F(MainFormTest, CredentialRequestOffersOnlyTheCurrentEntrysCredentials)
 {
-    SlowServer first, second;
+    SimLanServer first, second;
     useServer(first, {{"AUTHSAVE", "1"}});
     IniFile(iniName).WriteString("HOSTS", "Plant", QString("127.0.0.1;%1").arg(second.port()));
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
     form.SelectHost("Plant");
     ASSERT_TRUE(WaitFor([&] { return second.connections == 1 && form.Connected; }));
-    const DialogSeen seen = AskAndAnswer(second, {QString("s3cret"), "op", false});
+    const DialogSeen seen = AskAndAnswer(second, {"s3cret", "op"});
     EXPECT_EQ(seen.user, "");   // not the program's own user: this is another host
     EXPECT_EQ(seen.target, QString("127.0.0.1:%1").arg(second.port()));
     EXPECT_EQ(second.received, LoginText({"op", "s3cret", ""}, ProgramFolder::executableName()));
@@ -117,11 +106,11 @@ TEST_F(MainFormTest, CredentialRequestOffersOnlyTheCurrentEntrysCredentials)
 
 TEST_F(MainFormTest, SavedCredentialsAreStoredProtectedOrTheFailureIsShown)
 {
-    SlowServer server;
+    SimLanServer server;
     useServer(server, {{"AUTHSAVE", "1"}});
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected && server.peer; }));
-    AskAndAnswer(server, {QString("s3cret"), "op", true});
+    AskAndAnswer(server, {"s3cret", "op", true});
     const IniFile saved(iniName);
     EXPECT_EQ(ReadCredential(saved.ReadString("PROGRAMM", "AUTHUSER", "")), QString("op"));
     EXPECT_EQ(ReadCredential(saved.ReadString("PROGRAMM", "AUTHPASS", "")), QString("s3cret"));
@@ -131,7 +120,7 @@ TEST_F(MainFormTest, SavedCredentialsAreStoredProtectedOrTheFailureIsShown)
     const QString key = dir.filePath("config/OXAwin/userkey");
     ASSERT_TRUE(QFile::remove(key));
     ASSERT_TRUE(QDir().mkpath(key));
-    AskAndAnswer(server, {QString("n3w"), "op2", true});
+    AskAndAnswer(server, {"n3w", "op2", true});
     QFile file(iniName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -141,7 +130,7 @@ TEST_F(MainFormTest, SavedCredentialsAreStoredProtectedOrTheFailureIsShown)
 
 TEST_F(MainFormTest, ChoosingAnotherHostReconnects)
 {
-    SlowServer first, second;
+    SimLanServer first, second;
     useServer(first);
     {
         IniFile ini(iniName);

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(MenuRulesTest, ConnectionCommandsFollowTheSocket)
 {
-    SlowServer server;
+    SimLanServer server;
     useServer(server);
     InstanceLock serverLock("DULANIP");
     ASSERT_TRUE(serverLock.tryLock());
@@ -80,8 +80,8 @@ TEST_F(MenuRulesTest, ConnectionCommandsFollowTheSocket)
 
 TEST_F(MenuRulesTest, ServerSettingsOnlyThroughTheLocalAddress)
 {
-    SlowServer server(QHostAddress("127.0.0.2"));
-    ASSERT_TRUE(server.server.isListening());
+    SimLanServer server(QHostAddress("127.0.0.2"));
+    ASSERT_TRUE(server.isListening());
     useServer(server);
     InstanceLock serverLock("DULANIP");
     ASSERT_TRUE(serverLock.tryLock());
@@ -154,7 +154,7 @@ protected:
                                            : QStringList();
     }
 
-    SlowServer server;
+    SimLanServer server;
 };
 
 TEST_F(LanStartTest, ServerIsStartedBesideTheClientBeforeEachAttempt)

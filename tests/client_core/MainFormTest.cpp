@@ -28,7 +28,9 @@ TEST_F(MainFormTest, FirstStartWritesTheDefaultSettings)
 
 TEST_F(MainFormTest, SessionSendsOneCommandAtATimeToTheServer)
 {
-    SlowServer server;
+    SimLanServer server;
+    server.delayMs = 40;
+    server.answer = [](const QString &request) { return QStringList{request + " ok"}; };
     // A finished reply does not send the next command; the timer tick does.
     useServer(server, {{"PROTOKOLL", "1"}, {"POSI", "10;20;500;400"}, {"TIMER", "50"}});
     ChildWindow child;
@@ -64,7 +66,7 @@ TEST_F(MainFormTest, SessionSendsOneCommandAtATimeToTheServer)
 
 TEST_F(MainFormTest, StartupActionRunsOnceAfterConnecting)
 {
-    SlowServer server;
+    SimLanServer server;
     writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port()) + ";WUT"},
                    {"DESKLOAD", "1"}, {"PROTOKOLL", "1"}});
     const QString script = dir.filePath("plant.txt");
@@ -131,7 +133,7 @@ TEST_F(MainFormTest, LanguageSwitchIsRefusedWithAChildOpen)
 
 TEST_F(MainFormTest, NewTerminalIdentifiesAndEnablesTheTerminalCommands)
 {
-    SlowServer server;
+    SimLanServer server;
     useServer(server);
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
@@ -161,7 +163,7 @@ struct NestingChild : ChildWindow
 
 TEST_F(MainFormTest, ReadsEverythingBufferedAndSurvivesANestedRead)
 {
-    SlowServer server;
+    SimLanServer server;
     useServer(server, {{"PROTOKOLL", "1"}});
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected && server.peer; }));

@@ -1,11 +1,11 @@
 // Starts the real client program, headless, from a copy in a fresh folder.
 
+#include "TestSupport.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,14 +40,6 @@ protected:
         p.start(dir.filePath("OXAwin"), {});
         ASSERT_TRUE(p.waitForStarted(5000));
     }
-    static bool waitFor(const std::function<bool()> &done)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 15000)
-            QThread::msleep(20);
-        return done();
-    }
 
     QTemporaryDir dir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -59,7 +51,7 @@ TEST_F(ProgramStartTest, CreatesItsSettingsAndRefusesASecondCopy)
     start(first);
     const QString ini = dir.filePath("INI/OXAwin.INI");
     QStringList trimmed;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(WaitFor([&] {
         QFile f(ini);
         if (!f.open(QIODevice::ReadOnly))
             return false;
@@ -68,7 +60,7 @@ TEST_F(ProgramStartTest, CreatesItsSettingsAndRefusesASecondCopy)
             if (!line.trimmed().isEmpty())
                 trimmed += line.trimmed();
         return trimmed.contains("[HOSTS]");   // written last
-    }));
+    }, 15000));
     ASSERT_EQ(trimmed.size(), 7);
     EXPECT_EQ(trimmed.mid(0, 4), QStringList({"[PROGRAMM]", "HOST=LocalHost", "OXATIMEOUT=20000", trimmed.at(3)}));
     EXPECT_TRUE(trimmed.at(3).startsWith("LANGUAGE="));
@@ -76,11 +68,11 @@ TEST_F(ProgramStartTest, CreatesItsSettingsAndRefusesASecondCopy)
 
     start(second);
     QByteArray err;
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(WaitFor([&] {
         second.waitForReadyRead(50);
         err += second.readAllStandardError();
         return err.contains("Application >OXAwin< is already running");
-    })) << err.constData();
+    }, 15000)) << err.constData();
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 

@@ -5,16 +5,12 @@
 #include "ClientMessages.h"
 #include "Clock.h"
 #include "ServerSession.h"
+#include "TestSupport.h"
 #include "WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QObject>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 struct RecordingLink : SessionLink
 {

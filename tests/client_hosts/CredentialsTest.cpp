@@ -2,11 +2,10 @@
 #include "HostEntries.h"
 #include "Clock.h"
 #include "IniFile.h"
+#include "TestSupport.h"
 
 #include <QFile>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,13 +200,8 @@ TEST(HostEntries, LanServerIsStartedFromTheGivenFolderAndWaitedFor)
     EXPECT_EQ(fake.paused, 2000);
     setProgramClock(nullptr);
 
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(dir.filePath("started")) && waited.elapsed() < 5000)
-        QThread::msleep(10);
+    WaitFor([&] { return QFile::exists(dir.filePath("started")); });
     EXPECT_EQ(fileBytes(dir.filePath("started")).trimmed(), QDir(dir.path()).canonicalPath().toUtf8());
-    waited.restart();
-    while (fileBytes(dir.filePath("output")).isEmpty() && waited.elapsed() < 5000)
-        QThread::msleep(10);
+    WaitFor([&] { return !fileBytes(dir.filePath("output")).isEmpty(); });
     EXPECT_TRUE(fileBytes(dir.filePath("output")).trimmed().endsWith("/dev/null"));   // not our output
 }

@@ -8,6 +8,7 @@
 #include "ProgramFolder.h"
 #include "ServerIni.h"
 #include "StationSim.h"
+#include "TestSupport.h"
 #include "ULANmain.h"
 #include "WindowRegistry.h"
 
@@ -22,14 +23,6 @@
 
 namespace {
 
-bool pumpUntil(const std::function<bool()> &condition)
-{
-    return StationSim::waitUntil([&] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return condition();
-    });
-}
-
 // The LAN server on the simulator's line and a client connected to it.
 class EndToEnd : public ::testing::Test
 {
@@ -39,14 +32,14 @@ protected:
         ProgramFolder::setDataFolderForTests(dir.path() + "/");
         WriteSimulatorSettings(sim.slavePath());
         server = std::make_unique<TULANForm>();
-        ASSERT_TRUE(pumpUntil([&] { return server->Memo1->toPlainText().endsWith("A1>"); }));
+        ASSERT_TRUE(WaitFor([&] { return server->Memo1->toPlainText().endsWith("A1>"); }));
         {
             IniFile client(ProgramFolder::settingsFolder() + "CLIENT.INI");
             client.WriteString("PROGRAMM", "HOST", "127.0.0.1");
             client.WriteInteger("PROGRAMM", "TCPIPPORT", server->ServerPort());
         }
         main = std::make_unique<TMainForm>(QStringList{"OXAwin", "CLIENT.INI"});
-        ASSERT_TRUE(pumpUntil([&] { return main->Connected; }));
+        ASSERT_TRUE(WaitFor([&] { return main->Connected; }));
         QCoreApplication::processEvents();
     }
 
@@ -81,7 +74,7 @@ TEST_F(EndToEnd, AStationCommandTypedInTheTerminalGetsTheStationsReply)
     sim.withModel([](StationModel &model) { model.find(11)->name = QString::fromUtf8("KÜHLUNG"); });
     TTermForm *terminal = typeInNewTerminal("C2: ver.\ndirn");
 
-    ASSERT_TRUE(pumpUntil([&] { return terminal->Memo1->toPlainText().endsWith("A1>"); }))
+    ASSERT_TRUE(WaitFor([&] { return terminal->Memo1->toPlainText().endsWith("A1>"); }))
         << terminal->Memo1->toPlainText().toStdString();
     EXPECT_TRUE(terminal->Memo1->toPlainText().contains(QString::fromUtf8("\nB;KÜHLUNG;R7221 ;V")))
         << terminal->Memo1->toPlainText().toStdString();
@@ -92,13 +85,13 @@ TEST_F(EndToEnd, TheStatusBarShowsTheCommandWithoutItsFrameOrAPassword)
 {
     auto shown = [this] { return main->StatusText(TMainForm::spCommand); };
     TTermForm *terminal = typeInNewTerminal("A1: ver.");
-    ASSERT_TRUE(pumpUntil([&] { return shown().contains("ver."); }));
+    ASSERT_TRUE(WaitFor([&] { return shown().contains("ver."); }));
     EXPECT_TRUE(shown().endsWith(" A1: ver.")) << shown().toStdString();
 
-    ASSERT_TRUE(pumpUntil([&] { return !main->Session().InFlight().Busy; }));
+    ASSERT_TRUE(WaitFor([&] { return !main->Session().InFlight().Busy; }));
     terminal->Memo1->appendPlainText(" a1:LOGIN 3 geheim");
     QTest::keyClick(terminal->Memo1, Qt::Key_Return);
-    ASSERT_TRUE(pumpUntil([&] { return shown().contains("LOGIN"); }));
+    ASSERT_TRUE(WaitFor([&] { return shown().contains("LOGIN"); }));
     EXPECT_TRUE(shown().endsWith(" a1:LOGIN")) << shown().toStdString();
     EXPECT_FALSE(shown().contains(QChar(0x02)));
 }
@@ -110,7 +103,7 @@ TEST_F(EndToEnd, AStationsHelpTextShowsInTheHelpWindow)
     });
     main->RequestHelpText("A1: Kanal");
     TAbfrHelp *help = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(WaitFor([&] {
         for (QMdiSubWindow *window : main->MdiArea()->subWindowList())
             if (auto *h = qobject_cast<TAbfrHelp *>(window))
                 help = h;

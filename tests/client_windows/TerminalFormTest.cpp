@@ -5,23 +5,19 @@
 #include "ChildMessage.h"
 #include "ClientMessages.h"
 #include "CodePage.h"
+#include "ModalAnswers.h"
+#include "TestSupport.h"
 #include "WindowRegistry.h"
 #include "WindowsTestSupport.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QPointer>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,43 +65,6 @@ protected:
 
     TTermForm *form = nullptr;
     int32_t id = 0;
-};
-
-// Answers every modal dialog that opens while it lives: message boxes with OK, the save dialog
-// with the given file name.
-class ModalAnswerer
-{
-public:
-    explicit ModalAnswerer(QString saveAs = QString()) : m_saveAs(std::move(saveAs))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            // A box still closing stays the active modal widget for a moment: answer each one once.
-            if (!modal || modal == m_answered)
-                return;
-            m_answered = modal;
-            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                messages << box->text();
-                box->accept();
-            } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                ++saveDialogs;
-                if (m_saveAs.isEmpty()) {
-                    dialog->reject();
-                } else {
-                    dialog->findChild<QLineEdit *>("fileNameEdit")->setText(m_saveAs);
-                    static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
-                }
-            }
-        });
-        m_timer.start(10);
-    }
-    QStringList messages;
-    int saveDialogs = 0;
-
-private:
-    QString m_saveAs;
-    QPointer<QWidget> m_answered;
-    QTimer m_timer;
 };
 
 } // namespace
@@ -200,11 +159,12 @@ TEST_F(TerminalForm, AReadOnlyFileIsSavedUnderAnotherName)
     setText(QString::fromUtf8("neu €"));
 
     const QString other = dir.filePath("other.txt");
-    ModalAnswerer answerer(other);
+    ModalAnswers answers;
+    answers.fileName = other;
     form->Save1Click();
-    EXPECT_EQ(answerer.messages.size(), 1);
-    EXPECT_TRUE(answerer.messages.value(0).contains(name)) << answerer.messages.value(0).toStdString();
-    EXPECT_EQ(answerer.saveDialogs, 1);
+    ASSERT_EQ(answers.seen.size(), 2);
+    EXPECT_TRUE(answers.seen.at(0).contains(name)) << answers.seen.at(0).toStdString();
+    EXPECT_EQ(answers.seen.at(1), "QFileDialog");
     EXPECT_EQ(readAll(name), QByteArray("old\r\n"));
     EXPECT_EQ(readAll(other), QByteArray("neu \x80\r\n"));
     EXPECT_EQ(form->TermFileName, other);
@@ -214,9 +174,9 @@ TEST_F(TerminalForm, AReadOnlyFileIsSavedUnderAnotherName)
 TEST_F(TerminalForm, AFileThatCannotBeReadLeavesTheMemo)
 {
     setText("kept");
-    ModalAnswerer answerer;
+    ModalAnswers answers;
     EXPECT_FALSE(form->Open(dir.filePath("missing.txt")));
-    EXPECT_EQ(answerer.messages.size(), 1);
+    EXPECT_EQ(answers.seen.size(), 1);
     EXPECT_EQ(form->Memo1->toPlainText(), "kept");
     EXPECT_TRUE(form->TermFileName.isEmpty());
 }
@@ -233,9 +193,9 @@ TEST_F(TerminalForm, FindSelectsTheHitAndReportsAMiss)
     emit dialog->findNext();
     EXPECT_EQ(form->Memo1->textCursor().selectedText(), "dirn");
 
-    ModalAnswerer answerer;
+    ModalAnswers answers;
     emit dialog->findNext();
-    EXPECT_EQ(answerer.messages.size(), 1);
+    EXPECT_EQ(answers.seen.size(), 1);
     EXPECT_EQ(form->Memo1->textCursor().selectedText(), "dirn");
 }
 

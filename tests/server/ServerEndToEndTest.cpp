@@ -97,10 +97,10 @@ TEST_F(ServerTest, BytesAfterACompleteReplyMakeNoSecondReply)
     sim.injectFaults({StationSim::Fault::TrailingBytes});
     c.send("\x02VER\n");
     EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
-    pumpFor(150);
+    ProcessEventsFor(150);
     EXPECT_TRUE(c.got.isEmpty()) << c.got.toStdString();
     // The late bytes went to the terminal instead.
-    EXPECT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().count("A1>") == 2; }));
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().count("A1>") == 2; }));
     EXPECT_TRUE(form->Memo1->toPlainText().endsWith("\nA1>"));
 }
 
@@ -110,14 +110,14 @@ TEST_F(ServerTest, CancelFromTheAskingClientStopsTheTransfer)
     Client c(form->ServerPort());
     sim.injectFaults({StationSim::Fault::Silence});
     c.send("\x02" "dirn\r\x1a");
-    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
     c.send("\x03\x18\x1a");
     // The station's prompt after CAN is the open request's reply; then the memo line goes.
     const QByteArray reply = c.replies();
     EXPECT_TRUE(reply.startsWith("\r\n")) << reply.toStdString();
     EXPECT_TRUE(reply.endsWith("A1>\x1a")) << reply.toStdString();
     EXPECT_TRUE(sim.received().contains('\x18'));
-    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 3; }));
     EXPECT_TRUE(sim.frames().back().endsWith("\r"));
 }
 
@@ -128,15 +128,15 @@ TEST_F(ServerTest, CancelFromAnotherClientIsIgnored)
     Client b(form->ServerPort());
     sim.injectFaults({StationSim::Fault::Silence});
     a.send("\x02" "dirn\r\x1a");
-    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
     b.send("\x03\x18\x1a");
-    EXPECT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().contains("CANCEL IGNORED: 127.0.0.1"); }));
-    pumpFor(50);
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("CANCEL IGNORED: 127.0.0.1"); }));
+    ProcessEventsFor(50);
     EXPECT_FALSE(sim.received().contains('\x18'));
     // The settings frame from the local host brings the window up; neither frame is answered.
     EXPECT_FALSE(form->isVisible());
     b.send("\x03S\x1a");
-    EXPECT_TRUE(pumpUntil([&] { return form->isVisible(); }));
+    EXPECT_TRUE(WaitFor([&] { return form->isVisible(); }));
     EXPECT_TRUE(a.got.isEmpty());
     EXPECT_TRUE(b.got.isEmpty());
 }
@@ -154,7 +154,7 @@ TEST_F(ServerTest, TooLongCommandsNeverReachTheBus)
     // A line past the cap whose end comes later gets the same one reply; no piece of it goes
     // to the bus.
     c.send(QByteArray(MaxClientLine + 10, 'x'));
-    ASSERT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().contains("LINE TOO LONG"); }));
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("LINE TOO LONG"); }));
     c.send("\x02VER\n");
     EXPECT_EQ(c.replies(), QByteArray("\r\n<<COMMAND TOO LONG>>\x1a"));
     EXPECT_EQ(sim.frames().size(), 2u);
@@ -166,12 +166,12 @@ TEST_F(ServerTest, AReplyForAClientThatLeftGoesNowhere)
     sim.setLineDelay(40);
     auto a = std::make_unique<Client>(form->ServerPort());
     a->send("\x02" "dirn\r\x1a");
-    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
     a.reset();
     Client b(form->ServerPort());
     b.send("\x02VER\n");
     EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
-    pumpFor(100);
+    ProcessEventsFor(100);
     EXPECT_TRUE(b.got.isEmpty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(ServerTest, RequestsWaitWhileThePortIsClosed)
     EXPECT_EQ(form->Status().state, Dumm);
     Client c(form->ServerPort());
     c.send("\x02VER\n");
-    EXPECT_TRUE(pumpUntil([&] { return form->QueueCount() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return form->QueueCount() == 1; }));
     form->RS232Modem1.SetDevice(sim.slavePath());
     form->RS232Modem1.SetPort(1);
     c.send("\x02" "B: ver.\n");
@@ -206,9 +206,9 @@ TEST_F(ServerTest, BusTimeoutGivesTheRequestAndTheQueueUp)
     Client b(form->ServerPort());
     sim.injectFaults({StationSim::Fault::Silence});
     a.send("\x02" "VER\n");
-    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
     b.send("\x02whoami\n");
-    EXPECT_TRUE(pumpUntil([&] { return form->QueueCount() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return form->QueueCount() == 1; }));
     fake.advance(3000);
     form->Timer1Timer();
     EXPECT_EQ(form->Status().timeouts, 0);
@@ -257,5 +257,5 @@ TEST_F(ServerTest, TheLastClientLeavingEndsTheServerWhenAsked)
     start([](IniFile &ini) { ini.WriteInteger("PROGRAMM", "AUTOPROGENDE", 1); });
     auto c = std::make_unique<Client>(form->ServerPort());
     c.reset();
-    EXPECT_TRUE(pumpUntil([&] { return form->RS232Modem1.Port() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return form->RS232Modem1.Port() == 0; }));
 }

@@ -3,28 +3,14 @@
 #include "ServerIni.h"
 #include "ProgramFolder.h"
 #include "StationSim.h"
+#include "TestSupport.h"
 #include "ULANmain.h"
 
-#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-
-
-inline bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
-{
-    return StationSim::waitUntil([&] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return condition();
-    }, timeoutMs);
-}
-
-inline void pumpFor(int ms)
-{
-    pumpUntil([] { return false; }, ms);
-}
 
 struct Client
 {
@@ -34,13 +20,13 @@ struct Client
     {
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { got += socket.readAll(); });
         socket.connectToHost("127.0.0.1", port);
-        EXPECT_TRUE(pumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }));
+        EXPECT_TRUE(WaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }));
     }
     void send(const QByteArray &bytes) { socket.write(bytes); }
     // The bytes received until `count` SUBs have arrived.
     QByteArray replies(int count = 1, int timeoutMs = 5000)
     {
-        pumpUntil([&] { return got.count('\x1a') >= count; }, timeoutMs);
+        WaitFor([&] { return got.count('\x1a') >= count; }, timeoutMs);
         return std::exchange(got, {});
     }
 };
@@ -63,7 +49,7 @@ protected:
         }
         form = std::make_unique<TULANForm>();
         // The start-up line is answered with the prompt.
-        ASSERT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().endsWith("A1>"); }))
+        ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().endsWith("A1>"); }))
             << form->Memo1->toPlainText().toStdString();
     }
 

@@ -49,9 +49,9 @@ TEST_F(ServerTest, TheBaudSearchStopsAtTheRateTheStationAnswersOn)
         // The probe at the new rate has reached the station; its answer comes in on the
         // reader thread.
         ++probes;
-        ASSERT_TRUE(pumpUntil([&] { return sim.received().count("VER\n") == probes; }));
+        ASSERT_TRUE(WaitFor([&] { return sim.received().count("VER\n") == probes; }));
         if (sim.slaveBaud() == 1200) {
-            ASSERT_TRUE(pumpUntil([&] { return form->Memo1->toPlainText().contains("R7222 V3.12"); }));
+            ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("R7222 V3.12"); }));
         }
     };
     QList<int> tried;
@@ -66,10 +66,10 @@ TEST_F(ServerTest, TheBaudSearchStopsAtTheRateTheStationAnswersOn)
     EXPECT_EQ(sim.slaveBaud(), 1200);
     EXPECT_TRUE(form->Memo1->toPlainText().contains("Success: COM1:1200,8,None,1,OFF"));
     // Success ends with CAN and the memo's line.
-    EXPECT_TRUE(pumpUntil([&] { return sim.received().contains('\x18'); }));
+    EXPECT_TRUE(WaitFor([&] { return sim.received().contains('\x18'); }));
     // A new search goes on after the rate found; it starts once the line is quiet again: the
     // prompt after CAN and the answer to the memo's line have come.
-    EXPECT_TRUE(pumpUntil([&] {
+    EXPECT_TRUE(WaitFor([&] {
         return form->Memo1->toPlainText().count("A1>") >= prompts + 2 && form->Status().ready;
     }));
     form->Autoabgleich1Click();
@@ -88,7 +88,7 @@ TEST_F(ServerTest, ABusTimeoutStartsTheSearchWhenAsked)
     Client c(form->ServerPort());
     sim.injectFaults({StationSim::Fault::Silence});
     c.send("\x02VER\n");
-    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
     fake.advance(3001);
     form->Timer1Timer();
     EXPECT_EQ(form->Status().timeouts, 1);
@@ -108,9 +108,9 @@ TEST_F(ServerTest, AStationSilentAfterACancelIsTimedOut)
     Client c(form->ServerPort());
     sim.injectFaults({StationSim::Fault::Silence});
     c.send("\x02" "dirn\r\x1a");
-    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
     c.send("\x03\x18\x1a");
-    ASSERT_TRUE(pumpUntil([&] { return sim.received().contains('\x18'); }));
+    ASSERT_TRUE(WaitFor([&] { return sim.received().contains('\x18'); }));
     EXPECT_EQ(form->Status().state, ULANCan);
     fake.advance(3001);
     form->Timer1Timer();
@@ -132,7 +132,7 @@ TEST_F(ServerTest, AStreamingReplyIsNeverTimedOut)
     c.send("\x02" "dirn\r\x1a");
     // After each part the bus was quiet for just under the timeout: no part is lost.
     for (int parts = 1; parts <= 3; ++parts) {
-        ASSERT_TRUE(pumpUntil([&] { return c.got.count('\x1a') >= parts; })) << parts;
+        ASSERT_TRUE(WaitFor([&] { return c.got.count('\x1a') >= parts; })) << parts;
         fake.now = form->Status().lastActivity + 2999;
         form->Timer1Timer();
         EXPECT_EQ(form->Status().timeouts, 0);
@@ -155,13 +155,13 @@ TEST_F(ServerTest, EnterSendsTheCaretLineOrEachSelectedLine)
     EXPECT_EQ(form->StatusPanels.at(2)->text(), "1;2");
     const size_t before = sim.frames().size();
     QTest::keyClick(memo, Qt::Key_Return);
-    EXPECT_TRUE(pumpUntil([&] { return memo->toPlainText().endsWith("R7221 V2.40\nA1>"); }));
+    EXPECT_TRUE(WaitFor([&] { return memo->toPlainText().endsWith("R7221 V2.40\nA1>"); }));
     EXPECT_EQ(sim.frames().size(), before + 1);
     EXPECT_EQ(memo->toPlainText().count('\n'), 4);   // the line was not split
 
     memo->selectAll();
     QTest::keyClick(memo, Qt::Key_Enter);
-    EXPECT_TRUE(pumpUntil([&] { return sim.frames().size() == before + 1 + 5; }));
+    EXPECT_TRUE(WaitFor([&] { return sim.frames().size() == before + 1 + 5; }));
     // The memo's lines as they were, then the two reply lines.
     EXPECT_EQ(sim.frames().at(before + 2), QByteArray("\x02\x16\x16" "B: ver.\n0221\r"));
 }
@@ -227,7 +227,7 @@ TEST_F(ServerTest, RequestsReachTheStationOverADialledLine)
     form->RS232Modem1.SetCommands(commands);
     form->DialOrHangUp("0815");
     EXPECT_EQ(sim.frames().back(), QByteArray("AT&FX3DP0815\r"));
-    EXPECT_TRUE(pumpUntil([&] { return form->Status().state == ModCon; })) << form->Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return form->Status().state == ModCon; })) << form->Memo1->toPlainText().toStdString();
     EXPECT_TRUE(form->Memo1->toPlainText().contains("START DIALING: AT&FX3DP0815"));
     EXPECT_TRUE(form->Memo1->toPlainText().contains("ModCon 9600 CONNECT 9600"));
     Client c(form->ServerPort());
@@ -243,7 +243,7 @@ TEST_F(ServerTest, ARingWhileIdleIsAnswered)
 {
     start();
     sim.sendRaw("RING\r\n");
-    EXPECT_TRUE(pumpUntil([&] { return sim.received().contains("ATA\r"); }));
+    EXPECT_TRUE(WaitFor([&] { return sim.received().contains("ATA\r"); }));
     EXPECT_EQ(form->RS232Modem1.ModulStatus(), moWaitConnect);
 }
 
@@ -255,7 +255,7 @@ TEST_F(ServerTest, TheMemoKeepsItsNewestLines)
         output += "Zeile " + QByteArray::number(i) + "\r";
     sim.sendRaw(output);
     const QString last = "Zeile " + QString::number(MaxMemoLines + 99);
-    EXPECT_TRUE(pumpUntil([&] { return form->Memo1->document()->lastBlock().previous().text() == last; }));
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->document()->lastBlock().previous().text() == last; }));
     EXPECT_EQ(form->Memo1->blockCount(), MaxMemoLines);
     EXPECT_EQ(form->Memo1->document()->firstBlock().text(), "Zeile 101");   // the last block is the empty new line
 }

@@ -1,4 +1,5 @@
 #include "CodePage.h"
+#include "ModalAnswers.h"
 #include "ProgramFolder.h"
 #include "SchnKonf.h"
 #include "ServerLog.h"
@@ -11,14 +12,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <fcntl.h>
 #include <poll.h>
 #include <gtest/gtest.h>
@@ -54,19 +53,12 @@ struct Dialog : ::testing::Test
     }
 };
 
-// Runs action and answers the message box it shows; returns the box's text (empty: none).
+// Runs action and answers the message boxes it shows; returns their texts (empty: none).
 QString MessageOf(const std::function<void()> &action)
 {
-    auto text = std::make_shared<QString>();
-    QTimer::singleShot(0, [text] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            *text = box->text();
-            box->accept();
-        }
-    });
+    ModalAnswers answers;
     action();
-    QCoreApplication::processEvents();
-    return *text;
+    return answers.seen.join('\n');
 }
 
 QString Library(int id)

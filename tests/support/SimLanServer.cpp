@@ -1,0 +1,62 @@
+#include "SimLanServer.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+constexpr char STX = 0x02, LF = 0x0A, SUB = 0x1A;
+}
+
+SimLanServer::SimLanServer(const QHostAddress &address)
+{
+    m_server.listen(address);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        QTcpSocket *socket = m_server.nextPendingConnection();
+        peer = socket;
+        ++connections;
+        m_buffer.clear();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+    });
+}
+
+void SimLanServer::read(QTcpSocket *socket)
+{
+    const QByteArray bytes = socket->readAll();
+    received += bytes;
+    m_buffer += bytes;
+    for (;;) {
+        const auto end = std::find_if(m_buffer.cbegin(), m_buffer.cend(), [](char c) { return c == LF || c == SUB; });
+        if (end == m_buffer.cend())
+            return;
+        const bool oneFrame = *end == LF;
+        QByteArray frame = m_buffer.left(end - m_buffer.cbegin());
+        m_buffer.remove(0, frame.size() + 1);
+        if (!oneFrame)
+            continue;
+        if (frame.startsWith(STX))
+            frame.remove(0, 1);
+        const QString request = QString::fromLatin1(frame);
+        requests += request;
+        overlapped = overlapped || m_unanswered > 0;
+        if (keepSilent(request))
+            continue;
+        ++m_unanswered;
+        const QStringList lines = answer ? answer(request) : model.answer(request);
+        const QByteArray reply = "\r\n" + lines.join("\r\n").toLatin1() + SUB;
+        QTimer::singleShot(delayMs, this, [this, reply, to = QPointer<QTcpSocket>(socket)] {
+            --m_unanswered;
+            if (to)
+                to->write(reply);
+        });
+    }
+}
+
+bool SimLanServer::keepSilent(const QString &request)
+{
+    for (auto &[text, count] : silent)
+        if (count > 0 && request.contains(text, Qt::CaseInsensitive))
+            return count-- > 0;
+    return false;
+}

@@ -1,0 +1,85 @@
+#include "ModalAnswers.h"
+#include "SimLanServer.h"
+#include "TestSupport.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QTcpSocket>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A client of the stand-in: sends frames, collects what comes back.
+struct LanClient
+{
+    QTcpSocket socket;
+    QByteArray got;
+    explicit LanClient(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { got += socket.readAll(); });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(WaitFor([this] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    }
+};
+
+} // namespace
+
+TEST(WaitFor, ReturnsWhetherTheConditionCameTrueInTime)
+{
+    bool set = false;
+    QTimer::singleShot(20, [&] { set = true; });
+    EXPECT_FALSE(WaitFor([&] { return set; }, 0));
+    EXPECT_TRUE(WaitFor([&] { return set; }));
+    EXPECT_FALSE(WaitFor([] { return false; }, 30));
+}
+
+TEST(SimLanServer, AnswersOneFrameRequestsFromTheModel)
+{
+    SimLanServer server;
+    LanClient client(server.port());
+    client.socket.write("\x02" "whoami\n" "\x02" "A1: dir\r\x1a" "\x02" "Kanal## **\n");
+    ASSERT_TRUE(WaitFor([&] { return client.got.count('\x1a') == 2; }));
+    EXPECT_EQ(client.got, "\r\nA1: 1,5 [ZENTRALE]\x1a\r\nNetz;Kessel;Pumpe;Licht\x1a");
+    EXPECT_EQ(server.requests, (QStringList{"whoami", "Kanal## **"}));
+    EXPECT_EQ(server.connections, 1);
+
+    // Left unanswered once, then answered; or answered as the test says.
+    server.silent["kanal"] = 1;
+    client.got.clear();
+    client.socket.write("\x02" "Kanal## **\n");
+    ProcessEventsFor(50);
+    EXPECT_TRUE(client.got.isEmpty());
+    server.answer = [](const QString &request) { return QStringList{request, "A1>"}; };
+    client.socket.write("\x02" "Kanal## **\n");
+    ASSERT_TRUE(WaitFor([&] { return client.got.endsWith('\x1a'); }));
+    EXPECT_EQ(client.got, "\r\nKanal## **\r\nA1>\x1a");
+    EXPECT_TRUE(server.overlapped);   // the silent request was never answered
+}
+
+TEST(ModalAnswers, AnswersEachShowingOnce)
+{
+    ModalAnswers answers;
+    answers.button = QMessageBox::No;
+    EXPECT_EQ(QMessageBox::question(nullptr, "Frage", "Senden?"), QMessageBox::No);
+    EXPECT_EQ(QMessageBox::information(nullptr, "Info", "Fertig"), QMessageBox::Ok);
+
+    // A dialog shown again is answered again; one the test answers itself gets that answer.
+    QDialog dialog;
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    int shown = 0;
+    answers.answerDialog = [&](QDialog *d) { ++shown; d->accept(); };
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(answers.seen, (QStringList{"Senden?", "Fertig", "QDialog", "QDialog", "QDialog"}));
+}
+
+TEST(ModalAnswers, ChoosesTheFileOrCancels)
+{
+    ModalAnswers answers;
+    EXPECT_TRUE(QFileDialog::getSaveFileName(nullptr, "Speichern", "/tmp").isEmpty());
+    answers.fileName = "/tmp/oxa-support-test.txt";
+    EXPECT_EQ(QFileDialog::getSaveFileName(nullptr, "Speichern", "/tmp"), answers.fileName);
+    EXPECT_EQ(answers.seen, (QStringList{"QFileDialog", "QFileDialog"}));
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Waiting for what the event loop brings, and QString values readable in test failures.
+
+#include <QString>
+#include <functional>
+#include <ostream>
+
+// Processes events until the condition holds or the time runs out; returns the condition.
+bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+// Processes events for a while: for checks that something does not happen.
+void ProcessEventsFor(int ms);
+
+// GoogleTest prints QString values as text.
+void PrintTo(const QString &text, std::ostream *os);
