@@ -162,7 +162,7 @@ TEST_F(TerminalForm, AReadOnlyFileIsSavedUnderAnotherName)
     ModalAnswers answers;
     answers.fileName = other;
     form->Save1Click();
-    ASSERT_EQ(answers.seen.size(), 2);
+    ASSERT_EQ(answers.seen.size(), 2) << answers.seen.join("|").toStdString();
     EXPECT_TRUE(answers.seen.at(0).contains(name)) << answers.seen.at(0).toStdString();
     EXPECT_EQ(answers.seen.at(1), "QFileDialog");
     EXPECT_EQ(readAll(name), QByteArray("old\r\n"));

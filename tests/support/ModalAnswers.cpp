@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
 ModalAnswers::ModalAnswers()
@@ -35,7 +36,10 @@ void ModalAnswers::answer()
     seen += QString::fromLatin1(dialog->metaObject()->className());
     auto *files = qobject_cast<QFileDialog *>(dialog);
     if (files && !fileName.isEmpty()) {
+        // selectFile drops a file the list may hold selected, but leaves a focused name field
+        // alone: the name is typed there as well.
         files->selectFile(fileName);
+        files->findChild<QLineEdit *>("fileNameEdit")->setText(fileName);
         dialog->done(QDialog::Accepted);   // accept() would ask before overwriting
     } else if (!files && answerDialog) {
         answerDialog(dialog);

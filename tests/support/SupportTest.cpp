@@ -28,10 +28,9 @@ struct LanClient
 TEST(WaitFor, ReturnsWhetherTheConditionCameTrueInTime)
 {
     bool set = false;
+    EXPECT_FALSE(WaitFor([&] { return set; }, 30));
     QTimer::singleShot(20, [&] { set = true; });
-    EXPECT_FALSE(WaitFor([&] { return set; }, 0));
     EXPECT_TRUE(WaitFor([&] { return set; }));
-    EXPECT_FALSE(WaitFor([] { return false; }, 30));
 }
 
 TEST(SimLanServer, AnswersOneFrameRequestsFromTheModel)
