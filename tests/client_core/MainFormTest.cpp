@@ -168,8 +168,9 @@ TEST_F(MainFormTest, ReadsEverythingBufferedAndSurvivesANestedRead)
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return form.Connected && server.peer; }));
     NestingChild child;
+    server.silent["A1: dir"] = 1;   // answered below
     form.QueueCommand(child.id, "A1: dir", 1);
-    ASSERT_TRUE(WaitFor([&] { return server.received.endsWith("\x1a"); }));   // multi-line: not answered by the stand-in
+    ASSERT_TRUE(WaitFor([&] { return server.received.endsWith("\x1a"); }));
 
     // The first reply's handler waits in a message loop while the rest arrives in one burst.
     QByteArray burst;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 namespace {
-constexpr char STX = 0x02, LF = 0x0A, SUB = 0x1A;
+constexpr char STX = 0x02, LF = 0x0A, CR = 0x0D, SUB = 0x1A;
 }
 
 SimLanServer::SimLanServer(const QHostAddress &address)
@@ -30,20 +30,23 @@ void SimLanServer::read(QTcpSocket *socket)
         const auto end = std::find_if(m_buffer.cbegin(), m_buffer.cend(), [](char c) { return c == LF || c == SUB; });
         if (end == m_buffer.cend())
             return;
-        const bool oneFrame = *end == LF;
+        const bool endsInLf = *end == LF;
         QByteArray frame = m_buffer.left(end - m_buffer.cbegin());
         m_buffer.remove(0, frame.size() + 1);
-        if (!oneFrame)
+        // STX, the text, and CR before the LF or SUB of a multi-line request; anything else
+        // ended by SUB is a control frame.
+        const bool multiLine = frame.endsWith(CR);
+        if (!frame.startsWith(STX) || (!endsInLf && !multiLine))
             continue;
-        if (frame.startsWith(STX))
-            frame.remove(0, 1);
-        const QString request = QString::fromLatin1(frame);
+        const QString request = QString::fromLatin1(frame.mid(1, frame.size() - (multiLine ? 2 : 1)));
         requests += request;
         overlapped = overlapped || m_unanswered > 0;
         if (keepSilent(request))
             continue;
         ++m_unanswered;
-        const QStringList lines = answer ? answer(request) : model.answer(request);
+        QStringList lines = answer ? answer(request) : model.answer(request);
+        if (multiLine)
+            lines += model.attached().prompt;
         const QByteArray reply = "\r\n" + lines.join("\r\n").toLatin1() + SUB;
         QTimer::singleShot(delayMs, this, [this, reply, to = QPointer<QTcpSocket>(socket)] {
             --m_unanswered;

@@ -1,8 +1,9 @@
 #pragma once
-// A stand-in for the LAN server on loopback. Each one-frame request (STX, text, LF) is answered
-// a moment later as the server frames replies (CR LF, the lines joined by CR LF, SUB), from the
-// station simulator's stations unless `answer` is set. Frames ended by SUB (multi-line requests,
-// control frames) are taken and left unanswered; a test answers them through `peer`.
+// A stand-in for the LAN server on loopback. Each request is answered a moment later as the
+// server frames replies (CR LF, the lines joined by CR LF, SUB), from the station simulator's
+// stations unless `answer` is set: a one-frame request (STX, text, LF) with the lines, a
+// multi-line one (STX, text, CR, then LF or SUB) with the lines and the station's prompt.
+// Control frames are taken and left unanswered; a test may write to `peer` itself.
 
 #include "StationModel.h"
 
@@ -32,7 +33,7 @@ public:
     QTcpSocket *peer = nullptr;           // the client connected last
     int connections = 0;
     QByteArray received;                  // every byte the clients sent
-    QStringList requests;                 // the one-frame requests' texts, in order
+    QStringList requests;                 // the requests' texts, in order
     bool overlapped = false;              // a request came while one was unanswered
 
 private:

@@ -33,14 +33,15 @@ TEST(WaitFor, ReturnsWhetherTheConditionCameTrueInTime)
     EXPECT_TRUE(WaitFor([&] { return set; }));
 }
 
-TEST(SimLanServer, AnswersOneFrameRequestsFromTheModel)
+TEST(SimLanServer, AnswersFromTheModel)
 {
     SimLanServer server;
     LanClient client(server.port());
-    client.socket.write("\x02" "whoami\n" "\x02" "A1: dir\r\x1a" "\x02" "Kanal## **\n");
-    ASSERT_TRUE(WaitFor([&] { return client.got.count('\x1a') == 2; }));
-    EXPECT_EQ(client.got, "\r\nA1: 1,5 [ZENTRALE]\x1a\r\nNetz;Kessel;Pumpe;Licht\x1a");
-    EXPECT_EQ(server.requests, (QStringList{"whoami", "Kanal## **"}));
+    // One-frame, control and multi-line frames.
+    client.socket.write("\x02" "whoami\n" "\x03S\x1a" "\x02" "B: ver.\r\x1a" "\x02" "Kanal## **\r\n");
+    ASSERT_TRUE(WaitFor([&] { return client.got.count('\x1a') == 3; }));
+    EXPECT_EQ(client.got, "\r\nA1: 1,5 [ZENTRALE]\x1a\r\nR7221 V2.40\r\nA1>\x1a\r\nNetz;Kessel;Pumpe;Licht\r\nA1>\x1a");
+    EXPECT_EQ(server.requests, (QStringList{"whoami", "B: ver.", "Kanal## **"}));
     EXPECT_EQ(server.connections, 1);
 
     // Left unanswered once, then answered; or answered as the test says.
