@@ -124,7 +124,7 @@ TEST_F(MainFormTest, SavedCredentialsAreStoredProtectedOrTheFailureIsShown)
     QFile file(iniName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    EXPECT_FALSE(bytes.contains("n3w") || bytes.contains("op2"));
+    EXPECT_FALSE(bytes.contains("n3w") || bytes.contains("op2")) << bytes.constData();
     EXPECT_EQ(form.StatusText(TMainForm::spError), "ERROR: Cannot write " + iniName);
 }
 
