@@ -43,7 +43,6 @@ struct EvalContext {
     bool busy = false;
     bool failed = false;
     bool deletePending = false;
-    std::string result;
 };
 
 // Pushes made per JS_Evaluate call before it returns 1234.

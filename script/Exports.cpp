@@ -12,8 +12,15 @@ using namespace qvn;
 
 namespace {
 
+// Exports running now (nested through callbacks): the library is not set up or torn down under them.
+int activeCalls = 0;
+
 template <typename T, typename F>
 T Guarded(T fallback, F&& body) {
+    struct Active {
+        Active() { ++activeCalls; }
+        ~Active() { --activeCalls; }
+    } active;
     try {
         return body();
     } catch (...) {  // memory exhausted: a null result, as the library promises
@@ -44,6 +51,20 @@ JS_Value* Counted(ScriptValue* v) {
 std::string& TextBuffer() {
     static std::string text;
     return text;
+}
+
+// The text of the last evaluation result: valid until the next JS_Evaluate or JS_Destroy, whatever
+// happens to the context.
+std::string& ResultBuffer() {
+    static std::string text;
+    return text;
+}
+
+// A value made for a JS_GetObjectByName answer (nobody holds it): kept until the next lookup, so that
+// the borrowed handle stays valid.
+ScriptValue*& LookupAnswer() {
+    static ScriptValue* value = nullptr;
+    return value;
 }
 
 const char* Text(ScriptValue* v) {
@@ -78,13 +99,21 @@ extern "C" {
 
 void* JS_Init(JS_GetPropertyCallback getProperty, JS_GetObjectCallback getObject, JS_SetPropertyCallback setProperty,
               JS_HostMethodCallback hostMethod, JS_AllocCallback alloc, JS_ErrorCallback error) {
+    if (activeCalls > 0) return nullptr;  // from a callback
     return Guarded<void*>(nullptr, [&]() -> void* {
         InitLibrary({getProperty, getObject, setProperty, hostMethod, alloc, error});
         return MarkerNode();
     });
 }
 
-void JS_Destroy(void) { Guarded([] { DestroyLibrary(); }); }
+void JS_Destroy(void) {
+    if (activeCalls > 0) return;  // from a callback
+    Guarded([] {
+        Replace(LookupAnswer(), nullptr);
+        ResultBuffer().clear();
+        DestroyLibrary();
+    });
+}
 
 JS_Script* JS_CreateScript(void* hostData) {
     return Guarded<JS_Script*>(nullptr, [&]() -> JS_Script* {
@@ -162,10 +191,10 @@ int JS_Evaluate(JS_Context* context, const char** result) {
     if (code == JS_RUN_ERROR) ctx->failed = true;
     const bool hasText = value && !value->IsNull() && !value->IsUndefined();
     Guarded([&] {
-        ctx->result = hasText ? value->ToText() : std::string();
+        ResultBuffer() = hasText ? value->ToText() : std::string();
         Release(value);
         if (ctx->deletePending) DeleteContext(ctx);
-        else if (result && hasText) *result = ctx->result.c_str();
+        else if (result && hasText) *result = ResultBuffer().c_str();
     });
     return code;
 }
@@ -200,7 +229,11 @@ JS_Value* JS_AddObjectIdx(JS_Value* target, int nameId, int typeId, int, JS_Hand
 JS_Value* JS_GetObjectByName(JS_Value* object, const char* name) {
     ScriptObject* o = Object(object);
     if (!o || !name) return nullptr;
-    return Guarded<JS_Value*>(nullptr, [&] { return Counted(o->Get(name)); });
+    return Guarded<JS_Value*>(nullptr, [&] {
+        ScriptValue* v = o->Get(name);
+        if (v && v->refs <= 0 && !v->immortal) Replace(LookupAnswer(), v);
+        return ToHost(v);
+    });
 }
 
 const char* JS_GetObjectStringValue(JS_Value* object, int index, int byPosition) {

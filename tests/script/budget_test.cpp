@@ -15,9 +15,7 @@ namespace {
 long GlobalNumber(const TestHost& host, const char* name) {
     JS_Value* value = JS_GetObjectByName(host.Window(), name);
     const char* text = value ? JS_GetStringValue(value) : nullptr;
-    const long n = text ? std::atol(text) : -1;
-    JS_DeleteObject(value);
-    return n;
+    return text ? std::atol(text) : -1;
 }
 
 // Builds s, a string of 2^power copies of `unit`, by doubling.

@@ -48,7 +48,6 @@ TEST(ScriptInterface, NullHandles) {
     JS_Value* alert = JS_GetObjectByName(host.Window(), "alert");
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(JS_CreateEvalContext(host.Window(), nullptr, alert, host.Window()), nullptr);  // no body to run
-    JS_DeleteObject(alert);
 }
 
 TEST(ScriptInterface, ChunkEndingInsideANumber) {
@@ -173,7 +172,6 @@ TEST(ScriptInterface, ReadingValuesBack) {
     EXPECT_EQ(JS_GetObjectStringValue(host.Window(), 99, 1), nullptr);
     JS_Value* b = JS_GetObjectByName(host.Window(), "b");
     EXPECT_STREQ(JS_GetStringValue(b), "two");
-    JS_DeleteObject(b);
     EXPECT_EQ(JS_GetObjectHandleValue(host.Window(), 3, 1), nullptr);  // not an object
     JS_Value* o = JS_GetObjectHandleValue(host.Window(), 4, 1);
     ASSERT_NE(o, nullptr);
@@ -186,7 +184,7 @@ TEST(ScriptInterface, HostReferencesAreCounted) {
     TestHost host;
     host.Run("b = 'text'; n = 5");
     for (const char* name : {"b", "n"}) {
-        JS_Value* v = JS_GetObjectByName(host.Window(), name);
+        JS_Value* v = JS_NewInstance(JS_GetObjectByName(host.Window(), name));
         JS_Value* again = JS_NewInstance(v);
         JS_DeleteObject(v);
         JS_DeleteObject(again);

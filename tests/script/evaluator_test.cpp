@@ -197,7 +197,6 @@ TEST(Evaluator, ReturnOutsideAFunctionEndsTheEvaluation) {
     EXPECT_EQ(host.Evaluate(nullptr, handler).code, 9000);
     JS_Value* x = JS_GetObjectByName(host.Window(), "x");
     EXPECT_STREQ(JS_GetStringValue(x), "1");
-    JS_DeleteObject(x);
     JS_DeleteObject(handler);
 }
 

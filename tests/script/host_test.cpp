@@ -137,7 +137,6 @@ TEST_F(HostModel, EventHandlers) {
     ASSERT_NE(host.lastSetValue, nullptr);
     JS_Value* f = JS_GetObjectByName(host.Window(), "f");
     EXPECT_NE(host.lastSetValue, f);  // a new handler, not f itself
-    JS_DeleteObject(f);
 
     EXPECT_EQ(host.Run("function g() { return 2 } window.onload = g").code, JS_DONE);
     EXPECT_TRUE(Logged("set 1 104 0 function g() {...} 322"));
@@ -223,7 +222,6 @@ TEST_F(HostModel, FramesThatAreTheWindowEndTheLookup) {
 TEST_F(HostModel, AGroupHoldingItselfEndsTheLookup) {
     JS_Value* form = JS_GetObjectByName(host.Document(), "f1");
     JS_Value* group = host.Add(form, kElements, 33, 70, "g");
-    JS_DeleteObject(form);
     JS_DeleteObject(JS_AddObjectIdx(group, kElements, 33, 0, 70, group));
     EXPECT_FALSE(Text("document.f1.g.name").has_value());
     EXPECT_FALSE(Text("document.f1.g.value").has_value());
