@@ -48,6 +48,9 @@ void GridCommands::Run(Command command)
     case CellPaste:
         grid->SetCell(col, row, CopiedCell);
         break;
+    case BlockPaste:
+        grid->PasteBlock(col, row);
+        break;
     case TableCopy:
         grid->CopyTableToClipboard();
         break;

@@ -1,7 +1,7 @@
 #pragma once
 // The popup commands of the parameter grids that a window puts into its own popup menu: cell
-// copy and paste, table copy, row copy, column fill, restore, row insert and delete. The grid is
-// the one the menu was opened on.
+// copy and paste, block paste, table copy, row copy, column fill, restore, row insert and delete.
+// The grid is the one the menu was opened on.
 
 #include <QObject>
 #include <QString>
@@ -17,7 +17,7 @@ class GridCommands : public QObject
 {
     Q_OBJECT
 public:
-    enum Command { CellCopy, CellPaste, TableCopy, RowCopy, ColumnFill, Restore, RowInsert, RowDelete };
+    enum Command { CellCopy, CellPaste, TableCopy, RowCopy, ColumnFill, Restore, RowInsert, RowDelete, BlockPaste };
 
     // window: parent of the dialogs and the caption they show; grid: the grid of the command.
     GridCommands(QWidget *window, std::function<TParaGrid *()> grid);

@@ -238,6 +238,7 @@ void TStationForm::Identified()
     ZeroAll();
     for (TParaGrid *grid : m_grids)
         grid->Title = PrintTitleText(windowTitle(), ComboBox1->currentText(), m_steps.ModelIndex);
+    StationIdentified();
 }
 
 void TStationForm::WMStationReply(const QStringList &lines)
@@ -363,7 +364,7 @@ void TStationForm::QueueWriteCommands(bool allValues)
     m_steps.StepList.Clear();
     Memo1->clear();
     Memo1->appendPlainText(CaptionText(SharedTextId::CommandsHeading));
-    m_steps.QueueGridWrites(allValues);
+    QueueWrites(allValues);
     for (const CommandRecord &record : m_steps.StepList)
         if (record.Text.contains(QLatin1Char('=')))
             Memo1->appendPlainText(record.Text);

@@ -120,6 +120,11 @@ protected:
     virtual void SavePageFile(QWidget *page, const QString &file);
     virtual void PrintPage(QWidget *page);
     virtual void ApplyWindowTexts() {}
+    // The write commands of QueueWriteCommands (default: every writable bound column in step
+    // order).
+    virtual void QueueWrites(bool allValues) { m_steps.QueueGridWrites(allValues); }
+    // The identification named the station and the grids were zeroed: grid set-up by the model.
+    virtual void StationIdentified() {}
     // The last step's reply was handled (ready or no access).
     virtual void LoadFinished(bool) {}
 

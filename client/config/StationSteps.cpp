@@ -79,13 +79,20 @@ void StationSteps::QueueCommands(const QStringList &commands, int step)
     QueueStep(step, Keyword(step));
 }
 
-void StationSteps::QueueGridWrites(bool allValues)
+int StationSteps::QueueGridWrites(bool allValues, int first, int last)
 {
-    for (int step = 0; step < StepCount(); ++step) {
+    int writes = 0;
+    for (int step = std::max(first, 0); step <= last && step < StepCount(); ++step) {
         const StepBinding &b = m_steps.at(size_t(step));
-        if (b.Grid != nullptr && b.Writable && (!StepFilter || StepFilter(step)))
-            QueueCommands(b.Grid->BuildCommands(b.Column, b.Keyword, allValues), step);
+        if (b.Grid == nullptr || !b.Writable || (StepFilter && !StepFilter(step)))
+            continue;
+        const QStringList commands = b.Grid->BuildCommands(b.Column, b.Keyword, allValues);
+        if (commands.isEmpty())
+            continue;
+        QueueCommands(commands, step);
+        writes += int(commands.size());
     }
+    return writes;
 }
 
 QString StationSteps::HeadCommand() const
@@ -94,7 +101,7 @@ QString StationSteps::HeadCommand() const
         return QString();
     const CommandRecord &head = StepList.at(0);
     if (head.Step == m_identStep)
-        return StationQuery(head.Text, TargetStation);
+        return IdentQuery ? IdentQuery(head.Text, TargetStation) : StationQuery(head.Text, TargetStation);
     return StationCommand(head.Text, head.Station != 0 ? head.Station : TargetStation);
 }
 
@@ -144,7 +151,7 @@ bool StationSteps::HandleIdentLine(const CommandRecord &head, int index, const Q
 bool StationSteps::HandleLine(const CommandRecord &head, int index, const QString &line)
 {
     const StepBinding &b = m_steps.at(size_t(head.Step));
-    if (b.Grid == nullptr)
+    if (b.Grid == nullptr || b.OwnReading)
         return !OnLine || OnLine(head, index, line);
     // A line of values; a message or a second line is not data for the column.
     if (index == 1)
@@ -175,7 +182,7 @@ StepReply StationSteps::HandleReply(QStringList lines)
     if (head.Step < 0 || head.Step >= StepCount())
         throw std::out_of_range("StationSteps: step outside the table");
     if (OnBeforeReply)
-        OnBeforeReply(head);
+        OnBeforeReply(head, lines);
     reply.gauge = Gauge();
     const int step = head.Step;
     if (step == WhoAmIStep) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class ParaTable;
@@ -23,6 +24,8 @@ struct StepBinding
     QChar Separator = QLatin1Char(';');
     bool EmptyIsLine = false;     // an empty reply is one empty line ("Format##")
     bool Writable = true;         // the column's changes become write commands
+    bool OwnReading = false;      // the window reads the lines (OnLine); the column still names
+                                  // the step's help topic and file header
 };
 
 // Where the identification reply holds its lines (1-based). Lines before List that are none of
@@ -83,7 +86,12 @@ public:
     // Hooks of the window.
     std::function<void()> OnModelRead;                 // the model line was read: grid rows
     std::function<void()> OnIdentified;                // access granted: queue the parameter steps
-    std::function<void(const CommandRecord &)> OnBeforeReply;
+    // Sees the reply's lines (the empty first line removed) before they are read, and may add to
+    // them, as a window whose identification reply lacks lines of the usual layout.
+    std::function<void(const CommandRecord &, QStringList &lines)> OnBeforeReply;
+    // The identification as sent, for a window whose query has its own form (default:
+    // StationQuery).
+    std::function<QString(const QString &keyword, uint8_t station)> IdentQuery;
     // A line for a step without grid, or an identification line outside the layout; index is
     // 1-based in the reply. False: the line could not be read.
     std::function<bool(const CommandRecord &, int index, const QString &line)> OnLine;
@@ -113,8 +121,10 @@ public:
     void QueueStep(int step, const QString &text, uint8_t station = 0, int quantity = 0);
     // Each command as a command of the step, then the read-back of the step.
     void QueueCommands(const QStringList &commands, int step);
-    // The write commands of every writable grid column, each followed by its read-back.
-    void QueueGridWrites(bool allValues);
+    // The write commands of every writable grid column of the steps first .. last, each
+    // column's followed by its read-back; a column without commands queues nothing. Returns
+    // the number of write commands queued.
+    int QueueGridWrites(bool allValues, int first = 0, int last = std::numeric_limits<int>::max());
 
     // The head as it goes to the station: the identification in query form, every other step
     // with its station's address. Empty when nothing is queued.

@@ -124,6 +124,11 @@ uint8_t RestoreWindowSection(const IniFile &settings, int kind, int number, QWid
     return TextToStation(settings.ReadString(section, QStringLiteral("STATION"), QStringLiteral("0")));
 }
 
+QString WindowRestoreSection(const IniFile &settings, int kind, int number)
+{
+    return RestoreSection(settings, kind, number);
+}
+
 QString TerminalFirstCommand(uint8_t station)
 {
     const QString address = StationToText(station);

@@ -48,6 +48,8 @@ void SaveWindowSection(IniFile &settings, int kind, int number, const QWidget *w
                        uint8_t station);
 uint8_t RestoreWindowSection(const IniFile &settings, int kind, int number, QWidget *window,
                              QSize screen = AvailableScreenSize());
+// The section the restore reads, for a window's own keys.
+QString WindowRestoreSection(const IniFile &settings, int kind, int number);
 
 // The first command of a new terminal: its address with the final blank made ':' ("A1::"), or
 // three blanks without a station.

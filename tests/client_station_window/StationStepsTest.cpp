@@ -218,11 +218,18 @@ TEST(StationSteps, ABoundStepReadsIntoItsColumnAndWritesFromIt)
     // Only the writable column writes; every write is followed by its read-back.
     grid.SetCell(1, 2, "Pumpe");
     grid.SetCell(2, 2, "l");
-    s.QueueGridWrites(false);
+    EXPECT_EQ(s.QueueGridWrites(false), 1);
     QStringList texts;
     for (const CommandRecord &r : s.StepList)
         texts << r.Text;
     EXPECT_EQ(texts, QStringList({"Kanal 2=Pumpe", "Kanal## **"}));
+    // A column without changes queues no read-back either; a range takes only its steps.
+    grid.SetCell(1, 2, "Kessel");
+    s.StepList.Clear();
+    EXPECT_EQ(s.QueueGridWrites(false), 0);
+    EXPECT_EQ(s.QueueGridWrites(true, 3, 3), 0);
+    EXPECT_TRUE(s.StepList.isEmpty());
+    EXPECT_EQ(s.QueueGridWrites(true, 2, 2), 3);
 }
 
 TEST(StationSteps, IdentificationLayoutWithLinesInFront)
@@ -253,7 +260,7 @@ TEST(StationSteps, PlanFilterEmptyRepliesAndOwnStations)
     Values values;
     Collect(s, values);
     int before = 0;
-    s.OnBeforeReply = [&](const CommandRecord &) { ++before; };
+    s.OnBeforeReply = [&](const CommandRecord &, QStringList &) { ++before; };
     s.QueueIdentification();
     s.HandleReply(Reply({"A1: 1,5 [x]"}));
     Identify(s, A1Line);
