@@ -2,13 +2,69 @@
 // rows differ. StationModel.h says how an entry reads.
 #include "StationModel.h"
 
+namespace {
+
+// Channel window: the channel, analog and LON groups, one entry per group and row count. An
+// entry of the table comes first: the R7222 names its first four channels only.
+struct RowSet
+{
+    int rows;
+    const char *models;
+};
+struct GroupStart
+{
+    const char *keyword;
+    QStringList values;
+    const char *pattern;
+    bool readOnly = false;
+};
+
+void AddGroups(std::vector<SimParamGroup> &groups, const std::vector<GroupStart> &starts,
+               const std::vector<RowSet> &rowSets)
+{
+    for (const GroupStart &g : starts)
+        for (const RowSet &r : rowSets)
+            groups.push_back({.keyword = g.keyword, .rows = r.rows, .values = g.values, .pattern = g.pattern,
+                              .readOnly = g.readOnly, .models = r.models});
+}
+
+// The table's groups, then the channel window's.
+std::vector<SimParamGroup> WithChannelWindowGroups(std::vector<SimParamGroup> groups)
+{
+    AddGroups(groups,
+              {{"ZKonst", {"1", "0.5"}, "1"}, {"URat", {"1"}, "1"}, {"IRat", {"1", "20"}, "1"},
+               {"EEinh", {"kWh", "kWh", "m3", "kWh"}, "kWh"}, {"PEinh", {"kW", "kW", "m3/h", "kW"}, "kW"},
+               {"PFaktor", {"1"}, "1"}, {"Puls", {"10"}, "0"}, {"KFix", {"0", "1"}, "0"},
+               {"Flanke", {"1"}, "0"}, {"EinAus", {"1", "1"}, "0"}, {"StartStop", {"0"}, "0"}},
+              {{64, "R7222 R7225"}, {32, "R7221 R7229 ZOL-T"}});
+    AddGroups(groups, {{"Kanal", {}, "Kanal%1"}}, {{64, "R7225"}, {32, "R7229 ZOL-T"}});
+    // The channels that "Format=" formatted; "Format##" lists them.
+    groups.push_back({.keyword = "Format", .values = {"2", "5"}, .models = "R7221 R7222 R7225 R7229 ZOL-T"});
+    AddGroups(groups,
+              {{"AnaModID", {"1", "1", "2", "0"}, "1"}, {"AnaMode", {"1", "2"}, "1"},
+               {"AnaFaktor", {"1.5", "2"}, "1"}, {"AnaOffset", {"0", "-4"}, "0"}, {"AnaReso", {"0.1"}, "1"},
+               {"AnaEinh", {"mA", "V"}, "mA"}, {"AnaUSel", {"1", "2", "3"}, "0"}, {"AnaSSel", {"0", "1"}, "2"}},
+              {{14, "R7222"}, {128, "R7225"}, {7, "R7229"}});
+    groups.push_back({.keyword = "anamaxch", .values = {"20"}, .models = "R7225"});
+    groups.push_back({.keyword = "anamaxch>", .values = {"128"}, .models = "R7225"});
+    AddGroups(groups,
+              {{"LName", {"Zuluft", "Abluft"}, "Lon%1"}, {"KMode", {"1"}, "0"}, {"LonID", {"0A1B2C3D4E5F60"}, "0"},
+               {"LonType", {"3", "3"}, "0", true}, {"LonFak", {"1", "2.5"}, "1"}, {"LonOff", {"0"}, "0"},
+               {"LonKan", {"1", "2"}, "0"}, {"lonstop", {"0", "1"}, "0"}},
+              {{64, "R7222 R7225"}});
+    groups.push_back({.keyword = "LONneu", .values = {"0"}, .models = "R7222 R7225"});
+    return groups;
+}
+
+} // namespace
+
 const std::vector<SimParamGroup> &SimParamGroups()
 {
-    static const std::vector<SimParamGroup> groups = {
+    static const std::vector<SimParamGroup> groups = WithChannelWindowGroups({
         // Channel names and units
         {.keyword = "Kanal", .values = {"Netz", "Kessel", "Pumpe", "Licht"}, .models = "R7222"},
         {.keyword = "Kanal", .values = {"Zaehler1", "Zaehler2"}, .models = "R7221"},
         {.keyword = "EEinh", .values = {"kWh", "kWh", "m3", "kWh"}, .models = "R7222"},
-    };
+    });
     return groups;
 }

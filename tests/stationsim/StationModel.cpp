@@ -237,6 +237,23 @@ void StationModel::addBuiltIns()
                 lines << QString("%1;%2;%3 ;V%4").arg(addressText(s.number), s.name, s.model, s.version);
         return lines;
     });
+    // "Format=1..3+7" formats those channels ("0": none); "Format##" lists them.
+    addCommand("Format", [](StationModel &, SimStation &s, const QString &args) {
+        const auto it = s.params.find("FORMAT");
+        if (it == s.params.end())
+            return QStringList{"<<UNKNOWN COMMAND FORMAT>>"};
+        const qsizetype eq = args.indexOf('=');
+        if (eq < 0)
+            return QStringList{QStringList(it->second.begin(), it->second.end()).join(';')};
+        const QString list = args.mid(eq + 1).trimmed();
+        std::vector<int> channels;
+        if (list != "0" && !rowList(list, 1, 64, &channels))
+            return QStringList{"<<RANGE ERROR>>"};
+        it->second.clear();
+        for (int c : channels)
+            it->second.push_back(QString::number(c));
+        return QStringList{"OK"};
+    });
     addCommand("?", [](StationModel &, SimStation &s, const QString &args) {
         const auto it = s.help.find(args.trimmed().toUpper());
         return it == s.help.end() ? QStringList{"<<NO HELP FOR " + args.trimmed() + ">>"}
