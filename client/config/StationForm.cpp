@@ -189,14 +189,31 @@ void TStationForm::RestoreState(int number)
         m_steps.TargetStation = RestoreWindowSection(*settings, Kind(), number, this);
 }
 
+const std::vector<uint8_t> &TStationForm::Row(ToolbarState state) const
+{
+    return state == ToolbarState::Busy       ? m_rows.busy
+         : state == ToolbarState::Ready    ? m_rows.ready
+         : state == ToolbarState::NoAccess ? m_rows.noAccess
+                                           : m_rows.timeout;
+}
+
 void TStationForm::SetToolbarState(ToolbarState state)
 {
-    const std::vector<uint8_t> &flags = state == ToolbarState::Busy    ? m_rows.busy
-                                        : state == ToolbarState::Ready ? m_rows.ready
-                                        : state == ToolbarState::NoAccess ? m_rows.noAccess
-                                                                          : m_rows.timeout;
+    const std::vector<uint8_t> &flags = Row(state);
     const uint8_t mask = m_rows.secondWrites ? uint8_t(m_sendPermission ? 1 : 0) : uint8_t(1);
     SetToolButtons(ToolBar2, flags, Gauge1, state == ToolbarState::Busy ? Qt::WaitCursor : Qt::ArrowCursor, mask);
+    m_state = state;
+    UpdateFileButtons();
+}
+
+// Load and save by the state's row, on a page that keeps files only.
+void TStationForm::UpdateFileButtons()
+{
+    if (TBtn13 == nullptr)
+        return;
+    const bool files = FileDialogTextId(PageControl1->currentWidget()) != 0;
+    TBtn13->setEnabled(files && Row(m_state).at(0) != 0);
+    TBtn17->setEnabled(files && Row(m_state).at(2) != 0);
 }
 
 void TStationForm::ShowError(const QString &text)
@@ -395,6 +412,7 @@ void TStationForm::PageControl1Change(int index)
             Memo1->setPlainText(CaptionText(SharedTextId::NoChanges));
         }
     }
+    UpdateFileButtons();
     PostChildMessage(this, WM_FOCUS_PAGE, 0, index);
 }
 

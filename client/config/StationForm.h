@@ -143,6 +143,8 @@ protected:
 private:
     void ApplyTexts();
     void ShowDenied();
+    const std::vector<uint8_t> &Row(ToolbarState state) const;
+    void UpdateFileButtons();
     void Identified();
     void ZeroAll();
     TParaGrid *PopupGrid() const;
@@ -155,5 +157,6 @@ private:
     TParaGrid *m_popupGrid = nullptr;
     std::vector<int> m_buttonTexts;
     ToolRows m_rows;
+    ToolbarState m_state = ToolbarState::Busy;
     TAbfrDlgKonfi *m_konfiDialog = nullptr;
 };

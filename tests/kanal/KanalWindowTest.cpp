@@ -2,6 +2,7 @@
 // against the station simulator's stations.
 
 #include "AbfrKonfi.h"
+#include "ClientTexts.h"
 #include "Clock.h"
 #include "IniFile.h"
 #include "KanalForm.h"
@@ -13,10 +14,13 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -438,6 +442,43 @@ TEST_F(KanalWindowTest, TheActivePageComesFromTheWindowSection)
     w->SaveState(2);
     EXPECT_EQ(form->IniReadString("Kanal2", "TAB", ""), "2");
     EXPECT_EQ(form->IniReadString("Kanal2", "STATION", ""), "A1: ");
+}
+
+TEST_F(KanalWindowTest, PagesHelpTopicsAndBlockPaste)
+{
+    TKanalForm *w = OpenLoaded();
+    EXPECT_TRUE(w->TBtn13->isEnabled());
+    w->PageControl1->setCurrentWidget(w->Memo1);
+    EXPECT_EQ(w->Memo1->toPlainText(), "Keine Änderungen.");
+    EXPECT_FALSE(w->TBtn13->isEnabled());   // the memo page keeps no files
+    EXPECT_FALSE(w->TBtn17->isEnabled());
+    EXPECT_TRUE(w->TBtn19->isEnabled());
+    w->PageControl1->setCurrentWidget(w->KanalDaten);
+    EXPECT_TRUE(w->TBtn13->isEnabled());
+    EXPECT_TRUE(w->TBtn17->isEnabled());
+
+    // Help mode: a channel or LON column asks for its keyword, any analog column for "ana".
+    w->show();
+    const int first = int(server.requests.size());
+    for (auto [grid, col] : {std::pair{w->KanalDaten, 13}, std::pair{w->AnalogDaten, 3}, std::pair{w->LONDaten, 8}}) {
+        w->PageControl1->setCurrentWidget(grid);
+        SetScreenCursor(Qt::WhatsThisCursor);
+        grid->scrollTo(grid->model()->index(1, col));
+        const QRect cell = grid->visualRect(grid->model()->index(1, col));
+        QMouseEvent press(QEvent::MouseButtonPress, cell.center(), grid->viewport()->mapToGlobal(cell.center()),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &press);
+    }
+    ASSERT_TRUE(WaitFor([&] { return server.requests.size() >= first + 3; }));
+    EXPECT_EQ(Since(first), QStringList({"? Format", "? ana", "? lonstop"}));
+
+    // "Abschnitt einfügen" pastes the clipboard's block at the current cell of the grid.
+    QApplication::clipboard()->setText("Nord\t2\r\nSued\t3\r\n");
+    w->PageControl1->setCurrentWidget(w->KanalDaten);
+    w->KanalDaten->SetCurrentCell(1, 2);
+    w->Abschnitteinfgen1->trigger();
+    EXPECT_EQ(Column(w->KanalDaten, 1).mid(0, 4), QStringList({"Netz", "Nord", "Sued", "Licht"}));
+    EXPECT_EQ(Column(w->KanalDaten, 2).mid(1, 2), QStringList({"2", "3"}));
 }
 
 } // namespace
