@@ -14,6 +14,9 @@
 #include "StationModel.h"
 #include "TestStationForm.h"
 #include "TestViewForm.h"
+#include "ModalAnswers.h"
+#include "SimLanServer.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,127 +39,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-void Spin(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-bool WaitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-// The LAN server's side of the link on loopback: each request (STX, text, LF) is answered a
-// moment later from the simulator's stations, as the server frames replies (CR LF, the lines
-// joined by CR LF, SUB). Requests of a keyword listed in silent go unanswered.
-class SimLanServer : public QObject
-{
-public:
-    SimLanServer()
-    {
-        SimStation &b = *model.find(11);
-        b.rights = 5;
-        b.params["EEINH"] = {"kWh", "kWh"};
-        // Version lines that carry the station's name, as the stations give them.
-        model.addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
-            return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
-        });
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            peer = server.nextPendingConnection();
-            connect(peer, &QTcpSocket::readyRead, this, [this] { read(); });
-        });
-    }
-    quint16 port() const { return server.serverPort(); }
-
-    StationModel model;
-    QStringList requests;
-    std::map<QString, int> silent;   // keyword -> requests of it left unanswered
-    bool overlapped = false;         // a request came while one was unanswered
-
-private:
-    void read()
-    {
-        buffer += peer->readAll();
-        qsizetype end;
-        while ((end = buffer.indexOf('\n')) >= 0) {
-            const QString request = QString::fromLatin1(buffer.left(end).mid(1));
-            buffer.remove(0, end + 1);
-            requests += request;
-            overlapped = overlapped || unanswered > 0;
-            if (keepSilent(request))
-                continue;
-            ++unanswered;
-            const QByteArray reply = "\r\n" + model.answer(request).join("\r\n").toLatin1() + '\x1a';
-            QTimer::singleShot(5, this, [this, reply] {
-                --unanswered;
-                peer->write(reply);
-            });
-        }
-    }
-    bool keepSilent(const QString &request)
-    {
-        for (auto &[keyword, count] : silent)
-            if (count > 0 && request.contains(keyword, Qt::CaseInsensitive))
-                return count-- > 0;
-        return false;
-    }
-
-    QTcpServer server;
-    QTcpSocket *peer = nullptr;
-    QByteArray buffer;
-    int unanswered = 0;
-};
-
-// Answers the modal boxes and dialogs the window opens, and notes what they said.
-class ModalAnswers : public QObject
-{
-public:
-    ModalAnswers()
-    {
-        timer.setInterval(5);
-        connect(&timer, &QTimer::timeout, this, [this] { answer(); });
-        timer.start();
-    }
-    QStringList seen;                         // box texts, "FILE" for a file dialog
-    QMessageBox::StandardButton question = QMessageBox::Yes;
-    int konfi = TAbfrDlgKonfi::Cancel;        // the unsent-changes answer
-
-private:
-    void answer()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            seen += box->text();
-            QAbstractButton *yes = box->button(QMessageBox::Yes);
-            if (yes != nullptr)
-                box->button(question)->click();
-            else
-                box->accept();
-        } else if (auto *dialog = qobject_cast<TAbfrDlgKonfi *>(modal)) {
-            seen += dialog->Label1->text();
-            (konfi == TAbfrDlgKonfi::Discard ? dialog->TBtn19 : dialog->TBtn21)->trigger();
-        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-            seen += "FILE";
-            files->reject();
-        }
-    }
-    QTimer timer;
-};
 
 class StationWindowTest : public ::testing::Test
 {
@@ -164,6 +47,20 @@ protected:
     void SetUp() override
     {
         setProgramClock(&fake);
+        SimStation &b = *server.model.find(11);
+        b.rights = 5;
+        b.params["EEINH"] = {"kWh", "kWh"};
+        // Version lines that carry the station's name, as the stations give them.
+        server.model.addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
+            return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
+        });
+        // The unsent-changes query: its text is noted, the answer is konfi's.
+        answers.answerDialog = [this](QDialog *dialog) {
+            auto *konfiDialog = qobject_cast<TAbfrDlgKonfi *>(dialog);
+            ASSERT_NE(konfiDialog, nullptr);
+            answers.seen.last() = konfiDialog->Label1->text();
+            (konfi == TAbfrDlgKonfi::Discard ? konfiDialog->TBtn19 : konfiDialog->TBtn21)->trigger();
+        };
         ProgramFolder::setDataFolderForTests(dir.path());
         IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
         ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
@@ -209,6 +106,7 @@ protected:
     QTemporaryDir dir;
     SimLanServer server;
     ModalAnswers answers;
+    int konfi = TAbfrDlgKonfi::Cancel;   // the unsent-changes answer
     std::unique_ptr<TMainForm> form;
 };
 
@@ -264,7 +162,7 @@ TEST_F(StationWindowTest, ATimeoutShowsItsStateAndTheLoadGoesOnLater)
     auto timeout = [&](const std::function<bool()> &until) {
         return WaitFor([&] {
             fake.advance(20001);
-            Spin(20);
+            ProcessEventsFor(20);
             return until();
         });
     };
@@ -281,7 +179,7 @@ TEST_F(StationWindowTest, ATimeoutShowsItsStateAndTheLoadGoesOnLater)
     // Choosing a station now sends the head again, then identifies the new station. The unit
     // column was never read, so its zeroed cells count as changes.
     server.requests.clear();
-    answers.konfi = TAbfrDlgKonfi::Discard;
+    konfi = TAbfrDlgKonfi::Discard;
     w->ComboBox1->setCurrentIndex(1);   // B
     w->ComboBox1Change();
     ASSERT_TRUE(WaitFor([w] { return Idle(w); }));
@@ -310,9 +208,9 @@ TEST_F(StationWindowTest, UnsentChangesAreKeptOnCancelAndDroppedOnDiscard)
     EXPECT_FALSE(w->close());
     EXPECT_EQ(answers.seen.size(), 2);   // two queries, no file dialog
     EXPECT_EQ(w->Grid->GetCell(1, 2), "Heizung");
-    answers.konfi = TAbfrDlgKonfi::Discard;
+    konfi = TAbfrDlgKonfi::Discard;
     w->BtnLoadClick();
-    EXPECT_EQ(answers.seen.last(), "FILE");
+    EXPECT_EQ(answers.seen.last(), "QFileDialog");
     answers.seen.clear();
 
     // The memo page shows what a send would write; the step list stays empty.
@@ -346,13 +244,13 @@ TEST_F(StationWindowTest, SendToWritesEveryValueWithItsReadBack)
     EXPECT_EQ(entries, QStringList({"C2;LAGER;ZOL-T ;V1.05", "B;HALLE2;R7221 ;V2.40", "A1;ZENTRALE;R7222 ;V3.12"}));
 
     server.requests.clear();
-    answers.question = QMessageBox::No;
+    answers.button = QMessageBox::No;
     w->SendenAn1->actions().at(1)->trigger();
     EXPECT_TRUE(answers.seen.takeFirst().startsWith("Alle Werte von B;HALLE2"));
-    Spin(20);
+    ProcessEventsFor(20);
     EXPECT_TRUE(server.requests.isEmpty());
 
-    answers.question = QMessageBox::Yes;
+    answers.button = QMessageBox::Yes;
     w->SendenAn1->actions().at(1)->trigger();
     ASSERT_TRUE(WaitFor([w] { return Idle(w); }));
     EXPECT_EQ(server.requests, QStringList({"B: Kanal 1=Netz", "B: Kanal 2=Kessel", "B: Kanal 3=Pumpe",
@@ -374,7 +272,7 @@ TEST_F(StationWindowTest, SendToAStationWithoutTheRightSendsNothing)
     w->PopupMenu1Popup();
     server.requests.clear();
     w->SendenAn1->actions().at(1)->trigger();   // B
-    Spin(20);
+    ProcessEventsFor(20);
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_TRUE(answers.seen.isEmpty());
     EXPECT_EQ(w->Meld->text(), "Benutzer 1 darf nicht schreiben (fremde Station)");
@@ -440,7 +338,10 @@ TEST_F(StationWindowTest, AViewPollsItsStationWithItsOwnToolBarUntilItCloses)
 {
     auto *v = Open<TTestViewForm>(wkWerte);
     ASSERT_TRUE(WaitFor([v] { return Idle(v); }));
+    EXPECT_EQ(v->Grid->GetCell(1, 1), "Netz");   // in the second fixed row
     EXPECT_EQ(v->Grid->GetCell(1, 2), "Kessel");
+    EXPECT_FALSE(v->Grid->IsDataCell(1, 1));
+    EXPECT_EQ(v->Grid->Row(), 2);
     ASSERT_TRUE(v->Polling());
 
     // Eight buttons with the view's rows; the second follows the write right.
@@ -459,7 +360,7 @@ TEST_F(StationWindowTest, AViewPollsItsStationWithItsOwnToolBarUntilItCloses)
     auto polled = [&](int n) {
         return WaitFor([&] {
             fake.advance(500);
-            Spin(10);
+            ProcessEventsFor(10);
             return v->PollReplies >= n;
         });
     };
@@ -480,11 +381,11 @@ TEST_F(StationWindowTest, AViewPollsItsStationWithItsOwnToolBarUntilItCloses)
 
     // Closing ends the polling.
     v->close();
-    Spin(20);
+    ProcessEventsFor(20);
     server.requests.clear();
     for (int i = 0; i < 6; ++i) {
         fake.advance(500);
-        Spin(10);
+        ProcessEventsFor(10);
     }
     EXPECT_TRUE(server.requests.isEmpty());
 }

@@ -17,6 +17,7 @@ public:
         TParaTabStyle style;
         style.Length = 12;
         Grid->SetColumns({style, style}, QString());
+        Grid->SetFixedRows(2);   // the first channel stands under the captions
         AddGridPage(Grid);
         AddPage(Polled);
         Steps().SetTable({{"whoami"}, {"aa:dirn_,"}, {"Kanal## **", Grid, 1}}, 1);
