@@ -154,6 +154,21 @@ TEST_F(ChartMouse, VerticalCursorReadsTheSampleUnderIt)
     EXPECT_EQ(CountColour(Rendered(chart), 0xFFFFFF, QRect(x, 36, 1, 23)), 0);   // the line went
 }
 
+TEST_F(ChartMouse, RedrawingSampleShowsTheNewestValuesInTheCursorModes)
+{
+    // The value box lies right of the chart, in the columns the cursor modes keep free.
+    const QRect box(410 - 46 - 60 + 52, 10, 30, 100);
+    for (const TKursorMode mode : {kmVerti, kmHori}) {
+        chart.SetKursorModus(mode);
+        Rendered(chart);
+        EXPECT_EQ(CountColour(chart.grab().toImage().convertToFormat(QImage::Format_RGB32), CurvePalette.at(0), box), 0);
+        const float v[] = {7};
+        chart.AddValues(v, TestTime(60), 0, true);
+        const QImage image = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(CountColour(image, CurvePalette.at(0), box), 5) << int(mode);
+    }
+}
+
 TEST_F(ChartMouse, CursorsContrastWithTheBackground)
 {
     chart.SetKursorModus(kmHori);
