@@ -23,6 +23,12 @@
 // box uses the CursorBoxWidth() columns right of it. DrawChart() paints on any QPainter with its
 // own geometry (the printer passes its page's).
 //
+// The mouse: pressing the left button stops the live display, which the next sample turns on
+// again LiveResumeMs after the last mouse action. In kmZoom a frame of at least 11 x 11 pixels
+// zooms the value ranges of the shown curves (the old ranges become the saved ones) and, when it
+// holds more than 5 samples, the time range. The screen keeps the drawn chart in an image; mouse
+// figures and value boxes are painted over it without drawing the chart again.
+//
 // Invalid property values are ignored, the old value stays. Curve indexes outside the curve
 // list throw std::out_of_range. User-interface thread only.
 
@@ -221,18 +227,25 @@ public:
     void ResumeLive();                               // saved ranges back, live display on
 
 signals:
+    // Once per shown curve after a zoom, the whole view or ResumeLive changed the ranges.
     void OnNorm(int AKan, const TKurvenRec &KRec);
+    // Whenever LaufAnzeige is set, with its new value.
     void OnLaufChange(bool Lauf);
+    // Whenever KursorModus is set.
     void OnCuMoChange(TKursorMode KM);
+    // After an automatic save file was written, with its name.
     void OnSchreiben(const QString &ANam);
+    // When the cursor position changed (or MoveCursor was called).
     void OnCursPos(int Pos);
+    // With VisibleCount, after the number of visible samples may have changed.
     void OnCursMax(int Pos);
+    // When a stored value became a curve's new MinSeen or MaxSeen (once for each).
     void OnMinMax(int AKan);
 
 protected:
-    virtual void DoLaufChange();
-    virtual void DoNorm();
-    virtual void DoCursMax();
+    virtual void DoLaufChange();                     // notes the mouse tick, fires OnLaufChange
+    virtual void DoNorm();                           // fires OnNorm
+    virtual void DoCursMax();                        // cursor to the middle, fires OnCursMax
     virtual void DoSchreiben(const QString &fileName);
 
     void paintEvent(QPaintEvent *event) override;
