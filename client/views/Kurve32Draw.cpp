@@ -352,7 +352,8 @@ void TKurve32::DrawTimeAxis(QPainter &canvas, int factor, int top, int left, int
         const int n = m_visibleCount / 5;
         if (n == 0)
             break;
-        for (int i = Slot(-m_start) % n; i < m_visibleCount; i += n) {
+        // The first position whose slot number is a multiple of n.
+        for (int i = (n - m_start % n) % n; i < m_visibleCount; i += n) {
             const TDateTime t = m_times.at(size_t(Slot(m_start + i)));
             if (t != 0)
                 line(int(i * m_xStep), t, Qt::DashLine);

@@ -198,6 +198,23 @@ TEST_F(ChartDrawing, TimeGridAndAxisChoice)
     }
 }
 
+TEST_F(ChartDrawing, SampleAxisOnEverySeventhSlot)
+{
+    SetupCurves(chart, 1);
+    TKurvenRec hidden = chart.GetKurvenRec(0);
+    hidden.Shown = false;
+    chart.SetKurvenRec(0, hidden, false);
+    chart.SetAequi(true);
+    chart.SetMaxLauf(35);                             // a line every 7 samples, 10 pixels apart
+    AddSamples(chart, 40, [](int, int) { return 0.0f; });
+    ASSERT_EQ(chart.Start(), 4);
+    const QImage image = Rendered(chart);
+    for (int i = 0; i < 35; ++i) {
+        const bool line = (i + 4) % 7 == 0;           // slots 7, 14, 21, 28, 35
+        EXPECT_EQ(CountColour(image, White, QRect(50 + 10 * i, 65, 1, 40)) > 10, line) << i;
+    }
+}
+
 TEST_F(ChartDrawing, TimesThatGoBackAreDrawnEvenly)
 {
     SetupCurves(chart, 1);
