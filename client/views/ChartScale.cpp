@@ -1,5 +1,7 @@
 #include "ChartScale.h"
 
+#include "SysFkts.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
@@ -114,6 +116,29 @@ QDateTime DecodeDateTime(TDateTime t)
     const int ms = std::clamp(int(std::llround((t - days) * 86400000.0)), 0, 86399999);
     return QDateTime(DayZero.addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(ms),
                      Qt::UTC);
+}
+
+QString ChartTimeText(TDateTime t)
+{
+    return DateTimeText(DecodeDateTime(t));
+}
+
+// Date and time are read apart, so that no time zone can refuse an hour that the clock skipped.
+std::optional<TDateTime> ParseChartTimeText(QStringView text)
+{
+    const QString dateFormat = ShortDateFormat();
+    const qsizetype dateBlanks = dateFormat.count(u' ');
+    qsizetype split = -1;
+    for (qsizetype n = 0; n <= dateBlanks; ++n) {
+        split = text.indexOf(u' ', split + 1);
+        if (split < 0)
+            return std::nullopt;
+    }
+    const QDate date = QDate::fromString(text.left(split).toString(), dateFormat);
+    const QTime time = QTime::fromString(text.mid(split + 1).toString(), LongTimeFormat());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return EncodeDateTime(date, time);
 }
 
 int TYNorm::Map(int, float, float, float) const

@@ -17,6 +17,11 @@ TDateTime EncodeDateTime(const QDate &date, const QTime &time);
 // daylight-saving gap can change them.
 QDateTime DecodeDateTime(TDateTime t);
 
+// The program's date-time text of t (short date, blank, long time) and its reverse; a text that
+// is not such a date and time gives no value.
+QString ChartTimeText(TDateTime t);
+std::optional<TDateTime> ParseChartTimeText(QStringView text);
+
 // Maps a value to a pixel row of a band: 0 at the top (value = high), height at the bottom.
 // Map is only called for ranges that RangeValid accepted.
 class TYNorm

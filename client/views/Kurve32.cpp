@@ -333,12 +333,7 @@ bool TKurve32::AddStationLine(QStringView timeText, QStringView valuesText, bool
 
 bool TKurve32::AddTextLine(QStringView timeText, QStringView valuesText, bool redraw, QChar separator)
 {
-    const QDateTime parsed = QDateTime::fromString(timeText.toString(),
-                                                   ShortDateFormat() + u' ' + LongTimeFormat());
-    std::optional<TDateTime> time;
-    if (parsed.isValid())
-        time = EncodeDateTime(parsed.date(), parsed.time());
-    return AddParsedLine(time, valuesText, redraw, separator);
+    return AddParsedLine(ParseChartTimeText(timeText), valuesText, redraw, separator);
 }
 
 void TKurve32::Clear()

@@ -14,7 +14,7 @@
 //
 // Samples: AddValues() stores one sample; AddStationLine() parses a station reply line
 // ("dd.mm.yy hh:nn:ss" and ';'-separated values with '.'); AddTextLine() takes the time as
-// written by the program's date-time text. A value at or above GapValue is a gap in the curve.
+// written by ChartTimeText(). A value at or above GapValue is a gap in the curve.
 // A time that is not a possible date stores nothing and gives false; values that are no
 // numbers, not finite or beyond the single range store 0.
 //

@@ -57,6 +57,16 @@ TEST(ChartScale, DateTimeRoundTrip)
     EXPECT_EQ(DecodeDateTime(0), Stamp(1899, 12, 30, 0, 0, 0));
 }
 
+TEST(ChartScale, ProgramDateTimeTexts)
+{
+    const TDateTime t = EncodeDateTime(QDate(2026, 3, 29), QTime(2, 30, 15));   // a skipped hour in Europe
+    const auto back = ParseChartTimeText(ChartTimeText(t));
+    ASSERT_TRUE(back.has_value()) << ChartTimeText(t).toStdString();
+    EXPECT_NEAR(*back, t, 1e-8);
+    for (const char *bad : {"0", "", "31.02.2026 10:00:00", "29.03.2026", "29.03.2026 25:00:00", "x y z"})
+        EXPECT_FALSE(ParseChartTimeText(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
 TEST(ChartScale, Mappings)
 {
     const TYLinNorm lin;

@@ -167,7 +167,7 @@ TEST_F(ChartModel, StationLines)
 TEST_F(ChartModel, TextLinesUseTheProgramDateFormat)
 {
     SetupCurves(chart, 2);
-    const QString time = DateTimeText(DecodeDateTime(TestTime(5)));
+    const QString time = ChartTimeText(TestTime(5));
     ASSERT_TRUE(chart.AddTextLine(time, u"    1.50\t2", false, u'\t'));
     EXPECT_NEAR(chart.SampleTime(0), TestTime(5), 1e-8);
     EXPECT_FLOAT_EQ(chart.SampleValue(0, 0), 1.5f);
