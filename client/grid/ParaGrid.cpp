@@ -83,7 +83,9 @@ public:
 
     void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
     {
-        if (index.isValid() && index != currentIndex() && !m_grid.BeforeMove(index.column(), index.row()))
+        if (index.isValid() && index != currentIndex()
+            && (!m_grid.IsDataCell(index.column(), index.row())
+                || !m_grid.BeforeMove(index.column(), index.row())))
             return;
         QItemSelectionModel::setCurrentIndex(index, command);
     }
@@ -191,6 +193,7 @@ TParaGrid::TParaGrid(QWidget *parent)
     setItemDelegate(new ParaGridDelegate(*this));
     viewport()->setMouseTracking(true);
     horizontalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(1);   // fitted widths can be narrow
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(20);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -175,6 +175,119 @@ TEST_F(ParaGridTest, EditorClosedByTheViewIsNotCommittedAgain)
     EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
 }
 
+TEST_F(ParaGridTest, FixedRowsAndColumnsAreSettable)
+{
+    // Two title rows, as in a power table whose row 1 holds the relay names.
+    grid.SetFixedRows(2);
+    EXPECT_EQ(grid.Row(), 2);
+    grid.SetCell(2, 1, "Relais");
+    EXPECT_EQ(grid.GetCell(2, 1), "Relais");
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(1, 2)) & Qt::ItemIsEnabled);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    grid.SetCurrentCell(2, 1);
+    EXPECT_EQ(grid.Row(), 2);
+
+    grid.SetFixedCols(3);
+    EXPECT_EQ(grid.Col(), 3);
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Home, Qt::Key_PageUp, Qt::Key_Backtab}) {
+        QTest::keyClick(&grid, key);
+        QTest::keyClick(&grid, key, Qt::ControlModifier);
+        EXPECT_GE(grid.Col(), 3) << key;
+        EXPECT_GE(grid.Row(), 2) << key;
+    }
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(2, 3)) & Qt::ItemIsEnabled);
+
+    // A fixed cell is not checked when tracking leaves it.
+    grid.SetFixedCols(1);
+    grid.SetFixedRows(1);
+    grid.SetCurrentCell(1, 1);
+    grid.SetFixedCols(2);
+    grid.SetCell(1, 1, "no id");
+    QSignalSpy errors(&grid, &TParaGrid::OnError);
+    grid.SetCurrentCell(2, 2);
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_EQ(grid.GetCell(1, 1), "no id");
+}
+
+TEST_F(ParaGridTest, EditingOffOpensNoEditorButChoicesStillStep)
+{
+    grid.SetCurrentCell(2, 1);
+    Type("42");
+    grid.SetEditing(false);
+    EXPECT_FALSE(grid.Editing());
+    EXPECT_FALSE(Editing());
+    EXPECT_EQ(grid.GetCell(2, 1), "42");      // the open editor's text was kept
+
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QTest::keyClick(&grid, Qt::Key_7);
+    EXPECT_FALSE(Editing());
+    EXPECT_EQ(grid.GetCell(2, 1), "42");
+    grid.SetCurrentCell(3, 1);
+    QTest::keyClick(&grid, Qt::Key_Space);
+    EXPECT_EQ(grid.GetCell(3, 1), "1");
+
+    grid.SetEditing(true);
+    grid.SetCurrentCell(2, 1);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    EXPECT_TRUE(Editing());
+}
+
+TEST_F(ParaGridTest, OperatorDragsColumnBordersInTheTitleRow)
+{
+    grid.FitColumnWidths();
+    const int fitted = grid.columnWidth(2);
+    const int border = grid.columnViewportPosition(2) + fitted;
+    const int titleY = grid.rowViewportPosition(0) + grid.rowHeight(0) / 2;
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, QPoint(border - 1, titleY));
+    QTest::mouseMove(grid.viewport(), QPoint(border + 29, titleY));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, QPoint(border + 29, titleY));
+    EXPECT_EQ(grid.columnWidth(2), fitted + 30);
+    QTest::mouseMove(grid.viewport(), QPoint(border + 100, titleY));   // released: no sizing
+    EXPECT_EQ(grid.columnWidth(2), fitted + 30);
+
+    // Never narrower than a sliver; a border in a data row is no handle.
+    const int wide = grid.columnViewportPosition(2) + grid.columnWidth(2);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, QPoint(wide, titleY));
+    QTest::mouseMove(grid.viewport(), QPoint(0, titleY));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, QPoint(0, titleY));
+    EXPECT_EQ(grid.columnWidth(2), 5);
+    const int dataY = grid.rowViewportPosition(2) + grid.rowHeight(2) / 2;
+    const int narrow = grid.columnViewportPosition(2) + 5;
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, QPoint(narrow, dataY));
+    QTest::mouseMove(grid.viewport(), QPoint(narrow + 50, dataY));
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, QPoint(narrow + 50, dataY));
+    EXPECT_EQ(grid.columnWidth(2), 5);
+
+    // Fitting sets the widths from the column descriptions again, narrow ones too.
+    grid.FitColumnWidths();
+    EXPECT_EQ(grid.columnWidth(2), fitted);
+    grid.SetColumnStyle(4, "Type", ColumnStyle("Type", ColReadOnly, 1, 1));
+    grid.FitColumnWidths();
+    const std::vector<int> widths = grid.ColumnWidths(grid.viewport()->width(), 1);
+    EXPECT_LT(widths.at(4), 20);
+    for (int col = 0; col < grid.ColCount(); ++col)
+        EXPECT_EQ(grid.columnWidth(col), widths.at(size_t(col))) << col;
+}
+
+TEST_F(ParaGridTest, GridWithoutDataCells)
+{
+    grid.SetRowCount(1);
+    EXPECT_FALSE(grid.currentIndex().isValid());
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Space, Qt::Key_F2, Qt::Key_A})
+        QTest::keyClick(&grid, key);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    grid.FitColumnWidths();
+    EXPECT_EQ(grid.CountChanged(), 0);
+    grid.SetRowCount(3);
+    EXPECT_EQ(grid.Row(), 1);
+    EXPECT_EQ(grid.Col(), 1);
+
+    grid.SetColumns({ColumnStyle("Titel", ColText)}, "T");
+    EXPECT_FALSE(grid.currentIndex().isValid());
+    QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_EQ(grid.RowAsLine(0, ';'), "Titel");
+}
+
 TEST_F(ParaGridTest, KeysAndDoubleClicksStepChoiceCells)
 {
     grid.SetCurrentCell(3, 1);
