@@ -207,7 +207,9 @@ TParaGrid::TParaGrid(QWidget *parent)
 TParaGrid::~TParaGrid()
 {
     // The model reads the table, which is gone before the view's own destructor runs.
+    QItemSelectionModel *selection = selectionModel();
     setModel(nullptr);
+    delete selection;
     delete m_model;
 }
 
