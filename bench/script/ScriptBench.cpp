@@ -1,4 +1,5 @@
-// Kernels in the language's common subset, run through the C interface as a host runs them.
+// Kernels in the language's common subset, run through the C interface as a host runs them, once
+// each (scale 1).
 #include "QVNJS32.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,7 @@ namespace {
 std::string ReadKernel(const std::string& name) {
     std::ifstream file(std::string(SCRIPT_KERNELS) + "/" + name + ".js", std::ios::binary);
     std::ostringstream text;
-    text << file.rdbuf();
+    text << "scale = 1\n" << file.rdbuf();
     return text.str();
 }
 
@@ -48,5 +49,8 @@ BENCHMARK_CAPTURE(Kernel, loop, "loop")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Kernel, sieve, "sieve")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Kernel, strings, "strings")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Kernel, properties, "properties")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Kernel, methods, "methods")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Kernel, arrays, "arrays")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Kernel, split, "split")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,27 +1,40 @@
 #!/usr/bin/env bash
-# Runs the benchmark kernels in this engine (script_bench) and in the Debian packages mujs and duktape,
-# and prints each time (best of three, milliseconds) and the other engines' times divided by ours.
-# Installs the two packages with apt when they are missing. Not part of the build or the tests.
+# Times the kernels as whole processes, like for like: this engine through script_run (a small host
+# that loads the library and runs a file), mujs through its shell and duktape through a small host
+# compiled here. Each kernel is sized (its `scale`) so that a run of ours takes about a second; the
+# engines run interleaved, run after run, and each time shown is the median of RUNS runs (at least 9).
+# Prints the medians in milliseconds, ours divided by each other engine (above 1: ours is slower) with
+# the geometric mean of those ratios, and the median peak memory (max RSS) of the runs.
+# Installs the Debian packages mujs and duktape-dev when they are missing; an engine that is still
+# missing is shown as n/a and left out of the ratios. Not part of the build or the tests.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${BUILD_DIR:-$here/../../build}
-bench="$build/bin/script_bench"
-[ -x "$bench" ] || { echo "build script_bench first ($bench)" >&2; exit 1; }
+runner="$build/bin/script_run"
+runs=${RUNS:-9}
+[ -x "$runner" ] || { echo "build script_run first ($runner)" >&2; exit 1; }
+[ "$runs" -ge 9 ] || { echo "RUNS must be at least 9" >&2; exit 1; }
+
+# Repetitions of each kernel's work per run.
+declare -A scale=([fib]=50 [loop]=7 [sieve]=4 [strings]=10 [properties]=7 [methods]=16 [arrays]=2 [split]=20)
 
 missing=()
 command -v mujs > /dev/null || missing+=(mujs)
-dpkg-query -W -f='${Status}' duktape-dev 2> /dev/null | grep -q 'install ok installed' || missing+=(duktape-dev)
+[ -f /usr/include/duktape.h ] || missing+=(duktape-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  { $sudo_cmd apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"; } ||
+    echo "could not install ${missing[*]}: what is missing is shown as n/a" >&2
 fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# duktape comes without a shell: a small one that runs a file and prints the global 'result'.
+engines=(ours)
+command -v mujs > /dev/null && engines+=(mujs) || echo "mujs is not available: n/a" >&2
+
+# duktape comes without a shell: a small host that runs a file and prints the global 'result'.
 cat > "$work/duk_run.c" << 'C'
 #include <duktape.h>
 #include <stdio.h>
@@ -43,32 +56,91 @@ int main(int argc, char** argv) {
     return 0;
 }
 C
-cc -O2 -o "$work/duk_run" "$work/duk_run.c" $(pkg-config --cflags --libs duktape 2> /dev/null || echo -lduktape) -lm
+if [ -f /usr/include/duktape.h ] &&
+  cc -O2 -o "$work/duk_run" "$work/duk_run.c" $(pkg-config --cflags --libs duktape 2> /dev/null || echo -lduktape) -lm; then
+  engines+=(duktape)
+else
+  echo "duktape is not available: n/a" >&2
+fi
 
-best_ms() {  # best of three runs of a command, in milliseconds
-  local best=""
-  for _ in 1 2 3; do
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    local ms=$(((end - start) / 1000000))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
+command_of() {  # engine kernel -> the command line that runs the kernel
+  case $1 in
+  ours) echo "$runner $work/$2.js" ;;
+  mujs) echo "mujs $work/$2.mujs.js" ;;
+  duktape) echo "$work/duk_run $work/$2.js" ;;
+  esac
 }
 
-printf '%-12s %10s %10s %10s %12s %12s  %s\n' kernel ours mujs duktape mujs/ours duktape/ours results
+have_time=false
+[ -x /usr/bin/time ] && have_time=true
+
+# One run: appends its milliseconds and peak KB to the engine's lists, checks the result.
+run_once() {
+  local engine=$1 kernel=$2 start end kb=0
+  local -a cmd
+  read -r -a cmd <<< "$(command_of "$engine" "$kernel")"
+  start=$(date +%s%N)
+  if $have_time; then
+    /usr/bin/time -f %M -o "$work/rss" "${cmd[@]}" > "$work/out"
+    kb=$(tail -n 1 "$work/rss")
+  else
+    "${cmd[@]}" > "$work/out"
+  fi
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000)) >> "$work/$kernel.$engine.ms"
+  echo "$kb" >> "$work/$kernel.$engine.kb"
+  if [ "$(cat "$work/out")" != "$(cat "$work/$kernel.expected")" ]; then
+    echo "$kernel: $engine gave $(cat "$work/out"), ours $(cat "$work/$kernel.expected")" >&2
+    echo DIFFER > "$work/$kernel.agree"
+  fi
+}
+
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+kernels=()
 for file in "$here"/kernels/*.js; do
   kernel=$(basename "$file" .js)
-  { cat "$file"; echo; echo 'print(result)'; } > "$work/$kernel.js"
-  # time per run in ms and the kernel's result, which the benchmark puts in its label
-  read -r ours ours_result < <("$bench" --benchmark_filter="Kernel/$kernel\$" --benchmark_format=csv 2> /dev/null |
-    awk -F, -v k="\"Kernel/$kernel\"" '$1 == k { gsub(/"/, "", $8); printf "%.0f %s\n", $3, $8 }')
-  mujs_ms=$(best_ms mujs "$work/$kernel.js")
-  duk_ms=$(best_ms "$work/duk_run" "$file")
-  same=agree
-  [ "$(mujs "$work/$kernel.js")" = "$ours_result" ] && [ "$("$work/duk_run" "$file")" = "$ours_result" ] || same=DIFFER
-  printf '%-12s %10s %10s %10s %12.2f %12.2f  %s\n' "$kernel" "$ours" "$mujs_ms" "$duk_ms" \
-    "$(echo "$mujs_ms / ($ours + 0.001)" | bc -l)" "$(echo "$duk_ms / ($ours + 0.001)" | bc -l)" "$same"
+  kernels+=("$kernel")
+  { echo "scale = ${scale[$kernel]:-1}"; cat "$file"; } > "$work/$kernel.js"
+  { cat "$work/$kernel.js"; echo; echo 'print(result)'; } > "$work/$kernel.mujs.js"
+  "$runner" "$work/$kernel.js" > "$work/$kernel.expected"
+  echo agree > "$work/$kernel.agree"
 done
+
+for ((run = 1; run <= runs; run++)); do
+  for kernel in "${kernels[@]}"; do
+    for engine in "${engines[@]}"; do run_once "$engine" "$kernel"; done
+  done
+  echo "run $run of $runs done" >&2
+done
+
+has() { [[ " ${engines[*]} " == *" $1 "* ]]; }
+cell() { if has "$1"; then median "$work/$2.$1.$3"; else echo n/a; fi; }
+ratio() { if has "$1"; then echo "$2 $(median "$work/$3.$1.ms")" | awk '{ printf "%.2f", $1 / ($2 > 0 ? $2 : 1) }'; else echo n/a; fi; }
+
+echo "median of $runs runs, whole processes, milliseconds; ratios are ours / other"
+printf '%-11s %6s %8s %8s %8s %10s %10s  %s\n' kernel scale ours mujs duktape ours/mujs ours/duk results
+: > "$work/ratios.mujs"
+: > "$work/ratios.duktape"
+for kernel in "${kernels[@]}"; do
+  ours=$(median "$work/$kernel.ours.ms")
+  to_mujs=$(ratio mujs "$ours" "$kernel")
+  to_duk=$(ratio duktape "$ours" "$kernel")
+  [ "$to_mujs" != n/a ] && echo "$to_mujs" >> "$work/ratios.mujs"
+  [ "$to_duk" != n/a ] && echo "$to_duk" >> "$work/ratios.duktape"
+  printf '%-11s %6s %8s %8s %8s %10s %10s  %s\n' "$kernel" "${scale[$kernel]:-1}" "$ours" "$(cell mujs "$kernel" ms)" \
+    "$(cell duktape "$kernel" ms)" "$to_mujs" "$to_duk" "$(cat "$work/$kernel.agree")"
+done
+geomean() { if [ -s "$1" ]; then awk '{ s += log($1) } END { printf "%.2f", exp(s / NR) }' "$1"; else echo n/a; fi; }
+printf '%-11s %6s %8s %8s %8s %10s %10s\n' geomean "" "" "" "" "$(geomean "$work/ratios.mujs")" \
+  "$(geomean "$work/ratios.duktape")"
+
+if $have_time; then
+  echo
+  echo "median peak memory (max RSS), KB"
+  printf '%-11s %8s %8s %8s\n' kernel ours mujs duktape
+  for kernel in "${kernels[@]}"; do
+    printf '%-11s %8s %8s %8s\n' "$kernel" "$(cell ours "$kernel" kb)" "$(cell mujs "$kernel" kb)" \
+      "$(cell duktape "$kernel" kb)"
+  done
+fi
