@@ -38,26 +38,30 @@ void Own(EvalFrame* f, T*& slot, V* value, unsigned bit) {
     f->owned |= bit;
 }
 
+// Leaves the frame as new. The fields a push always sets (scope, node, reference mode) are left as
+// they are; most frames hold few of the others, so each is looked at before it is touched.
 void ClearFrame(EvalFrame* f) {
-    if (f->owned & kOwnFunction) Release(f->function);
-    if (f->owned & kOwnThis) Release(f->thisObject);
-    if (f->owned & kOwnLocals) Release(f->locals);
-    if (f->owned & kOwnArguments) Release(f->arguments);
-    if (f->owned & kOwnWith) Release(f->with);
-    if (f->owned & kOwnGlobal) Release(f->global);
-    f->owned = 0;
-    f->function = nullptr;
-    f->thisObject = f->locals = f->arguments = f->with = f->global = nullptr;
-    Set(f->building, static_cast<ArrayObject*>(nullptr));
-    Replace(f->operand1, nullptr);
-    Replace(f->operand2, nullptr);
-    Replace(f->callee, nullptr);
-    Replace(f->receiver, nullptr);
-    ReleaseUnit(f->unit);
-    f->unit = nullptr;
-    f->node = f->child = nullptr;
-    f->name.clear();
-    f->referenceMode = f->writeFlag = f->constructing = f->returned = false;
+    if (f->owned) {
+        if (f->owned & kOwnFunction) Release(f->function);
+        if (f->owned & kOwnThis) Release(f->thisObject);
+        if (f->owned & kOwnLocals) Release(f->locals);
+        if (f->owned & kOwnArguments) Release(f->arguments);
+        if (f->owned & kOwnWith) Release(f->with);
+        if (f->owned & kOwnGlobal) Release(f->global);
+        f->owned = 0;
+    }
+    if (f->building) Set(f->building, static_cast<ArrayObject*>(nullptr));
+    if (f->operand1) Replace(f->operand1, nullptr);
+    if (f->operand2) Replace(f->operand2, nullptr);
+    if (f->callee) Replace(f->callee, nullptr);
+    if (f->receiver) Replace(f->receiver, nullptr);
+    if (f->unit) {
+        ReleaseUnit(f->unit);
+        f->unit = nullptr;
+    }
+    f->child = nullptr;
+    if (!f->name.empty()) f->name.clear();
+    f->writeFlag = f->constructing = f->returned = false;
     f->step = f->position = 0;
 }
 
@@ -706,10 +710,10 @@ bool Machine::Call(EvalFrame* f) {
             arg = f->returned && f->operand1 ? f->operand1 : Undefined();
             Replace(f->operand2, nullptr);
         }
-        std::string name;
+        std::string_view name;
         if (!(f->callee && f->callee->AsFunction() &&
               f->callee->AsFunction()->ParameterName(f->position + 1, name)))
-            name.clear();
+            name = {};
         f->building->AppendNamed(name, arg);
         ++f->position;
         Replace(f->operand1, nullptr);
@@ -1255,7 +1259,10 @@ EvalContext* NewContext(ScriptObject* global, ScriptUnit* unit, FunctionObject* 
     RetainUnit(unit);
     ctx->unit = unit;
     EvalFrame* f = AllocFrame();
+    f->function = nullptr;
+    f->locals = f->arguments = f->with = nullptr;
     f->node = node;
+    f->referenceMode = false;
     Own(f, f->thisObject, thisObject, kOwnThis);
     Own(f, f->global, global, kOwnGlobal);
     ctx->frames.push_back(f);

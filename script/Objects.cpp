@@ -419,11 +419,31 @@ bool BuiltinObject::PutByNameId(int, ScriptValue*, TokenCode, ScriptValue*&) { r
 
 // ---- ArrayObject ----
 
+namespace {
+
+// The index a name stands for as an element of a script array: decimal, without leading zeros.
+bool IndexName(const std::string& name, uint32_t& index) {
+    if (name.empty() || name.size() > 9 || (name[0] == '0' && name.size() > 1)) return false;
+    uint32_t n = 0;
+    for (char c : name) {
+        if (!IsDigit(c)) return false;
+        n = n * 10 + uint32_t(c - '0');
+    }
+    index = n;
+    return true;
+}
+
+}  // namespace
+
 ScriptValue* ArrayObject::Get(const std::string& name) {
     uint32_t position = 0;
-    if (positional && DigitName(name, position)) {
-        PropertyCell* cell = CellAt(position);
-        return cell ? cell->value : nullptr;
+    if (positional) {
+        if (DigitName(name, position)) {
+            PropertyCell* cell = CellAt(position);
+            return cell ? cell->value : nullptr;
+        }
+    } else if (IndexName(name, position) && position < dense.size()) {
+        return dense[position]->value;  // an own cell: found before anything else would answer
     }
     return BuiltinObject::Get(name);
 }
@@ -439,17 +459,45 @@ ScriptValue* ArrayObject::GetByNameId(int id) {
 }
 
 ScriptValue* ArrayObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {
+    uint32_t element = 0;
+    const bool isElement = !positional && IndexName(name, element);
+    if (isElement && element < dense.size()) return CombineInto(*dense[element], value, op);
+    if (isElement && element == dense.size() && !outOfOrder) {  // a new element: no cell has its name
+        if (!create) return nullptr;
+        auto* cell = new PropertyCell(name);
+        cells.Append(cell);
+        dense.push_back(cell);
+        if (element >= nextIndex) nextIndex = element + 1;
+        return CombineInto(*cell, value, op);
+    }
     ScriptValue* result = BuiltinObject::Put(name, value, op, create);
     uint32_t index = 0;
     if (result && DigitName(name, index) && index >= nextIndex)
         nextIndex = index == 0xFFFFFFFFu ? index : index + 1;
+    if (result && isElement) {
+        if (element == dense.size()) ExtendDense(name);
+        else if (element > dense.size()) outOfOrder = true;
+    }
     return result;
+}
+
+// After the cell of the next dense index was stored: it, and the elements made earlier past it.
+void ArrayObject::ExtendDense(const std::string& name) {
+    auto* last = static_cast<PropertyCell*>(cells.last);
+    PropertyCell* cell = last && last->name == name ? last : FindCell(name);
+    if (!cell) return;
+    dense.push_back(cell);
+    while (outOfOrder) {
+        PropertyCell* next = FindCell(std::to_string(dense.size()));
+        if (!next) return;
+        dense.push_back(next);
+    }
 }
 
 void ArrayObject::Append(ScriptValue* value) { Put(std::to_string(nextIndex), value, TokAssign, true); }
 
-void ArrayObject::AppendNamed(const std::string& name, ScriptValue* value) {
-    auto* cell = new PropertyCell(name);
+void ArrayObject::AppendNamed(std::string_view name, ScriptValue* value) {
+    auto* cell = new PropertyCell(std::string(name));
     cells.Append(cell);
     Replace(cell->value, value);
     if (nextIndex < 0xFFFFFFFFu) ++nextIndex;
@@ -499,17 +547,13 @@ const ParseNode* FunctionObject::Body() const {
     return definition && !Released() ? definition->Last() : nullptr;
 }
 
-bool FunctionObject::ParameterName(int n, std::string& name) const {
+bool FunctionObject::ParameterName(int n, std::string_view& name) const {
     const ParseNode* params = definition && !Released() ? definition->Child(1) : nullptr;
     if (!params || n < 1) return false;
-    if (params->token == NodeList) {
-        const ParseNode* p = params->Child(uint32_t(n - 1));
-        if (!p || p->token != TokIdent) return false;
-        name = p->Text();
-        return true;
-    }
-    if (params->token != TokIdent || n != 1) return false;
-    name = params->Text();
+    if (params->token == NodeList) params = params->Child(uint32_t(n - 1));
+    else if (n != 1) return false;
+    if (!params || params->token != TokIdent) return false;
+    name = std::string_view(params->text ? params->text : "", params->length);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace qvn {
 
@@ -130,7 +131,17 @@ public:
     ScriptValue* Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) override;
 
     void Append(ScriptValue* value);                          // under the next index
-    void AppendNamed(const std::string& name, ScriptValue* value);  // an argument under its parameter name
+    void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name
+
+private:
+    // Script arrays: dense[k] is the cell named k, for k = 0, 1, ... as long as each exists, so that
+    // element access needs no search by name.
+    std::vector<PropertyCell*> dense;
+    bool outOfOrder = false;  // an element was made past the dense ones
+
+    void ExtendDense(const std::string& name);
+
+public:
 
     // Every call makes and drops an arguments array: freed arrays wait in a small free list.
     static void* operator new(size_t size);
@@ -161,7 +172,7 @@ public:
     std::string ToText() const override;
 
     virtual const ParseNode* Body() const;
-    virtual bool ParameterName(int n, std::string& name) const;  // 1-based
+    virtual bool ParameterName(int n, std::string_view& name) const;  // 1-based; the name lives in the parse tree
     ScriptObject* Prototype() const;  // constructors: the prototype table entry of their TypeId
     bool Released() const;
 };
@@ -175,7 +186,7 @@ class NativeFunction : public FunctionObject {
 public:
     explicit NativeFunction(int id) : FunctionObject(id, nullptr, nullptr) {}
     const ParseNode* Body() const override;
-    bool ParameterName(int, std::string&) const override { return false; }
+    bool ParameterName(int, std::string_view&) const override { return false; }
 };
 
 // new Function(a1, ..., an): its own unit of mode 1.
@@ -192,7 +203,7 @@ public:
     EventHandlerFunction(int handlerId, ParseNode* definition, ScriptUnit* unit, ScriptObject* owner);
     ~EventHandlerFunction() override;
     const ParseNode* Body() const override;
-    bool ParameterName(int, std::string&) const override { return false; }
+    bool ParameterName(int, std::string_view&) const override { return false; }
 };
 
 ConstructedFunction* NewConstructedFunction(ScriptObject* arguments);

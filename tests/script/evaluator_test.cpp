@@ -228,3 +228,17 @@ TEST(Evaluator, DocumentWriteRunsAnObjectsScriptToString) {
              "document.write(new O); document.write(1 + 1)");
     EXPECT_EQ(host.written, "made12");
 }
+
+// Elements of script arrays, made in and out of order, found by their names whatever the list order.
+TEST(Evaluator, ArrayElements) {
+    ExpectCases({
+        {"a = new Array(); a[1] = 'b'; a[0] = 'a'; a[2] = 'c'; a.join('') + a[0] + a[1] + a[2] + a.length", 1789,
+         "bacabc3"},
+        {"a = new Array(); a['01'] = 'x'; a[1] = 'y'; a['01'] + a[1] + a.length", 1789, "xy2"},
+        {"a = new Array('c', 'a', 'b'); a.sort(); a[0] + a.join('')", 1789, "cabc"},
+        {"a = new Array(); a[0] = 1; a[0] += 2; a[1] = a[0]; a[1]++; a[0] + a[1]", 1789, "7"},
+        {"a = new Array(); a[2] = 1; a[0] = 1; a[1] = 1; s = ''; for (k in a) s += k; s + a[2]", 1789, "2011"},
+        {"a = new Array(3); a[3] = 'd'; a[5] = 'f'; a[4] = 'e'; a[3] + a[4] + a[5] + a.length", 1789, "def6"},
+        {"a = new Array(); a[0]++", 1001, nullptr},
+    });
+}

@@ -45,7 +45,7 @@ TEST_F(ObjectsTest, LookupGoesThroughTheConstructorsPrototype) {
     EXPECT_EQ(f->prototype->Get("x")->ToNumber(), 5);
     EXPECT_EQ(o->Get("toString"), NativeById(1024));  // plain objects answer four built-in names
     EXPECT_EQ(o->Get("join"), nullptr);
-    std::string name;
+    std::string_view name;
     EXPECT_TRUE(f->ParameterName(2, name));
     EXPECT_EQ(name, "b");
     EXPECT_FALSE(f->ParameterName(3, name));
