@@ -3,8 +3,10 @@
 # that loads the library and runs a file), mujs through its shell and duktape through a small host
 # compiled here. Each kernel is sized (its `scale`) so that a run of ours takes about a second; the
 # engines run interleaved, run after run, and each time shown is the median of RUNS runs (at least 9).
-# Prints the medians in milliseconds, ours divided by each other engine (above 1: ours is slower) with
-# the geometric mean of those ratios, and the median peak memory (max RSS) of the runs.
+# Prints the median wall-clock and CPU times (user + system) in milliseconds, ours divided by each
+# other engine (above 1: ours is slower) with the geometric mean of those ratios, and the median peak
+# memory (max RSS) of the runs. The ratios use CPU time, which a machine busy with other work disturbs
+# less than wall-clock time; without /usr/bin/time they use wall-clock time.
 # Installs the Debian packages mujs and duktape-dev when they are missing; an engine that is still
 # missing is shown as n/a and left out of the ratios. Not part of the build or the tests.
 set -euo pipefail
@@ -74,20 +76,20 @@ command_of() {  # engine kernel -> the command line that runs the kernel
 have_time=false
 [ -x /usr/bin/time ] && have_time=true
 
-# One run: appends its milliseconds and peak KB to the engine's lists, checks the result.
+# One run: appends its wall and CPU milliseconds and peak KB to the engine's lists, checks the result.
 run_once() {
-  local engine=$1 kernel=$2 start end kb=0
+  local engine=$1 kernel=$2 start end kb=0 cpu
   local -a cmd
   read -r -a cmd <<< "$(command_of "$engine" "$kernel")"
   start=$(date +%s%N)
   if $have_time; then
-    /usr/bin/time -f %M -o "$work/rss" "${cmd[@]}" > "$work/out"
-    kb=$(tail -n 1 "$work/rss")
-  else
-    "${cmd[@]}" > "$work/out"
+    /usr/bin/time -f '%U %S %M' -o "$work/usage" "${cmd[@]}" > "$work/out"
+    read -r user system kb < <(tail -n 1 "$work/usage")
+    cpu=$(echo "$user $system" | awk '{ printf "%d", ($1 + $2) * 1000 }')
   fi
   end=$(date +%s%N)
-  echo $(((end - start) / 1000000)) >> "$work/$kernel.$engine.ms"
+  echo $(((end - start) / 1000000)) >> "$work/$kernel.$engine.wall"
+  echo "${cpu:-$(((end - start) / 1000000))}" >> "$work/$kernel.$engine.ms"
   echo "$kb" >> "$work/$kernel.$engine.kb"
   if [ "$(cat "$work/out")" != "$(cat "$work/$kernel.expected")" ]; then
     echo "$kernel: $engine gave $(cat "$work/out"), ours $(cat "$work/$kernel.expected")" >&2
@@ -118,8 +120,9 @@ has() { [[ " ${engines[*]} " == *" $1 "* ]]; }
 cell() { if has "$1"; then median "$work/$2.$1.$3"; else echo n/a; fi; }
 ratio() { if has "$1"; then echo "$2 $(median "$work/$3.$1.ms")" | awk '{ printf "%.2f", $1 / ($2 > 0 ? $2 : 1) }'; else echo n/a; fi; }
 
-echo "median of $runs runs, whole processes, milliseconds; ratios are ours / other"
-printf '%-11s %6s %8s %8s %8s %10s %10s  %s\n' kernel scale ours mujs duktape ours/mujs ours/duk results
+echo "median of $runs runs, whole processes, milliseconds; ratios are ours / other, by CPU time"
+printf '%-11s %6s %17s %17s %17s %10s %10s  %s\n' kernel scale "ours wall/cpu" "mujs wall/cpu" \
+  "duktape wall/cpu" ours/mujs ours/duk results
 : > "$work/ratios.mujs"
 : > "$work/ratios.duktape"
 for kernel in "${kernels[@]}"; do
@@ -128,11 +131,12 @@ for kernel in "${kernels[@]}"; do
   to_duk=$(ratio duktape "$ours" "$kernel")
   [ "$to_mujs" != n/a ] && echo "$to_mujs" >> "$work/ratios.mujs"
   [ "$to_duk" != n/a ] && echo "$to_duk" >> "$work/ratios.duktape"
-  printf '%-11s %6s %8s %8s %8s %10s %10s  %s\n' "$kernel" "${scale[$kernel]:-1}" "$ours" "$(cell mujs "$kernel" ms)" \
-    "$(cell duktape "$kernel" ms)" "$to_mujs" "$to_duk" "$(cat "$work/$kernel.agree")"
+  printf '%-11s %6s %17s %17s %17s %10s %10s  %s\n' "$kernel" "${scale[$kernel]:-1}" \
+    "$(cell ours "$kernel" wall)/$ours" "$(cell mujs "$kernel" wall)/$(cell mujs "$kernel" ms)" \
+    "$(cell duktape "$kernel" wall)/$(cell duktape "$kernel" ms)" "$to_mujs" "$to_duk" "$(cat "$work/$kernel.agree")"
 done
 geomean() { if [ -s "$1" ]; then awk '{ s += log($1) } END { printf "%.2f", exp(s / NR) }' "$1"; else echo n/a; fi; }
-printf '%-11s %6s %8s %8s %8s %10s %10s\n' geomean "" "" "" "" "$(geomean "$work/ratios.mujs")" \
+printf '%-11s %6s %17s %17s %17s %10s %10s\n' geomean "" "" "" "" "$(geomean "$work/ratios.mujs")" \
   "$(geomean "$work/ratios.duktape")"
 
 if $have_time; then
