@@ -137,15 +137,20 @@ QString TerminalFirstCommand(uint8_t station)
     return address.left(address.size() - 1) + QLatin1Char(':');
 }
 
-Desktop::Desktop(QWidget *mainWindow, QMdiArea *area, IniFile &settings, Hooks hooks)
-    : m_mainWindow(mainWindow), m_area(area), m_settings(settings), m_hooks(std::move(hooks))
+Desktop::Desktop(QWidget *mainWindow, QMdiArea *area, IniFile &settings, ChildHost &host, Hooks hooks,
+                 const std::vector<WindowKindEntry> &catalog)
+    : m_mainWindow(mainWindow), m_area(area), m_settings(settings), m_host(host), m_hooks(std::move(hooks))
 {
+    for (int kind = 0; kind < WindowKindCount; ++kind)
+        m_entries.at(kind).kind = kind;
+    for (const WindowKindEntry &entry : catalog)
+        Register(entry);
 }
 
-void Desktop::SetFactory(int kind, Factory factory, AfterRestore afterRestore)
+void Desktop::Register(WindowKindEntry entry)
 {
-    m_factories.at(kind) = std::move(factory);
-    m_afterRestore.at(kind) = std::move(afterRestore);
+    const int kind = entry.kind;
+    m_entries.at(kind) = std::move(entry);
 }
 
 void Desktop::ShowFileStatus()
@@ -177,47 +182,46 @@ void Desktop::AddWindow(QMdiSubWindow *window)
 
 QMdiSubWindow *Desktop::CreateWindow(int kind)
 {
-    if (kind == wkZolt)
-        kind = wkAllg;   // the old kind opens a general-parameters window
-    if (!IsKind(kind) || !m_factories.at(kind))
+    if (!IsKind(kind) || !m_entries.at(kind).create)
         return nullptr;
+    const WindowKindEntry &entry = m_entries.at(kind);
 
-    if (kind == wkTrans)
-        TransferCreating = true;
     RestoreMaximizedChildren();
     const int number = ++m_counters.at(kind);
-    QMdiSubWindow *window = m_factories.at(kind)();
-    if (!window) {
-        TransferCreating = false;
+    QMdiSubWindow *window = entry.create(m_host);
+    if (!window)
         return nullptr;
-    }
+    if (m_hooks.created)
+        m_hooks.created(window);
     AddWindow(window);
     if (DesktopWindow *w = AsDesktopWindow(window))
         w->RestoreState(number);
 
-    if (kind == wkTrans) {
-        if (m_afterRestore.at(kind))
-            m_afterRestore.at(kind)(window);
-        const bool cancelled = !TransferCreating;
-        TransferCreating = false;
-        if (cancelled) {
-            window->close();
-            return nullptr;
-        }
-        Announce(window, kind);
-        return window;
+    if (entry.first == FirstCommand::OwnStep && entry.firstStep && !entry.firstStep(window)) {
+        window->close();
+        return nullptr;
     }
-
     Announce(window, kind);
-    const int32_t id = WindowRegistry::instance().idOf(window);
-    if (kind == wkTerm) {
-        const uint8_t station = TextToStation(m_settings.ReadString(
-            RestoreSection(m_settings, kind, number), QStringLiteral("STATION"), QStringLiteral("0")));
-        m_hooks.queueCommand(id, TerminalFirstCommand(station), 1);
-    } else {
-        m_hooks.queueCommand(id, QStringLiteral("whoami"), 0);
-    }
+    SendFirstCommand(window, entry, number);
     return window;
+}
+
+void Desktop::SendFirstCommand(QMdiSubWindow *window, const WindowKindEntry &entry, int number)
+{
+    const int32_t id = WindowRegistry::instance().idOf(window);
+    switch (entry.first) {
+    case FirstCommand::WhoAmI:
+        m_hooks.queueCommand(id, QStringLiteral("whoami"), 0);
+        break;
+    case FirstCommand::TerminalAddress: {
+        const uint8_t station = TextToStation(m_settings.ReadString(
+            RestoreSection(m_settings, entry.kind, number), QStringLiteral("STATION"), QStringLiteral("0")));
+        m_hooks.queueCommand(id, TerminalFirstCommand(station), 1);
+        break;
+    }
+    case FirstCommand::OwnStep:
+        break;
+    }
 }
 
 void Desktop::ShowOpenedTerminal(QMdiSubWindow *terminal)
@@ -289,7 +293,7 @@ bool Desktop::Load()
     m_hooks.restoreMainWindow();
 
     for (int kind : FormsKinds(m_settings)) {
-        CreateWindow(kind);
+        CreateWindow(kind == wkZolt ? wkAllg : kind);   // the old kind opens a general-parameters window
         ShowFileStatus();
         programClock().pause(100);
     }

@@ -3,14 +3,19 @@
 // STATION), the window creators with their instance counters, and the desktop: the set of open
 // windows saved to and restored from the settings file.
 
+#include "MainMenu.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+class ChildHost;
 class IniFile;
+class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -30,8 +35,8 @@ inline constexpr std::array<const char *, WindowKindCount> CreateLogNames = {
     "", "TERMINAL", "OPTI", "PASSWORD", "RELAY", "", "RECORDER", "TRANSFER",
     "VIRTUAL", "ENERGY", "COUNTER", "TIME", "GENERAL", "PANEL", "CHANNEL", "LAN"};
 
-// Set while a command-transfer window is being created; the window clears it when the operator
-// cancels its first file dialog, and the creator then closes it again.
+// Set by the command-transfer window's first step while its open-table button runs; the window
+// clears it when the operator cancels the file dialog there, and the step then returns false.
 inline bool TransferCreating = false;
 
 QString SectionName(int kind, int number);   // "Kanal3"
@@ -54,6 +59,27 @@ QString WindowRestoreSection(const IniFile &settings, int kind, int number);
 // The first command of a new terminal: its address with the final blank made ':' ("A1::"), or
 // three blanks without a station.
 QString TerminalFirstCommand(uint8_t station);
+
+// What a new window sends first, after its restore.
+enum class FirstCommand {
+    WhoAmI,            // "whoami", flag 0: a station window starts with its identification
+    TerminalAddress,   // TerminalFirstCommand of the station of its section, flag 1
+    OwnStep,           // nothing: the entry's firstStep starts the window
+};
+
+// One kind of child window, as the main window creates it (the rows of the window catalog).
+struct WindowKindEntry
+{
+    using Factory = std::function<QMdiSubWindow *(ChildHost &host)>;
+    using FirstStep = std::function<bool(QMdiSubWindow *window)>;
+
+    int kind = wkDummy;      // WindowKind: the section prefix, the log name and the FORMS value
+    Factory create{};        // empty while the window is not built: its menu item and tool button stay off
+    QAction *MainMenuItems::*menuItem = nullptr;
+    QAction *MainMenuItems::*toolButton = nullptr;
+    FirstCommand first = FirstCommand::WhoAmI;
+    FirstStep firstStep{};   // with OwnStep: runs after the restore; false closes the window again
+};
 
 // A child window that the desktop saves and restores (every window of the kind table).
 class DesktopWindow
@@ -84,18 +110,20 @@ public:
         std::function<void(const QString &text)> log;
         std::function<void(const QString &text)> showHint;   // status panel 4
         std::function<void()> restoreMainWindow;
+        std::function<void(QMdiSubWindow *)> created;        // a new window, before it is shown
     };
-    using Factory = std::function<QMdiSubWindow *()>;
-    using AfterRestore = std::function<void(QMdiSubWindow *)>;
 
-    Desktop(QWidget *mainWindow, QMdiArea *area, IniFile &settings, Hooks hooks);
+    // The factories get host; the catalog's entries replace the empty ones of their kinds.
+    Desktop(QWidget *mainWindow, QMdiArea *area, IniFile &settings, ChildHost &host, Hooks hooks,
+            const std::vector<WindowKindEntry> &catalog = {});
 
-    // Kinds without a factory create nothing. AfterRestore is the transfer window's first step
-    // (its open-table button).
-    void SetFactory(int kind, Factory factory, AfterRestore afterRestore = {});
+    const WindowKindEntry &Entry(int kind) const { return m_entries.at(kind); }
+    // Replaces the entry of its kind.
+    void Register(WindowKindEntry entry);
 
     // The window creator of a kind: a new numbered window, restored from its section, that
-    // identifies itself (terminals send their address). Returns nullptr when nothing was created.
+    // starts as its entry says. Returns nullptr when nothing was created (no factory, or the
+    // window's first step closed it again).
     QMdiSubWindow *CreateWindow(int kind);
     // A terminal that has loaded a file: shown without a number, with three blanks as first command.
     void ShowOpenedTerminal(QMdiSubWindow *terminal);
@@ -111,13 +139,14 @@ private:
     void ResetCounters() { m_counters.fill(0); }
     void AddWindow(QMdiSubWindow *window);             // into the area, registered, shown
     void Announce(QMdiSubWindow *window, int kind);    // log line and pause
+    void SendFirstCommand(QMdiSubWindow *window, const WindowKindEntry &entry, int number);
     void ShowFileStatus();                             // text 177 with the settings file
 
     QWidget *m_mainWindow;
     QMdiArea *m_area;
     IniFile &m_settings;
+    ChildHost &m_host;
     Hooks m_hooks;
-    std::array<Factory, WindowKindCount> m_factories;
-    std::array<AfterRestore, WindowKindCount> m_afterRestore;
+    std::array<WindowKindEntry, WindowKindCount> m_entries;
     std::array<int, WindowKindCount> m_counters{};
 };

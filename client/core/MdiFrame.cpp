@@ -3,8 +3,6 @@
 #include "ChildMessage.h"
 #include "ClientMessages.h"
 #include "Clock.h"
-#include "AbfrCopy.h"
-#include "AbfrKonfi.h"
 #include "AboutBox.h"
 #include "AllgHilfe.h"
 #include "ClientTexts.h"
@@ -65,18 +63,19 @@ TMainForm *MainForm()
     return g_mainForm;
 }
 
-TMainForm::TMainForm(const QStringList &arguments, QWidget *parent)
+TMainForm::TMainForm(const QStringList &arguments, const std::vector<WindowKindEntry> &catalog, QWidget *parent)
     : QMainWindow(parent), m_session(*this)
 {
     g_mainForm = this;
-    FormCreate(arguments);
+    FormCreate(arguments, catalog);
 }
 
 TMainForm::~TMainForm()
 {
     if (!Closing)
         FormClose();
-    // Child windows go while the session and the settings they use still exist.
+    // Child windows hold on to this window as their host: they go first, while the session they
+    // cancel their commands with still exists.
     m_mdiArea->disconnect(this);
     qDeleteAll(m_mdiArea->subWindowList());
     g_mainForm = nullptr;
@@ -91,7 +90,7 @@ void TMainForm::Guarded(const std::function<void()> &handler)
     }
 }
 
-void TMainForm::FormCreate(const QStringList &arguments)
+void TMainForm::FormCreate(const QStringList &arguments, const std::vector<WindowKindEntry> &catalog)
 {
     SetShortDateFormat(WidenedDateFormat(ShortDateFormat()));
     const QString programName = ProgramFolder::executableName();
@@ -129,7 +128,7 @@ void TMainForm::FormCreate(const QStringList &arguments)
     connect(m_socket, &QTcpSocket::readyRead, this, &TMainForm::SocketRead);
 
     ReadProgramSettings();
-    CreateDesktop();
+    CreateDesktop(catalog);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(m_settings->ReadInteger(ProgramSection, "TIMER", 700));
@@ -154,15 +153,33 @@ void TMainForm::FormCreate(const QStringList &arguments)
     RestoreMainWindow();
 }
 
-void TMainForm::CreateDesktop()
+void TMainForm::CreateDesktop(const std::vector<WindowKindEntry> &catalog)
 {
     Desktop::Hooks hooks;
     hooks.queueCommand = [this](int32_t key, const QString &text, int flag) { m_session.QueueCommand(key, text, uint8_t(flag)); };
     hooks.log = [this](const QString &text) { WriteLog(text); };
     hooks.showHint = [this](const QString &text) { m_panels.at(spHelp)->setText(text); };
     hooks.restoreMainWindow = [this] { RestoreMainWindow(); };
-    m_desktop = std::make_unique<Desktop>(this, m_mdiArea, *m_settings, hooks);
-    m_desktop->SetFactory(wkTerm, [this] { return NewTerminal(); });
+    hooks.created = [this](QMdiSubWindow *window) { ConnectChild(window); };
+    m_desktop = std::make_unique<Desktop>(this, m_mdiArea, *m_settings, *this, hooks, catalog);
+    ConnectWindowCreators();
+}
+
+// Each kind with a factory gets its menu item and tool button; the others stay disabled.
+void TMainForm::ConnectWindowCreators()
+{
+    for (int kind = 0; kind < WindowKindCount; ++kind) {
+        const WindowKindEntry &entry = m_desktop->Entry(kind);
+        if (!entry.create)
+            continue;
+        for (QAction *MainMenuItems::*item : {entry.menuItem, entry.toolButton}) {
+            if (!item)
+                continue;
+            QAction *action = m_menu.*item;
+            connect(action, &QAction::triggered, this, [this, kind] { Guarded([this, kind] { CreateChild(kind); }); });
+            m_creatorItems.push_back(action);
+        }
+    }
 }
 
 // The dialogs that live as long as the main window.
@@ -172,8 +189,6 @@ void TMainForm::CreateDialogs()
     m_aboutDlg = new TAbfrDlgAbout(this, this);
     connect(m_menu.HelpInfo, &QAction::triggered, m_aboutDlg, &QDialog::exec);
     CreateHostDialogs();
-    m_abfrDlgCopy = new TAbfrDlgCopy(this);
-    m_abfrDlgKonfi = new TAbfrDlgKonfi(this);
 }
 
 void TMainForm::CreateStatusBar()

@@ -5,6 +5,7 @@
 #include "ChildHost.h"
 #include "ClientSettings.h"
 #include "Credentials.h"
+#include "Desktop.h"
 #include "HostEntries.h"
 #include "LogFile.h"
 #include "ServerSession.h"
@@ -15,15 +16,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
-class Desktop;
 class IniFile;
 class QFileDialog;
 class QIcon;
+class QMdiSubWindow;
 class TAbfrDlgAbout;
-class TAbfrDlgCopy;
 class TTermForm;
-class TAbfrDlgKonfi;
 class TAbfrHelp;
 class TDomainPWDlg;
 class THost;
@@ -54,13 +54,15 @@ public:
     static QIcon Image(int index);
     enum StatusPanel { spConnection, spError, spCommand, spTimes, spHelp, StatusPanelCount };
 
-    explicit TMainForm(const QStringList &arguments, QWidget *parent = nullptr);
+    // catalog: the kinds of child window it creates (the program's is WindowCatalog()); the
+    // menu items and tool buttons of kinds without a factory stay disabled.
+    explicit TMainForm(const QStringList &arguments, const std::vector<WindowKindEntry> &catalog = {},
+                       QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // Operations of the child windows.
+    // Operations of the child windows (ChildHost).
     void QueueChildCommand(int32_t key, const QString &text, uint8_t flag) override;
     void QueueOneWayCommand(const QString &text) override;
-    void QueueCommand(int32_t key, const QString &text, uint8_t flag);
     void QueuePeriodicCommand(int32_t key, const QString &text, int32_t periodMs) override;
     void CancelPeriodicCommand(int32_t key) override;
     void RequestHelpText(const QString &topic) override;
@@ -68,9 +70,10 @@ public:
     QString IniReadString(const QString &section, const QString &key, const QString &def) const override;
     void IniWriteString(const QString &section, const QString &key, const QString &value) override;
     void IniEraseSection(const QString &section) override;
-    // The settings file, for the window sections; nullptr once the main window has closed.
     IniFile *Settings() const override { return m_settings.get(); }
     void AbortTransfer() override;
+
+    void QueueCommand(int32_t key, const QString &text, uint8_t flag);
     void OpenServerSettings();
 
     void WriteLog(const QString &text);
@@ -93,29 +96,10 @@ public:
     void Oberflchespeichen1Click();
     void Oberflcheladen1Click();
     void TerminalOpenClick();
-    // The window creators: window classes register their factories here.
+    // The window creators; nullptr once the main window has closed.
     Desktop *DesktopWindows() const { return m_desktop.get(); }
-    // The dialogs the station windows share.
-    TAbfrDlgCopy *AbfrDlgCopy() const { return m_abfrDlgCopy; }
-    TAbfrDlgKonfi *AbfrDlgKonfi() const { return m_abfrDlgKonfi; }
 
-    // Menu items and tool buttons, named as the design names them.
-    struct MenuItems
-    {
-        QAction *Programm1, *ServerSettings, *OberflcheLoad1, *OberflcheSave1, *Hosts, *Disconnect, *HostList,
-            *Sprache1, *DruckerSetup1, *Beenden1;
-        std::array<QAction *, 4> Languages;   // Deutsch1, Englisch1, Italienisch1, Portugiesisch1
-        QMenu *HostsMenu;
-        QAction *Terminal1, *TerminalNew, *TerminalOpen;
-        QAction *Konfigurieren, *Login, *DatumUhrzeit, *AllParameter, *Kanal, *Relais, *Zaehler, *Befehlstransfer,
-            *Virtuell, *Optimierung;
-        QAction *Anzeige, *Panel, *LAN, *Schreiber, *Archiv;
-        QAction *Window1, *WindowCascadeItem, *WindowArrangeItem, *WindowMinimizeItem, *WindowAlleSchliessen;
-        QAction *Help1, *HelpIndex, *HelpErsteSchritte, *HelpHilfebenutzen, *HelpInfo;
-        QAction *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton6, *ToolButton7, *ToolButton8,
-            *ToolButton9, *ToolButton10, *ToolButton12, *ToolButton13;
-        QComboBox *FontSize;
-    };
+    using MenuItems = MainMenuItems;
     const MenuItems &Menu() const { return m_menu; }
     QMdiArea *MdiArea() const { return m_mdiArea; }
     const ServerSession &Session() const { return m_session; }
@@ -136,16 +120,17 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void FormCreate(const QStringList &arguments);
+    void FormCreate(const QStringList &arguments, const std::vector<WindowKindEntry> &catalog);
     void FormClose();
     void CreateStatusBar();
-    void CreateDesktop();
+    void CreateDesktop(const std::vector<WindowKindEntry> &catalog);
+    void ConnectWindowCreators();
     void CreateDialogs();
     void CreateMenus();
     void CreateToolBar();
     QAction *AddItem(QMenu *menu, void (TMainForm::*handler)());
-    QAction *AddCreator(QMenu *menu, int kind);
     void CreateChild(int kind);
+    void ConnectChild(QMdiSubWindow *window);
     TTermForm *NewTerminal();
     TTermForm *ActiveTerminal() const;
     void MergeChildMenus();
@@ -193,9 +178,8 @@ private:
     THost *m_hostDlg = nullptr;
     THostlist *m_hostListDlg = nullptr;
     TAbfrDlgAbout *m_aboutDlg = nullptr;
-    TAbfrDlgCopy *m_abfrDlgCopy = nullptr;
     QFileDialog *m_openDialog = nullptr;
-    TAbfrDlgKonfi *m_abfrDlgKonfi = nullptr;
+    std::vector<QAction *> m_creatorItems;   // menu items and tool buttons of kinds with a factory
     QPointer<TAbfrHelp> m_helpWindow;
     bool m_reconnectPending = false;
     bool m_readInProgress = false;

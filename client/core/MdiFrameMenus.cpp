@@ -4,8 +4,6 @@
 
 #include "ChildMessage.h"
 #include "ClientMessages.h"
-#include "AbfrCopy.h"
-#include "AbfrKonfi.h"
 #include "ClientTexts.h"
 #include "Desktop.h"
 #include "Terminal.h"
@@ -66,13 +64,6 @@ QAction *TMainForm::AddItem(QMenu *menu, void (TMainForm::*handler)())
     return item;
 }
 
-QAction *TMainForm::AddCreator(QMenu *menu, int kind)
-{
-    QAction *item = menu->addAction(QString());
-    connect(item, &QAction::triggered, this, [this, kind] { Guarded([this, kind] { CreateChild(kind); }); });
-    return item;
-}
-
 void TMainForm::CreateMenus()
 {
     QMenuBar *bar = menuBar();
@@ -104,29 +95,30 @@ void TMainForm::CreateMenus()
 
     QMenu *terminal = bar->addMenu(QString());
     m.Terminal1 = terminal->menuAction();
-    m.TerminalNew = AddCreator(terminal, wkTerm);
+    // The window items get their creators from the window catalog (ConnectWindowCreators).
+    m.TerminalNew = AddItem(terminal, nullptr);
     m.TerminalOpen = AddItem(terminal, &TMainForm::TerminalOpenClick);
 
     QMenu *konfig = bar->addMenu(QString());
     m.Konfigurieren = konfig->menuAction();
-    m.Login = AddCreator(konfig, wkPass);
+    m.Login = AddItem(konfig, nullptr);
     konfig->addSeparator();
-    m.DatumUhrzeit = AddCreator(konfig, wkZeit);
-    m.AllParameter = AddCreator(konfig, wkAllg);
-    m.Kanal = AddCreator(konfig, wkKanal);
-    m.Relais = AddCreator(konfig, wkRelais);
-    m.Zaehler = AddCreator(konfig, wkZaehl);
-    m.Befehlstransfer = AddCreator(konfig, wkTrans);
-    m.Virtuell = AddCreator(konfig, wkVirtu);
+    m.DatumUhrzeit = AddItem(konfig, nullptr);
+    m.AllParameter = AddItem(konfig, nullptr);
+    m.Kanal = AddItem(konfig, nullptr);
+    m.Relais = AddItem(konfig, nullptr);
+    m.Zaehler = AddItem(konfig, nullptr);
+    m.Befehlstransfer = AddItem(konfig, nullptr);
+    m.Virtuell = AddItem(konfig, nullptr);
     konfig->addSeparator();
-    m.Optimierung = AddCreator(konfig, wkOpti);
+    m.Optimierung = AddItem(konfig, nullptr);
 
     QMenu *anzeige = bar->addMenu(QString());
     m.Anzeige = anzeige->menuAction();
-    m.Panel = AddCreator(anzeige, wkPanel);
-    m.LAN = AddCreator(anzeige, wkLan);
-    m.Schreiber = AddCreator(anzeige, wkSchreib);
-    m.Archiv = AddCreator(anzeige, wkWerte);
+    m.Panel = AddItem(anzeige, nullptr);
+    m.LAN = AddItem(anzeige, nullptr);
+    m.Schreiber = AddItem(anzeige, nullptr);
+    m.Archiv = AddItem(anzeige, nullptr);
 
     QMenu *window = bar->addMenu(QString());
     m.Window1 = window->menuAction();
@@ -164,14 +156,11 @@ void TMainForm::CreateToolBar()
         bar->addAction(action);
         return action;
     };
-    m.ToolButton1 = button();
-    connect(m.ToolButton1, &QAction::triggered, m.TerminalNew, &QAction::trigger);
+    m.ToolButton1 = button();   // 1, 3 and 4 create windows: their creators come from the catalog
     m.ToolButton2 = button();
     connect(m.ToolButton2, &QAction::triggered, m.TerminalOpen, &QAction::trigger);
     m.ToolButton3 = button();
-    connect(m.ToolButton3, &QAction::triggered, m.Panel, &QAction::trigger);
     m.ToolButton4 = button();
-    connect(m.ToolButton4, &QAction::triggered, m.AllParameter, &QAction::trigger);
     bar->addSeparator();
     // The terminal commands act on the active terminal window only.
     auto terminalButton = [&](const std::function<void(TTermForm *)> &command) {
@@ -263,8 +252,6 @@ void TMainForm::LanguageClick(TLanguage language)
     if (!m_settings || !SwitchLanguage(language, *m_mdiArea, *m_settings))
         return;
     ApplyLanguageTexts();
-    m_abfrDlgCopy->ApplyLanguageTexts();
-    m_abfrDlgKonfi->ApplyLanguageTexts();
     ApplyDialogTexts();
     EnableCommands(linkConnected());
 }
@@ -275,9 +262,10 @@ void TMainForm::EnableCommands(bool value)
         return;
     Connected = value;
     const MenuItems &m = m_menu;
-    for (QAction *item : {m.ToolButton1, m.ToolButton2, m.ToolButton3, m.ToolButton4, m.TerminalNew, m.TerminalOpen,
-                          m.AllParameter, m.Befehlstransfer, m.DatumUhrzeit, m.Optimierung, m.LAN, m.Panel,
-                          m.Schreiber, m.Disconnect, m.Login, m.Kanal, m.Relais, m.Zaehler, m.Virtuell, m.Archiv})
+    // The window items of kinds without a factory are never enabled.
+    for (QAction *item : m_creatorItems)
+        item->setEnabled(value);
+    for (QAction *item : {m.ToolButton2, m.TerminalOpen, m.Disconnect})
         item->setEnabled(value);
     m.OberflcheLoad1->setEnabled(true);
     m.OberflcheSave1->setEnabled(true);
@@ -325,12 +313,21 @@ void TMainForm::ShowCaretPosition(int line, int column, int length)
                                                      : QStringLiteral("%1/%2/%3").arg(line + 1).arg(column + 1).arg(length));
 }
 
-TTermForm *TMainForm::NewTerminal()
+// A terminal reports its caret and asks for new terminals; other windows need nothing beyond ChildHost.
+void TMainForm::ConnectChild(QMdiSubWindow *window)
 {
-    auto *terminal = new TTermForm(this);
+    auto *terminal = qobject_cast<TTermForm *>(window);
+    if (!terminal)
+        return;
     connect(terminal, &TTermForm::caretPositionChanged, this, &TMainForm::ShowCaretPosition);
     connect(terminal, &TTermForm::newTerminalRequested, m_menu.TerminalNew, &QAction::trigger);
     connect(terminal, &TTermForm::openTerminalRequested, m_menu.TerminalOpen, &QAction::trigger);
+}
+
+TTermForm *TMainForm::NewTerminal()
+{
+    auto *terminal = new TTermForm(*this);
+    ConnectChild(terminal);
     return terminal;
 }
 

@@ -1,5 +1,6 @@
 #include "Terminal.h"
 
+#include "ChildHost.h"
 #include "ChildMessage.h"
 #include "ClientMessages.h"
 #include "ClientTexts.h"
@@ -34,8 +35,8 @@ constexpr int NotFoundId = 904;
 constexpr int WindowImage = 6;
 }
 
-TTermForm::TTermForm(TMainForm *mainForm, QWidget *parent)
-    : QMdiSubWindow(parent), m_main(mainForm)
+TTermForm::TTermForm(ChildHost &host, QWidget *parent)
+    : QMdiSubWindow(parent), m_host(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty(HelpContextProperty, HelpContext);
@@ -115,13 +116,13 @@ void TTermForm::ApplyLanguageTexts()
 
 void TTermForm::RestoreState(int number)
 {
-    if (const IniFile *settings = m_main->Settings())
+    if (const IniFile *settings = m_host.Settings())
         TermStation = RestoreWindowSection(*settings, wkTerm, number, this);
 }
 
 void TTermForm::SaveState(int number) const
 {
-    if (IniFile *settings = m_main->Settings())
+    if (IniFile *settings = m_host.Settings())
         SaveWindowSection(*settings, wkTerm, number, this, TermStation);
 }
 
@@ -136,7 +137,7 @@ void TTermForm::SendTerminalLines()
     const QStringList lines = cursor.hasSelection() ? SelectionLines(cursor.selectedText())
                                                     : QStringList{cursor.block().text()};
     for (const QString &line : lines)
-        m_main->QueueChildCommand(Handle(), line, 1);
+        m_host.QueueChildCommand(Handle(), line, 1);
 }
 
 bool TTermForm::eventFilter(QObject *watched, QEvent *event)
@@ -307,7 +308,7 @@ void TTermForm::Blocksenden1Click()
 
 void TTermForm::bertragungabbrechen1Click()
 {
-    m_main->AbortTransfer();
+    m_host.AbortTransfer();
 }
 
 void TTermForm::Font1Click()
@@ -388,7 +389,7 @@ void TTermForm::ShowNotFound(const QString &text)
 void TTermForm::closeEvent(QCloseEvent *event)
 {
     SetScreenCursor(Qt::ArrowCursor);
-    m_main->CancelPeriodicCommand(Handle());
+    m_host.CancelPeriodicCommand(Handle());
     emit caretPositionChanged(0, 0, 0);
     event->accept();
 }

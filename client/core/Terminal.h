@@ -12,8 +12,8 @@ class QFileDialog;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
+class ChildHost;
 class TFindDialog;
-class TMainForm;
 
 class TTermForm : public QMdiSubWindow, public DesktopWindow
 {
@@ -21,7 +21,7 @@ class TTermForm : public QMdiSubWindow, public DesktopWindow
 public:
     static constexpr int HelpContext = 200;
 
-    explicit TTermForm(TMainForm *mainForm, QWidget *parent = nullptr);
+    explicit TTermForm(ChildHost &host, QWidget *parent = nullptr);
 
 signals:
     // The main window shows the caret position and opens terminals.
@@ -79,7 +79,7 @@ private:
     void ShowNotFound(const QString &text);
     int32_t Handle() const;
 
-    TMainForm *m_main;
+    ChildHost &m_host;
     bool ReplyInProgress = false;
     bool TermTimedOut = false;
     TFindDialog *FindDialog1 = nullptr;

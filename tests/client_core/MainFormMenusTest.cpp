@@ -2,6 +2,7 @@
 // server is started beside the client before every connection attempt in the mode DULANSTART.
 
 #include "MainFormFixture.h"
+#include "TestWindows.h"
 
 #include "Desktop.h"
 #include "InstanceLock.h"
@@ -48,7 +49,7 @@ TEST_F(MenuRulesTest, ConnectionCommandsFollowTheSocket)
     useServer(server);
     InstanceLock serverLock("DULANIP");
     ASSERT_TRUE(serverLock.tryLock());
-    TMainForm form({});
+    TMainForm form({}, TestCatalog(AllKindsOf(WindowCatalog())));   // every window is built
     const TMainForm::MenuItems &m = form.Menu();
     const std::vector<QAction *> items = ConnectionItems(m);
     EXPECT_EQ(EnabledCount(items), 0);
@@ -85,7 +86,7 @@ TEST_F(MenuRulesTest, ServerSettingsOnlyThroughTheLocalAddress)
     useServer(server);
     InstanceLock serverLock("DULANIP");
     ASSERT_TRUE(serverLock.tryLock());
-    TMainForm form({});
+    TMainForm form({}, WindowCatalog());
     ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
     EXPECT_TRUE(form.Menu().TerminalNew->isEnabled());
     EXPECT_FALSE(form.Menu().ServerSettings->isEnabled());

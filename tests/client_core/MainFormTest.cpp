@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 
 #include "ClientTexts.h"
+#include "WindowCatalog.h"
 
 #include <QComboBox>
 #include <QMdiArea>
@@ -135,7 +136,7 @@ TEST_F(MainFormTest, NewTerminalIdentifiesAndEnablesTheTerminalCommands)
 {
     SimLanServer server;
     useServer(server);
-    TMainForm form({});
+    TMainForm form({}, WindowCatalog());
     ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
     const TMainForm::MenuItems &m = form.Menu();
     EXPECT_FALSE(m.ToolButton6->isEnabled());

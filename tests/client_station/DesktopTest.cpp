@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "ChildHost.h"
 #include "Clock.h"
 #include "IniFile.h"
 #include "WindowRegistry.h"
@@ -108,25 +109,49 @@ struct Queued
     int flag;
 };
 
+// The host the factories get; the windows here need none of its operations.
+class NoHost : public ChildHost
+{
+public:
+    void QueueChildCommand(int32_t, const QString &, uint8_t) override {}
+    void QueueOneWayCommand(const QString &) override {}
+    void QueuePeriodicCommand(int32_t, const QString &, int32_t) override {}
+    void CancelPeriodicCommand(int32_t) override {}
+    void RequestHelpText(const QString &) override {}
+    void LogChildEvent(const QString &, const QString &) override {}
+    QString IniReadString(const QString &, const QString &, const QString &def) const override { return def; }
+    void IniWriteString(const QString &, const QString &, const QString &) override {}
+    void IniEraseSection(const QString &) override {}
+    IniFile *Settings() const override { return nullptr; }
+    void AbortTransfer() override {}
+};
+
 class DesktopTest : public testing::Test
 {
 protected:
     DesktopTest()
         : settings(dir.filePath("OXAwin.INI")),
-          desktop(&mainWindow, area, settings,
+          desktop(&mainWindow, area, settings, host,
                   {[this](int32_t key, const QString &text, int flag) {
                        queued.push_back({key, text, flag});
                    },
                    [this](const QString &text) { log << text; },
                    [this](const QString &text) { hints << text; },
-                   [this] { ++mainRestored; }})
+                   [this] { ++mainRestored; },
+                   [this](QMdiSubWindow *w) { created.push_back(w); }})
     {
         setProgramClock(&clock);
         mainWindow.resize(1000, 700);
         area->resize(1000, 700);
         mainWindow.show();
         for (int kind : {int(wkTerm), int(wkAllg), int(wkKanal)})
-            desktop.SetFactory(kind, [this, kind] { return new FakeWindow(kind, settings); });
+            desktop.Register({.kind = kind,
+                              .create =
+                                  [this, kind](ChildHost &h) {
+                                      EXPECT_EQ(&h, &host);
+                                      return new FakeWindow(kind, settings);
+                                  },
+                              .first = kind == wkTerm ? FirstCommand::TerminalAddress : FirstCommand::WhoAmI});
     }
     ~DesktopTest() override { setProgramClock(nullptr); }
 
@@ -153,6 +178,7 @@ protected:
     QTemporaryDir dir;
     FakeClock clock;
     IniFile settings;
+    NoHost host;
     QWidget mainWindow;
     QMdiArea *area = new QMdiArea(&mainWindow);
     Desktop desktop;
@@ -160,6 +186,7 @@ protected:
     QStringList log;
     QStringList hints;
     int mainRestored = 0;
+    std::vector<QMdiSubWindow *> created;
 };
 
 TEST_F(DesktopTest, CreatorNumbersRestoresAndIdentifies)
@@ -178,6 +205,8 @@ TEST_F(DesktopTest, CreatorNumbersRestoresAndIdentifies)
     EXPECT_EQ(second->geometry(), QRect(20, 10, 300, 200));
     EXPECT_EQ(second->station, 11);
     EXPECT_EQ(terminal->restoredNumber, 1);
+    EXPECT_EQ(created.size(), 3u);
+    EXPECT_EQ(created.at(2), terminal);
 
     const int32_t termId = WindowRegistry::instance().idOf(terminal);
     ASSERT_EQ(queued.size(), 3u);
@@ -326,25 +355,28 @@ TEST_F(DesktopTest, WindowRefusingToCloseStopsTheLoad)
     EXPECT_EQ(Windows().size(), 1u);
 }
 
-TEST_F(DesktopTest, TransferWindowClosesWhenItsFileDialogIsCancelled)
+TEST_F(DesktopTest, WindowWithItsOwnFirstStepClosesWhenTheStepFails)
 {
     bool cancel = true;
-    desktop.SetFactory(wkTrans,
-                       [this] {
-                           EXPECT_TRUE(TransferCreating);
-                           return new FakeWindow(wkTrans, settings);
-                       },
-                       [&cancel](QMdiSubWindow *) {
-                           EXPECT_TRUE(TransferCreating);
-                           if (cancel)
-                               TransferCreating = false;
-                       });
+    FakeWindow *made = nullptr;
+    int restoredBeforeStep = -1;
+    desktop.Register({.kind = wkTrans,
+                      .create = [&](ChildHost &) { return made = new FakeWindow(wkTrans, settings); },
+                      .first = FirstCommand::OwnStep,
+                      .firstStep =
+                          [&](QMdiSubWindow *w) {
+                              EXPECT_EQ(w, made);
+                              restoredBeforeStep = made->restoredNumber;
+                              return !cancel;
+                          }});
     EXPECT_EQ(desktop.CreateWindow(wkTrans), nullptr);
+    EXPECT_EQ(restoredBeforeStep, 1);
+    EXPECT_TRUE(made->isHidden());   // closed again
     EXPECT_TRUE(log.isEmpty());
 
     cancel = false;
     ASSERT_NE(desktop.CreateWindow(wkTrans), nullptr);
-    EXPECT_FALSE(TransferCreating);
+    EXPECT_EQ(restoredBeforeStep, 2);
     EXPECT_TRUE(log.last().startsWith("CREATE TRANSFER: "));
     EXPECT_TRUE(queued.empty());   // no identification
 }

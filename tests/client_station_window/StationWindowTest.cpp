@@ -79,10 +79,11 @@ protected:
     template <class Window = TTestForm> Window *Open(int kind = wkZaehl)
     {
         if (!form) {
-            form = std::make_unique<TMainForm>(QStringList());
+            const std::vector<WindowKindEntry> catalog = {
+                {.kind = wkZaehl, .create = [](ChildHost &host) { return new TTestForm(host); }},
+                {.kind = wkWerte, .create = [](ChildHost &host) { return new TTestViewForm(host); }}};
+            form = std::make_unique<TMainForm>(QStringList(), catalog);
             EXPECT_TRUE(WaitFor([this] { return form->Connected; }));
-            form->DesktopWindows()->SetFactory(wkZaehl, [this] { return new TTestForm(*form); });
-            form->DesktopWindows()->SetFactory(wkWerte, [this] { return new TTestViewForm(*form); });
         }
         return static_cast<Window *>(form->DesktopWindows()->CreateWindow(kind));
     }

@@ -46,7 +46,7 @@ protected:
     // A new terminal window with the text, Enter pressed at its end.
     TTermForm *typeInNewTerminal(const QString &text)
     {
-        auto *terminal = new TTermForm(main.get());
+        auto *terminal = new TTermForm(*main);
         main->MdiArea()->addSubWindow(terminal);
         WindowRegistry::instance().add(terminal);
         terminal->show();

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         MainFormTest::SetUp();
-        form = new TTermForm(main.get());
+        form = new TTermForm(*main);
         main->MdiArea()->addSubWindow(form);
         id = WindowRegistry::instance().add(form);
         main->show();

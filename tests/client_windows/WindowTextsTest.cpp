@@ -34,7 +34,7 @@ TEST_F(WindowTexts, EveryNumberTheWindowsUseHasItsTextInAllFourLanguages)
         SCOPED_TRACE(testing::Message() << "language " << int(language));
         ApplyTextBases(language);
 
-        TTermForm terminal(main.get());
+        TTermForm terminal(*main);
         EXPECT_FALSE(terminal.windowTitle().isEmpty());
         EXPECT_FALSE(terminal.Memo1->toolTip().isEmpty());
         ExpectItemTexts("terminal", {terminal.File1->menuAction(), terminal.Edit1->menuAction()});

@@ -3,6 +3,7 @@
 #include "MdiFrame.h"
 #include "NichtDoppelStarten.h"
 #include "ProgramFolder.h"
+#include "WindowCatalog.h"
 
 #include <QApplication>
 
@@ -11,7 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!NichtDoppelStarten(ProgramFolder::executableName()))
         return 0;
-    TMainForm mainForm(app.arguments().mid(1));
+    TMainForm mainForm(app.arguments().mid(1), WindowCatalog());
     mainForm.ApplyDialogTexts();
     mainForm.show();
     return app.exec();
