@@ -1,5 +1,6 @@
 #include "WindowCatalog.h"
 
+#include "KanalForm.h"
 #include "Terminal.h"
 
 #include <QMdiSubWindow>
@@ -35,7 +36,7 @@ const std::vector<WindowKindEntry> &WindowCatalog()
         {.kind = wkZeit, .menuItem = &M::DatumUhrzeit},
         {.kind = wkAllg, .menuItem = &M::AllParameter, .toolButton = &M::ToolButton4},
         {.kind = wkPanel, .menuItem = &M::Panel, .toolButton = &M::ToolButton3},
-        {.kind = wkKanal, .menuItem = &M::Kanal},
+        {.kind = wkKanal, .create = Create<TKanalForm>, .menuItem = &M::Kanal},
         {.kind = wkLan, .menuItem = &M::LAN},
     };
     return catalog;

@@ -9,6 +9,7 @@
 #include "StationSim.h"
 #include "TestSupport.h"
 #include "ULANmain.h"
+#include "WindowCatalog.h"
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -32,9 +33,8 @@ protected:
             client.WriteString("PROGRAMM", "HOST", "127.0.0.1");
             client.WriteInteger("PROGRAMM", "TCPIPPORT", server->ServerPort());
         }
-        main = std::make_unique<TMainForm>(QStringList{"OXAwin", "CLIENT.INI"});
+        main = std::make_unique<TMainForm>(QStringList{"OXAwin", "CLIENT.INI"}, WindowCatalog());
         ASSERT_TRUE(WaitFor([&] { return main->Connected; }));
-        main->DesktopWindows()->SetFactory(wkKanal, [this] { return new TKanalForm(*main); });
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "ProgramFolder.h"
 #include "SimLanServer.h"
 #include "TestSupport.h"
+#include "WindowCatalog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,9 +90,8 @@ protected:
     TKanalForm *Open()
     {
         if (!form) {
-            form = std::make_unique<TMainForm>(QStringList());
+            form = std::make_unique<TMainForm>(QStringList(), WindowCatalog());
             EXPECT_TRUE(WaitFor([this] { return form->Connected; }));
-            form->DesktopWindows()->SetFactory(wkKanal, [this] { return new TKanalForm(*form); });
         }
         return static_cast<TKanalForm *>(form->DesktopWindows()->CreateWindow(wkKanal));
     }
