@@ -109,15 +109,22 @@ public:
         if (!mask.isEmpty())
             editor->setInputMask(mask);
         m_grid.m_editor = editor;
+        m_grid.m_editorCell = index;
+        m_grid.m_editorStartText = m_grid.GetCell(index.column(), index.row());
+        QObject::connect(editor, &QLineEdit::textEdited, &m_grid,
+                         [this, editor] { m_grid.EditorTextEdited(editor); });
         return editor;
     }
 
-    // A text the mask cannot show (too long, other characters) is edited without the mask:
-    // opening an editor and leaving it never changes a cell.
+    // Shows the cell's text when the editor opens and when the cell changes under it. A text
+    // the mask cannot show (too long, other characters) is edited without the mask: opening an
+    // editor and leaving it never changes a cell.
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         auto *edit = static_cast<QLineEdit *>(editor);
         const QString held = m_grid.GetCell(index.column(), index.row());
+        if (edit->text() == held)
+            return;     // the cell follows the editor; keep the cursor where it is
         edit->setText(held);
         if (edit->text() != held) {
             edit->setInputMask({});
@@ -292,6 +299,19 @@ bool TParaGrid::BeforeMove(int col, int row)
     }
 }
 
+void TParaGrid::EditorTextEdited(QLineEdit *editor)
+{
+    // The cell follows the editor as the operator types, so that what reads or writes the
+    // cell meanwhile (popup commands, replies to other columns) works on the entry.
+    if (editor != m_editor || !m_editorCell.isValid())
+        return;
+    try {
+        SetCell(m_editorCell.column(), m_editorCell.row(), editor->text());
+    } catch (const std::exception &e) {
+        qWarning("TParaGrid: %s", e.what());
+    }
+}
+
 void TParaGrid::TrackEditedCell(int col, int row)
 {
     // After a refused entry the grid stays on its cell while tracking has moved on; an editor
@@ -418,8 +438,12 @@ void TParaGrid::mouseDoubleClickEvent(QMouseEvent *event)
 void TParaGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // A closed editor lives on until it is deleted; it must not be committed again.
-    if (editor == m_editor)
+    if (editor == m_editor) {
         m_editor = nullptr;
+        // Escape: the cell gets back the text it had when the editor opened.
+        if (hint == QAbstractItemDelegate::RevertModelCache && m_editorCell.isValid())
+            SetCell(m_editorCell.column(), m_editorCell.row(), m_editorStartText);
+    }
     const bool tab = hint == QAbstractItemDelegate::EditNextItem
                   || hint == QAbstractItemDelegate::EditPreviousItem;
     if (!tab) {

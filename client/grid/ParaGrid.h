@@ -71,10 +71,13 @@ private:
     bool Leave(int col, int row);
     void CloseOpenEditor();
     void TrackEditedCell(int col, int row);
+    void EditorTextEdited(QLineEdit *editor);
     int SizingColumnAt(const QPoint &pos) const;
 
     ParaGridModel *m_model = nullptr;
     QPointer<QLineEdit> m_editor;
+    QPersistentModelIndex m_editorCell;
+    QString m_editorStartText;
     bool m_restoring = false;
     bool m_editing = true;
     int m_sizingCol = -1;           // column whose width the operator drags

@@ -288,6 +288,34 @@ TEST_F(ParaGridTest, GridWithoutDataCells)
     EXPECT_EQ(grid.RowAsLine(0, ';'), "Titel");
 }
 
+TEST_F(ParaGridTest, TheCellHoldsWhatTheEditorShows)
+{
+    // Popup commands read and write cells while the editor may still be open.
+    grid.SetCurrentCell(2, 1);
+    Type("42");
+    EXPECT_EQ(grid.GetCell(2, 1), "42");
+    // The cursor stays where the operator put it (the mask overwrites).
+    QTest::keyClick(OpenEditor(), Qt::Key_Left);
+    QTest::keyClicks(OpenEditor(), "2");
+    EXPECT_EQ(grid.GetCell(2, 1), "42");
+    grid.FillColumn(2, grid.GetCell(2, 1));
+    grid.SetCurrentCell(2, 2);
+    EXPECT_EQ(grid.ColumnAsLine(2, "", ';'), ";42;42;42");
+
+    Type("7");
+    grid.SetCell(2, 2, "99");                   // "Zelle einfügen"
+    ASSERT_TRUE(OpenEditor());
+    EXPECT_EQ(OpenEditor()->text(), "99");
+    grid.SetCurrentCell(2, 3);
+    EXPECT_EQ(grid.GetCell(2, 2), "99");
+
+    // Escape gives the cell back the text it had when the editor opened.
+    Type("5");
+    QTest::keyClick(OpenEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(Editing());
+    EXPECT_EQ(grid.GetCell(2, 3), "42");
+}
+
 TEST_F(ParaGridTest, KeysAndDoubleClicksStepChoiceCells)
 {
     grid.SetCurrentCell(3, 1);
