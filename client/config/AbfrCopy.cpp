@@ -1,7 +1,7 @@
 #include "AbfrCopy.h"
 
 #include "ClientTexts.h"
-#include "MdiFrame.h"
+#include "ImageList.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -38,9 +38,9 @@ TAbfrDlgCopy::TAbfrDlgCopy(QWidget *parent)
 
 void TAbfrDlgCopy::ApplyLanguageTexts()
 {
-    LangToolButton(TBtn15, 113, TMainForm::Image(51), true, true);
-    LangToolButton(TBtn17, 112, TMainForm::Image(5), true, true);
-    LangToolButton(TBtn23, 107, TMainForm::Image(43), true, true);
+    LangToolButton(TBtn15, 113, ImageListIcon(51), true, true);
+    LangToolButton(TBtn17, 112, ImageListIcon(5), true, true);
+    LangToolButton(TBtn23, 107, ImageListIcon(43), true, true);
 }
 
 void TAbfrDlgCopy::showEvent(QShowEvent *event)

@@ -1,7 +1,7 @@
 #include "AbfrKonfi.h"
 
 #include "ClientTexts.h"
-#include "MdiFrame.h"
+#include "ImageList.h"
 #include "StationIdent.h"
 
 #include <QLabel>
@@ -41,11 +41,11 @@ void TAbfrDlgKonfi::Setup(int modelIndex, int count)
 
 void TAbfrDlgKonfi::ApplyLanguageTexts()
 {
-    LangToolButton(TBtn15, 103, TMainForm::Image(28), true, true);
-    LangToolButton(TBtn17, 104, TMainForm::Image(8), true, true);
-    LangToolButton(TBtn19, 111, TMainForm::Image(50), true, true);
-    LangToolButton(TBtn21, 112, TMainForm::Image(5), true, true);
-    LangToolButton(TBtn23, 107, TMainForm::Image(43), true, true);
+    LangToolButton(TBtn15, 103, ImageListIcon(28), true, true);
+    LangToolButton(TBtn17, 104, ImageListIcon(8), true, true);
+    LangToolButton(TBtn19, 111, ImageListIcon(50), true, true);
+    LangToolButton(TBtn21, 112, ImageListIcon(5), true, true);
+    LangToolButton(TBtn23, 107, ImageListIcon(43), true, true);
     // Sending and saving from here are not offered.
     TBtn15->setEnabled(false);
     TBtn17->setEnabled(false);

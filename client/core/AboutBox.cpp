@@ -1,7 +1,7 @@
 #include "AboutBox.h"
 
+#include "ChildHost.h"
 #include "ClientTexts.h"
-#include "MdiFrame.h"
 #include "SysFkts.h"
 
 #include <QApplication>
@@ -33,8 +33,8 @@ QString AboutVersionText(const QString &version, const QString &date)
     return QStringLiteral("Version: %1 / %2").arg(version, date);
 }
 
-TAbfrDlgAbout::TAbfrDlgAbout(TMainForm *mainForm, QWidget *parent)
-    : QDialog(parent), m_main(mainForm)
+TAbfrDlgAbout::TAbfrDlgAbout(ChildHost &host, QWidget *parent)
+    : QDialog(parent), m_host(host)
 {
     setProperty(HelpContextProperty, HelpContext);
     ProgramIcon = new QToolButton;
@@ -80,7 +80,7 @@ void TAbfrDlgAbout::FormActivate()
     Label3->setText(FormatText(CaptionText(SharedTextId::AboutModels), {QStringLiteral("R72xx")}));
     Label4->clear();
     Version->setText(AboutVersionText(FileVersionText(program), FileDateText(program)));
-    const QUrl info = WebAddress(m_main->IniReadString(QStringLiteral("PROGRAMM"), InfoPageKey, {}));
+    const QUrl info = WebAddress(m_host.IniReadString(QStringLiteral("PROGRAMM"), InfoPageKey, {}));
     Label5->setText(info.isEmpty() ? QString()
                                    : QStringLiteral("<a href=\"info\">%1</a>")
                                          .arg(info.toDisplayString().toHtmlEscaped()));
@@ -88,7 +88,7 @@ void TAbfrDlgAbout::FormActivate()
 
 void TAbfrDlgAbout::OpenWebPage(const QString &key)
 {
-    const QUrl url = WebAddress(m_main->IniReadString(QStringLiteral("PROGRAMM"), key, {}));
+    const QUrl url = WebAddress(m_host.IniReadString(QStringLiteral("PROGRAMM"), key, {}));
     if (!url.isEmpty())
         QDesktopServices::openUrl(url);
 }

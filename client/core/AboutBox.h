@@ -8,7 +8,7 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
-class TMainForm;
+class ChildHost;
 
 // The address as a URL when it is a http or https address with a host; an empty URL otherwise.
 QUrl WebAddress(const QString &text);
@@ -20,7 +20,8 @@ class TAbfrDlgAbout : public QDialog
 public:
     static constexpr int HelpContext = 620;
 
-    explicit TAbfrDlgAbout(TMainForm *mainForm, QWidget *parent = nullptr);
+    // The web addresses are read through host.
+    explicit TAbfrDlgAbout(ChildHost &host, QWidget *parent = nullptr);
 
     QToolButton *ProgramIcon;
     QLabel *Label1;
@@ -40,5 +41,5 @@ protected:
 
 private:
     void OpenWebPage(const QString &key);
-    TMainForm *m_main;
+    ChildHost &m_host;
 };

@@ -186,7 +186,7 @@ void TMainForm::ConnectWindowCreators()
 void TMainForm::CreateDialogs()
 {
     m_openDialog = new QFileDialog(this);
-    m_aboutDlg = new TAbfrDlgAbout(this, this);
+    m_aboutDlg = new TAbfrDlgAbout(*this, this);
     connect(m_menu.HelpInfo, &QAction::triggered, m_aboutDlg, &QDialog::exec);
     CreateHostDialogs();
 }

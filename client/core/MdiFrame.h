@@ -20,7 +20,6 @@
 
 class IniFile;
 class QFileDialog;
-class QIcon;
 class QMdiSubWindow;
 class TAbfrDlgAbout;
 class TTermForm;
@@ -50,8 +49,6 @@ class TMainForm : public QMainWindow, public ChildHost, private SessionLink
 
 public:
     static constexpr int MainHelpContext = 10;
-    // A picture of the image list by its index; an empty icon where there is none.
-    static QIcon Image(int index);
     enum StatusPanel { spConnection, spError, spCommand, spTimes, spHelp, StatusPanelCount };
 
     // catalog: the kinds of child window it creates (the program's is WindowCatalog()); the

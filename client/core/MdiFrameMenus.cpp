@@ -10,6 +10,7 @@
 #include "domainpw.h"
 #include "host.h"
 #include "hosts.h"
+#include "ImageList.h"
 #include "IniFile.h"
 #include "InstanceLock.h"
 #include "OXAunit.h"
@@ -31,20 +32,6 @@
 #include <QTcpSocket>
 #include <QToolBar>
 #include <QUrl>
-
-// The few pictures of the image list that the platform's style has a match for.
-QIcon TMainForm::Image(int index)
-{
-    static const std::map<int, QStyle::StandardPixmap> pictures = {
-        {5, QStyle::SP_DialogCloseButton}, {6, QStyle::SP_FileIcon},          {7, QStyle::SP_DialogOpenButton},
-        {8, QStyle::SP_DialogSaveButton},  {11, QStyle::SP_DialogHelpButton}, {19, QStyle::SP_DialogHelpButton},
-        {27, QStyle::SP_FileDialogDetailedView}, {28, QStyle::SP_ComputerIcon}, {42, QStyle::SP_MessageBoxInformation},
-        {43, QStyle::SP_DialogHelpButton}, {50, QStyle::SP_DialogDiscardButton}, {51, QStyle::SP_DialogOkButton},
-        {78, QStyle::SP_TrashIcon},
-    };
-    const auto it = pictures.find(index);
-    return it == pictures.end() ? QIcon() : QApplication::style()->standardIcon(it->second);
-}
 
 namespace {
 
@@ -217,7 +204,7 @@ void TMainForm::ApplyLanguageTexts()
         {m.Languages.at(2), 83, -1, 120, true}, {m.Languages.at(3), 84, -1, 120, true},
     };
     for (const ItemText &t : items)
-        LangMenuItem(t.item, t.enabled, Image(t.image), t.text, t.helpContext);
+        LangMenuItem(t.item, t.enabled, ImageListIcon(t.image), t.text, t.helpContext);
 
     struct ButtonText { QAction *button; int text; int image; bool enabled; };
     const ButtonText buttons[] = {
@@ -227,7 +214,7 @@ void TMainForm::ApplyLanguageTexts()
         {m.ToolButton12, 69, 11, false}, {m.ToolButton13, 6, 5, true},
     };
     for (const ButtonText &b : buttons) {
-        LangToolButton(b.button, b.text, Image(b.image), false, b.enabled);
+        LangToolButton(b.button, b.text, ImageListIcon(b.image), false, b.enabled);
         if (b.button->icon().isNull())
             b.button->setText(CaptionText(b.text));   // a button without a picture shows its caption
     }
@@ -242,9 +229,9 @@ void TMainForm::ApplyDialogTexts()
     m_domainPWDlg->ApplyTexts();
     m_hostListDlg->ApplyTexts();
     m_hostDlg->ApplyTexts();
-    LangMenuItem(m_menu.Disconnect, Connected, Image(71), 2702, 170);
-    LangMenuItem(m_menu.HostList, m_settings && m_settings->SectionExists(QStringLiteral("HOSTS")), Image(10), 2703, 180);
-    LangMenuItem(m_menu.Hosts, true, Image(70), m_menu.HostsMenu->actions().size() > 1 ? 2705 : 2704, 160);
+    LangMenuItem(m_menu.Disconnect, Connected, ImageListIcon(71), 2702, 170);
+    LangMenuItem(m_menu.HostList, m_settings && m_settings->SectionExists(QStringLiteral("HOSTS")), ImageListIcon(10), 2703, 180);
+    LangMenuItem(m_menu.Hosts, true, ImageListIcon(70), m_menu.HostsMenu->actions().size() > 1 ? 2705 : 2704, 160);
 }
 
 void TMainForm::LanguageClick(TLanguage language)

@@ -4,8 +4,8 @@
 #include "ChildMessage.h"
 #include "ClientMessages.h"
 #include "ClientTexts.h"
+#include "ImageList.h"
 #include "IniFile.h"
-#include "MdiFrame.h"
 #include "Search.h"
 #include "StationIdent.h"
 #include "SysFkts.h"
@@ -40,7 +40,7 @@ TTermForm::TTermForm(ChildHost &host, QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty(HelpContextProperty, HelpContext);
-    setWindowIcon(TMainForm::Image(WindowImage));
+    setWindowIcon(ImageListIcon(WindowImage));
     Memo1 = new QPlainTextEdit(this);
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
@@ -111,7 +111,7 @@ void TTermForm::ApplyLanguageTexts()
         {bertragungabbrechen1, 25, 5, 400}, {Font1, 26, 44, 410},
     };
     for (const ItemText &i : items)
-        LangMenuItem(i.item, true, TMainForm::Image(i.image), i.text, i.helpContext);
+        LangMenuItem(i.item, true, ImageListIcon(i.image), i.text, i.helpContext);
 }
 
 void TTermForm::RestoreState(int number)

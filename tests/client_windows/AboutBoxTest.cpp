@@ -51,7 +51,7 @@ TEST_F(AboutBox, OpensOnlyWebAddressesFromTheSettings)
     UrlCatcher catcher;
     main->IniWriteString("PROGRAMM", "HOMEPAGE", "https://example.org/home");
     main->IniWriteString("PROGRAMM", "INFOPAGE", "file:///etc/passwd");
-    TAbfrDlgAbout about(main.get());
+    TAbfrDlgAbout about(*main);
     about.FormActivate();
     EXPECT_EQ(about.windowTitle(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     EXPECT_TRUE(about.Version->text().startsWith("Version: "));

@@ -5,6 +5,7 @@
 #include "ChildMessage.h"
 #include "ClientMessages.h"
 #include "CodePage.h"
+#include "ImageList.h"
 #include "ModalAnswers.h"
 #include "TestSupport.h"
 #include "WindowRegistry.h"
@@ -253,7 +254,7 @@ TEST_F(TerminalForm, MenusAndWindowCarryThePicturesOfTheImageList)
     EXPECT_EQ(pictures(form->File1->actions()), imageList({6, 7, -1, 8, -1, 14}));
     EXPECT_EQ(pictures(form->Edit1->actions()), imageList({3, 0, 1, 2, 78, 9, 13, 35, 21, 5, 44}));
     EXPECT_FALSE(form->windowIcon().isNull());
-    EXPECT_EQ(picture(form->windowIcon()), picture(TMainForm::Image(6)));
+    EXPECT_EQ(picture(form->windowIcon()), picture(ImageListIcon(6)));
 }
 
 TEST_F(TerminalForm, WindowSectionKeepsPositionAndStation)

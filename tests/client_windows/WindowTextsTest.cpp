@@ -53,7 +53,7 @@ TEST_F(WindowTexts, EveryNumberTheWindowsUseHasItsTextInAllFourLanguages)
         TAbfrDlgCopy copy;
         ExpectItemTexts("row copy", copy.findChild<QToolBar *>()->actions());
 
-        TAbfrDlgAbout about(main.get());
+        TAbfrDlgAbout about(*main);
         about.FormActivate();
         EXPECT_FALSE(about.Label2->text().isEmpty());
         EXPECT_TRUE(about.Label3->text().contains("R72xx"));

@@ -3,6 +3,7 @@
 // its own, on a fake clock.
 
 #include "Clock.h"
+#include "ImageList.h"
 #include "IniFile.h"
 #include "MdiFrame.h"
 #include "ProgramFolder.h"
@@ -42,7 +43,7 @@ inline QList<QImage> imageList(std::initializer_list<int> indices)
 {
     QList<QImage> images;
     for (int index : indices)
-        images << picture(TMainForm::Image(index));
+        images << picture(ImageListIcon(index));
     return images;
 }
 
