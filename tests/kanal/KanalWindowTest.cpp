@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -87,12 +89,16 @@ protected:
         setProgramClock(nullptr);
     }
 
-    TKanalForm *Open()
+    void Connect()
     {
         if (!form) {
             form = std::make_unique<TMainForm>(QStringList(), WindowCatalog());
             EXPECT_TRUE(WaitFor([this] { return form->Connected; }));
         }
+    }
+    TKanalForm *Open()
+    {
+        Connect();
         return static_cast<TKanalForm *>(form->DesktopWindows()->CreateWindow(wkKanal));
     }
     static bool Idle(TKanalForm *w) { return w->Steps().StepList.isEmpty() && w->Gauge1->isHidden(); }
@@ -167,6 +173,22 @@ TEST_F(KanalWindowTest, AReadFillsEveryGridFromTheStation)
     EXPECT_TRUE(w->TBtn13->isEnabled());
     EXPECT_FALSE(w->TBtn15->isEnabled());                 // values go by "Senden an"
     EXPECT_EQ(w->Meld->text(), "R7222 ZENTRALE");
+}
+
+TEST_F(KanalWindowTest, TheMenuItemOpensTheWindowWithTheStationsValues)
+{
+    Connect();
+    ASSERT_TRUE(form->Menu().Kanal->isEnabled());
+    form->Menu().Kanal->trigger();
+    TKanalForm *w = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QMdiSubWindow *window : form->MdiArea()->subWindowList())
+            if (auto *kanal = qobject_cast<TKanalForm *>(window); kanal != nullptr && Idle(kanal))
+                w = kanal;
+        return w != nullptr;
+    }, 20000));
+    EXPECT_EQ(Column(w->KanalDaten, 1).mid(0, 4), QStringList({"Netz", "Kessel", "Pumpe", "Licht"}));
+    EXPECT_EQ(w->windowTitle(), "Kanalparameter");
 }
 
 TEST_F(KanalWindowTest, AClassOneStationReadsItsChannelsOnly)
