@@ -1,15 +1,19 @@
 // Random and mutated grid files, whole-column lines and clipboard texts: nothing escapes, the
 // grid keeps its shape, no control character reaches a cell or a command, and a loaded grid
-// saved again reads back the same.
+// saved again reads back the same. Random keys, clicks and table changes on the widget: the
+// current cell is always a data cell and the view shows the table's shape.
 
-#include "ParaTable.h"
+#include "ParaGrid.h"
 #include "GridTestHelpers.h"
 
 #include "../platform/RandomInput.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,6 +132,85 @@ TEST(GridInputRobustness, ColumnLinesAndPastedTextStayInTheGrid)
         if (HasFailure())
             return;
     }
+}
+
+TEST(GridInputRobustness, RandomKeysClicksAndTableChangesKeepTheGridWhole)
+{
+    TParaGrid grid;
+    grid.SetColumns({ColumnStyle("", ColText), ColumnStyle("Name", ColText, 8),
+                     ColumnStyle("Wert", ColDecimal, 6), ColumnStyle("Zeit", ColTime, 5),
+                     ColumnStyle("Puls", ColNumber, 4), ColumnStyle("LonID", ColIdentifier, 12),
+                     ColumnStyle("Mode", ColList, 1, 10, "A;B;C"), ColumnStyle("Typ", ColReadOnly)},
+                    "Robust");
+    grid.SetRowTitles({"", "1", "2", "3", "4", "5"});
+    grid.resize(500, 200);
+    grid.show();
+    int errors = 0;
+    QObject::connect(&grid, &TParaGrid::OnError, [&errors] { ++errors; });
+
+    const Qt::Key keys[] = {Qt::Key_A, Qt::Key_1, Qt::Key_7, Qt::Key_Colon, Qt::Key_Space,
+                            Qt::Key_Period, Qt::Key_Comma, Qt::Key_Tab, Qt::Key_Backtab,
+                            Qt::Key_Return, Qt::Key_Escape, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left,
+                            Qt::Key_Right, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown, Qt::Key_F2,
+                            Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_X};
+    RandomInput random(1723);
+    for (int i = 0; i < 3000; ++i) {
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : grid.findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        const QPoint point(random.Number(0, grid.viewport()->width()),
+                           random.Number(0, grid.viewport()->height()));
+        const int col = random.Number(1, grid.ColCount() - 1);
+        const int action = random.Number(0, 29);
+        SCOPED_TRACE(QStringLiteral("%1: %2").arg(i).arg(action).toStdString());
+        ASSERT_NO_THROW({
+            if (action < 18) {
+                QTest::keyClick(editor ? static_cast<QWidget *>(editor) : &grid,
+                                keys[random.Number(0, std::size(keys) - 1)],
+                                random.Number(0, 5) == 0 ? Qt::ControlModifier : Qt::NoModifier);
+            } else if (action < 21) {
+                QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, point);
+            } else if (action == 21) {
+                QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, point);
+                QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, point);
+            } else if (action == 22) {
+                QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, point);
+                QTest::mouseMove(grid.viewport(), point + QPoint(random.Number(-40, 40), 0));
+                QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, point);
+            } else if (action == 23) {
+                grid.SetRowCount(random.Number(0, 9));
+            } else if (action == 24) {
+                if (random.Number(0, 1))
+                    grid.SetFixedRows(random.Number(0, 3));
+                else
+                    grid.SetFixedCols(random.Number(0, 3));
+            } else if (action == 25) {
+                grid.SetEditing(random.Number(0, 3) != 0);
+            } else if (action == 26) {
+                grid.SetColumnValues(col, "a b;1,5;7:5;;x", ';');
+            } else if (action == 27) {
+                if (random.Number(0, 1))
+                    grid.InsertRow(random.Number(0, grid.RowCount()), random.Number(0, 1) ? "" : "N;1");
+                else
+                    grid.RemoveRow(random.Number(0, grid.RowCount()));
+            } else if (action == 28) {
+                grid.CountChanged();
+                grid.BuildCommands(col, "K## **", false);
+            } else {
+                grid.FitColumnWidths();
+                grid.SetCurrentCell(col, random.Number(0, grid.RowCount()));
+            }
+            QCoreApplication::processEvents();
+        });
+        const QModelIndex current = grid.currentIndex();
+        ASSERT_TRUE(!current.isValid() || grid.IsDataCell(current.column(), current.row()));
+        ASSERT_EQ(grid.model()->rowCount(), grid.RowCount());
+        ASSERT_EQ(grid.model()->columnCount(), grid.ColCount());
+        ASSERT_EQ(grid.ColCount(), 8);
+        ASSERT_GE(grid.RowCount(), 1);
+    }
+    EXPECT_GT(errors, 0);       // the identifier column did refuse entries
 }
 
 } // namespace
