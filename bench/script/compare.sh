@@ -18,7 +18,7 @@ runs=${RUNS:-9}
 [ "$runs" -ge 9 ] || { echo "RUNS must be at least 9" >&2; exit 1; }
 
 # Repetitions of each kernel's work per run.
-declare -A scale=([fib]=50 [loop]=7 [sieve]=4 [strings]=10 [properties]=7 [methods]=16 [arrays]=2 [split]=20)
+declare -A scale=([fib]=50 [loop]=8 [sieve]=16 [strings]=25 [properties]=15 [methods]=27 [arrays]=5 [split]=75)
 
 missing=()
 command -v mujs > /dev/null || missing+=(mujs)
