@@ -314,6 +314,15 @@ TEST_F(ParaGridTest, TheCellHoldsWhatTheEditorShows)
     QTest::keyClick(OpenEditor(), Qt::Key_Escape);
     EXPECT_FALSE(Editing());
     EXPECT_EQ(grid.GetCell(2, 3), "42");
+
+    // A new row count closes the editor; the entry stays in its cell and is checked on leaving.
+    Type("8");
+    grid.SetRowCount(6);
+    EXPECT_EQ(grid.GetCell(2, 3), "8");
+    QSignalSpy changes(&grid, &TParaGrid::OnChange);
+    grid.SetCurrentCell(2, 5);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(2).toString(), "42/8");
 }
 
 TEST_F(ParaGridTest, KeysAndDoubleClicksStepChoiceCells)
