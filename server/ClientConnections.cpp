@@ -1,7 +1,9 @@
 #include "ClientConnections.h"
 
+#include <QDir>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <sys/resource.h>
 
 ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes)
 {
@@ -60,8 +62,30 @@ ClientConnections::~ClientConnections()
     CloseAll();
 }
 
+int MaxClientsFor(long limit, int open)
+{
+    constexpr long margin = 64;
+    return int(std::clamp(limit - open - margin, 0L, long(1) << 20));
+}
+
+long DescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1L << 20;
+    return long(limit.rlim_cur);
+}
+
+int OpenDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
 bool ClientConnections::Listen(quint16 port)
 {
+    m_maxClients = MaxClientsFor(DescriptorLimit(), OpenDescriptors());
+    // A burst of connects waits in the kernel instead of being dropped and retried.
+    m_server->setListenBacklogSize(std::max(m_maxClients, 50));
     return m_server->listen(QHostAddress::Any, port);
 }
 
@@ -86,7 +110,15 @@ bool ClientConnections::Send(quint64 id, const QByteArray &bytes)
     const auto it = m_clients.find(id);
     if (it == m_clients.end())
         return false;
-    it->second.socket->write(bytes);
+    QTcpSocket *socket = it->second.socket;
+    const qint64 unsent = socket->bytesToWrite() + bytes.size();
+    if (unsent > MaxClientOutput) {
+        // A client that does not read would make the server hold its replies without end.
+        emit OutputOverflow(it->second.peer, unsent);
+        socket->abort();   // its disconnect removes the entry
+        return false;
+    }
+    socket->write(bytes);
     return true;
 }
 
@@ -104,6 +136,13 @@ void ClientConnections::CloseAll()
 void ClientConnections::HandleConnect()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        if (Count() >= m_maxClients) {
+            const QString peer = PeerText(socket->peerAddress());
+            socket->abort();
+            socket->deleteLater();
+            emit ClientRefused(peer, m_maxClients);
+            continue;
+        }
         const quint64 id = m_nextId++;
         m_clients[id] = Client{socket, PeerText(socket->peerAddress()), {}};
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { HandleClientRead(id); });

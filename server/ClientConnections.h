@@ -12,6 +12,14 @@ class QTcpServer;
 class QTcpSocket;
 
 constexpr int MaxClientLine = 64 * 1024;   // the part kept of a longer line
+constexpr qint64 MaxClientOutput = 1024 * 1024;   // unsent reply bytes a client may hold up
+
+// The connections the server can hold with `limit` descriptors while `open` are in use: what is
+// left after a margin for the port, the log, dialogs and the connections Qt accepts in advance.
+int MaxClientsFor(long limit, int open);
+// The descriptor limit of this process and the descriptors it has open now.
+long DescriptorLimit();
+int OpenDescriptors();
 
 // One step of a connection's input: the bytes are appended to the partial line; a line ends
 // when LF, CR or SUB is the last byte received.
@@ -36,7 +44,10 @@ public:
     explicit ClientConnections(QObject *parent = nullptr);
     ~ClientConnections() override;
 
+    // Listens on every address; connections past the cap derived from the descriptor limit
+    // are closed at once.
     bool Listen(quint16 port);
+    int MaxClients() const { return m_maxClients; }
     quint16 ServerPort() const;
     QString ErrorString() const;
     int Count() const { return int(m_clients.size()); }
@@ -53,6 +64,8 @@ signals:
     void RequestReceived(quint64 id, const QString &peer, int mode, const QByteArray &text);
     void ControlReceived(quint64 id, const QString &peer, char control);
     void InputDropped(const QString &peer, int bytes);   // a line cut at bytes
+    void ClientRefused(const QString &peer, int maxClients);
+    void OutputOverflow(const QString &peer, qint64 unsent);   // the client was dropped
 
 private:
     struct Client
@@ -68,4 +81,5 @@ private:
     QTcpServer *m_server;
     std::map<quint64, Client> m_clients;   // by connection id, never reused
     quint64 m_nextId = 1;
+    int m_maxClients = 0;
 };

@@ -114,6 +114,12 @@ TULANForm::TULANForm(QWidget *parent)
     connect(&m_clients, &ClientConnections::InputDropped, this, [this](const QString &peer, int bytes) {
         m_log.Message(QString("LINE TOO LONG: %1 cut at %2 Byte").arg(peer).arg(bytes), true);
     });
+    connect(&m_clients, &ClientConnections::ClientRefused, this, [this](const QString &peer, int maxClients) {
+        m_log.Message(QString("REFUSED: %1 (%2 clients)").arg(peer).arg(maxClients), true);
+    });
+    connect(&m_clients, &ClientConnections::OutputOverflow, this, [this](const QString &peer, qint64 unsent) {
+        m_log.Message(QString("CLIENT NOT READING: %1 dropped with %2 Byte unsent").arg(peer).arg(unsent), true);
+    });
     FormCreate();
     CreateSettingsDialog();
     auto *help = new QShortcut(QKeySequence::HelpContents, this);

@@ -58,6 +58,7 @@ public:
     ServerSettings Settings;
 
     quint16 ServerPort() const { return m_clients.ServerPort(); }
+    int MaxClients() const { return m_clients.MaxClients(); }
     int QueueCount() const { return m_queue.Count(); }
     BusStatus Status() const { return m_transfer.Status(); }
     QString IniFileName() const { return m_ini.fileName(); }

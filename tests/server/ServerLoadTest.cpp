@@ -1,0 +1,171 @@
+// The server under load and against clients that misbehave: descriptor limit, connect bursts,
+// clients that never read.
+#include "ServerFixture.h"
+
+#include <QFile>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+int ConnectRaw(quint16 port, bool blocking)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | (blocking ? 0 : SOCK_NONBLOCK), 0);
+    const timeval limit{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    return fd;
+}
+
+// Connections the kernel has completed on the listening port but nobody has accepted yet.
+int WaitingConnections(quint16 port)
+{
+    int waiting = -1;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            // local address, remote address, state, tx_queue:rx_queue
+            if (f.size() < 5 || f.at(3) != "0A" || !f.at(1).endsWith(":" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0')))
+                continue;
+            waiting = std::max(waiting, int(f.at(4).split(':').value(1).toInt(nullptr, 16)));
+        }
+    }
+    return waiting;
+}
+
+} // namespace
+
+TEST_F(ServerTest, ConnectionsPastTheDescriptorLimitAreRefusedAndTheOthersServed)
+{
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = rlim_t(OpenDescriptors() + 100);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    start();
+    Client a(form->ServerPort());
+    const int cap = form->MaxClients();
+    ASSERT_GT(cap, 1);
+    constexpr int flood = 150;
+    const int refused = flood - (cap - 1);
+
+    // The flood comes from a process of its own, which counts the connections closed at once.
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const quint16 port = form->ServerPort();
+    const pid_t child = fork();
+    if (child == 0) {
+        setrlimit(RLIMIT_NOFILE, &old);
+        std::vector<pollfd> fds;
+        for (int i = 0; i < flood; ++i)
+            fds.push_back(pollfd{ConnectRaw(port, true), POLLIN, 0});
+        int closed = 0;
+        for (int round = 0; round < 1000 && closed < refused; ++round) {
+            poll(fds.data(), fds.size(), 10);
+            for (pollfd &p : fds) {
+                char c;
+                if (p.fd >= 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) && ::read(p.fd, &c, 1) <= 0) {
+                    ++closed;
+                    p.fd = -1;
+                }
+            }
+        }
+        (void)!::write(result[1], &closed, sizeof closed);
+        pause();   // holds its connections until it is killed
+        _exit(0);
+    }
+    int closed = -1;
+    fcntl(result[0], F_SETFL, O_NONBLOCK);
+    EXPECT_TRUE(WaitFor([&] { return ::read(result[0], &closed, sizeof closed) == sizeof closed; }, 20000));
+    EXPECT_EQ(closed, refused);
+    EXPECT_TRUE(form->Memo1->toPlainText().contains(QString("REFUSED: 127.0.0.1 (%1 clients)").arg(cap)));
+    // The server still serves the clients it holds.
+    a.send("\x02VER\n");
+    EXPECT_EQ(a.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    for (int fd : {result[0], result[1]})
+        ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &old);
+}
+
+TEST(ClientLimit, FollowsTheDescriptorLimit)
+{
+    EXPECT_EQ(MaxClientsFor(1024, 20), 1024 - 20 - 64);
+    EXPECT_EQ(MaxClientsFor(64, 20), 0);
+    EXPECT_GT(MaxClientsFor(DescriptorLimit(), OpenDescriptors()), 0);
+}
+
+TEST_F(ServerTest, ABurstOfConnectsWaitsInTheKernelWhileTheServerIsBusy)
+{
+    start();
+    const quint16 port = form->ServerPort();
+    const int burst = std::min(300, form->MaxClients());
+    // No events are handled meanwhile: the kernel alone completes the connections.
+    std::vector<int> fds;
+    for (int i = 0; i < burst; ++i)
+        fds.push_back(ConnectRaw(port, false));
+    EXPECT_TRUE(StationSim::waitUntil([&] { return WaitingConnections(port) >= burst; }))
+        << WaitingConnections(port) << " of " << burst;
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains(QString("CONNECT: 127.0.0.1 / %1").arg(burst)); }));
+    for (int fd : fds)
+        ::close(fd);
+}
+
+TEST(ClientOutput, AClientThatNeverReadsIsDroppedAtTheCap)
+{
+    ClientConnections connections;
+    ASSERT_TRUE(connections.Listen(0));
+    std::vector<quint64> ids;
+    QString overflowPeer;
+    QObject::connect(&connections, &ClientConnections::ClientConnected,
+                     [&](quint64 id, const QString &, int) { ids.push_back(id); });
+    QObject::connect(&connections, &ClientConnections::OutputOverflow,
+                     [&](const QString &peer, qint64 unsent) {
+                         overflowPeer = peer;
+                         EXPECT_LE(unsent, MaxClientOutput + 64 * 1024);
+                     });
+    const int silent = ConnectRaw(connections.ServerPort(), true);
+    int small = 4096;
+    setsockopt(silent, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    QTcpSocket reader;
+    QByteArray read;
+    QObject::connect(&reader, &QTcpSocket::readyRead, [&] { read += reader.readAll(); });
+    reader.connectToHost("127.0.0.1", connections.ServerPort());
+    ASSERT_TRUE(WaitFor([&] { return ids.size() == 2; }));
+
+    const QByteArray piece(64 * 1024, 'x');
+    int sent = 0;
+    bool dropped = false;
+    // 64 MiB at most: without the cap every byte would be held.
+    for (int i = 0; i < 1024 && !dropped; ++i) {
+        dropped = !connections.Send(ids.at(0), piece);
+        sent += dropped ? 0 : 1;
+        // The reader keeps up: it is never dropped.
+        if (i < 64) {
+            ASSERT_TRUE(connections.Send(ids.at(1), piece));
+            ASSERT_TRUE(WaitFor([&] { return read.size() == (i + 1) * piece.size(); }));
+        } else {
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(overflowPeer, "127.0.0.1");
+    EXPECT_TRUE(WaitFor([&] { return connections.Count() == 1; }));
+    EXPECT_EQ(connections.Peer(ids.at(1)), "127.0.0.1");
+    ::close(silent);
+}
