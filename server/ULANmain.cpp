@@ -445,8 +445,11 @@ void TULANForm::DeliverTerminalReply(const ReplyChunk &chunk)
     if (chunk.firstPart && text.startsWith("\r\n"))
         text.remove(0, 2);
     m_addingReply = true;
-    while (!text.isEmpty())
-        Memo1->appendPlainText(CutLine(text));
+    while (!text.isEmpty()) {
+        const QString line = CutLine(text);
+        for (qsizetype from = 0; from == 0 || from < line.size(); from += MaxMemoLineLength)
+            Memo1->appendPlainText(line.mid(from, MaxMemoLineLength));
+    }
     m_addingReply = false;
     m_log.Message(QString("TO TERM: %1 Byte").arg(chunk.text.size()), false);
 }
@@ -468,16 +471,31 @@ void TULANForm::EchoToTerminal(const QByteArray &bytes)
     QByteArray run;   // printable bytes up to the next CR
     for (char c : bytes) {
         if (c == '\r') {
-            cursor.insertText(OemToUnicode(std::exchange(run, {})));
+            InsertStationText(cursor, OemToUnicode(std::exchange(run, {})));
             cursor.insertBlock();
         } else if (uint8_t(c) >= 32) {
             run.append(c);
         }
     }
-    cursor.insertText(OemToUnicode(run));
+    InsertStationText(cursor, OemToUnicode(run));
     cursor.endEditBlock();
     Memo1->setTextCursor(cursor);
     m_echoing = false;
+}
+
+// A line that reaches MaxMemoLineLength goes on in a new one: a station that sends no line
+// break would otherwise make every byte lay out the whole line again.
+void TULANForm::InsertStationText(QTextCursor &cursor, const QString &text)
+{
+    for (QStringView rest(text); !rest.isEmpty();) {
+        const qsizetype room = MaxMemoLineLength - cursor.positionInBlock();
+        if (room <= 0) {
+            cursor.insertBlock();
+            continue;
+        }
+        cursor.insertText(rest.left(room).toString());
+        rest = rest.mid(std::min(room, rest.size()));
+    }
 }
 
 void TULANForm::ShowCaretPosition()

@@ -23,6 +23,7 @@
 class QAction;
 class QLabel;
 class QPlainTextEdit;
+class QTextCursor;
 class QTimer;
 
 // "host address VER:library" for the start-up line "NAME: %s".
@@ -39,6 +40,7 @@ int NextBaudIndex(int i);
 bool IsVersionAnswer(const QByteArray &capture);
 
 constexpr int MaxMemoLines = 20000;
+constexpr int MaxMemoLineLength = 1024;   // longer station lines go on in the next memo line
 
 class TULANForm : public QMainWindow
 {
@@ -112,6 +114,7 @@ private:
     void DeliverClientReply(const ReplyChunk &chunk);
     void DeliverTerminalReply(const ReplyChunk &chunk);
     void EchoToTerminal(const QByteArray &bytes);
+    void InsertStationText(QTextCursor &cursor, const QString &text);
     void AddMemoLine(const QString &line);
     void ShowCaretPosition();
     void HandleRequest(quint64 id, const QString &peer, int mode, const QByteArray &text);

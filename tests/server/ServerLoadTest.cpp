@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 
 #include <QFile>
+#include <QTextBlock>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -168,4 +169,26 @@ TEST(ClientOutput, AClientThatNeverReadsIsDroppedAtTheCap)
     EXPECT_TRUE(WaitFor([&] { return connections.Count() == 1; }));
     EXPECT_EQ(connections.Peer(ids.at(1)), "127.0.0.1");
     ::close(silent);
+}
+
+TEST_F(ServerTest, StationOutputWithoutALineBreakKeepsTheServerResponsive)
+{
+    start();
+    Client c(form->ServerPort());
+    const int flood = 1 << 20;
+    sim.sendRaw(QByteArray(flood, 'a'));
+    // A mode-0 reply past the receive limit without its end marker, the rest of it after.
+    sim.injectFaults({StationSim::Fault::Silence});
+    c.send("\x02VER\n");
+    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }, 20000));
+    sim.sendRaw("\x06" "00" + QByteArray(flood, 'b'));
+    EXPECT_EQ(c.replies(1, 20000), QByteArray("\r\n<<UNDEFINED>>\x1a"));
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(1, 20000), QByteArray("\r\nR7222 V3.12\x1a"));
+    const QString memo = form->Memo1->toPlainText();
+    EXPECT_EQ(memo.count('a'), flood);
+    qsizetype longest = 0;
+    for (QTextBlock b = form->Memo1->document()->firstBlock(); b.isValid(); b = b.next())
+        longest = std::max<qsizetype>(longest, b.length() - 1);
+    EXPECT_EQ(longest, MaxMemoLineLength);
 }
