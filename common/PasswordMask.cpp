@@ -4,50 +4,82 @@
 
 namespace {
 
-// "login" counts only when a blank or a tab follows it.
-struct SecretWord
-{
-    QLatin1String word;
-    bool blankAfter;
-};
-const std::array<SecretWord, 2> secretWords{{{QLatin1String("login"), true}, {QLatin1String("passwort"), false}}};
+const std::array<QLatin1String, 2> secretWords{QLatin1String("login"), QLatin1String("passwort")};
 
-// Length of the text to keep when a secret word starts at pos (after STX and blanks before end),
-// else -1.
-qsizetype KeepBefore(const QString &text, qsizetype pos, qsizetype end)
+enum class Match { None, Undecided, Secret };
+
+// Whether a secret word starts at text[i]; its length in `length`.
+Match SecretAt(QStringView text, qsizetype i, qsizetype &length)
 {
-    while (pos < end && (text.at(pos) == QChar(0x02) || text.at(pos).isSpace()))
-        ++pos;
-    const QStringView rest = QStringView(text).mid(pos);
-    for (const SecretWord &secret : secretWords)
-        if (rest.startsWith(secret.word, Qt::CaseInsensitive)
-            && (!secret.blankAfter || (rest.size() > secret.word.size() && rest.at(secret.word.size()).isSpace())))
-            return pos + secret.word.size();
-    return -1;
+    const QStringView rest = text.mid(i);
+    for (const QLatin1String &word : secretWords) {
+        const bool needsBlank = word == QLatin1String("login");
+        const qsizetype whole = word.size() + (needsBlank ? 1 : 0);
+        if (rest.size() < whole) {
+            if (word.left(rest.size()).compare(rest, Qt::CaseInsensitive) == 0)
+                return Match::Undecided;
+            continue;
+        }
+        if (!rest.startsWith(word, Qt::CaseInsensitive))
+            continue;
+        if (needsBlank && rest.at(word.size()) != QLatin1Char(' ') && rest.at(word.size()) != QLatin1Char('\t'))
+            continue;
+        length = word.size();
+        return Match::Secret;
+    }
+    return Match::None;
 }
 
-bool IsCommandSeparator(QChar c)
+bool IsLineEnd(QChar c)
 {
-    return c == QLatin1Char(',') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
 } // namespace
 
 QString MaskPassword(const QString &text)
 {
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && !IsCommandSeparator(text.at(end)))
-            ++end;
-        // Both searches stay inside the command: a long text of separators costs linear time.
-        qsizetype keep = KeepBefore(text, start, end);
-        const qsizetype colon = QStringView(text).sliced(start, end - start).indexOf(QLatin1Char(':'));
-        if (keep < 0 && colon >= 0)
-            keep = KeepBefore(text, start + colon + 1, end);
-        if (keep >= 0)
-            return text.left(keep);
-        start = end + 1;
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool wordStart = i == 0 || !text.at(i - 1).isLetterOrNumber();
+        if (wordStart && SecretAt(text, i, length) == Match::Secret)
+            return text.left(i + length);
     }
     return text;
+}
+
+QString PasswordFilter::Take(QStringView piece)
+{
+    const QString text = std::exchange(m_held, QString()) + piece.toString();
+    QString shown;
+    shown.reserve(text.size());
+    QChar previous = m_last;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (m_hiding) {
+            m_hiding = !IsLineEnd(c);
+            if (!m_hiding)
+                shown += c;
+            previous = c;
+            continue;
+        }
+        qsizetype length = 0;
+        const Match match = previous.isLetterOrNumber() ? Match::None : SecretAt(text, i, length);
+        if (match == Match::Undecided) {
+            m_held = text.mid(i);
+            m_last = previous;
+            return shown;
+        }
+        if (match == Match::Secret) {
+            shown += text.mid(i, length);
+            m_hiding = true;
+            i += length - 1;
+            previous = text.at(i);
+            continue;
+        }
+        shown += c;
+        previous = c;
+    }
+    m_last = previous;
+    return shown;
 }

@@ -1,8 +1,22 @@
 #pragma once
-// Command text as it may be shown: a command that begins with "login" and a blank or tab, or with
-// "passwort" (after an optional STX and station address, also as one of several commands joined
-// by ',') is cut after that word, so no password reaches a log line, a status panel or a preview.
+// Command text as it may be shown: a secret word ("login" followed by a blank or a tab, or
+// "passwort"), wherever it starts a word, is kept and everything after it is cut, so no password
+// reaches a log line, a status panel or a preview.
 
 #include <QString>
+#include <QStringView>
 
 QString MaskPassword(const QString &text);
+
+// The same for text that comes in pieces: after a secret word the rest of its line is dropped,
+// and the end of a piece that may still begin one is held back until the next piece decides.
+class PasswordFilter
+{
+public:
+    QString Take(QStringView piece);
+
+private:
+    QString m_held;
+    bool m_hiding = false;
+    QChar m_last = QLatin1Char(' ');   // the character before m_held
+};

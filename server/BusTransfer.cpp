@@ -1,6 +1,7 @@
 #include "BusTransfer.h"
 
 #include "Clock.h"
+#include "CodePage.h"
 #include "RS232Hdl.h"
 #include "ServerLog.h"
 
@@ -38,6 +39,7 @@ bool BusTransfer::Start(const Request &request, bool checksum)
     m_cur.ready = false;
     m_reply = ReplyState{};
     m_reply.mode = request.mode;
+    m_readFilter = PasswordFilter{};
     m_lastActivity = programClock().tickMs();
     m_log.Message(QString("TO ULAN: %1 %2").arg(KindName(request.kind), ShownCommand(frame)), false);
     WriteRequestFrame();
@@ -97,7 +99,7 @@ void BusTransfer::Receive(int count)
     // A zero byte ends what is taken from a batch.
     if (const qsizetype zero = batch.indexOf('\0'); zero >= 0)
         batch.truncate(zero);
-    m_log.FileOnly(QString("READCOM: %1/%2").arg(batch.size()).arg(ShownCommand(batch)));
+    m_log.FileOnly(QString("READCOM: %1/%2").arg(batch.size()).arg(m_readFilter.Take(OemToUnicode(batch))));
     m_reply.received += batch;
     if (m_reply.received.size() > Bus::MaxReceive) {
         m_log.Message(QString("RECEIVE OVERFLOW: %1 Byte").arg(m_reply.received.size()), true);

@@ -5,6 +5,7 @@
 // One mutex guards the request, the receive data, the reply text and the port's write side.
 
 #include "BusFrame.h"
+#include "PasswordMask.h"
 #include "RequestQueue.h"
 
 #include <QObject>
@@ -97,6 +98,7 @@ private:
     int64_t m_lastActivity = 0;
     bool m_capturing = false;
     QByteArray m_capture;
+    PasswordFilter m_readFilter;   // the received bytes as the log shows them
 };
 
 Q_DECLARE_METATYPE(ReplyChunk)

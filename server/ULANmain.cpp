@@ -210,7 +210,7 @@ void TULANForm::FormCreate()
 {
     m_log.File().setFileName(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG");
     m_log.File().removeFile();
-    Memo1->appendPlainText(m_ini.fileName());
+    AddMemoLine(m_ini.fileName());
     setWindowTitle("DULANIP");
     QApplication::setApplicationDisplayName(QString());
 
@@ -374,7 +374,7 @@ void TULANForm::HandleControl(quint64 id, const QString &peer, char control)
 {
     if (control == Bus::CAN) {
         // Only the client whose request is on the bus stops the transfer.
-        if (id == m_busConnection && m_busConnection != 0)
+        if (id == m_busConnection && m_busConnection != 0 && !m_transfer.IsReady())
             CancelTransfer();
         else
             m_log.Message(QString("CANCEL IGNORED: %1").arg(peer), true);
@@ -454,10 +454,12 @@ void TULANForm::DeliverTerminalReply(const ReplyChunk &chunk)
     m_log.Message(QString("TO TERM: %1 Byte").arg(chunk.text.size()), false);
 }
 
+// The server's own lines are marked: a cancel never sends one of them to the station.
 void TULANForm::AddMemoLine(const QString &line)
 {
     m_addingReply = true;
     Memo1->appendPlainText(line);
+    Memo1->document()->lastBlock().setUserState(ServerLineState);
     m_addingReply = false;
 }
 
@@ -468,16 +470,18 @@ void TULANForm::EchoToTerminal(const QByteArray &bytes)
     QTextCursor cursor = Memo1->textCursor();
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
-    QByteArray run;   // printable bytes up to the next CR
-    for (char c : bytes) {
-        if (c == '\r') {
-            InsertStationText(cursor, OemToUnicode(std::exchange(run, {})));
+    if (cursor.block().userState() == ServerLineState)
+        cursor.insertBlock();
+    QString run;   // printable characters up to the next CR
+    for (QChar c : m_echoFilter.Take(OemToUnicode(bytes))) {
+        if (c == QLatin1Char('\r')) {
+            InsertStationText(cursor, std::exchange(run, {}));
             cursor.insertBlock();
-        } else if (uint8_t(c) >= 32) {
+        } else if (c.unicode() >= 32) {
             run.append(c);
         }
     }
-    InsertStationText(cursor, OemToUnicode(run));
+    InsertStationText(cursor, run);
     cursor.endEditBlock();
     Memo1->setTextCursor(cursor);
     m_echoing = false;
@@ -531,7 +535,28 @@ void TULANForm::CancelTransfer()
     if (RS232Modem1.InResponseMode())
         RS232Modem1.Write("\r", 1);
     else
+        SendStationLine();
+}
+
+// Enter for a cancel: the caret's line or the selection when the station or the operator wrote
+// them, otherwise the newest line the station wrote; never one of the server's own lines.
+void TULANForm::SendStationLine()
+{
+    const QTextCursor cursor = Memo1->textCursor();
+    const QTextDocument *memo = Memo1->document();
+    const int last = memo->findBlock(cursor.selectionEnd()).blockNumber();
+    bool serverLine = false;
+    for (QTextBlock b = memo->findBlock(cursor.selectionStart()); b.isValid() && b.blockNumber() <= last; b = b.next())
+        serverLine = serverLine || b.userState() == ServerLineState;
+    if (!serverLine) {
         SendTerminalInput();
+        return;
+    }
+    QTextBlock station = memo->lastBlock();
+    while (station.isValid() && station.userState() == ServerLineState)
+        station = station.previous();
+    QueueTerminalLine(station.isValid() ? UnicodeToOem(station.text()) : QByteArray());
+    PostSendNext();
 }
 
 bool TULANForm::eventFilter(QObject *watched, QEvent *event)

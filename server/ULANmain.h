@@ -6,6 +6,7 @@
 #include "BusTransfer.h"
 #include "ClientConnections.h"
 #include "IniFile.h"
+#include "PasswordMask.h"
 #include "RS232Modem.h"
 #include "RequestQueue.h"
 #include "SchnKonf.h"
@@ -40,6 +41,7 @@ int NextBaudIndex(int i);
 bool IsVersionAnswer(const QByteArray &capture);
 
 constexpr int MaxMemoLines = 20000;
+constexpr int ServerLineState = 1;        // user state of the memo lines the server writes
 constexpr int MaxMemoLineLength = 1024;   // longer station lines go on in the next memo line
 
 class TULANForm : public QMainWindow
@@ -69,6 +71,7 @@ public:
     void QueueTerminalLine(const QByteArray &text);
     void SendTerminalInput();
     void CancelTransfer();
+    void SendStationLine();
     void Timer1Timer();
     void Einstellungspeichern1Click();
     void Automatischbeenden1Click();
@@ -147,6 +150,7 @@ private:
     int m_baudIndex = 0;           // never reset: a new search goes on from the last rate
     int64_t m_lastRing = -1000000;
     QString m_memoFile = "Untitled";
+    PasswordFilter m_echoFilter;   // a station's echo of a login, in whatever pieces it comes
     TFindDialog *m_findDialog = nullptr;
     TFindDialog *m_replaceDialog = nullptr;
     TFormAbout *m_about = nullptr;

@@ -1,0 +1,83 @@
+// The server against faults: cancels at the wrong moment, passwords in odd places, late replies,
+// a line that goes away, signals.
+#include "BusFrame.h"
+#include "ServerFixture.h"
+
+#include <QFile>
+#include <QTextBlock>
+
+namespace {
+
+QByteArray LogText()
+{
+    QFile log(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG");
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+void LogOn(IniFile &ini)
+{
+    ini.WriteInteger("PROGRAMM", "PROTOKOLL", 1);
+}
+
+} // namespace
+
+TEST_F(ServerTest, ACancelWithoutARequestOnTheBusIsIgnored)
+{
+    start();
+    Client c(form->ServerPort());
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    const size_t frames = sim.frames().size();
+    c.send("\x03\x18\x1a");
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("CANCEL IGNORED: 127.0.0.1"); }));
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_FALSE(sim.received().contains('\x18'));
+    EXPECT_EQ(sim.frames().size(), frames + 1);
+}
+
+TEST_F(ServerTest, ACancelSendsTheStationsLineNeverALineOfTheServer)
+{
+    start();
+    Client c(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::Silence});
+    c.send("\x02" "dirn\r\x1a");
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
+    // The caret follows the log lines added below the station's prompt.
+    ASSERT_TRUE(form->Memo1->textCursor().block().text().contains("CONNECT: 127.0.0.1"));
+    c.send("\x03\x18\x1a");
+    c.replies();
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 3; }));
+    EXPECT_EQ(sim.frames().back(), BuildRequestFrame("A1>", 1, true));
+}
+
+TEST_F(ServerTest, PasswordsAreMaskedWhereverAndInWhateverPiecesTheyCome)
+{
+    start(LogOn);
+    Client c(form->ServerPort());
+    // A station line with more than one colon before the login.
+    sim.injectFaults({StationSim::Fault::Silence});
+    c.send("\x02VER\n");
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
+    sim.sendRaw("ECHO:A1: login 1 91002\r\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\n<<UNDEFINED>>\x1a"));
+    // An echo in two pieces while no request is on the bus.
+    sim.sendRaw("A1: log");
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().endsWith("A1: "); }));
+    sim.sendRaw("in 1 91003\rA1>");
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().endsWith("A1: login\nA1>"); }))
+        << form->Memo1->toPlainText().toStdString();
+    // A tab after the word, and two lines in one write.
+    c.send("\x02" "B: login\t1 91008\n");
+    c.replies();
+    c.send("\x02whoami\n\x02login 1 91009\n");
+    c.replies();
+    const QByteArray log = LogText();
+    const QString memo = form->Memo1->toPlainText();
+    for (const char *secret : {"91002", "91003", "91008", "91009"}) {
+        EXPECT_FALSE(log.contains(secret)) << secret;
+        EXPECT_FALSE(memo.contains(secret)) << secret;
+    }
+    EXPECT_TRUE(log.contains("READCOM: "));
+    EXPECT_TRUE(log.contains("FROM CLIENT: 127.0.0.1 \x02whoami\x02login"));
+}
