@@ -40,6 +40,8 @@ bool BusTransfer::Start(const Request &request, bool checksum)
     m_reply = ReplyState{};
     m_reply.mode = request.mode;
     m_readFilter = PasswordFilter{};
+    if (std::exchange(m_settling, false))
+        m_port.PurgeRx();
     m_lastActivity = programClock().tickMs();
     m_log.Message(QString("TO ULAN: %1 %2").arg(KindName(request.kind), ShownCommand(frame)), false);
     WriteRequestFrame();
@@ -150,13 +152,23 @@ bool BusTransfer::CheckTimeout(int timeoutMs)
     m_log.Message(QString("%1 %2/%3/%4").arg(StateName(ULANTOut)).arg(m_port.InQueue())
                       .arg(now - m_lastActivity).arg(timeoutMs), true);
     m_cur = Current{};
-    m_lastActivity = now;
+    m_lastActivity = m_givenUpAt = now;
+    m_settling = true;
     m_reply = ReplyState{};
     ++m_timeouts;
     m_port.PurgeRx();
     m_port.PurgeTx();
     m_log.BusTrafficLine(StateName(ULANTOut), m_reply.received);
     return true;
+}
+
+int64_t BusTransfer::QuietTimeLeft() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_settling)
+        return 0;
+    const int64_t end = std::min(m_lastActivity + QuietGapMs, m_givenUpAt + MaxSettleMs);
+    return std::max<int64_t>(end - programClock().tickMs(), 0);
 }
 
 void BusTransfer::SetState(ServerState state)

@@ -54,6 +54,11 @@ public:
     void Cancel();
     // Gives the request up after timeoutMs without bus activity; true when it did.
     bool CheckTimeout(int timeoutMs);
+    // After a request was given up the next waits until the line has been quiet for QuietGapMs
+    // (at most MaxSettleMs), so a late reply is not taken for the next request's: the time left.
+    static constexpr int QuietGapMs = 300;
+    static constexpr int MaxSettleMs = 2000;
+    int64_t QuietTimeLeft() const;
     // Reader thread: the bytes that come while no request is on the bus (the modem looks
     // for a ring in them). Set before the port opens.
     std::function<void(const QByteArray &)> OnIdleBytes;
@@ -96,6 +101,8 @@ private:
     int64_t m_framesWritten = 0;
     int64_t m_timeouts = 0;
     int64_t m_lastActivity = 0;
+    bool m_settling = false;     // a request was given up; the line may still carry its reply
+    int64_t m_givenUpAt = 0;
     bool m_capturing = false;
     QByteArray m_capture;
     PasswordFilter m_readFilter;   // the received bytes as the log shows them

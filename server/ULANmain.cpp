@@ -91,6 +91,9 @@ TULANForm::TULANForm(QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TULANForm::Timer1Timer);
+    m_quietTimer = new QTimer(this);
+    m_quietTimer->setSingleShot(true);
+    connect(m_quietTimer, &QTimer::timeout, this, &TULANForm::DispatchNextRequest);
     resize(709, 416);
     CreateMenus();
 
@@ -399,6 +402,10 @@ void TULANForm::DispatchNextRequest()
 {
     if (RS232Modem1.Port() == 0 || m_queue.IsEmpty() || !m_transfer.IsReady())
         return;
+    if (const int64_t wait = m_transfer.QuietTimeLeft(); wait > 0) {
+        m_quietTimer->start(int(wait));
+        return;
+    }
     try {
         const Request request = m_queue.TakeFirst();
         m_busConnection = request.kind == KindClient ? request.connection : 0;

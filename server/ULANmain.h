@@ -151,6 +151,7 @@ private:
     int64_t m_lastRing = -1000000;
     QString m_memoFile = "Untitled";
     PasswordFilter m_echoFilter;   // a station's echo of a login, in whatever pieces it comes
+    QTimer *m_quietTimer;          // dispatch once the line is quiet after a given-up request
     TFindDialog *m_findDialog = nullptr;
     TFindDialog *m_replaceDialog = nullptr;
     TFormAbout *m_about = nullptr;

@@ -1,6 +1,7 @@
 // The server against faults: cancels at the wrong moment, passwords in odd places, late replies,
 // a line that goes away, signals.
 #include "BusFrame.h"
+#include "Clock.h"
 #include "ServerFixture.h"
 
 #include <QFile>
@@ -12,6 +13,16 @@ QByteArray LogText()
 {
     QFile log(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG");
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+// A one-frame reply as the station sends it.
+QByteArray StationReply(const QByteArray &text)
+{
+    const QByteArray frame = "\x06" "00" + text + "\x1a";
+    uint32_t sum = 0;
+    for (char c : frame)
+        sum += uint8_t(c);
+    return frame + ChecksumText(sum);
 }
 
 void LogOn(IniFile &ini)
@@ -80,4 +91,31 @@ TEST_F(ServerTest, PasswordsAreMaskedWhereverAndInWhateverPiecesTheyCome)
     }
     EXPECT_TRUE(log.contains("READCOM: "));
     EXPECT_TRUE(log.contains("FROM CLIENT: 127.0.0.1 \x02whoami\x02login"));
+}
+
+TEST_F(ServerTest, ALateReplyOfAGivenUpRequestNeverReachesTheNextClient)
+{
+    FakeClock fake;
+    setProgramClock(&fake);
+    start();
+    Client a(form->ServerPort());
+    Client b(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::Silence, StationSim::Fault::Silence});
+    a.send("\x02VER\n");
+    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    fake.advance(3001);
+    form->Timer1Timer();
+    ASSERT_EQ(form->Status().timeouts, 1);
+    b.send("\x02whoami\n");
+    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 3 || form->QueueCount() == 1; }));
+    // The station answers the request given up after all.
+    sim.sendRaw(StationReply("R7222 V3.12"));
+    ASSERT_TRUE(pumpUntil([&] { return b.got.contains('\x1a') || form->Memo1->toPlainText().contains("R7222 V3.12"); }));
+    fake.advance(BusTransfer::QuietGapMs);
+    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 3; }));
+    sim.sendRaw(StationReply("A1: 1,5 [ZENTRALE]"));
+    EXPECT_EQ(b.replies(), QByteArray("\r\nA1: 1,5 [ZENTRALE]\x1a"));
+    EXPECT_TRUE(a.got.isEmpty());
+    form.reset();
+    setProgramClock(nullptr);
 }
