@@ -1,6 +1,7 @@
 // DULANIP: the LAN server between the desktop clients and the station bus.
 #include "NichtDoppelStarten.h"
 #include "ProgramFolder.h"
+#include "ShutdownSignals.h"
 #include "ULANmain.h"
 #include "myddeman.h"
 
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
     mainForm = &form;
     if (!named)
         form.LogMessage(dde.ErrorText(), true);
+    ShutdownSignals shutdown;
+    QObject::connect(&shutdown, &ShutdownSignals::Received, &form, &QWidget::close);
     form.showMinimized();
     return app.exec();
 }
