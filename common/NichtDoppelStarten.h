@@ -8,5 +8,6 @@
 using GuardNotice = std::function<void(const QString &message)>;
 
 void ShowGuardMessage(const QString &message);   // message box, and a line on stderr
-// False when another copy holds the lock: the notice has been given and the program ends.
+// False when another copy holds the lock, or the lock file cannot be made (the notice says which):
+// the notice has been given and the program ends.
 bool NichtDoppelStarten(const QString &name, const GuardNotice &notice = ShowGuardMessage);

@@ -3,6 +3,7 @@
 #include "SysFkts.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -86,6 +87,22 @@ TEST(Guard, SecondCopyGetsTheMessageAndFirstKeepsRunning)
     EXPECT_TRUE(NichtDoppelStarten(name, [&](const QString &m) { notice = m; }));
     EXPECT_TRUE(notice.isEmpty());
     EXPECT_FALSE(InstanceLock(name).tryLock());   // the guard now holds it
+}
+
+TEST(Guard, ALockFileThatCannotBeMadeIsNamedNotTakenForASecondCopy)
+{
+    QTemporaryDir runtime;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString name = "OXAguardfolder";
+    // A folder where the lock file should be: no file can be opened there, whatever the rights.
+    ASSERT_TRUE(QDir().mkpath(InstanceLock::lockFilePath(name)));
+    QString notice;
+    EXPECT_FALSE(NichtDoppelStarten(name, [&](const QString &m) { notice = m; }));
+    EXPECT_TRUE(notice.startsWith(QString("Application >%1< cannot create its lock file %2: ")
+                                      .arg(name, InstanceLock::lockFilePath(name)))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains("already running"));
+    qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 } // namespace
