@@ -219,7 +219,7 @@ TEST_F(ServerTest, BusTimeoutGivesTheRequestAndTheQueueUp)
     EXPECT_EQ(form->QueueCount(), 0);
     b.send("\x02whoami\n");
     // The next request goes once the line has been quiet for a moment.
-    EXPECT_TRUE(pumpUntil([&] { return form->QueueCount() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return form->QueueCount() == 1; }));
     EXPECT_EQ(sim.frames().size(), 2u);
     fake.advance(BusTransfer::QuietGapMs);
     EXPECT_EQ(b.replies(), QByteArray("\r\nA1: 1,5 [ZENTRALE]\x1a"));

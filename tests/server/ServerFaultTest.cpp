@@ -102,17 +102,17 @@ TEST_F(ServerTest, ALateReplyOfAGivenUpRequestNeverReachesTheNextClient)
     Client b(form->ServerPort());
     sim.injectFaults({StationSim::Fault::Silence, StationSim::Fault::Silence});
     a.send("\x02VER\n");
-    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
     fake.advance(3001);
     form->Timer1Timer();
     ASSERT_EQ(form->Status().timeouts, 1);
     b.send("\x02whoami\n");
-    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 3 || form->QueueCount() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 3 || form->QueueCount() == 1; }));
     // The station answers the request given up after all.
     sim.sendRaw(StationReply("R7222 V3.12"));
-    ASSERT_TRUE(pumpUntil([&] { return b.got.contains('\x1a') || form->Memo1->toPlainText().contains("R7222 V3.12"); }));
+    ASSERT_TRUE(WaitFor([&] { return b.got.contains('\x1a') || form->Memo1->toPlainText().contains("R7222 V3.12"); }));
     fake.advance(BusTransfer::QuietGapMs);
-    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 3; }));
     sim.sendRaw(StationReply("A1: 1,5 [ZENTRALE]"));
     EXPECT_EQ(b.replies(), QByteArray("\r\nA1: 1,5 [ZENTRALE]\x1a"));
     EXPECT_TRUE(a.got.isEmpty());

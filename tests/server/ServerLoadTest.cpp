@@ -2,6 +2,7 @@
 // clients that never read.
 #include "ServerFixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTextBlock>
 #include <arpa/inet.h>
@@ -180,7 +181,7 @@ TEST_F(ServerTest, StationOutputWithoutALineBreakKeepsTheServerResponsive)
     // A mode-0 reply past the receive limit without its end marker, the rest of it after.
     sim.injectFaults({StationSim::Fault::Silence});
     c.send("\x02VER\n");
-    ASSERT_TRUE(pumpUntil([&] { return sim.frames().size() == 2; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }, 20000));
     sim.sendRaw("\x06" "00" + QByteArray(flood, 'b'));
     EXPECT_EQ(c.replies(1, 20000), QByteArray("\r\n<<UNDEFINED>>\x1a"));
     c.send("\x02VER\n");
