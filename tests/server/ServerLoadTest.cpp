@@ -178,6 +178,7 @@ TEST_F(ServerTest, StationOutputWithoutALineBreakKeepsTheServerResponsive)
     Client c(form->ServerPort());
     const int flood = 1 << 20;
     sim.sendRaw(QByteArray(flood, 'a'));
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().count('a') == flood; }, 20000));
     // A mode-0 reply past the receive limit without its end marker, the rest of it after.
     sim.injectFaults({StationSim::Fault::Silence});
     c.send("\x02VER\n");
@@ -186,8 +187,6 @@ TEST_F(ServerTest, StationOutputWithoutALineBreakKeepsTheServerResponsive)
     EXPECT_EQ(c.replies(1, 20000), QByteArray("\r\n<<UNDEFINED>>\x1a"));
     c.send("\x02VER\n");
     EXPECT_EQ(c.replies(1, 20000), QByteArray("\r\nR7222 V3.12\x1a"));
-    const QString memo = form->Memo1->toPlainText();
-    EXPECT_EQ(memo.count('a'), flood);
     qsizetype longest = 0;
     for (QTextBlock b = form->Memo1->document()->firstBlock(); b.isValid(); b = b.next())
         longest = std::max<qsizetype>(longest, b.length() - 1);
