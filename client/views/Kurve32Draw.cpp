@@ -200,7 +200,7 @@ void TKurve32::DrawCurve(QPainter &canvas, const TYNorm &norm, const TKurvenRec 
     const auto column = [&](int slot) { return left + m_x.at(size_t(slot)); };
     const int step = std::max(m_drawStep, 1);
 
-    QPen pen(colour, style.Width * factor, style.Pen);
+    const QPen pen(colour, style.Width * factor, style.Pen);
     QPolygon points;
     points.reserve(m_visibleCount / step * 2 + 2);
     switch (style.Mark) {
@@ -247,8 +247,9 @@ void TKurve32::DrawCurve(QPainter &canvas, const TYNorm &norm, const TKurvenRec 
         break;
     }
     case mkBars: {
-        pen.setCapStyle(Qt::FlatCap);
-        canvas.setPen(pen);
+        QPen barPen = pen;
+        barPen.setCapStyle(Qt::FlatCap);
+        canvas.setPen(barPen);
         const int base = row(0);
         QList<QLine> bars;
         bars.reserve(m_visibleCount / step + 1);

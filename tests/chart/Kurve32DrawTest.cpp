@@ -69,6 +69,47 @@ TEST_F(ChartDrawing, GapInterruptsTheCurve)
     EXPECT_GT(CountColour(image, Red, QRect(gap, row + 1, after - gap + 1, 210 - row - 1)), 0);
 }
 
+TEST_F(ChartDrawing, MarkKindsAndReferenceLine)
+{
+    // Level 2 up to sample 24, 4 from sample 25 on; the reference line at 6.
+    SetupCurves(chart, 1);
+    AddSamples(chart, 50, [](int s, int) { return s < 25 ? 2.0f : 4.0f; }, FastMs);
+    struct Probe
+    {
+        int sample, dx, row;   // the pixel dx columns right of the sample's column, at row
+    };
+    struct Case
+    {
+        const char *name;
+        int style;
+        std::vector<Probe> red, other;
+    };
+    const int low = Row(2), high = Row(4), between = Row(3), reference = Row(6);
+    const Case cases[] = {
+        {"steps", 0, {{25, 0, between}, {10, 0, low}, {30, 0, high}}, {{24, 0, between}, {25, -3, between}}},
+        {"polyline", 3, {{10, 0, low}, {30, 0, high}}, {{25, 0, between}}},
+        {"circles", 10, {{10, 0, low - 1}, {10, 1, low}}, {{10, 0, low}, {10, 3, low}}},
+        {"squares", 12, {{10, -1, low - 1}, {30, 1, high + 1}}, {{10, 0, low}, {30, 3, high}}},
+        {"bars", 14, {{10, 0, low}, {10, 0, 200}, {30, 0, between}}, {{10, 3, 200}, {25, 0, Row(5)}}},
+    };
+    for (const Case &c : cases) {
+        TKurvenRec curve = chart.GetKurvenRec(0);
+        curve.Colour = 0;
+        curve.Style = c.style;
+        curve.Reference = 6;
+        chart.SetKurvenRec(0, curve, true);
+        const QImage image = Rendered(chart);
+        const auto pixel = [&](const Probe &p) {
+            return image.pixel(SampleColumn(chart, p.sample) + p.dx, p.row) & 0xFFFFFF;
+        };
+        for (const Probe &p : c.red)
+            EXPECT_EQ(pixel(p), Red) << c.name << " sample " << p.sample << "+" << p.dx << " row " << p.row;
+        for (const Probe &p : c.other)
+            EXPECT_NE(pixel(p), Red) << c.name << " sample " << p.sample << "+" << p.dx << " row " << p.row;
+        EXPECT_EQ(CountColour(image, Red, QRect(50, reference, 351, 1)), 351) << c.name;
+    }
+}
+
 TEST_F(ChartDrawing, StackedBandsEachWithTopLine)
 {
     chart.resize(410, 300);
