@@ -21,6 +21,12 @@ protected:
         chart.SetMaxLauf(50);
         chart.SetLaufAnzeige(true);
     }
+    void HideCurve(int index)
+    {
+        TKurvenRec hidden = chart.GetKurvenRec(index);
+        hidden.Shown = false;
+        chart.SetKurvenRec(index, hidden, false);
+    }
     int Row(float v, float low = 0, float high = 10) const { return 10 + TYLinNorm().Map(200, v, low, high); }
 
     TKurve32 chart;
@@ -177,9 +183,7 @@ TEST_F(ChartDrawing, AtMostElevenBands)
 TEST_F(ChartDrawing, RelayTracks)
 {
     SetupCurves(chart, 1);
-    TKurvenRec hidden = chart.GetKurvenRec(0);
-    hidden.Shown = false;
-    chart.SetKurvenRec(0, hidden, false);
+    HideCurve(0);
     chart.SetRelFrei(true);
     chart.SetRelay(0b11);
     std::vector<float> none(1, 0.0f);
@@ -242,9 +246,7 @@ TEST_F(ChartDrawing, TimeGridAndAxisChoice)
 TEST_F(ChartDrawing, SampleAxisOnEverySeventhSlot)
 {
     SetupCurves(chart, 1);
-    TKurvenRec hidden = chart.GetKurvenRec(0);
-    hidden.Shown = false;
-    chart.SetKurvenRec(0, hidden, false);
+    HideCurve(0);
     chart.SetAequi(true);
     chart.SetMaxLauf(35);                             // a line every 7 samples, 10 pixels apart
     AddSamples(chart, 40, [](int, int) { return 0.0f; });
