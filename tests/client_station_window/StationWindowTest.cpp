@@ -61,12 +61,7 @@ protected:
             answers.seen.last() = konfiDialog->Label1->text();
             (konfi == TAbfrDlgKonfi::Discard ? konfiDialog->TBtn19 : konfiDialog->TBtn21)->trigger();
         };
-        ProgramFolder::setDataFolderForTests(dir.path());
-        IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
-        ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
-        ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(server.port()));
-        ini.WriteString("PROGRAMM", "TIMER", "5");
-        ini.WriteString("PROGRAMM", "LANGUAGE", "0");
+        WriteClientSettings(dir.path(), server.port());
     }
     void TearDown() override
     {

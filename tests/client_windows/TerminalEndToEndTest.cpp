@@ -3,46 +3,23 @@
 
 #include "AllgHilfe.h"
 
-#include "IniFile.h"
+#include "EndToEndTest.h"
 #include "MdiFrame.h"
-#include "ProgramFolder.h"
-#include "ServerIni.h"
-#include "StationSim.h"
-#include "TestSupport.h"
-#include "ULANmain.h"
 #include "WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-// The LAN server on the simulator's line and a client connected to it.
-class EndToEnd : public ::testing::Test
+class EndToEnd : public EndToEndTest
 {
 protected:
-    void SetUp() override
-    {
-        ProgramFolder::setDataFolderForTests(dir.path() + "/");
-        WriteSimulatorSettings(sim.slavePath());
-        server = std::make_unique<TULANForm>();
-        ASSERT_TRUE(WaitFor([&] { return server->Memo1->toPlainText().endsWith("A1>"); }));
-        {
-            IniFile client(ProgramFolder::settingsFolder() + "CLIENT.INI");
-            client.WriteString("PROGRAMM", "HOST", "127.0.0.1");
-            client.WriteInteger("PROGRAMM", "TCPIPPORT", server->ServerPort());
-        }
-        main = std::make_unique<TMainForm>(QStringList{"OXAwin", "CLIENT.INI"});
-        ASSERT_TRUE(WaitFor([&] { return main->Connected; }));
-        QCoreApplication::processEvents();
-    }
-
     // A new terminal window with the text, Enter pressed at its end.
     TTermForm *typeInNewTerminal(const QString &text)
     {
@@ -55,18 +32,6 @@ protected:
         QTest::keyClick(terminal->Memo1, Qt::Key_Return);
         return terminal;
     }
-
-    void TearDown() override
-    {
-        main.reset();
-        server.reset();
-        ProgramFolder::setDataFolderForTests(QString());
-    }
-
-    QTemporaryDir dir;
-    StationSim sim;
-    std::unique_ptr<TULANForm> server;
-    std::unique_ptr<TMainForm> main;
 };
 
 TEST_F(EndToEnd, AStationCommandTypedInTheTerminalGetsTheStationsReply)

@@ -1,47 +1,16 @@
 // The channel window through the real LAN server to the station simulator and back.
 
-#include "IniFile.h"
+#include "EndToEndTest.h"
 #include "KanalForm.h"
-#include "MdiFrame.h"
 #include "ParaGrid.h"
-#include "ProgramFolder.h"
-#include "ServerIni.h"
-#include "StationSim.h"
-#include "TestSupport.h"
-#include "ULANmain.h"
-#include "WindowCatalog.h"
 
-#include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-class KanalEndToEnd : public ::testing::Test
+class KanalEndToEnd : public EndToEndTest
 {
 protected:
-    void SetUp() override
-    {
-        ProgramFolder::setDataFolderForTests(dir.path() + "/");
-        WriteSimulatorSettings(sim.slavePath());
-        server = std::make_unique<TULANForm>();
-        ASSERT_TRUE(WaitFor([&] { return server->Memo1->toPlainText().endsWith("A1>"); }));
-        {
-            IniFile client(ProgramFolder::settingsFolder() + "CLIENT.INI");
-            client.WriteString("PROGRAMM", "HOST", "127.0.0.1");
-            client.WriteInteger("PROGRAMM", "TCPIPPORT", server->ServerPort());
-        }
-        main = std::make_unique<TMainForm>(QStringList{"OXAwin", "CLIENT.INI"}, WindowCatalog());
-        ASSERT_TRUE(WaitFor([&] { return main->Connected; }));
-    }
-    void TearDown() override
-    {
-        main.reset();
-        server.reset();
-        ProgramFolder::setDataFolderForTests(QString());
-    }
     static bool Idle(TKanalForm *w) { return w->Steps().StepList.isEmpty() && w->Gauge1->isHidden(); }
     std::vector<QString> Values(const char *keyword)
     {
@@ -49,11 +18,6 @@ protected:
         sim.withModel([&](StationModel &model) { values = model.attached().params.at(keyword); });
         return values;
     }
-
-    QTemporaryDir dir;
-    StationSim sim;
-    std::unique_ptr<TULANForm> server;
-    std::unique_ptr<TMainForm> main;
 };
 
 TEST_F(KanalEndToEnd, ReadEditWriteAndReadBack)

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "IniFile.h"
+#include "ProgramFolder.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -33,4 +36,14 @@ void ProcessEventsFor(int ms)
 void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+
+void WriteClientSettings(const QString &dataFolder, quint16 port)
+{
+    ProgramFolder::setDataFolderForTests(dataFolder);
+    IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
+    ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
+    ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(port));
+    ini.WriteString("PROGRAMM", "TIMER", "5");
+    ini.WriteString("PROGRAMM", "LANGUAGE", "0");
 }

@@ -11,5 +11,9 @@ bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 // Processes events for a while: for checks that something does not happen.
 void ProcessEventsFor(int ms);
 
+// The client's settings in a folder of the test's: the program's data folder becomes dataFolder,
+// its settings file names the server on loopback at port, a 5 ms send timer and German texts.
+void WriteClientSettings(const QString &dataFolder, quint16 port);
+
 // GoogleTest prints QString values as text.
 void PrintTo(const QString &text, std::ostream *os);

@@ -1,0 +1,49 @@
+#pragma once
+// The LAN server on the station simulator's line and the client connected to it, with the
+// program's window catalog. For test programs that link the server and include tests/server.
+
+#include "IniFile.h"
+#include "MdiFrame.h"
+#include "ProgramFolder.h"
+#include "ServerIni.h"
+#include "StationSim.h"
+#include "TestSupport.h"
+#include "ULANmain.h"
+#include "WindowCatalog.h"
+
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class EndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFolder::setDataFolderForTests(dir.path() + "/");
+        WriteSimulatorSettings(sim.slavePath());
+        server = std::make_unique<TULANForm>();
+        ASSERT_TRUE(WaitFor([&] { return server->Memo1->toPlainText().endsWith("A1>"); }));
+        {
+            IniFile client(ProgramFolder::settingsFolder() + "CLIENT.INI");
+            client.WriteString("PROGRAMM", "HOST", "127.0.0.1");
+            client.WriteInteger("PROGRAMM", "TCPIPPORT", server->ServerPort());
+        }
+        main = std::make_unique<TMainForm>(QStringList{"OXAwin", "CLIENT.INI"}, WindowCatalog());
+        ASSERT_TRUE(WaitFor([&] { return main->Connected; }));
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        server.reset();
+        ProgramFolder::setDataFolderForTests(QString());
+    }
+
+    QTemporaryDir dir;
+    StationSim sim;
+    std::unique_ptr<TULANForm> server;
+    std::unique_ptr<TMainForm> main;
+};
