@@ -33,8 +33,6 @@
 
 namespace {
 
-TMainForm *g_mainForm = nullptr;
-
 const QString DisplayFontFile = QStringLiteral("ZOLT.FON");
 
 // The error kinds of the socket, as the status line names them.
@@ -58,15 +56,9 @@ QString SocketErrorKind(QAbstractSocket::SocketError error, QAbstractSocket::Soc
 
 } // namespace
 
-TMainForm *MainForm()
-{
-    return g_mainForm;
-}
-
 TMainForm::TMainForm(const QStringList &arguments, const std::vector<WindowKindEntry> &catalog, QWidget *parent)
     : QMainWindow(parent), m_session(*this)
 {
-    g_mainForm = this;
     FormCreate(arguments, catalog);
 }
 
@@ -78,7 +70,6 @@ TMainForm::~TMainForm()
     // cancel their commands with still exists.
     m_mdiArea->disconnect(this);
     qDeleteAll(m_mdiArea->subWindowList());
-    g_mainForm = nullptr;
 }
 
 void TMainForm::Guarded(const std::function<void()> &handler)

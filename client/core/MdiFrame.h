@@ -187,6 +187,3 @@ private:
     QTimer *m_timer = nullptr;
     std::array<QLabel *, StatusPanelCount> m_panels{};
 };
-
-// The program's main window, for the child windows; nullptr before it exists and after it is gone.
-TMainForm *MainForm();

@@ -41,7 +41,7 @@ TEST_F(MainFormTest, SessionSendsOneCommandAtATimeToTheServer)
         ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
         EXPECT_TRUE(form.StatusText(TMainForm::spConnection).startsWith("CONN: Default [127.0.0.1:"));
         for (const char *command : {"A1: ver.", "A1: login u s3cret", "A2: kanal## **"})
-            MainForm()->QueueChildCommand(child.id, command, 0);
+            form.QueueChildCommand(child.id, command, 0);
         ASSERT_TRUE(WaitFor([&] { return child.replies.size() == 3; }));
         EXPECT_FALSE(server.overlapped);
         EXPECT_EQ(server.requests, QStringList({"A1: ver.", "A1: login u s3cret", "A2: kanal## **"}));

@@ -20,11 +20,12 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         setWidget(new QWidget);
     }
-    // Notes whether the main window, its host, still lives when the window goes.
+    // Asks its host once more as it goes, and notes whether the main window's area (and so the
+    // main window) was still whole then.
     ~TestWindow() override
     {
-        if (destroyedWithHost)
-            *destroyedWithHost = MainForm() == &Host;
+        if (goneInArea)
+            *goneInArea = mdiArea() != nullptr;
         Host.CancelPeriodicCommand(Handle());
     }
 
@@ -46,7 +47,7 @@ public:
     ChildHost &Host;
     uint8_t Station = 0;
     QString Note;
-    bool *destroyedWithHost = nullptr;
+    bool *goneInArea = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override

@@ -198,13 +198,13 @@ TEST_F(WindowCatalogTest, ChildrenGoWhileTheirHostStillLives)
     form->Menu().Kanal->trigger();
     auto *window = dynamic_cast<TestWindow *>(Children().at(0));
     ASSERT_NE(window, nullptr);
-    bool destroyedWithHost = false;
-    window->destroyedWithHost = &destroyedWithHost;
+    bool goneInArea = false;
+    window->goneInArea = &goneInArea;
     form->QueuePeriodicCommand(window->Handle(), "A1: Datum~//", 1000);
 
-    form->close();   // the window outlives the close, its destruction does not outlive the host
+    form->close();   // the window outlives the close, but not the main window's members
     form.reset();
-    EXPECT_TRUE(destroyedWithHost);
+    EXPECT_TRUE(goneInArea);
 }
 
 } // namespace
