@@ -59,8 +59,9 @@ TKanalForm::TKanalForm(ChildHost &host)
     std::vector<StepBinding> table;
     for (int step = 0; step < int(ChannelKeywordTable.size()); ++step) {
         StepBinding b{QString::fromLatin1(ChannelKeywordTable.at(size_t(step)))};
-        for (const auto &[kind, grid] : {std::pair{KanalGrid::Channels, KanalDaten},
-                                         std::pair{KanalGrid::Analog, AnalogDaten}, std::pair{KanalGrid::Lon, LONDaten}}) {
+        const std::pair<KanalGrid, TParaGrid *> grids[] = {
+            {KanalGrid::Channels, KanalDaten}, {KanalGrid::Analog, AnalogDaten}, {KanalGrid::Lon, LONDaten}};
+        for (const auto &[kind, grid] : grids) {
             if (step >= FirstStepOf(kind) && step <= LastStepOf(kind)) {
                 b.Grid = grid;
                 b.Column = step - FirstStepOf(kind) + 1;
@@ -82,7 +83,9 @@ TKanalForm::TKanalForm(ChildHost &host)
         return Steps().ModelIndex == R7225 ? StationQueryAnalog(keyword, station) : StationQuery(keyword, station);
     };
     s.OnBeforeReply = [this](const CommandRecord &head, QStringList &lines) { BeforeReply(head, lines); };
-    s.OnLine = [this](const CommandRecord &head, int index, const QString &line) { return ReadLine(head, index, line); };
+    s.OnLine = [this](const CommandRecord &head, int index, const QString &line) {
+        return ReadLine(head, index, line);
+    };
     s.OnModelRead = [this] { ModelRead(); };
     s.StepFilter = [this](int step) { return KeywordAllowed(step, Steps().ModelIndex, Steps().ModelClass); };
 
@@ -282,7 +285,8 @@ void TKanalForm::LoadWholeFile(const QString &fileName)
     for (TParaGrid *grid : Grids())
         grid->CommitEdit();
     const int model = Steps().ModelIndex;
-    const ChannelFileLoad load = LoadChannelFileLines(lines, windowTitle(), model, *KanalDaten, *AnalogDaten, *LONDaten);
+    const ChannelFileLoad load =
+        LoadChannelFileLines(lines, windowTitle(), model, *KanalDaten, *AnalogDaten, *LONDaten);
     switch (load.result) {
     case ChannelFileLoad::Result::NotChannelFile:
         ShowError(CaptionText(SharedTextId::WrongFileFormat));

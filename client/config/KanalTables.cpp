@@ -43,7 +43,7 @@ std::vector<TParaTabStyle> Styles(int firstCaptionId, const std::vector<ColumnRo
     return styles;
 }
 
-const char *const AnalogModuleNames[] = {"--", "AE", "AA", "REL", "R4", "R5"};
+constexpr std::array<const char *, 6> AnalogModuleNames = {"--", "AE", "AA", "REL", "R4", "R5"};
 
 // The grid's data column col as a file line: the name, then TAB + cell per data row.
 QString ColumnLine(const ParaTable &grid, int col, const QString &name, int padTo)
@@ -147,9 +147,10 @@ void ApplyModuleIds(const QString &line, int analogCount, ParaTable &analog, Par
         bool ok = false;
         const int id = CutField(rest, QLatin1Char(';')).trimmed().toInt(&ok);
         const int module = ok ? id : 0;
-        if (module < 0 || module > 5 || g >= analog.RowCount())
+        if (module < 0 || module >= int(AnalogModuleNames.size()) || g >= analog.RowCount())
             continue;
-        analog.SetCell(0, g, QStringLiteral("Chn%1/%2").arg(g).arg(QLatin1String(AnalogModuleNames[module])));
+        const QLatin1String name(AnalogModuleNames.at(size_t(module)));
+        analog.SetCell(0, g, QStringLiteral("Chn%1/%2").arg(g).arg(name));
         if (module == 0 && g < channels.RowCount())
             channels.SetCell(0, g, QStringLiteral("Chn%1/V").arg(g));
     }

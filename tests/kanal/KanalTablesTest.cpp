@@ -65,7 +65,8 @@ TEST(KanalTables, FormatListAndSteps)
     EXPECT_EQ(FormatChannelList(g.channels, 8), "0");
 
     EXPECT_EQ(BuildHeader(KanalStep::FirstChannel, KanalStep::Format),
-              "Channel\tKanal\tZKonst\tURat\tIRat\tEEinh\tPEinh\tPFaktor\tPuls\tKFix\tFlanke\tEinAus\tStartStop\tFormat");
+              "Channel\tKanal\tZKonst\tURat\tIRat\tEEinh\tPEinh\tPFaktor\tPuls\tKFix\tFlanke\tEinAus"
+              "\tStartStop\tFormat");
     EXPECT_EQ(BuildHeader(KanalStep::LName, KanalStep::LastLon),
               "Channel\tLName\tKMode\tLonID\tLonType\tLonFak\tLonOff\tLonKan\tlonstop");
 

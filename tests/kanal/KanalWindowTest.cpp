@@ -413,7 +413,8 @@ TEST_F(KanalWindowTest, WholeChannelAndGridFilesRoundTrip)
     EXPECT_EQ(Points(Column(w->AnalogDaten, 2)), saved[1]);
     QFile grid(analog);
     ASSERT_TRUE(grid.open(QIODevice::ReadOnly));
-    EXPECT_EQ(grid.readAll().split('\n').at(1), "Channel\tAnaMode\tAnaFaktor\tAnaOffset\tAnaReso\tAnaEinh\tAnaUSel\tAnaSSel\r");
+    EXPECT_EQ(grid.readAll().split('\n').at(1),
+              "Channel\tAnaMode\tAnaFaktor\tAnaOffset\tAnaReso\tAnaEinh\tAnaUSel\tAnaSSel\r");
 }
 
 TEST_F(KanalWindowTest, FilesOfAnotherKindChangeNothing)
@@ -423,7 +424,8 @@ TEST_F(KanalWindowTest, FilesOfAnotherKindChangeNothing)
     const struct { const char *name; QByteArray text; QString message; } cases[] = {
         {"fremd.chn", "Kanalparameter - R7221  - B;HALLE2\r\nKanal\tA\tB\r\n",
          "Die Datei gehört nicht zum Modell R7222 !"},
-        {"zaehler.chn", "Zaehlerparameter - R7222  - A1\r\nKanal\tA\tB\r\n", "Die Datei hat nicht das erwartete Format!"},
+        {"zaehler.chn", "Zaehlerparameter - R7222  - A1\r\nKanal\tA\tB\r\n",
+         "Die Datei hat nicht das erwartete Format!"},
     };
     for (const auto &c : cases) {
         QFile file(dir.filePath(c.name));
