@@ -256,6 +256,24 @@ TEST_F(KanalWindowTest, UntrustedRepliesAreIgnoredWhereTheyDoNotFit)
     EXPECT_TRUE(w->TBtn13->isEnabled());
 }
 
+TEST_F(KanalWindowTest, NoReplyValueMakesAGridGrowOrTheLoadStop)
+{
+    const std::vector<QString> replies[] = {
+        {""}, {";;;"}, {"100000"}, {"99999999999999999999"}, {"-5", "x", "1e9", "65"}, std::vector<QString>(5000, "7")};
+    for (const std::vector<QString> &values : replies) {
+        server.model.add(Station(2, "GROSS", "R7225"));
+        for (auto &[keyword, rows] : server.model.attached().params)
+            rows = values;
+        TKanalForm *w = OpenLoaded();
+        EXPECT_EQ(w->KanalDaten->RowCount(), 65);
+        EXPECT_EQ(w->AnalogDaten->RowCount(), 129);   // no count, or above 128: the 128 inputs
+        EXPECT_EQ(w->LONDaten->RowCount(), 65);
+        EXPECT_TRUE(w->TBtn13->isEnabled());
+        discard = true;
+        w->close();
+    }
+}
+
 TEST_F(KanalWindowTest, ARefusalLeavesTheWindowWithoutAccess)
 {
     server.model.attached().locked.insert("ANAMODID");
