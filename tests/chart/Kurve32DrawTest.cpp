@@ -116,6 +116,30 @@ TEST_F(ChartDrawing, MarkKindsAndReferenceLine)
     }
 }
 
+TEST_F(ChartDrawing, CanvasOfItsOwnGeometryAndLineWidth)
+{
+    // As a printer page: chart at left 120, top 100, 500 x 300, lines twice as wide, black on white.
+    SetupCurves(chart, 1);
+    TKurvenRec curve = chart.GetKurvenRec(0);
+    curve.Colour = 0;
+    chart.SetKurvenRec(0, curve, false);
+    AddSamples(chart, 50, [](int, int) { return 4.0f; }, FastMs);
+    QImage page(800, 600, QImage::Format_RGB32);
+    page.fill(Qt::gray);
+    QPainter canvas(&page);
+    chart.DrawChart(canvas, 2, 100, 120, 300, 500, Qt::black, Qt::white);
+    canvas.end();
+    const int row = 100 + TYLinNorm().Map(300, 4, 0, 10);
+    EXPECT_EQ(CountColour(page, Red, QRect(300, row - 2, 1, 5)), 2);    // two pixels wide
+    EXPECT_EQ(CountColour(page, Red, QRect(0, 0, 119, 600)), 0);       // the wide pen reaches column 119
+    EXPECT_EQ(CountColour(page, 0x000000, QRect(300, 98, 1, 2)), 2);    // the frame at top - 1, two wide
+    EXPECT_EQ(page.pixel(300, 100) & 0xFFFFFF, 0x000000u);              // the band's top line
+    EXPECT_EQ(page.pixel(300, 101) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(page.pixel(400, 210) & 0xFFFFFF, 0xFFFFFFu);              // background over the control's size
+    EXPECT_EQ(page.pixel(700, 450) & 0xFFFFFF, QColor(Qt::gray).rgb() & 0xFFFFFF);   // and no further
+    EXPECT_EQ(chart.XStep(), 10);
+}
+
 TEST_F(ChartDrawing, StackedBandsEachWithTopLine)
 {
     chart.resize(410, 300);
