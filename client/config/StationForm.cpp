@@ -44,6 +44,14 @@ TStationForm::ToolRows UsualRows()
 
 } // namespace
 
+QStringList NumberedRowTitles(const QString &prefix, int rows)
+{
+    QStringList titles{QString()};
+    for (int row = 1; row <= rows; ++row)
+        titles << prefix + QString::number(row);
+    return titles;
+}
+
 TStationForm::TStationForm(ChildHost &host, int captionId, int helpContext, bool sendPermission)
     : TChildForm(host), m_captionId(captionId),
       m_sendPermission(sendPermission), m_rows(UsualRows())
@@ -174,6 +182,14 @@ void TStationForm::ApplyTexts()
     const QList<QAction *> buttons = ToolButtons();
     for (int i = 0; i < buttons.size(); ++i)
         LangToolButton(buttons.at(i), m_buttonTexts.at(size_t(i)), QIcon(), true, buttons.at(i)->isEnabled());
+    // Column captions, the corner cell too, from their text numbers.
+    for (TParaGrid *grid : m_grids) {
+        for (int col = 0; col < grid->ColCount(); ++col) {
+            const TParaTabStyle style = grid->Style(col);
+            if (style.CaptionId >= 0)
+                grid->SetColumnStyle(col, CaptionText(style.CaptionId), style);
+        }
+    }
     ApplyWindowTexts();
 }
 
@@ -337,7 +353,9 @@ bool TStationForm::eventFilter(QObject *watched, QEvent *event)
 QString TStationForm::HelpTopic(const TParaGrid *grid, int col) const
 {
     const StepBinding *binding = m_steps.BindingOf(grid, col);
-    return binding != nullptr ? KeywordName(binding->Keyword) : QString();
+    if (binding == nullptr)
+        return QString();
+    return binding->HelpTopic.isEmpty() ? KeywordName(binding->Keyword) : binding->HelpTopic;
 }
 
 QString TStationForm::GridFileHeader(const TParaGrid *grid) const

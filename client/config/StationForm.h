@@ -35,6 +35,9 @@ constexpr int Load = 102, Send = 103, Save = 104, Print = 105, Close = 106, Help
 constexpr int PopupHelpContext = 500;
 } // namespace StationTextId
 
+// Row titles for SetRowTitles: the empty corner, then prefix + 1 .. prefix + rows.
+QStringList NumberedRowTitles(const QString &prefix, int rows);
+
 class TStationForm : public TChildForm
 {
     Q_OBJECT

@@ -26,6 +26,7 @@ struct StepBinding
     bool Writable = true;         // the column's changes become write commands
     bool OwnReading = false;      // the window reads the lines (OnLine); the column still names
                                   // the step's help topic and file header
+    QString HelpTopic{};          // the column's help topic when not the keyword's name
 };
 
 // Where the identification reply holds its lines (1-based). Lines before List that are none of

@@ -33,9 +33,9 @@ struct TParaTabStyle
 {
     int32_t CaptionId = -1;
     QString Caption = QStringLiteral("BEZ");
-    QString Defaults;       // values last read, one per data row, ';'-separated
-    QString Choices;        // display texts of the choice types, ';'-separated
-    QString EditMask;       // edit mask in "mask;save literals;blank" notation
+    QString Defaults{};     // values last read, one per data row, ';'-separated
+    QString Choices{};      // display texts of the choice types, ';'-separated
+    QString EditMask{};     // edit mask in "mask;save literals;blank" notation
     int32_t Length = 1;     // maximum characters, also the print width
     int32_t WidthUnits = 10;
     uint8_t ParaColumnType = ColText;

@@ -56,15 +56,30 @@ std::vector<SimParamGroup> WithChannelWindowGroups(std::vector<SimParamGroup> gr
     return groups;
 }
 
+// Counter and relay windows: the channels' energy counters (the combined tariff counter is the
+// station's own) and the relays' names, modes and states.
+std::vector<SimParamGroup> WithCounterAndRelayGroups(std::vector<SimParamGroup> groups)
+{
+    AddGroups(groups,
+              {{"eges", {"1234.5", "0", "17"}, "0"}, {"egest1", {"800.5", "0", "10"}, "0"},
+               {"egest2", {"434", "0", "7"}, "0"}, {"egest1t2", {"1234.5", "0", "17"}, "0", true}},
+              {{64, "R7222 R7223 R7224 R7225"}, {32, "R7221 R7229 ZOL-T"}});
+    AddGroups(groups,
+              {{"RelaisName", {"Pumpe", "Licht", "Heiz", "Alarm"}, "Relais%1"}, {"RelaisMode", {"0", "1", "2"}, "0"},
+               {"rel@", {"0", "1"}, "0"}},
+              {{6, "R7222 R7223 R7224 R7225"}, {4, "R7221 R7229"}});
+    return groups;
+}
+
 } // namespace
 
 const std::vector<SimParamGroup> &SimParamGroups()
 {
-    static const std::vector<SimParamGroup> groups = WithChannelWindowGroups({
+    static const std::vector<SimParamGroup> groups = WithCounterAndRelayGroups(WithChannelWindowGroups({
         // Channel names and units
         {.keyword = "Kanal", .values = {"Netz", "Kessel", "Pumpe", "Licht"}, .models = "R7222"},
         {.keyword = "Kanal", .values = {"Zaehler1", "Zaehler2"}, .models = "R7221"},
         {.keyword = "EEinh", .values = {"kWh", "kWh", "m3", "kWh"}, .models = "R7222"},
-    });
+    }));
     return groups;
 }
