@@ -1,7 +1,9 @@
 #include "WindowCatalog.h"
 
 #include "KanalForm.h"
+#include "RelaisForm.h"
 #include "Terminal.h"
+#include "ZaehlForm.h"
 
 #include <QMdiSubWindow>
 
@@ -25,14 +27,14 @@ const std::vector<WindowKindEntry> &WindowCatalog()
          .first = TerminalAddress},
         {.kind = wkOpti, .menuItem = &M::Optimierung},
         {.kind = wkPass, .menuItem = &M::Login},
-        {.kind = wkRelais, .menuItem = &M::Relais},
+        {.kind = wkRelais, .create = Create<TRelaisForm>, .menuItem = &M::Relais},
         {.kind = wkSchreib, .menuItem = &M::Schreiber},
         // Its firstStep sets TransferCreating, clicks the open-table button (TBtn13) and returns
         // whether the flag is still set, that is whether the operator chose a table.
         {.kind = wkTrans, .menuItem = &M::Befehlstransfer, .first = OwnStep},
         {.kind = wkVirtu, .menuItem = &M::Virtuell},
         {.kind = wkWerte, .menuItem = &M::Archiv},
-        {.kind = wkZaehl, .menuItem = &M::Zaehler},
+        {.kind = wkZaehl, .create = Create<TZaehlForm>, .menuItem = &M::Zaehler},
         {.kind = wkZeit, .menuItem = &M::DatumUhrzeit},
         {.kind = wkAllg, .menuItem = &M::AllParameter, .toolButton = &M::ToolButton4},
         {.kind = wkPanel, .menuItem = &M::Panel, .toolButton = &M::ToolButton3},

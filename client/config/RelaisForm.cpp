@@ -26,7 +26,7 @@ TRelaisForm::TRelaisForm(ChildHost &host)
     : TStationForm(host, RelaisTextId::Caption, RelaisTextId::HelpContext, false), RelaisDaten(new TParaGrid)
 {
     RelaisDaten->SetColumns(RelayColumnStyles(), QString());
-    RelaisDaten->SetRowTitles(NumberedRowTitles(QStringLiteral("REL"), DesignRelays));
+    SetNumberedRowTitles(*RelaisDaten, QStringLiteral("REL"), DesignRelays);
     RelaisDaten->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     AddGridPage(RelaisDaten);
 
@@ -48,7 +48,7 @@ void TRelaisForm::ModelRead()
 {
     RelayCount = MaxRelays.at(size_t(std::clamp(Steps().ModelIndex, 0, ModelCount - 1)));
     if (RelayCount > 0)
-        RelaisDaten->SetRowTitles(NumberedRowTitles(QStringLiteral("REL"), RelayCount));
+        SetNumberedRowTitles(*RelaisDaten, QStringLiteral("REL"), RelayCount);
 }
 
 // The names, and a title for each relay the line names; fields beyond the rows are dropped.

@@ -44,12 +44,12 @@ TStationForm::ToolRows UsualRows()
 
 } // namespace
 
-QStringList NumberedRowTitles(const QString &prefix, int rows)
+void SetNumberedRowTitles(ParaTable &grid, const QString &prefix, int rows)
 {
-    QStringList titles{QString()};
+    QStringList titles{grid.GetCell(0, 0)};
     for (int row = 1; row <= rows; ++row)
         titles << prefix + QString::number(row);
-    return titles;
+    grid.SetRowTitles(titles);
 }
 
 TStationForm::TStationForm(ChildHost &host, int captionId, int helpContext, bool sendPermission)

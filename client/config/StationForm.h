@@ -35,8 +35,9 @@ constexpr int Load = 102, Send = 103, Save = 104, Print = 105, Close = 106, Help
 constexpr int PopupHelpContext = 500;
 } // namespace StationTextId
 
-// Row titles for SetRowTitles: the empty corner, then prefix + 1 .. prefix + rows.
-QStringList NumberedRowTitles(const QString &prefix, int rows);
+// Rows 1 .. rows titled prefix + 1 .. prefix + rows (SetRowTitles); the corner cell keeps its
+// caption.
+void SetNumberedRowTitles(ParaTable &grid, const QString &prefix, int rows);
 
 class TStationForm : public TChildForm
 {

@@ -24,7 +24,7 @@ TZaehlForm::TZaehlForm(ChildHost &host)
     : TStationForm(host, ZaehlTextId::Caption, ZaehlTextId::HelpContext, false), ZaehlerGrid(new TParaGrid)
 {
     ZaehlerGrid->SetColumns(CounterColumnStyles(), QString());
-    ZaehlerGrid->SetRowTitles(NumberedRowTitles(QStringLiteral("KAN"), MaxCounterChannels));
+    SetNumberedRowTitles(*ZaehlerGrid, QStringLiteral("KAN"), MaxCounterChannels);
     AddGridPage(ZaehlerGrid);
 
     StationSteps &s = Steps();
@@ -50,7 +50,7 @@ void TZaehlForm::ModelRead()
     CounterChannelCount = std::min(MaxChannels.at(size_t(model)), MaxCounterChannels);
     // The grid is zeroed once the station is identified; the names reply titles the rows.
     if (CounterChannelCount > 0)
-        ZaehlerGrid->SetRowTitles(NumberedRowTitles(QStringLiteral("KAN"), CounterChannelCount));
+        SetNumberedRowTitles(*ZaehlerGrid, QStringLiteral("KAN"), CounterChannelCount);
 }
 
 // The unit and name lines: one field per channel; fields beyond the channels are dropped.
