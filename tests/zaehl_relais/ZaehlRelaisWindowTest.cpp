@@ -4,7 +4,6 @@
 #include "AbfrKonfi.h"
 #include "ClientTexts.h"
 #include "Clock.h"
-#include "IniFile.h"
 #include "MdiFrame.h"
 #include "ModalAnswers.h"
 #include "ParaGrid.h"
@@ -73,12 +72,7 @@ protected:
     void SetUp() override
     {
         setProgramClock(&fake);
-        ProgramFolder::setDataFolderForTests(dir.path());
-        IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
-        ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
-        ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(server.port()));
-        ini.WriteString("PROGRAMM", "TIMER", "5");
-        ini.WriteString("PROGRAMM", "LANGUAGE", "0");
+        WriteClientSettings(dir.path(), server.port());
         server.model.addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
             return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
         });
