@@ -53,9 +53,11 @@ TEST(WindowCatalog, HasOneRowPerWindowKindWithItsItemsAndFirstCommand)
 class WindowCatalogTest : public MainFormTest
 {
 protected:
-    // Connected to the stand-in server, with the given catalog.
+    // Connected to the stand-in server, with the given catalog; a short timer tick sends the
+    // queued commands sooner.
     void Start(const std::vector<WindowKindEntry> &catalog, std::vector<std::pair<QString, QString>> programm = {})
     {
+        programm.push_back({"TIMER", "50"});
         useServer(server, std::move(programm));
         form = std::make_unique<TMainForm>(QStringList(), catalog);
         ASSERT_TRUE(WaitFor([this] { return form->Connected && server.peer; }));
