@@ -1,64 +1,25 @@
 // The counter and relay windows, opened from the program's menus, driven offscreen through the
 // real main window and its server session against the station simulator's stations.
 
-#include "AbfrKonfi.h"
 #include "ClientTexts.h"
-#include "Clock.h"
-#include "MdiFrame.h"
-#include "ModalAnswers.h"
 #include "ParaGrid.h"
-#include "ProgramFolder.h"
 #include "RelaisForm.h"
-#include "SimLanServer.h"
 #include "StationIdent.h"
-#include "TestSupport.h"
-#include "WindowCatalog.h"
+#include "StationWindowFixture.h"
 #include "ZaehlForm.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QLabel>
-#include <QMdiArea>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
-
-QStringList Column(const TParaGrid *grid, int col)
-{
-    QStringList cells;
-    for (int row = 1; row < grid->RowCount(); ++row)
-        cells << grid->GetCell(col, row);
-    return cells;
-}
 
 QStringList Titles(const TParaGrid *grid)
 {
     return Column(grid, 0);
-}
-
-// Decimal cells as the station writes them.
-QStringList Points(QStringList cells)
-{
-    for (QString &cell : cells)
-        cell.replace(',', '.');
-    return cells;
-}
-
-QStringList Queued(const TStationForm *w)
-{
-    QStringList texts;
-    for (const CommandRecord &record : w->Steps().StepList)
-        texts << record.Text;
-    return texts;
 }
 
 std::vector<QString> Repeated(int count, const QString &value)
@@ -66,38 +27,13 @@ std::vector<QString> Repeated(int count, const QString &value)
     return std::vector<QString>(size_t(count), value);
 }
 
-class ZaehlRelaisTest : public ::testing::Test
+class ZaehlRelaisTest : public StationWindowFixture
 {
 protected:
     void SetUp() override
     {
-        setProgramClock(&fake);
-        WriteClientSettings(dir.path(), server.port());
-        server.model.addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
-            return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
-        });
+        StationWindowFixture::SetUp();
         server.model.find(11)->rights = 5;
-        answers.answerDialog = [this](QDialog *dialog) {
-            auto *konfi = qobject_cast<TAbfrDlgKonfi *>(dialog);
-            if (konfi == nullptr)
-                return dialog->reject();
-            answers.seen.last() = konfi->Label1->text();
-            (discard ? konfi->TBtn19 : konfi->TBtn21)->trigger();
-        };
-    }
-    void TearDown() override
-    {
-        form.reset();
-        ProgramFolder::setDataFolderForTests(QString());
-        setProgramClock(nullptr);
-    }
-
-    void Start()
-    {
-        if (form)
-            return;
-        form = std::make_unique<TMainForm>(QStringList(), WindowCatalog());
-        ASSERT_TRUE(WaitFor([this] { return form->Connected; }));
     }
     // The windows of the kind read this station from now on ("A1: ", "B: ").
     void Target(int kind, const QString &address)
@@ -107,35 +43,8 @@ protected:
         form->IniWriteString(section, "POSI", "0;0;600;400");
         form->IniWriteString(section, "STATION", address);
     }
-    // A new window from its menu item, as the operator opens it.
-    template <class Window> Window *Open()
-    {
-        Start();
-        QAction *item = std::is_same_v<Window, TZaehlForm> ? form->Menu().Zaehler : form->Menu().Relais;
-        EXPECT_TRUE(item->isEnabled());
-        item->trigger();
-        const QList<QMdiSubWindow *> windows = form->MdiArea()->subWindowList(QMdiArea::CreationOrder);
-        auto *w = windows.isEmpty() ? nullptr : qobject_cast<Window *>(windows.last());
-        EXPECT_NE(w, nullptr);
-        return w;
-    }
-    static bool Idle(const TStationForm *w) { return w->Steps().StepList.isEmpty() && w->Gauge1->isHidden(); }
-    template <class Window> Window *OpenLoaded()
-    {
-        Window *w = Open<Window>();
-        EXPECT_TRUE(w != nullptr && WaitFor([w] { return Idle(w); }, 20000));
-        return w;
-    }
-    TZaehlForm *Counters() { return OpenLoaded<TZaehlForm>(); }
-    TRelaisForm *Relays() { return OpenLoaded<TRelaisForm>(); }
-
-    // The station's values of a parameter.
-    QStringList Values(int station, const QString &keyword)
-    {
-        const std::vector<QString> &values = server.model.find(station)->params.at(keyword.toUpper());
-        return QStringList(values.begin(), values.end());
-    }
-    QStringList Since(int first) const { return server.requests.mid(first); }
+    TZaehlForm *Counters() { return OpenLoaded<TZaehlForm>(&MainMenuItems::Zaehler); }
+    TRelaisForm *Relays() { return OpenLoaded<TRelaisForm>(&MainMenuItems::Relais); }
     // "Senden an" the station shown, confirmed.
     void SendToShownStation(TStationForm *w)
     {
@@ -144,13 +53,6 @@ protected:
         EXPECT_TRUE(answers.seen.takeFirst().startsWith("Alle Werte von A1;ZENTRALE"));
         EXPECT_TRUE(WaitFor([w] { return Idle(w); }, 30000));
     }
-
-    FakeClock fake;
-    QTemporaryDir dir;
-    SimLanServer server;
-    ModalAnswers answers;
-    bool discard = false;   // the answer to the unsent-changes dialog
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(ZaehlRelaisTest, TheCounterWindowShowsTheStationsCounters)
@@ -504,13 +406,7 @@ TEST_F(ZaehlRelaisTest, HelpModeAsksForTheParameterOfAColumn)
     const int first = int(server.requests.size());
     for (auto [w, col] : {std::pair<TStationForm *, int>{counters, 4}, {counters, 1}, {relays, 3}, {relays, 2}}) {
         w->show();
-        TParaGrid *grid = w->Grids().front();
-        SetScreenCursor(Qt::WhatsThisCursor);
-        grid->scrollTo(grid->model()->index(1, col));
-        const QRect cell = grid->visualRect(grid->model()->index(1, col));
-        QMouseEvent press(QEvent::MouseButtonPress, cell.center(), grid->viewport()->mapToGlobal(cell.center()),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(grid->viewport(), &press);
+        HelpClick(w->Grids().front(), col);
     }
     ASSERT_TRUE(WaitFor([&] { return server.requests.size() >= first + 4; }));
     EXPECT_EQ(Since(first), QStringList({"? egest1t2", "? eges", "? rel", "? RelaisMode"}));
