@@ -102,6 +102,7 @@ void TRS232Main::SetPort(int n)
     }
     m_wakeFd = eventfd(0, EFD_NONBLOCK);
     m_stop = false;
+    m_lost = false;
     // The line states as the port opens; changes from here on are events.
     m_reader = std::thread([this, lines = lineStatus()] { readerLoop(lines); });
 }
@@ -399,8 +400,9 @@ void TRS232Main::readerStep(ReaderState &state)
 {
     using namespace std::chrono;
     pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-    const int ready = poll(fds, 2, m_sleeptime);
-    if (m_stop)
+    // A lost line is no longer watched: the reader waits to be stopped.
+    const int ready = m_lost ? poll(&fds[1], 1, -1) : poll(fds, 2, m_sleeptime);
+    if (m_stop || m_lost)
         return;
     bool received = false;
     if (ready > 0 && (fds[0].revents & POLLIN)) {
@@ -410,9 +412,14 @@ void TRS232Main::readerStep(ReaderState &state)
             received = true;
         }
     }
-    // A hung-up line (the other end of a pty closed) reports without end: pause instead.
-    if (ready > 0 && !received && (fds[0].revents & (POLLHUP | POLLERR)))
-        std::this_thread::sleep_for(milliseconds(m_sleeptime));
+    if (ready > 0 && !received && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        char byte;
+        const QString error = ::read(m_fd, &byte, 1) < 0 ? QString::fromLocal8Bit(strerror(errno)) : QString("hang-up");
+        m_lost = true;
+        if (OnLineLost)
+            OnLineLost(error);
+        return;
+    }
 
     if (steady_clock::now() - state.lastCheck < milliseconds(100))
         return;

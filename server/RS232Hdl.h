@@ -101,6 +101,10 @@ public:
     std::function<void(TSignalStat)> OnCTS, OnDSR, OnCD, OnRING;
     std::function<void()> OnBreak;
     std::function<void(const QString &)> OnError;
+    // Raised once when the device hangs up or fails (a USB adapter pulled, the other end of a
+    // pty closed); the reader then waits until the port is closed.
+    std::function<void(const QString &error)> OnLineLost;
+    bool LineLost() const { return m_lost; }
 
 protected:
     virtual void DoEvent(int mask);      // mask of TSeriellEvent that happened
@@ -138,5 +142,6 @@ private:
     std::atomic<TSignalStat> m_lastCarrier{SignalOff};
     std::mutex m_writeMutex;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_lost{false};
     std::thread m_reader;
 };

@@ -227,6 +227,7 @@ void TULANForm::FormCreate()
         setWindowTitle("DULANIP " + m_log.File().fileName());
 
     RS232Modem1.OnReceive = [this](int count) { m_transfer.Receive(count); };
+    RS232Modem1.OnLineLost = [this](const QString &error) { OnMainThread([this, error] { LineLost(error); }); };
     m_transfer.OnIdleBytes = [this](const QByteArray &bytes) { RS232Modem1.HandleBytes(bytes); };
     BindModemEvents();
     OpenPort();
@@ -584,8 +585,38 @@ bool TULANForm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+// The device has gone: it is closed, and opened again every few seconds until it is back.
+void TULANForm::LineLost(const QString &error)
+{
+    const QString device = RS232Modem1.Device();
+    m_lostPort = RS232Modem1.Port();
+    RS232Modem1.SetPort(0);
+    m_transfer.SetState(Dumm);
+    m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
+    m_log.Message(QString("LINE LOST: %1 (%2)").arg(device, error), true);
+    StatusPanels.at(0)->setText("LINE LOST: " + device);
+}
+
+void TULANForm::ReopenLostLine()
+{
+    if (programClock().tickMs() < m_reopenAt)
+        return;
+    RS232Modem1.SetPort(m_lostPort);
+    if (RS232Modem1.Port() == 0) {
+        m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
+        return;
+    }
+    m_lostPort = 0;
+    m_log.Message("LINE BACK: " + RS232Modem1.Device(), true);
+    StatusPanels.at(0)->setText(RS232Modem1.SeriString());
+    m_transfer.SetState(Idle);
+    PostSendNext();
+}
+
 void TULANForm::Timer1Timer()
 {
+    if (m_lostPort > 0)
+        ReopenLostLine();
     if (m_adjusting) {
         AdjustmentStep();
         return;

@@ -41,6 +41,7 @@ int NextBaudIndex(int i);
 bool IsVersionAnswer(const QByteArray &capture);
 
 constexpr int MaxMemoLines = 20000;
+constexpr int ReopenIntervalMs = 3000;    // a lost line is tried again this often
 constexpr int ServerLineState = 1;        // user state of the memo lines the server writes
 constexpr int MaxMemoLineLength = 1024;   // longer station lines go on in the next memo line
 
@@ -129,6 +130,8 @@ private:
     void ReplaceDialog1Replace(bool all);
     void ShowFound(bool found, const QString &text);
     void AdjustmentStep();
+    void LineLost(const QString &error);
+    void ReopenLostLine();
     // Runs f on the main thread: the port's events come from its reader thread.
     void OnMainThread(std::function<void()> f);
     void CreateSettingsDialog();
@@ -149,6 +152,8 @@ private:
     int64_t m_adjustStart = 0;
     int m_baudIndex = 0;           // never reset: a new search goes on from the last rate
     int64_t m_lastRing = -1000000;
+    int m_lostPort = 0;            // the port of a line that went away, while it is reopened
+    int64_t m_reopenAt = 0;
     QString m_memoFile = "Untitled";
     PasswordFilter m_echoFilter;   // a station's echo of a login, in whatever pieces it comes
     QTimer *m_quietTimer;          // dispatch once the line is quiet after a given-up request

@@ -5,6 +5,7 @@
 #include "ServerFixture.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTextBlock>
 
 namespace {
@@ -116,6 +117,36 @@ TEST_F(ServerTest, ALateReplyOfAGivenUpRequestNeverReachesTheNextClient)
     sim.sendRaw(StationReply("A1: 1,5 [ZENTRALE]"));
     EXPECT_EQ(b.replies(), QByteArray("\r\nA1: 1,5 [ZENTRALE]\x1a"));
     EXPECT_TRUE(a.got.isEmpty());
+    form.reset();
+    setProgramClock(nullptr);
+}
+
+TEST_F(ServerTest, ALineThatGoesAwayIsReportedAndOpenedAgainWhenItIsBack)
+{
+    FakeClock fake;
+    setProgramClock(&fake);
+    auto first = std::make_unique<StationSim>();
+    const QString line = dir.filePath("line");
+    ASSERT_TRUE(QFile::link(first->slavePath(), line));
+    start([&](IniFile &ini) { ini.WriteString("SERIELL", "DEVICE", line); });
+    Client c(form->ServerPort());
+    first.reset();   // the adapter is pulled
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("LINE LOST: " + line); }));
+    EXPECT_EQ(form->StatusPanels.at(0)->text(), "LINE LOST: " + line);
+    EXPECT_EQ(form->RS232Modem1.Port(), 0);
+    c.send("\x02VER\n");
+    ASSERT_TRUE(WaitFor([&] { return form->QueueCount() == 1; }));
+    // Not back yet: the next try comes a few seconds later.
+    fake.advance(ReopenIntervalMs);
+    form->Timer1Timer();
+    EXPECT_EQ(form->RS232Modem1.Port(), 0);
+    ASSERT_TRUE(QFile::remove(line));
+    ASSERT_TRUE(QFile::link(sim.slavePath(), line));
+    fake.advance(ReopenIntervalMs);
+    form->Timer1Timer();
+    EXPECT_EQ(form->RS232Modem1.Port(), 1);
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("LINE BACK: " + line));
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
     form.reset();
     setProgramClock(nullptr);
 }
