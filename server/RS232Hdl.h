@@ -54,6 +54,7 @@ public:
     void SetPort(int n);
     int Port() const { return m_port; }
     void SetDevice(const QString &path) { m_device = path; }
+    QString DeviceSetting() const { return m_device; }   // empty: the port number decides
     QString Device() const;
 
     void SetBaudRate(TBaudRate rate);

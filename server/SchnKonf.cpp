@@ -66,12 +66,13 @@ int OfferedIndex(std::span<const int> offered, int value)
     return int(std::count_if(offered.begin(), offered.end(), [value](int v) { return v < value; }));
 }
 
-TFormSchnitt::TFormSchnitt(TRS232Modem &port, ServerSettings &settings, ServerLog &log, QWidget *parent)
-    : QDialog(parent), m_port(port), m_settings(settings), m_log(log)
+TFormSchnitt::TFormSchnitt(const ServerSettings &settings, const QString &portText, ServerLog &log, QWidget *parent)
+    : QDialog(parent), m_settings(settings), m_log(log)
 {
     setModal(false);
     CreateControls();
     FormCreate();
+    setWindowTitle(portText + " <-> TCP/IP:" + QString::number(m_settings.tcpPort));
 }
 
 void TFormSchnitt::CreateControls()
@@ -168,22 +169,21 @@ void TFormSchnitt::CreateControls()
 void TFormSchnitt::FormCreate()
 {
     ApplyLanguage();
-    EdPort->setValue(m_port.Port() > 0 ? m_port.Port() : m_settings.comPort);
-    FillChoice(CombRate, OfferedRates, m_port.BaudRate(), [](int v) { return BaudRateName(TBaudRate(v)); });
-    FillChoice(CombHand, OfferedHandshakes, m_port.Handshake(), [](int v) { return HandshakeName(THandshake(v)); });
-    FillChoice(CombPari, OfferedParities, m_port.Parity(), [](int v) { return ParityName(TParity(v)); });
+    EdPort->setValue(m_settings.comPort);
+    FillChoice(CombRate, OfferedRates, m_settings.baudRate, [](int v) { return BaudRateName(TBaudRate(v)); });
+    FillChoice(CombHand, OfferedHandshakes, m_settings.handshake, [](int v) { return HandshakeName(THandshake(v)); });
+    FillChoice(CombPari, OfferedParities, m_settings.parity, [](int v) { return ParityName(TParity(v)); });
 
-    const TModemCommands modem = m_port.Commands();
-    EditInit->setText(modem.CmdInit);
-    EditDial->setText(modem.CmdDial);
-    EditPreDial->setText(modem.CmdPreDial);
-    (modem.DialType == diTone ? DialTon : DialPuls)->setChecked(true);
-    ShowSpin(EdWahl, m_wait, modem.WaitConnect);
-    ShowSpin(EdPause, m_pause, modem.WaitRedial);
+    EditInit->setText(m_settings.initCmd);
+    EditDial->setText(m_settings.dialCmd);
+    EditPreDial->setText(m_settings.preDial);
+    (m_settings.dialType == diTone ? DialTon : DialPuls)->setChecked(true);
+    ShowSpin(EdWahl, m_wait, m_settings.waitConnect);
+    ShowSpin(EdPause, m_pause, m_settings.waitRedial);
 
     CheckAbgleich->setChecked(m_settings.autoAbgleich);
     CheckSumme->setChecked(m_settings.checksum);
-    CheckUSB->setChecked(m_port.USB());
+    CheckUSB->setChecked(m_settings.usb);
     ShowSpin(EdTimeOut, m_timeout, m_settings.ulanTimeout);
 
     EdKurz->clear();
@@ -191,7 +191,6 @@ void TFormSchnitt::FormCreate()
     EdNr->clear();
     m_dials = DialList(m_settings.dialList);
     ShowDials(QString());
-    setWindowTitle(m_port.SeriString() + " <-> TCP/IP:" + QString::number(m_settings.tcpPort));
 }
 
 void TFormSchnitt::ApplyLanguage()
@@ -263,43 +262,28 @@ int TFormSchnitt::TakeSpin(QSpinBox *edit, SpinSetting &spin)
 
 void TFormSchnitt::BtnChangeClick()
 {
-    if (m_port.ModulStatus() != moIdle || m_port.ConnectStatus() == stOnLine)
-        TBtnAbwahl21Click();
-    else
-        SetStatusText(QString());
-    const int port = EdPort->value();
-    const auto parity = TParity(CombPari->currentData().toInt());
-    const auto handshake = THandshake(CombHand->currentData().toInt());
-    const auto rate = TBaudRate(CombRate->currentData().toInt());
-    const bool usb = CheckUSB->isChecked();
+    SetStatusText(QString());
+    ServerSettings &v = m_settings;
+    v.comPort = EdPort->value();
+    v.parity = TParity(CombPari->currentData().toInt());
+    v.handshake = THandshake(CombHand->currentData().toInt());
+    v.baudRate = TBaudRate(CombRate->currentData().toInt());
+    v.usb = CheckUSB->isChecked();
     m_log.Message(QString("TRY: COM%1/%2/%3/%4/USB:%5")
-                      .arg(port)
-                      .arg(BaudRateName(rate), ParityName(parity), HandshakeName(handshake), usb ? "True" : "False"),
+                      .arg(v.comPort)
+                      .arg(BaudRateName(v.baudRate), ParityName(v.parity), HandshakeName(v.handshake),
+                           v.usb ? "True" : "False"),
                   true);
-    m_port.SetHandshake(handshake);
-    m_port.SetParity(parity);
-    m_port.SetBaudRate(rate);
-    m_port.SetPort(port);
-    m_port.SetUSB(usb);
-    m_settings.comPort = port;
-
-    m_settings.ulanTimeout = TakeSpin(EdTimeOut, m_timeout);
-    m_settings.autoAbgleich = CheckAbgleich->isChecked();
-    m_settings.checksum = CheckSumme->isChecked();
-
-    TModemCommands modem = m_port.Commands();
-    modem.CmdInit = EditInit->text().left(MaxModemText);
-    modem.CmdDial = EditDial->text().left(MaxModemText);
-    modem.CmdPreDial = EditPreDial->text().left(MaxModemText);
-    modem.DialType = DialTon->isChecked() ? diTone : diPuls;
-    modem.WaitConnect = TakeSpin(EdWahl, m_wait);
-    modem.WaitRedial = TakeSpin(EdPause, m_pause);
-    m_port.SetCommands(modem);
-
-    if (m_port.Port() == 0)
-        m_log.Message("ERR: " + m_port.ErrString(), true);
-    setWindowTitle(m_port.SeriString());
-    emit Applied();
+    v.ulanTimeout = TakeSpin(EdTimeOut, m_timeout);
+    v.autoAbgleich = CheckAbgleich->isChecked();
+    v.checksum = CheckSumme->isChecked();
+    v.initCmd = EditInit->text().left(MaxModemText);
+    v.dialCmd = EditDial->text().left(MaxModemText);
+    v.preDial = EditPreDial->text().left(MaxModemText);
+    v.dialType = DialTon->isChecked() ? diTone : diPuls;
+    v.waitConnect = TakeSpin(EdWahl, m_wait);
+    v.waitRedial = TakeSpin(EdPause, m_pause);
+    emit ApplyRequested(v);
 }
 
 void TFormSchnitt::BtnSaveClick()
@@ -324,10 +308,7 @@ void TFormSchnitt::TBtnAbwahl21Click()
 {
     QApplication::beep();
     SetStatusText(QString());
-    if (m_port.ModulStatus() == moIdle || m_port.ModulStatus() == moWaitConnect)
-        m_port.HangUp();
-    else
-        m_port.AbortDial();
+    emit HangUpRequested();
 }
 
 void TFormSchnitt::TBtn23Click()
@@ -371,6 +352,7 @@ void TFormSchnitt::BtnListeClick()
         break;
     }
     m_settings.dialList = m_dials.Lines();
+    emit DialListChanged(m_settings.dialList);
     ShowDials(DialList::CleanField(EdKurz->text()));
     ListAnwahl->setFocus();
 }
@@ -382,6 +364,7 @@ void TFormSchnitt::BtnLoeschClick()
         return;
     m_dials.Remove(index);
     m_settings.dialList = m_dials.Lines();
+    emit DialListChanged(m_settings.dialList);
     ShowDials(QString());
 }
 

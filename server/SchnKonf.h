@@ -1,10 +1,10 @@
 #pragma once
 // The LAN server's settings window for the serial interface, the modem and the dial list. It
-// shows the port component's settings, applies changed ones to the running port (they live in
-// memory until the main window saves them) and dials or hangs up a station of the dial list.
+// shows a settings value and hands the changed value back to be applied (it lives in memory
+// until the main window saves it); it asks to dial or hang up a station of the dial list.
 
 #include "DialList.h"
-#include "RS232Modem.h"
+#include "ServerSettings.h"
 
 #include <QDialog>
 #include <array>
@@ -22,7 +22,6 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class ServerLog;
-struct ServerSettings;
 
 // The values the window offers, in item order.
 constexpr std::array<int, 12> OfferedRates = {B_1200,  B_2400,  B_4800,   B_9600,   B_19200,  B_38400,
@@ -40,7 +39,8 @@ class TFormSchnitt : public QDialog
 public:
     static constexpr int WM_CONFIG_FOCUS_PAGE = 0x86F;   // LParam: the page index
 
-    TFormSchnitt(TRS232Modem &port, ServerSettings &settings, ServerLog &log, QWidget *parent = nullptr);
+    // portText: the port's description for the caption.
+    TFormSchnitt(const ServerSettings &settings, const QString &portText, ServerLog &log, QWidget *parent = nullptr);
 
     // All texts of the window in the current language; the values stay as they are.
     void ApplyLanguage();
@@ -75,7 +75,9 @@ public:
     QListWidget *ListAnwahl;
 
 signals:
-    void Applied();                              // the main window's status panel 0 := caption
+    void ApplyRequested(const ServerSettings &settings);
+    void HangUpRequested();
+    void DialListChanged(const QStringList &lines);
     void SaveRequested();                        // "Einstellung speichern"
     void DialRequested(const QString &number);
     void AutoAdjustRequested();                  // the baud adjustment is toggled
@@ -104,8 +106,7 @@ private:
     void ShowSpin(QSpinBox *edit, SpinSetting &spin, int setting);
     int TakeSpin(QSpinBox *edit, SpinSetting &spin);
 
-    TRS232Modem &m_port;
-    ServerSettings &m_settings;
+    ServerSettings m_settings;
     ServerLog &m_log;
     DialList m_dials;
     SpinSetting m_timeout{1000};

@@ -42,7 +42,7 @@ ServerSettings ServerSettings::Read(const IniFile &ini)
 
     s.initCmd = ini.ReadString(MODEM, "INITCMD", QString()).left(MaxModemText);
     s.dialCmd = ini.ReadString(MODEM, "DIALCMD", QString()).left(MaxModemText);
-    s.dialType = readRange(ini, MODEM, "DIALTYPE", 1, 0, 1);
+    s.dialType = TDialType(readRange(ini, MODEM, "DIALTYPE", diTone, diPuls, diTone));
     s.preDial = ini.ReadString(MODEM, "PREDIAL", QString()).left(MaxModemText);
     s.waitConnect = readRange(ini, MODEM, "WAITCONNECT", 1, 0, 86400);
     s.waitRedial = readRange(ini, MODEM, "WAITREDIAL", 1, 0, 86400);
@@ -98,4 +98,24 @@ bool ServerSettings::Save(IniFile &ini) const
 int ServerSettings::CommEvents() const
 {
     return (ring ? EvRING : 0) | (cd ? EvCD : 0) | (error ? EvError : 0);
+}
+
+ServerSettings WithPortValues(ServerSettings s, const TRS232Modem &port)
+{
+    if (port.Port() > 0)
+        s.comPort = port.Port();
+    s.device = port.DeviceSetting();
+    s.baudRate = port.BaudRate();
+    s.parity = port.Parity();
+    s.handshake = port.Handshake();
+    s.stopBits = port.StopBits();
+    s.usb = port.USB();
+    const TModemCommands modem = port.Commands();
+    s.initCmd = modem.CmdInit;
+    s.dialCmd = modem.CmdDial;
+    s.dialType = modem.DialType;
+    s.preDial = modem.CmdPreDial;
+    s.waitConnect = modem.WaitConnect;
+    s.waitRedial = modem.WaitRedial;
+    return s;
 }

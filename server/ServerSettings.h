@@ -2,7 +2,7 @@
 // The server's settings file "INI/DULANIP.INI": sections PROGRAMM, SERIELL, MODEM and DIAL,
 // with the defaults of a missing key and the values a new file gets.
 
-#include "RS232Hdl.h"
+#include "RS232Modem.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,7 +37,7 @@ struct ServerSettings
     // MODEM
     QString initCmd;
     QString dialCmd;
-    int dialType = 1;            // 0 pulse, 1 tone
+    TDialType dialType = diTone;
     QString preDial;
     int waitConnect = 1;
     int waitRedial = 1;
@@ -55,3 +55,7 @@ struct ServerSettings
 };
 
 constexpr int MaxModemText = 30;
+
+// The settings with the values the port and the modem hold now; the port number only while a
+// port is open (the configured one is kept otherwise).
+ServerSettings WithPortValues(ServerSettings settings, const TRS232Modem &port);

@@ -57,22 +57,11 @@ QStringList PrintedMemoLines(const QString &header, const QStringList &lines)
     return printed;
 }
 
-int NextBaudIndex(int i)
-{
-    if (i >= B_115200)
-        return B_1200;
-    return i + 1 == B_56000 ? B_57600 : i + 1;
-}
-
-bool IsVersionAnswer(const QByteArray &capture)
-{
-    return capture.contains("VER") || capture.contains("<<");
-}
-
 TULANForm::TULANForm(QWidget *parent)
     : QMainWindow(parent),
+      RS232Modem1(m_dispatcher.Port()),
       m_ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI"),
-      m_transfer(RS232Modem1, m_log)
+      m_log(m_dispatcher.Log())
 {
     Memo1 = new QPlainTextEdit(this);
     Memo1->setFont(QFont("Courier New", 10));
@@ -91,38 +80,31 @@ TULANForm::TULANForm(QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TULANForm::Timer1Timer);
-    m_quietTimer = new QTimer(this);
-    m_quietTimer->setSingleShot(true);
-    connect(m_quietTimer, &QTimer::timeout, this, &TULANForm::DispatchNextRequest);
     resize(709, 416);
     CreateMenus();
 
     connect(&m_log, &ServerLog::MemoLine, this, &TULANForm::AddMemoLine);
-    connect(&m_transfer, &BusTransfer::ReplyReady, this, &TULANForm::DeliverReply, Qt::QueuedConnection);
-    connect(&m_transfer, &BusTransfer::TerminalEcho, this, &TULANForm::EchoToTerminal, Qt::QueuedConnection);
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (!m_addingReply)
             ShowCaretPosition();
     });
-    connect(&m_clients, &ClientConnections::ClientConnected, this,
-            [this](quint64, const QString &peer, int count) {
-                m_log.Message(QString("CONNECT: %1 / %2").arg(peer).arg(count), true);
-            });
-    connect(&m_clients, &ClientConnections::ClientDisconnected, this,
-            [this](quint64, const QString &peer, int count) { HandleDisconnect(peer, count); });
-    connect(&m_clients, &ClientConnections::ClientError, this,
-            [this](const QString &peer) { m_log.Message(QString("TCP/IP-ERROR: %1").arg(peer), true); });
-    connect(&m_clients, &ClientConnections::RequestReceived, this, &TULANForm::HandleRequest);
-    connect(&m_clients, &ClientConnections::ControlReceived, this, &TULANForm::HandleControl);
-    connect(&m_clients, &ClientConnections::InputDropped, this, [this](const QString &peer, int bytes) {
-        m_log.Message(QString("LINE TOO LONG: %1 cut at %2 Byte").arg(peer).arg(bytes), true);
+    BusDispatcher *d = &m_dispatcher;
+    connect(d, &BusDispatcher::TerminalReply, this, &TULANForm::DeliverTerminalReply);
+    connect(d, &BusDispatcher::TerminalEcho, this, &TULANForm::EchoToTerminal);
+    connect(d, &BusDispatcher::TerminalEnter, this, [this] {
+        QApplication::beep();
+        SendStationLine();
     });
-    connect(&m_clients, &ClientConnections::ClientRefused, this, [this](const QString &peer, int maxClients) {
-        m_log.Message(QString("REFUSED: %1 (%2 clients)").arg(peer).arg(maxClients), true);
+    connect(d, &BusDispatcher::PortText, StatusPanels.at(0), &QLabel::setText);
+    connect(d, &BusDispatcher::BusText, StatusPanels.at(1), &QLabel::setText);
+    connect(d, &BusDispatcher::LineState, this, [this](int panel, const QString &text) { StatusPanels.at(panel)->setText(text); });
+    connect(d, &BusDispatcher::ModemStep, this, &TULANForm::SettingsDialogStatus);
+    connect(d, &BusDispatcher::AdjustmentCaption, this, [this](const QString &text) {
+        if (m_formSchnitt)
+            m_formSchnitt->setWindowTitle(text);
     });
-    connect(&m_clients, &ClientConnections::OutputOverflow, this, [this](const QString &peer, qint64 unsent) {
-        m_log.Message(QString("CLIENT NOT READING: %1 dropped with %2 Byte unsent").arg(peer).arg(unsent), true);
-    });
+    connect(d, &BusDispatcher::SettingsRequested, this, &TULANForm::KonfigurierenClick);
+    connect(d, &BusDispatcher::CloseRequested, this, &QWidget::close);
     FormCreate();
     CreateSettingsDialog();
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
@@ -130,11 +112,7 @@ TULANForm::TULANForm(QWidget *parent)
     connect(help, &QShortcut::activated, this, [this] { ShowHelpStatus(SvrUnit::ApplicationHelp()); });
 }
 
-TULANForm::~TULANForm()
-{
-    // The reader thread ends before the members it calls into go.
-    RS232Modem1.SetPort(0);
-}
+TULANForm::~TULANForm() = default;
 
 void TULANForm::CreateMenus()
 {
@@ -220,45 +198,25 @@ void TULANForm::FormCreate()
     const bool newFile = !m_ini.fileExists();
     if (newFile)
         ServerSettings::WriteNewFile(m_ini, DefaultLanguage());
-    Settings = ServerSettings::Read(m_ini);
-    m_log.SetProtokoll(Settings.protokoll);
-    m_log.SetWriteCheck(Settings.writeCheck);
-    if (Settings.protokoll)
+    const ServerSettings settings = ServerSettings::Read(m_ini);
+    if (settings.protokoll)
         setWindowTitle("DULANIP " + m_log.File().fileName());
-
-    RS232Modem1.OnReceive = [this](int count) { m_transfer.Receive(count); };
-    RS232Modem1.OnLineLost = [this](const QString &error) { OnMainThread([this, error] { LineLost(error); }); };
-    m_transfer.OnIdleBytes = [this](const QByteArray &bytes) { RS232Modem1.HandleBytes(bytes); };
-    BindModemEvents();
-    OpenPort();
-    TModemCommands modem = RS232Modem1.Commands();
-    modem.CmdHangUp = "ATH";
-    modem.CmdInit = Settings.initCmd;
-    modem.CmdDial = Settings.dialCmd;
-    modem.DialType = Settings.dialType == 1 ? diTone : diPuls;
-    modem.CmdPreDial = Settings.preDial;
-    modem.WaitConnect = Settings.waitConnect;
-    modem.WaitRedial = Settings.waitRedial;
-    RS232Modem1.SetCommands(modem);
-
-    StatusPanels.at(0)->setText(RS232Modem1.SeriString());
-    StatusPanels.at(3)->setText("DSR " + SignalName(RS232Modem1.DSRState()));
-    StatusPanels.at(4)->setText("CTS " + SignalName(RS232Modem1.CTSState()));
-    StatusPanels.at(5)->setText("CD " + SignalName(RS232Modem1.CDState()));
+    m_dispatcher.Start(settings);
     ApplyLanguage();
-    Automatischbeenden1->setChecked(Settings.autoProgEnde);
+    Automatischbeenden1->setChecked(Settings().autoProgEnde);
 
     m_log.Message("NAME: " + HostInfoText(), true);
-    if (m_clients.Listen(quint16(Settings.tcpPort)))
-        m_log.Message(QString("Port   : %1").arg(m_clients.ServerPort()), true);
+    ClientConnections &clients = m_dispatcher.Clients();
+    if (clients.Listen(quint16(Settings().tcpPort)))
+        m_log.Message(QString("Port   : %1").arg(clients.ServerPort()), true);
     else
-        m_log.Message(QString("TCP/IP-ERROR: %1").arg(m_clients.ErrorString()), true);
+        m_log.Message(QString("TCP/IP-ERROR: %1").arg(clients.ErrorString()), true);
 
     const QString exe = QCoreApplication::applicationFilePath();
     m_log.FileOnly(exe + " started!");
     m_log.FileOnly(WindowsVersionText());
     m_log.FileOnly(QString("VERSION: %1 %2").arg(FileVersionText(exe), FileDateText(exe, false)));
-    m_log.FileOnly(QString("TIMEOUT: %1/%2").arg(Settings.ulanTimeout).arg(Timer1->interval()));
+    m_log.FileOnly(QString("TIMEOUT: %1/%2").arg(Settings().ulanTimeout).arg(Timer1->interval()));
     m_log.FileOnly("SERIELL: " + RS232Modem1.SeriString() + " " + RS232Modem1.Device());
     if (RS232Modem1.Port() == 0)
         m_log.FileOnly("SER-ERR: " + RS232Modem1.ErrString());
@@ -271,8 +229,7 @@ void TULANForm::FormCreate()
 
     Timer1->start();
     if (RS232Modem1.Port() > 0) {
-        m_transfer.SetState(Idle);
-        RS232Modem1.PurgeRx();
+        m_dispatcher.SetIdle();
         // Enter on the empty line below what the memo holds: the station answers with its prompt.
         Memo1->moveCursor(QTextCursor::End);
         if (!Memo1->textCursor().block().text().isEmpty())
@@ -280,19 +237,6 @@ void TULANForm::FormCreate()
         Memo1->moveCursor(QTextCursor::End);
         SendTerminalInput();
     }
-}
-
-void TULANForm::OpenPort()
-{
-    RS232Modem1.SetBaudRate(Settings.baudRate);
-    RS232Modem1.SetParity(Settings.parity);
-    RS232Modem1.SetHandshake(Settings.handshake);
-    RS232Modem1.SetStopBits(Settings.stopBits);
-    RS232Modem1.SetDevice(Settings.device);
-    RS232Modem1.SetUSB(Settings.usb);
-    RS232Modem1.SetSleeptime(Settings.sleepTime);
-    RS232Modem1.SetCommEvents(Settings.CommEvents());
-    RS232Modem1.SetPort(Settings.comPort);
 }
 
 void TULANForm::LogIniSection(const QString &section)
@@ -308,13 +252,7 @@ void TULANForm::closeEvent(QCloseEvent *event)
     if (!m_closed) {
         m_closed = true;
         Timer1->stop();
-        programClock().pause(200);
-        RS232Modem1.PurgeRx();
-        RS232Modem1.PurgeTx();
-        programClock().pause(200);
-        RS232Modem1.SetPort(0);
-        programClock().pause(200);
-        m_clients.CloseAll();
+        m_dispatcher.Close();
         // A window of its own: left open, it would keep the program running.
         m_formSchnitt->hide();
         m_log.FileOnly("DULAN CLOSED");
@@ -324,30 +262,14 @@ void TULANForm::closeEvent(QCloseEvent *event)
 
 void TULANForm::Einstellungspeichern1Click()
 {
-    Settings.tcpPort = m_clients.ServerPort();
-    // With no port open the configured one is kept.
-    if (RS232Modem1.Port() > 0)
-        Settings.comPort = RS232Modem1.Port();
-    Settings.baudRate = RS232Modem1.BaudRate();
-    Settings.parity = RS232Modem1.Parity();
-    Settings.handshake = RS232Modem1.Handshake();
-    Settings.stopBits = RS232Modem1.StopBits();
-    Settings.usb = RS232Modem1.USB();
-    const TModemCommands modem = RS232Modem1.Commands();
-    Settings.initCmd = modem.CmdInit;
-    Settings.dialCmd = modem.CmdDial;
-    Settings.dialType = modem.DialType == diTone ? 1 : 0;
-    Settings.preDial = modem.CmdPreDial;
-    Settings.waitConnect = modem.WaitConnect;
-    Settings.waitRedial = modem.WaitRedial;
-    if (!Settings.Save(m_ini))
+    if (!m_dispatcher.Current().Save(m_ini))
         m_log.Message("INI NOT SAVED: " + m_ini.fileName(), true);
 }
 
 void TULANForm::Automatischbeenden1Click()
 {
-    Settings.autoProgEnde = !Settings.autoProgEnde;
-    Automatischbeenden1->setChecked(Settings.autoProgEnde);
+    m_dispatcher.SetAutoProgEnde(!Settings().autoProgEnde);
+    Automatischbeenden1->setChecked(Settings().autoProgEnde);
 }
 
 void TULANForm::KonfigurierenClick()
@@ -362,95 +284,14 @@ void TULANForm::KonfigurierenClick()
 void TULANForm::Info1Click()
 {
     if (!m_about)
-        m_about = new TFormAbout(Settings.aboutIconUrl, Settings.aboutLinkUrl, this);
+        m_about = new TFormAbout(Settings().aboutIconUrl, Settings().aboutLinkUrl, this);
     m_about->exec();
 }
 
-void TULANForm::HandleRequest(quint64 id, const QString &peer, int mode, const QByteArray &text)
+void TULANForm::DeliverTerminalReply(const QByteArray &reply, bool firstPart)
 {
-    m_log.Message(QString("FROM CLIENT: %1 %2").arg(peer, ShownCommand(text)), false);
-    if (!m_queue.Push(Request{KindClient, mode, id, text}))
-        m_log.Message(QString("QUEUE FULL: %1 request dropped").arg(peer), true);
-    PostSendNext();
-}
-
-void TULANForm::HandleControl(quint64 id, const QString &peer, char control)
-{
-    if (control == Bus::CAN) {
-        // Only the client whose request is on the bus stops the transfer.
-        if (id == m_busConnection && m_busConnection != 0 && !m_transfer.IsReady())
-            CancelTransfer();
-        else
-            m_log.Message(QString("CANCEL IGNORED: %1").arg(peer), true);
-    } else if (control == 'S' && IsLocalPeer(peer)) {
-        KonfigurierenClick();
-    }
-}
-
-void TULANForm::HandleDisconnect(const QString &peer, int count)
-{
-    m_log.Message(QString("DISCONNECT: %1 / %2").arg(peer).arg(count), true);
-    if (count == 0 && Settings.autoProgEnde)
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-}
-
-void TULANForm::PostSendNext()
-{
-    QMetaObject::invokeMethod(this, &TULANForm::DispatchNextRequest, Qt::QueuedConnection);
-}
-
-void TULANForm::DispatchNextRequest()
-{
-    if (RS232Modem1.Port() == 0 || m_queue.IsEmpty() || !m_transfer.IsReady())
-        return;
-    if (const int64_t wait = m_transfer.QuietTimeLeft(); wait > 0) {
-        m_quietTimer->start(int(wait));
-        return;
-    }
-    try {
-        const Request request = m_queue.TakeFirst();
-        m_busConnection = request.kind == KindClient ? request.connection : 0;
-        if (!m_transfer.Start(request, Settings.checksum)) {
-            m_log.Message(QString("COMMAND TOO LONG: %1 Byte").arg(request.text.size()), true);
-            const ReplyChunk tooLong{0, request.kind, request.connection, true, true,
-                                     "<<COMMAND TOO LONG>>"};
-            if (request.kind == KindClient)
-                DeliverClientReply(tooLong);
-            else
-                DeliverTerminalReply(tooLong);
-            PostSendNext();
-        }
-    } catch (const std::exception &) {
-        m_log.Message("ERROR: SendStr", true);
-    }
-}
-
-void TULANForm::DeliverReply(const ReplyChunk &chunk)
-{
-    if (!m_transfer.Accept(chunk))
-        return;   // the request was given up meanwhile
-    if (chunk.kind == KindClient)
-        DeliverClientReply(chunk);
-    else
-        DeliverTerminalReply(chunk);
-    if (chunk.complete)
-        PostSendNext();
-}
-
-void TULANForm::DeliverClientReply(const ReplyChunk &chunk)
-{
-    const QString peer = m_clients.Peer(chunk.connection);
-    const QByteArray bytes = (chunk.firstPart ? QByteArray("\r\n") : QByteArray()) + chunk.text + Bus::SUB;
-    if (m_clients.Send(chunk.connection, bytes)) {
-        m_log.Message(QString("DATA TO: %1").arg(peer), false);
-        m_repliesSent += chunk.text.count("\r\n") + (chunk.firstPart ? 1 : 0);
-    }
-}
-
-void TULANForm::DeliverTerminalReply(const ReplyChunk &chunk)
-{
-    QString text = OemToUnicode(chunk.text);
-    if (chunk.firstPart && text.startsWith("\r\n"))
+    QString text = OemToUnicode(reply);
+    if (firstPart && text.startsWith("\r\n"))
         text.remove(0, 2);
     m_addingReply = true;
     while (!text.isEmpty()) {
@@ -459,7 +300,6 @@ void TULANForm::DeliverTerminalReply(const ReplyChunk &chunk)
             Memo1->appendPlainText(line.mid(from, MaxMemoLineLength));
     }
     m_addingReply = false;
-    m_log.Message(QString("TO TERM: %1 Byte").arg(chunk.text.size()), false);
 }
 
 // The server's own lines are marked: a cancel never sends one of them to the station.
@@ -518,7 +358,7 @@ void TULANForm::ShowCaretPosition()
 
 void TULANForm::QueueTerminalLine(const QByteArray &text)
 {
-    m_queue.Push(Request{KindTerminal, 1, 0, text});
+    m_dispatcher.QueueTerminalLine(text);
 }
 
 void TULANForm::SendTerminalInput()
@@ -532,18 +372,12 @@ void TULANForm::SendTerminalInput()
         QueueTerminalLine(UnicodeToOem(cursor.block().text()));
     }
     if (!RS232Modem1.InResponseMode())
-        PostSendNext();
+        m_dispatcher.PostSendNext();
 }
 
 void TULANForm::CancelTransfer()
 {
-    m_transfer.Cancel();
-    QApplication::beep();
-    programClock().pause(50);
-    if (RS232Modem1.InResponseMode())
-        RS232Modem1.Write("\r", 1);
-    else
-        SendStationLine();
+    m_dispatcher.CancelTransfer();
 }
 
 // Enter for a cancel: the caret's line or the selection when the station or the operator wrote
@@ -564,7 +398,6 @@ void TULANForm::SendStationLine()
     while (station.isValid() && station.userState() == ServerLineState)
         station = station.previous();
     QueueTerminalLine(station.isValid() ? UnicodeToOem(station.text()) : QByteArray());
-    PostSendNext();
 }
 
 bool TULANForm::eventFilter(QObject *watched, QEvent *event)
@@ -585,200 +418,19 @@ bool TULANForm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-// The device has gone: it is closed, and opened again every few seconds until it is back.
-void TULANForm::LineLost(const QString &error)
-{
-    const QString device = RS232Modem1.Device();
-    m_lostPort = RS232Modem1.Port();
-    RS232Modem1.SetPort(0);
-    m_transfer.SetState(Dumm);
-    m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
-    m_log.Message(QString("LINE LOST: %1 (%2)").arg(device, error), true);
-    StatusPanels.at(0)->setText("LINE LOST: " + device);
-}
-
-void TULANForm::ReopenLostLine()
-{
-    if (programClock().tickMs() < m_reopenAt)
-        return;
-    RS232Modem1.SetPort(m_lostPort);
-    if (RS232Modem1.Port() == 0) {
-        m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
-        return;
-    }
-    m_lostPort = 0;
-    m_log.Message("LINE BACK: " + RS232Modem1.Device(), true);
-    StatusPanels.at(0)->setText(RS232Modem1.SeriString());
-    m_transfer.SetState(Idle);
-    PostSendNext();
-}
-
 void TULANForm::Timer1Timer()
 {
-    if (m_lostPort > 0)
-        ReopenLostLine();
-    if (m_adjusting) {
-        AdjustmentStep();
-        return;
-    }
-    const BusStatus s = m_transfer.Status();
-    StatusPanels.at(1)->setText(QString("%1 %2/%3/%4/%5").arg(StateName(s.state)).arg(s.framesWritten)
-                                    .arg(m_repliesSent).arg(s.timeouts)
-                                    .arg(programClock().tickMs() - s.lastActivity));
-    if (RS232Modem1.ModulStatus() != moIdle || !m_transfer.CheckTimeout(Settings.ulanTimeout))
-        return;
-    m_queue.Clear();
-    if (Settings.autoAbgleich)
-        Autoabgleich1Click();
-    else
-        PostSendNext();
+    m_dispatcher.Tick();
 }
 
 void TULANForm::Autoabgleich1Click()
 {
-    m_adjusting = !m_adjusting;
-    m_transfer.SetCapture(m_adjusting);
-    if (m_adjusting) {
-        m_adjustStart = programClock().tickMs();
-        m_log.Message("AUTO STARTED", true);
-    }
-}
-
-// Each rate gets one bus timeout to answer the raw "VER" line.
-void TULANForm::AdjustmentStep()
-{
-    m_transfer.SetState(ULANAbgl);
-    if (programClock().tickMs() - m_adjustStart <= Settings.ulanTimeout)
-        return;
-    if (IsVersionAnswer(m_transfer.TakeCapture())) {
-        m_log.Message("Success: " + RS232Modem1.SeriString(), true);
-        StatusPanels.at(0)->setText(RS232Modem1.SeriString());
-        m_formSchnitt->setWindowTitle(RS232Modem1.SeriString());
-        m_adjusting = false;
-        m_transfer.SetCapture(false);
-        m_transfer.SetState(Idle);
-        CancelTransfer();
-        return;
-    }
-    StatusPanels.at(0)->setText("automatic adjustment");
-    m_formSchnitt->setWindowTitle("Test: " + RS232Modem1.SeriString());
-    m_adjustStart = programClock().tickMs();
-    m_baudIndex = NextBaudIndex(m_baudIndex);
-    RS232Modem1.PurgeRx();
-    RS232Modem1.PurgeTx();
-    programClock().pause(250);
-    RS232Modem1.SetBaudRate(TBaudRate(m_baudIndex));
-    m_log.Message("adjustment: " + RS232Modem1.SeriString(), true);
-    RS232Modem1.Write("VER\n", 4);
+    m_dispatcher.ToggleAdjustment();
 }
 
 void TULANForm::DialOrHangUp(const QString &number)
 {
-    if (RS232Modem1.ConnectStatus() == stOnLine || RS232Modem1.ModulStatus() != moIdle) {
-        if (RS232Modem1.ModulStatus() == moIdle || RS232Modem1.ModulStatus() == moWaitConnect)
-            RS232Modem1.HangUp();
-        else
-            RS232Modem1.AbortDial();
-        return;
-    }
-    RS232Modem1.Init();
-    RS232Modem1.Dial(number);
-}
-
-void TULANForm::ShowCarrierState(TSignalStat state, bool withLog)
-{
-    if (withLog)
-        m_log.Message("CD: " + SignalName(state), true);
-    StatusPanels.at(5)->setText("CD " + SignalName(state));
-}
-
-void TULANForm::OnMainThread(std::function<void()> f)
-{
-    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
-}
-
-void TULANForm::BindModemEvents()
-{
-    TRS232Modem &m = RS232Modem1;
-    m.OnDSR = [this](TSignalStat s) {
-        OnMainThread([this, s] {
-            m_log.Message("DSR " + SignalName(s), false);
-            StatusPanels.at(3)->setText("DSR " + SignalName(s));
-        });
-    };
-    m.OnCTS = [this](TSignalStat s) {
-        OnMainThread([this, s] {
-            m_log.Message("CTS " + SignalName(s), false);
-            StatusPanels.at(4)->setText("CTS " + SignalName(s));
-        });
-    };
-    m.OnCD = [this](TSignalStat s) { OnMainThread([this, s] { ShowCarrierState(s, false); }); };
-    m.ShowCarrierState = [this](TSignalStat s, bool withLog) {
-        OnMainThread([this, s, withLog] { ShowCarrierState(s, withLog); });
-    };
-    m.OnRING = [this](TSignalStat s) {
-        OnMainThread([this, s] {
-            const int64_t now = programClock().tickMs();
-            if (now - m_lastRing < 2000)
-                return;
-            m_lastRing = now;
-            m_log.Message("RING: " + SignalName(s), true);
-            SettingsDialogStatus(s == SignalOn ? "MODEM RING" : QString());
-        });
-    };
-    m.OnError = [this](const QString &error) {
-        OnMainThread([this, error] { m_log.Message("SERI:" + error, !m_adjusting); });
-    };
-    m.OnStartDialing = [this](const QString &text) {
-        OnMainThread([this, text] {
-            m_transfer.SetState(ModDial);
-            m_log.Message("START DIALING: " + text, true);
-            SettingsDialogStatus("MODEM DIAL: " + text);
-        });
-    };
-    m.OnDialTime = [this](int seconds) {
-        OnMainThread([this, seconds] {
-            m_transfer.SetState(ModDial);
-            SettingsDialogStatus(QString("MODEM DIAL: %1 Sec.").arg(seconds));
-        });
-    };
-    m.OnWaitTime = [this](int seconds) {
-        OnMainThread([this, seconds] {
-            m_transfer.SetState(ModDial);
-            SettingsDialogStatus(QString("MODEM WAITTIME: %1 Sek.").arg(seconds));
-        });
-    };
-    m.OnConnectTime = [this](int seconds) {
-        OnMainThread([this, seconds] { SettingsDialogStatus(QString("MODEM CONNECT: %1 Sec.").arg(seconds)); });
-    };
-    m.OnTimeout = [this](const QString &line) {
-        OnMainThread([this, line] {
-            m_log.Message("TIMEOUT " + line, true);
-            SettingsDialogStatus("MODEM TIMEOUT");
-        });
-    };
-    m.OnBusy = [this](const QString &) {
-        OnMainThread([this] {
-            m_log.Message("BUSY", true);
-            SettingsDialogStatus("MODEM BUSY");
-        });
-    };
-    m.OnConnect = [this](const QString &line) {
-        OnMainThread([this, line] {
-            m_transfer.SetState(ModCon);
-            m_transfer.ClearReceived();
-            m_log.Message(QString("%1 %2 %3").arg(StateName(ModCon)).arg(RS232Modem1.ConnectSpeed()).arg(line), true);
-            SettingsDialogStatus("MODEM CONNECT");
-        });
-    };
-    m.OnDisconnect = [this](const QString &line) {
-        OnMainThread([this, line] {
-            m_transfer.SetState(ModDC);
-            m_transfer.ClearReceived();
-            m_log.Message(QString("%1 %2").arg(StateName(ModDC), line), true);
-            SettingsDialogStatus("MODEM DISCONNECT");
-        });
-    };
+    m_dispatcher.DialOrHangUp(number);
 }
 
 void TULANForm::FileNew()
@@ -923,24 +575,30 @@ void TULANForm::ShowFound(bool found, const QString &text)
 
 void TULANForm::CreateSettingsDialog()
 {
-    m_formSchnitt = std::make_unique<TFormSchnitt>(RS232Modem1, Settings, m_log);
-    connect(m_formSchnitt.get(), &TFormSchnitt::Applied, this,
-            [this] { StatusPanels.at(0)->setText(m_formSchnitt->windowTitle()); });
-    connect(m_formSchnitt.get(), &TFormSchnitt::SaveRequested, this, &TULANForm::Einstellungspeichern1Click);
-    connect(m_formSchnitt.get(), &TFormSchnitt::DialRequested, this, &TULANForm::DialOrHangUp);
-    connect(m_formSchnitt.get(), &TFormSchnitt::AutoAdjustRequested, this, &TULANForm::Autoabgleich1Click);
-    connect(m_formSchnitt.get(), &TFormSchnitt::HintShown, this, &TULANForm::ApplicationHint);
+    m_formSchnitt = std::make_unique<TFormSchnitt>(m_dispatcher.Current(), RS232Modem1.SeriString(), m_log);
+    TFormSchnitt *dialog = m_formSchnitt.get();
+    connect(dialog, &TFormSchnitt::ApplyRequested, this, [this](const ServerSettings &settings) {
+        m_dispatcher.Apply(settings);
+        m_formSchnitt->setWindowTitle(RS232Modem1.SeriString());
+        StatusPanels.at(0)->setText(RS232Modem1.SeriString());
+    });
+    connect(dialog, &TFormSchnitt::DialListChanged, &m_dispatcher, &BusDispatcher::SetDialList);
+    connect(dialog, &TFormSchnitt::HangUpRequested, &m_dispatcher, &BusDispatcher::HangUp);
+    connect(dialog, &TFormSchnitt::SaveRequested, this, &TULANForm::Einstellungspeichern1Click);
+    connect(dialog, &TFormSchnitt::DialRequested, this, &TULANForm::DialOrHangUp);
+    connect(dialog, &TFormSchnitt::AutoAdjustRequested, this, &TULANForm::Autoabgleich1Click);
+    connect(dialog, &TFormSchnitt::HintShown, this, &TULANForm::ApplicationHint);
 }
 
 void TULANForm::ApplyLanguage()
 {
-    SvrUnit::SetLanguage(SvrUnit::LanguageFromSetting(Settings.language));
+    SvrUnit::SetLanguage(SvrUnit::LanguageFromSetting(Settings().language));
     SvrUnit::ApplyMenuTexts(this);
 }
 
 void TULANForm::LanguageClick(TLanguage language)
 {
-    Settings.language = language;
+    m_dispatcher.SetLanguage(language);
     if (!SvrUnit::SwitchLanguage(language, m_ini))
         m_log.Message("INI NOT SAVED: " + m_ini.fileName(), true);
     ApplyLanguage();

@@ -35,7 +35,8 @@ struct SteppingClock : FakeClock
     void pause(int ms) override
     {
         FakeClock::pause(ms);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // Real time for the simulated modem to answer, also on a busy machine.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 };
 

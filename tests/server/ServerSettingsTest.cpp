@@ -46,7 +46,7 @@ TEST(ServerSettings, MissingAndBadKeysTakeTheReadDefaults)
     EXPECT_EQ(s.parity, ParityOdd);
     EXPECT_EQ(s.stopBits, StopBitOne5);
     EXPECT_EQ(s.sleepTime, 1);
-    EXPECT_EQ(s.dialType, 1);
+    EXPECT_EQ(s.dialType, diTone);
     EXPECT_EQ(s.waitConnect, 1);
     EXPECT_EQ(s.waitRedial, 1);
     EXPECT_EQ(s.initCmd.size(), MaxModemText);

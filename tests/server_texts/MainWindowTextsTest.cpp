@@ -179,7 +179,7 @@ TEST_F(MainWindow, TheSettingsDialogShowsTheModemsStepsAndTheBaudSearch)
     FakeClock clock;
     setProgramClock(&clock);
     form->Autoabgleich1Click();
-    clock.advance(form->Settings.ulanTimeout + 1);
+    clock.advance(form->Settings().ulanTimeout + 1);
     form->Timer1Timer();
     setProgramClock(nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Test: Not open");

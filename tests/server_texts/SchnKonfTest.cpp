@@ -1,3 +1,4 @@
+#include "BusDispatcher.h"
 #include "CodePage.h"
 #include "ModalAnswers.h"
 #include "ProgramFolder.h"
@@ -29,9 +30,10 @@ namespace {
 
 struct Dialog : ::testing::Test
 {
-    TRS232Modem port;
+    BusDispatcher dispatcher;
+    TRS232Modem &port = dispatcher.Port();
+    ServerLog &log = dispatcher.Log();
     ServerSettings settings;
-    ServerLog log;
     QStringList memo;
     std::unique_ptr<TFormSchnitt> form;
 
@@ -42,7 +44,20 @@ struct Dialog : ::testing::Test
     }
     ~Dialog() override { SvrUnit::SetLanguage(laGer); }
 
-    void Create() { form = std::make_unique<TFormSchnitt>(port, settings, log); }
+    // The window shows the settings with the port's values; what it hands back is applied, as
+    // the main window does.
+    void Create()
+    {
+        form = std::make_unique<TFormSchnitt>(WithPortValues(settings, port), port.SeriString(), log);
+        QObject::connect(form.get(), &TFormSchnitt::ApplyRequested, [this](const ServerSettings &value) {
+            settings = value;
+            dispatcher.Apply(value);
+            form->setWindowTitle(port.SeriString());
+        });
+        QObject::connect(form.get(), &TFormSchnitt::DialListChanged,
+                         [this](const QStringList &lines) { settings.dialList = lines; });
+        QObject::connect(form.get(), &TFormSchnitt::HangUpRequested, &dispatcher, &BusDispatcher::HangUp);
+    }
 
     void TypeEntry(const QString &shortName, const QString &name, const QString &number)
     {
@@ -120,7 +135,7 @@ TEST_F(Dialog, ShowsThePortComponentsSettings)
 TEST_F(Dialog, ApplySetsThePortAndReportsAPortThatDoesNotOpen)
 {
     Create();
-    QSignalSpy applied(form.get(), &TFormSchnitt::Applied);
+    QSignalSpy applied(form.get(), &TFormSchnitt::ApplyRequested);
     form->CombRate->setCurrentIndex(10);
     form->CombPari->setCurrentIndex(2);
     form->CombHand->setCurrentIndex(0);
@@ -197,7 +212,7 @@ TEST_F(Dialog, SaveAppliesFirst)
 {
     Create();
     QStringList order;
-    QObject::connect(form.get(), &TFormSchnitt::Applied, [&] { order << "applied"; });
+    QObject::connect(form.get(), &TFormSchnitt::ApplyRequested, [&] { order << "applied"; });
     QObject::connect(form.get(), &TFormSchnitt::SaveRequested, [&] { order << "save"; });
     form->BtnSaveClick();
     EXPECT_EQ(order, (QStringList{"applied", "save"}));

@@ -1,0 +1,399 @@
+#include "BusDispatcher.h"
+
+#include "Clock.h"
+
+int NextBaudIndex(int i)
+{
+    if (i >= B_115200)
+        return B_1200;
+    return i + 1 == B_56000 ? B_57600 : i + 1;
+}
+
+bool IsVersionAnswer(const QByteArray &capture)
+{
+    return capture.contains("VER") || capture.contains("<<");
+}
+
+void HangUpOrAbort(TRS232Modem &modem)
+{
+    if (modem.ModulStatus() == moIdle || modem.ModulStatus() == moWaitConnect)
+        modem.HangUp();
+    else
+        modem.AbortDial();
+}
+
+BusDispatcher::BusDispatcher(QObject *parent) : QObject(parent), m_transfer(m_port, m_log)
+{
+    m_quietTimer.setSingleShot(true);
+    connect(&m_quietTimer, &QTimer::timeout, this, &BusDispatcher::DispatchNextRequest);
+    connect(&m_transfer, &BusTransfer::ReplyReady, this, &BusDispatcher::DeliverReply, Qt::QueuedConnection);
+    connect(&m_transfer, &BusTransfer::TerminalEcho, this, &BusDispatcher::TerminalEcho, Qt::QueuedConnection);
+    m_port.OnReceive = [this](int count) { m_transfer.Receive(count); };
+    m_port.OnLineLost = [this](const QString &error) { OnOwnThread([this, error] { LineLost(error); }); };
+    m_transfer.OnIdleBytes = [this](const QByteArray &bytes) { m_port.HandleBytes(bytes); };
+    BindClientEvents();
+    BindModemEvents();
+}
+
+BusDispatcher::~BusDispatcher()
+{
+    // The reader thread ends before the members it calls into go.
+    m_port.SetPort(0);
+}
+
+void BusDispatcher::Apply(const ServerSettings &settings)
+{
+    ApplyToPort(settings);
+    if (m_port.Port() == 0)
+        m_log.Message("ERR: " + m_port.ErrString(), true);
+}
+
+void BusDispatcher::ApplyToPort(const ServerSettings &settings)
+{
+    if (m_port.ModulStatus() != moIdle || m_port.ConnectStatus() == stOnLine)
+        HangUpOrAbort(m_port);
+    m_port.SetBaudRate(settings.baudRate);
+    m_port.SetParity(settings.parity);
+    m_port.SetHandshake(settings.handshake);
+    m_port.SetStopBits(settings.stopBits);
+    m_port.SetDevice(settings.device);
+    m_port.SetUSB(settings.usb);
+    m_port.SetSleeptime(settings.sleepTime);
+    m_port.SetCommEvents(settings.CommEvents());
+    m_port.SetPort(settings.comPort);
+    TModemCommands modem = m_port.Commands();
+    modem.CmdHangUp = "ATH";
+    modem.CmdInit = settings.initCmd;
+    modem.CmdDial = settings.dialCmd;
+    modem.DialType = settings.dialType;
+    modem.CmdPreDial = settings.preDial;
+    modem.WaitConnect = settings.waitConnect;
+    modem.WaitRedial = settings.waitRedial;
+    m_port.SetCommands(modem);
+    m_settings = settings;
+    m_log.SetWriteCheck(settings.writeCheck);
+    PostSendNext();
+}
+
+ServerSettings BusDispatcher::Current() const
+{
+    ServerSettings s = WithPortValues(m_settings, m_port);
+    if (m_clients.ServerPort() != 0)
+        s.tcpPort = m_clients.ServerPort();
+    return s;
+}
+
+void BusDispatcher::Start(const ServerSettings &settings)
+{
+    m_log.SetProtokoll(settings.protokoll);
+    ApplyToPort(settings);
+    emit PortText(m_port.SeriString());
+    emit LineState(3, "DSR " + SignalName(m_port.DSRState()));
+    emit LineState(4, "CTS " + SignalName(m_port.CTSState()));
+    emit LineState(5, "CD " + SignalName(m_port.CDState()));
+}
+
+void BusDispatcher::SetIdle()
+{
+    m_transfer.SetState(Idle);
+    m_port.PurgeRx();
+}
+
+void BusDispatcher::Close()
+{
+    programClock().pause(200);
+    m_port.PurgeRx();
+    m_port.PurgeTx();
+    programClock().pause(200);
+    m_port.SetPort(0);
+    programClock().pause(200);
+    m_clients.CloseAll();
+}
+
+void BusDispatcher::BindClientEvents()
+{
+    ClientConnections *c = &m_clients;
+    connect(c, &ClientConnections::ClientConnected, this, [this](quint64, const QString &peer, int count) {
+        m_log.Message(QString("CONNECT: %1 / %2").arg(peer).arg(count), true);
+    });
+    connect(c, &ClientConnections::ClientDisconnected, this,
+            [this](quint64, const QString &peer, int count) { HandleDisconnect(peer, count); });
+    connect(c, &ClientConnections::ClientError, this,
+            [this](const QString &peer) { m_log.Message(QString("TCP/IP-ERROR: %1").arg(peer), true); });
+    connect(c, &ClientConnections::RequestReceived, this, &BusDispatcher::HandleRequest);
+    connect(c, &ClientConnections::ControlReceived, this, &BusDispatcher::HandleControl);
+    connect(c, &ClientConnections::InputDropped, this, [this](const QString &peer, int bytes) {
+        m_log.Message(QString("LINE TOO LONG: %1 cut at %2 Byte").arg(peer).arg(bytes), true);
+    });
+    connect(c, &ClientConnections::ClientRefused, this, [this](const QString &peer, int maxClients) {
+        m_log.Message(QString("REFUSED: %1 (%2 clients)").arg(peer).arg(maxClients), true);
+    });
+    connect(c, &ClientConnections::OutputOverflow, this, [this](const QString &peer, qint64 unsent) {
+        m_log.Message(QString("CLIENT NOT READING: %1 dropped with %2 Byte unsent").arg(peer).arg(unsent), true);
+    });
+}
+
+void BusDispatcher::HandleRequest(quint64 id, const QString &peer, int mode, const QByteArray &text)
+{
+    m_log.Message(QString("FROM CLIENT: %1 %2").arg(peer, ShownCommand(text)), false);
+    if (!m_queue.Push(Request{KindClient, mode, id, text}))
+        m_log.Message(QString("QUEUE FULL: %1 request dropped").arg(peer), true);
+    PostSendNext();
+}
+
+void BusDispatcher::HandleControl(quint64 id, const QString &peer, char control)
+{
+    if (control == Bus::CAN) {
+        // Only the client whose request is on the bus stops the transfer.
+        if (id == m_busConnection && m_busConnection != 0 && !m_transfer.IsReady())
+            CancelTransfer();
+        else
+            m_log.Message(QString("CANCEL IGNORED: %1").arg(peer), true);
+    } else if (control == 'S' && IsLocalPeer(peer)) {
+        emit SettingsRequested();
+    }
+}
+
+void BusDispatcher::HandleDisconnect(const QString &peer, int count)
+{
+    m_log.Message(QString("DISCONNECT: %1 / %2").arg(peer).arg(count), true);
+    if (count == 0 && m_settings.autoProgEnde)
+        QMetaObject::invokeMethod(this, &BusDispatcher::CloseRequested, Qt::QueuedConnection);
+}
+
+void BusDispatcher::QueueTerminalLine(const QByteArray &text)
+{
+    m_queue.Push(Request{KindTerminal, 1, 0, text});
+}
+
+void BusDispatcher::PostSendNext()
+{
+    QMetaObject::invokeMethod(this, &BusDispatcher::DispatchNextRequest, Qt::QueuedConnection);
+}
+
+void BusDispatcher::DispatchNextRequest()
+{
+    if (m_port.Port() == 0 || m_queue.IsEmpty() || !m_transfer.IsReady())
+        return;
+    if (const int64_t wait = m_transfer.QuietTimeLeft(); wait > 0) {
+        m_quietTimer.start(int(wait));
+        return;
+    }
+    const Request request = m_queue.TakeFirst();
+    m_busConnection = request.kind == KindClient ? request.connection : 0;
+    if (m_transfer.Start(request, m_settings.checksum))
+        return;
+    m_log.Message(QString("COMMAND TOO LONG: %1 Byte").arg(request.text.size()), true);
+    const QByteArray tooLong = "<<COMMAND TOO LONG>>";
+    if (request.kind == KindClient)
+        DeliverClientReply(ReplyChunk{0, request.kind, request.connection, true, true, tooLong});
+    else
+        emit TerminalReply(tooLong, true);
+    PostSendNext();
+}
+
+void BusDispatcher::DeliverReply(const ReplyChunk &chunk)
+{
+    if (!m_transfer.Accept(chunk))
+        return;   // the request was given up meanwhile
+    if (chunk.kind == KindClient) {
+        DeliverClientReply(chunk);
+    } else {
+        emit TerminalReply(chunk.text, chunk.firstPart);
+        m_log.Message(QString("TO TERM: %1 Byte").arg(chunk.text.size()), false);
+    }
+    if (chunk.complete)
+        PostSendNext();
+}
+
+void BusDispatcher::DeliverClientReply(const ReplyChunk &chunk)
+{
+    const QString peer = m_clients.Peer(chunk.connection);
+    const QByteArray bytes = (chunk.firstPart ? QByteArray("\r\n") : QByteArray()) + chunk.text + Bus::SUB;
+    if (m_clients.Send(chunk.connection, bytes)) {
+        m_log.Message(QString("DATA TO: %1").arg(peer), false);
+        m_repliesSent += chunk.text.count("\r\n") + (chunk.firstPart ? 1 : 0);
+    }
+}
+
+void BusDispatcher::CancelTransfer()
+{
+    m_transfer.Cancel();
+    programClock().pause(50);
+    if (m_port.InResponseMode()) {
+        m_port.Write("\r", 1);
+    } else {
+        emit TerminalEnter();
+        PostSendNext();
+    }
+}
+
+void BusDispatcher::Tick()
+{
+    if (m_lostPort > 0)
+        ReopenLostLine();
+    if (m_adjusting) {
+        AdjustmentStep();
+        return;
+    }
+    const BusStatus s = m_transfer.Status();
+    emit BusText(QString("%1 %2/%3/%4/%5").arg(StateName(s.state)).arg(s.framesWritten).arg(m_repliesSent)
+                     .arg(s.timeouts).arg(programClock().tickMs() - s.lastActivity));
+    if (m_port.ModulStatus() != moIdle || !m_transfer.CheckTimeout(m_settings.ulanTimeout))
+        return;
+    m_queue.Clear();
+    if (m_settings.autoAbgleich)
+        ToggleAdjustment();
+    else
+        PostSendNext();
+}
+
+void BusDispatcher::ToggleAdjustment()
+{
+    m_adjusting = !m_adjusting;
+    m_transfer.SetCapture(m_adjusting);
+    if (m_adjusting) {
+        m_adjustStart = programClock().tickMs();
+        m_log.Message("AUTO STARTED", true);
+    }
+}
+
+// Each rate gets one bus timeout to answer the raw "VER" line.
+void BusDispatcher::AdjustmentStep()
+{
+    m_transfer.SetState(ULANAbgl);
+    if (programClock().tickMs() - m_adjustStart <= m_settings.ulanTimeout)
+        return;
+    if (IsVersionAnswer(m_transfer.TakeCapture())) {
+        m_log.Message("Success: " + m_port.SeriString(), true);
+        emit PortText(m_port.SeriString());
+        emit AdjustmentCaption(m_port.SeriString());
+        m_adjusting = false;
+        m_settings.baudRate = m_port.BaudRate();
+        m_transfer.SetCapture(false);
+        m_transfer.SetState(Idle);
+        CancelTransfer();
+        return;
+    }
+    emit PortText("automatic adjustment");
+    emit AdjustmentCaption("Test: " + m_port.SeriString());
+    m_adjustStart = programClock().tickMs();
+    m_baudIndex = NextBaudIndex(m_baudIndex);
+    m_port.PurgeRx();
+    m_port.PurgeTx();
+    programClock().pause(250);
+    m_port.SetBaudRate(TBaudRate(m_baudIndex));
+    m_log.Message("adjustment: " + m_port.SeriString(), true);
+    m_port.Write("VER\n", 4);
+}
+
+void BusDispatcher::DialOrHangUp(const QString &number)
+{
+    if (m_port.ConnectStatus() == stOnLine || m_port.ModulStatus() != moIdle) {
+        HangUpOrAbort(m_port);
+        return;
+    }
+    m_port.Init();
+    m_port.Dial(number);
+}
+
+void BusDispatcher::HangUp()
+{
+    HangUpOrAbort(m_port);
+}
+
+// The device has gone: it is closed, and opened again every few seconds until it is back.
+void BusDispatcher::LineLost(const QString &error)
+{
+    const QString device = m_port.Device();
+    m_lostPort = m_port.Port();
+    m_port.SetPort(0);
+    m_transfer.SetState(Dumm);
+    m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
+    m_log.Message(QString("LINE LOST: %1 (%2)").arg(device, error), true);
+    emit PortText("LINE LOST: " + device);
+}
+
+void BusDispatcher::ReopenLostLine()
+{
+    if (programClock().tickMs() < m_reopenAt)
+        return;
+    m_port.SetPort(m_lostPort);
+    if (m_port.Port() == 0) {
+        m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
+        return;
+    }
+    m_lostPort = 0;
+    m_log.Message("LINE BACK: " + m_port.Device(), true);
+    emit PortText(m_port.SeriString());
+    m_transfer.SetState(Idle);
+    PostSendNext();
+}
+
+void BusDispatcher::OnOwnThread(std::function<void()> f)
+{
+    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+}
+
+void BusDispatcher::BindModemEvents()
+{
+    TRS232Modem &m = m_port;
+    const auto carrier = [this](TSignalStat s, bool withLog) {
+        if (withLog)
+            m_log.Message("CD: " + SignalName(s), true);
+        emit LineState(5, "CD " + SignalName(s));
+    };
+    m.OnDSR = [this](TSignalStat s) {
+        OnOwnThread([this, s] {
+            m_log.Message("DSR " + SignalName(s), false);
+            emit LineState(3, "DSR " + SignalName(s));
+        });
+    };
+    m.OnCTS = [this](TSignalStat s) {
+        OnOwnThread([this, s] {
+            m_log.Message("CTS " + SignalName(s), false);
+            emit LineState(4, "CTS " + SignalName(s));
+        });
+    };
+    m.OnCD = [this, carrier](TSignalStat s) { OnOwnThread([carrier, s] { carrier(s, false); }); };
+    m.ShowCarrierState = [this, carrier](TSignalStat s, bool withLog) {
+        OnOwnThread([carrier, s, withLog] { carrier(s, withLog); });
+    };
+    m.OnRING = [this](TSignalStat s) {
+        OnOwnThread([this, s] {
+            const int64_t now = programClock().tickMs();
+            if (now - m_lastRing < 2000)
+                return;
+            m_lastRing = now;
+            m_log.Message("RING: " + SignalName(s), true);
+            emit ModemStep(s == SignalOn ? "MODEM RING" : QString());
+        });
+    };
+    m.OnError = [this](const QString &error) {
+        OnOwnThread([this, error] { m_log.Message("SERI:" + error, !m_adjusting); });
+    };
+    // The modem's steps: a log line, a status text of the settings dialog, and the state.
+    const auto step = [this](QString logLine, QString status, ServerState state) {
+        OnOwnThread([this, logLine, status, state] {
+            if (state != Dumm)
+                m_transfer.SetState(state);
+            if (state == ModCon || state == ModDC)
+                m_transfer.ClearReceived();
+            if (!logLine.isEmpty())
+                m_log.Message(logLine, true);
+            emit ModemStep(status);
+        });
+    };
+    m.OnStartDialing = [step](const QString &text) { step("START DIALING: " + text, "MODEM DIAL: " + text, ModDial); };
+    m.OnDialTime = [step](int seconds) { step(QString(), QString("MODEM DIAL: %1 Sec.").arg(seconds), ModDial); };
+    m.OnWaitTime = [step](int seconds) { step(QString(), QString("MODEM WAITTIME: %1 Sek.").arg(seconds), ModDial); };
+    m.OnConnectTime = [step](int seconds) { step(QString(), QString("MODEM CONNECT: %1 Sec.").arg(seconds), Dumm); };
+    m.OnTimeout = [step](const QString &line) { step("TIMEOUT " + line, "MODEM TIMEOUT", Dumm); };
+    m.OnBusy = [step](const QString &) { step("BUSY", "MODEM BUSY", Dumm); };
+    m.OnConnect = [this, step](const QString &line) {
+        step(QString("%1 %2 %3").arg(StateName(ModCon)).arg(m_port.ConnectSpeed()).arg(line), "MODEM CONNECT", ModCon);
+    };
+    m.OnDisconnect = [step](const QString &line) {
+        step(QString("%1 %2").arg(StateName(ModDC), line), "MODEM DISCONNECT", ModDC);
+    };
+}

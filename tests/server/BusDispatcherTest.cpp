@@ -1,0 +1,142 @@
+// The data path without a window: client connections, queue, bus transfer and port against the
+// station simulator, with the fake clock for the one-second supervision.
+#include "BusDispatcher.h"
+#include "Clock.h"
+#include "StationSim.h"
+#include "TestSupport.h"
+
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Dispatcher : ::testing::Test
+{
+    StationSim sim;
+    FakeClock fake;
+    std::unique_ptr<BusDispatcher> dispatcher;
+    ServerSettings settings;
+    QTcpSocket client;
+    QByteArray got;
+
+    void SetUp() override
+    {
+        setProgramClock(&fake);
+        settings.tcpPort = 0;
+        settings.autoProgEnde = false;
+        settings.device = sim.slavePath();
+        settings.baudRate = B_9600;
+        settings.parity = ParityNone;
+        settings.stopBits = StopBitOne;
+        settings.handshake = HandshakeOff;
+        dispatcher = std::make_unique<BusDispatcher>();
+        dispatcher->Start(settings);
+        dispatcher->SetIdle();
+        ASSERT_TRUE(dispatcher->Clients().Listen(0));
+        QObject::connect(&client, &QTcpSocket::readyRead, [this] { got += client.readAll(); });
+        client.connectToHost("127.0.0.1", dispatcher->Clients().ServerPort());
+        ASSERT_TRUE(WaitFor([this] { return client.state() == QAbstractSocket::ConnectedState; }));
+    }
+    void TearDown() override
+    {
+        dispatcher.reset();
+        setProgramClock(nullptr);
+    }
+    QByteArray Reply()
+    {
+        WaitFor([&] { return got.contains('\x1a'); });
+        return std::exchange(got, {});
+    }
+};
+
+} // namespace
+
+TEST_F(Dispatcher, CarriesClientAndTerminalRequestsToTheStationAndBack)
+{
+    QSignalSpy terminal(dispatcher.get(), &BusDispatcher::TerminalReply);
+    client.write("\x02VER\n");
+    EXPECT_EQ(Reply(), QByteArray("\r\nR7222 V3.12\x1a"));
+    dispatcher->QueueTerminalLine("B: ver.");
+    dispatcher->PostSendNext();
+    ASSERT_TRUE(WaitFor([&] { return terminal.count() == 1; }));
+    EXPECT_EQ(terminal.at(0).at(0).toByteArray(), QByteArray("R7221 V2.40\r\nA1>"));
+    EXPECT_TRUE(terminal.at(0).at(1).toBool());
+    EXPECT_EQ(dispatcher->Status().state, Idle);
+}
+
+TEST_F(Dispatcher, ASilentBusIsGivenUpOnTheTickAfterTheTimeout)
+{
+    QSignalSpy busText(dispatcher.get(), &BusDispatcher::BusText);
+    sim.injectFaults({StationSim::Fault::Silence});
+    client.write("\x02VER\n");
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 1; }));
+    fake.advance(settings.ulanTimeout);
+    dispatcher->Tick();
+    EXPECT_EQ(dispatcher->Status().timeouts, 0);
+    fake.advance(1);
+    dispatcher->Tick();
+    EXPECT_EQ(dispatcher->Status().timeouts, 1);
+    EXPECT_EQ(busText.last().at(0).toString(), QString("ULANWait 1/0/0/%1").arg(settings.ulanTimeout + 1));
+    fake.advance(BusTransfer::QuietGapMs);
+    client.write("\x02VER\n");
+    EXPECT_EQ(Reply(), QByteArray("\r\nR7222 V3.12\x1a"));
+}
+
+TEST_F(Dispatcher, ACancelStopsTheStationAndAsksForTheTerminalsEnter)
+{
+    QSignalSpy enter(dispatcher.get(), &BusDispatcher::TerminalEnter);
+    sim.injectFaults({StationSim::Fault::Silence});
+    client.write("\x02" "dirn\r\x1a");
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 1; }));
+    client.write("\x03\x18\x1a");
+    ASSERT_TRUE(WaitFor([&] { return enter.count() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return sim.received().contains('\x18'); }));
+    const QByteArray reply = Reply();
+    EXPECT_TRUE(reply.endsWith("A1>\x1a")) << reply.toStdString() << sim.received().toStdString();
+}
+
+TEST_F(Dispatcher, AppliedSettingsReachThePortAndTheModem)
+{
+    ServerSettings changed = dispatcher->Current();
+    EXPECT_EQ(changed.device, sim.slavePath());
+    changed.baudRate = B_19200;
+    changed.parity = ParityEven;
+    changed.dialCmd = "ATD";
+    changed.dialType = diPuls;
+    changed.waitRedial = 25;
+    changed.ulanTimeout = 9000;
+    dispatcher->Apply(changed);
+    TRS232Modem &port = dispatcher->Port();
+    EXPECT_EQ(port.BaudRate(), B_19200);
+    EXPECT_EQ(port.Parity(), ParityEven);
+    EXPECT_TRUE(WaitFor([&] { return sim.slaveBaud() == 19200; }));
+    EXPECT_EQ(port.Commands().CmdDial, "ATD");
+    EXPECT_EQ(port.Commands().DialType, diPuls);
+    EXPECT_EQ(port.Commands().WaitRedial, 25);
+    EXPECT_EQ(dispatcher->Settings().ulanTimeout, 9000);
+    const ServerSettings back = dispatcher->Current();
+    EXPECT_EQ(back.baudRate, B_19200);
+    EXPECT_EQ(back.dialCmd, "ATD");
+    EXPECT_EQ(back.tcpPort, dispatcher->Clients().ServerPort());
+
+    // Another port that does not open is reported; requests then wait.
+    QStringList lines;
+    QObject::connect(&dispatcher->Log(), &ServerLog::MemoLine, [&](const QString &l) { lines << l.section(' ', 1); });
+    changed.device = "/nonexistent/tty";
+    changed.comPort = 2;
+    dispatcher->Apply(changed);
+    EXPECT_EQ(port.Port(), 0);
+    EXPECT_EQ(lines, QStringList{"ERR: No such file or directory"});
+    client.write("\x02VER\n");
+    EXPECT_TRUE(WaitFor([&] { return dispatcher->QueueCount() == 1; }));
+}
+
+TEST(Dispatch, TheHangUpOrAbortDecision)
+{
+    TRS232Modem modem;
+    // Idle and offline: hanging up drops DTR and finds no carrier, without a port.
+    HangUpOrAbort(modem);
+    EXPECT_EQ(modem.ConnectStatus(), stOffLine);
+    EXPECT_EQ(modem.ModulStatus(), moIdle);
+}
