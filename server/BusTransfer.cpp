@@ -61,17 +61,17 @@ void BusTransfer::WriteRequestFrame()
     ++m_framesWritten;
 }
 
-// Lock held: hands the reply text on; a complete reply ends the parsing for this request.
-void BusTransfer::Finish(QByteArray text, bool complete)
+// Lock held: the reply chunk to hand on once the lock is released; a complete one ends the
+// parsing for this request.
+ReplyChunk BusTransfer::Finish(QByteArray text, bool complete)
 {
-    ReplyChunk chunk{m_cur.serial, m_cur.kind, m_cur.connection, m_cur.firstPart, complete,
-                     std::move(text)};
+    ReplyChunk chunk{m_cur.serial, m_cur.kind, m_cur.connection, m_cur.firstPart, complete, std::move(text)};
     m_cur.firstPart = false;
     if (complete) {
         m_cur.replyDone = true;
         m_reply.received.clear();
     }
-    emit ReplyReady(chunk);
+    return chunk;
 }
 
 bool BusTransfer::Accept(const ReplyChunk &chunk)
@@ -86,16 +86,32 @@ bool BusTransfer::Accept(const ReplyChunk &chunk)
 
 void BusTransfer::Receive(int count)
 {
-    std::lock_guard lock(m_mutex);
+    QByteArray idle;                  // bytes while no request is on the bus
+    std::optional<ReplyChunk> chunk;
+    {
+        std::lock_guard lock(m_mutex);
+        chunk = Take(count, idle);
+    }
+    // Outside the lock: the modem takes its own, and the receivers run later on the main thread.
+    if (chunk)
+        emit ReplyReady(*chunk);
+    if (!idle.isEmpty()) {
+        if (OnIdleBytes)
+            OnIdleBytes(idle);
+        emit TerminalEcho(idle);
+    }
+}
+
+// Lock held.
+std::optional<ReplyChunk> BusTransfer::Take(int count, QByteArray &idle)
+{
     m_lastActivity = programClock().tickMs();
     QByteArray batch = m_port.ReadAll(count);
     if (m_cur.ready || m_cur.replyDone) {
         if (m_capturing)
             m_capture = (m_capture + batch.toUpper()).right(Bus::MaxReceive);
-        if (OnIdleBytes)
-            OnIdleBytes(batch);
-        emit TerminalEcho(batch);
-        return;
+        idle = std::move(batch);
+        return std::nullopt;
     }
     m_state = ULANWait;
     // A zero byte ends what is taken from a batch.
@@ -106,8 +122,7 @@ void BusTransfer::Receive(int count)
     if (m_reply.received.size() > Bus::MaxReceive) {
         m_log.Message(QString("RECEIVE OVERFLOW: %1 Byte").arg(m_reply.received.size()), true);
         m_port.PurgeRx();
-        Finish("<<UNDEFINED>>", true);
-        return;
+        return Finish("<<UNDEFINED>>", true);
     }
     const auto log = [this](const QString &text, LogTo to) { m_log.Message(text, to); };
     switch (ParseBusReply(m_reply, log)) {
@@ -117,16 +132,14 @@ void BusTransfer::Receive(int count)
         WriteRequestFrame();
         break;
     case ParseOutcome::PartReady:
-        Finish(std::exchange(m_reply.replyText, {}), false);
-        break;
+        return Finish(std::exchange(m_reply.replyText, {}), false);
     case ParseOutcome::Accepted:
         m_state = Idle;
-        Finish(std::exchange(m_reply.replyText, {}), true);
-        break;
+        return Finish(std::exchange(m_reply.replyText, {}), true);
     case ParseOutcome::Failed:
-        Finish(std::exchange(m_reply.replyText, {}), true);
-        break;
+        return Finish(std::exchange(m_reply.replyText, {}), true);
     }
+    return std::nullopt;
 }
 
 void BusTransfer::Cancel()

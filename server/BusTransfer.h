@@ -2,7 +2,12 @@
 // The request on the bus: its frame, the bytes received for it, retries, cancel and the bus
 // timeout. The serial reader thread hands received bytes in; replies leave as queued signals
 // that carry the serial number of their request, so a reply of a request given up is dropped.
-// One mutex guards the request, the receive data, the reply text and the port's write side.
+//
+// Threads: m_mutex guards the request, the receive data and the reply text; it is held for the
+// whole of each call below, which may write to the port and the log. Lock order: this
+// m_mutex, then the port's write lock (TRS232Main), then the log file's lock (LogFile); the
+// modem's lock (TRS232Modem) is never taken while m_mutex is held. No callback and no signal
+// runs while m_mutex is held: Receive hands replies and idle bytes on after releasing it.
 
 #include "BusFrame.h"
 #include "PasswordMask.h"
@@ -12,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 class ServerLog;
 class TRS232Main;
@@ -89,7 +95,8 @@ private:
         int64_t writeTime = 0;
     };
     void WriteRequestFrame();
-    void Finish(QByteArray text, bool complete);
+    std::optional<ReplyChunk> Take(int count, QByteArray &idle);
+    ReplyChunk Finish(QByteArray text, bool complete);
 
     TRS232Main &m_port;
     ServerLog &m_log;

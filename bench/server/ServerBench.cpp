@@ -2,6 +2,7 @@
 // direct round trip of the same frame on a pseudo-terminal (the limit of this machine); and the
 // framing and reply parsing alone. Multi-line requests are used: their frame ends with CR, so
 // the simulator answers at once instead of waiting to see whether a CR follows.
+#include "BusDispatcher.h"
 #include "BusFrame.h"
 #include "ServerIni.h"
 #include "StationSim.h"
@@ -13,7 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,6 +83,64 @@ void BM_ThroughServer(benchmark::State &state)
     ProgramFolder::setDataFolderForTests(QString());
 }
 
+// Round trips through the dispatcher (no window): range(0) clients each send a request and wait
+// for its reply; range(1) idle connections stand beside them; range(2) 1 writes the log with
+// the bus traffic.
+void BM_RoundTrips(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    StationSim sim;
+    ServerSettings settings;
+    settings.tcpPort = 0;
+    settings.autoProgEnde = false;
+    settings.device = sim.slavePath();
+    settings.baudRate = B_9600;
+    settings.parity = ParityNone;
+    settings.stopBits = StopBitOne;
+    settings.handshake = HandshakeOff;
+    settings.protokoll = state.range(2) != 0;
+    BusDispatcher dispatcher;
+    dispatcher.Log().File().setFileName(dir.filePath("DULANIP.LOG"));
+    dispatcher.Log().SetBusTraffic(settings.protokoll);
+    dispatcher.Start(settings);
+    dispatcher.SetIdle();
+    dispatcher.Clients().Listen(0);
+    const quint16 port = dispatcher.Clients().ServerPort();
+    std::vector<int> idle;
+    for (int64_t i = 0; i < state.range(1); ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        idle.push_back(fd);
+    }
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        clients.push_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost("127.0.0.1", port);
+        clients.back()->waitForConnected(2000);
+    }
+    while (dispatcher.Clients().Count() < int(state.range(0) + state.range(1)))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (auto _ : state) {
+        for (auto &c : clients)
+            c->write("\x02VER\r\x1a");
+        for (auto &c : clients) {
+            QByteArray got;
+            while (!got.contains('\x1a')) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                got += c->readAll();
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    clients.clear();
+    for (int fd : idle)
+        ::close(fd);
+}
+
 void BM_BuildRequestFrame(benchmark::State &state)
 {
     const QByteArray text = "\x02" "B: Kanal## **";
@@ -109,12 +172,22 @@ void BM_ParseMultiLineReply(benchmark::State &state)
 
 BENCHMARK(BM_DirectPtyRoundTrip)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ThroughServer)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RoundTrips)
+    ->ArgNames({"clients", "idle", "log"})
+    ->ArgsProduct({{1, 10, 100}, {0, 1000}, {0, 1}})
+    ->UseRealTime()
+    ->MinTime(1.0);
 BENCHMARK(BM_BuildRequestFrame);
 BENCHMARK(BM_ParseMultiLineReply);
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // The idle connections and their server sides need more descriptors than the usual 1,024.
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
