@@ -98,12 +98,6 @@ TStationForm::TStationForm(ChildHost &host, int captionId, int helpContext, bool
     PopupMenu1 = new QMenu(this);
     Commands = new GridCommands(this, [this] { return PopupGrid(); });
     Commands->OnError = [this](const QString &text) { ShowError(text); };
-    Commands->Attach(PopupMenu1, GridCommands::CellCopy, CellCopy, PopupHelpContext);
-    Commands->Attach(PopupMenu1, GridCommands::CellPaste, CellPaste, PopupHelpContext);
-    Commands->Attach(PopupMenu1, GridCommands::TableCopy, TableCopy, PopupHelpContext);
-    Commands->Attach(PopupMenu1, GridCommands::RowCopy, RowCopy, PopupHelpContext);
-    Commands->Attach(PopupMenu1, GridCommands::ColumnFill, ColumnFill, PopupHelpContext);
-    Commands->Attach(PopupMenu1, GridCommands::Restore, Restore, PopupHelpContext);
     SendenAn1 = PopupMenu1->addMenu(QString());
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Guard([this] { PopupMenu1Popup(); }); });
 
@@ -129,6 +123,17 @@ void TStationForm::AddPage(QWidget *page)
 
 void TStationForm::AddGridPage(TParaGrid *grid)
 {
+    if (m_grids.empty()) {
+        // The grid commands stand before "Senden an".
+        PopupMenu1->removeAction(SendenAn1->menuAction());
+        Commands->Attach(PopupMenu1, GridCommands::CellCopy, CellCopy, PopupHelpContext);
+        Commands->Attach(PopupMenu1, GridCommands::CellPaste, CellPaste, PopupHelpContext);
+        Commands->Attach(PopupMenu1, GridCommands::TableCopy, TableCopy, PopupHelpContext);
+        Commands->Attach(PopupMenu1, GridCommands::RowCopy, RowCopy, PopupHelpContext);
+        Commands->Attach(PopupMenu1, GridCommands::ColumnFill, ColumnFill, PopupHelpContext);
+        Commands->Attach(PopupMenu1, GridCommands::Restore, Restore, PopupHelpContext);
+        PopupMenu1->addAction(SendenAn1->menuAction());
+    }
     AddPage(grid);
     m_grids.push_back(grid);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -137,6 +142,13 @@ void TStationForm::AddGridPage(TParaGrid *grid)
         PopupMenu1->exec(grid->viewport()->mapToGlobal(pos));
     });
     grid->viewport()->installEventFilter(this);
+}
+
+void TStationForm::AddPagePopup(QWidget *page)
+{
+    page->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(page, &QWidget::customContextMenuRequested, this,
+            [this, page](const QPoint &pos) { PopupMenu1->exec(page->mapToGlobal(pos)); });
 }
 
 void TStationForm::SetToolBar(const std::vector<ToolButton> &buttons, ToolRows rows)
@@ -402,7 +414,7 @@ void TStationForm::QueueWriteCommands(bool allValues)
     QueueWrites(allValues);
     for (const CommandRecord &record : m_steps.StepList)
         if (record.Text.contains(QLatin1Char('=')))
-            Memo1->appendPlainText(record.Text);
+            Memo1->appendPlainText(WriteMemoLine(record));
 }
 
 void TStationForm::ComboBox1Change()

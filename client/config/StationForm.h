@@ -108,6 +108,8 @@ protected:
     // six buttons do not fit, then FinishCreate.
     void AddGridPage(TParaGrid *grid);
     void AddPage(QWidget *page);
+    // PopupMenu1 opens on a page of the window's own controls too (grid pages have it).
+    void AddPagePopup(QWidget *page);
     void SetToolBar(const std::vector<ToolButton> &buttons, ToolRows rows);
     void FinishCreate();
 
@@ -127,6 +129,10 @@ protected:
     // The write commands of QueueWriteCommands (default: every writable bound column in step
     // order).
     virtual void QueueWrites(bool allValues) { m_steps.QueueGridWrites(allValues); }
+    // The memo line of a queued write command.
+    virtual QString WriteMemoLine(const CommandRecord &record) const { return record.Text; }
+    // Every value to its empty state: data cells to "0" (a refused load, a new station).
+    virtual void ZeroAll();
     // The identification named the station and the grids were zeroed: grid set-up by the model.
     virtual void StationIdentified() {}
     // The last step's reply was handled (ready or no access).
@@ -150,7 +156,6 @@ private:
     const std::vector<uint8_t> &Row(ToolbarState state) const;
     void UpdateFileButtons();
     void Identified();
-    void ZeroAll();
     TParaGrid *PopupGrid() const;
     QString ChooseFile(int textId, bool save);
 
