@@ -1,5 +1,6 @@
 #include "WindowCatalog.h"
 
+#include "AllgForm.h"
 #include "KanalForm.h"
 #include "RelaisForm.h"
 #include "Terminal.h"
@@ -36,7 +37,7 @@ const std::vector<WindowKindEntry> &WindowCatalog()
         {.kind = wkWerte, .menuItem = &M::Archiv},
         {.kind = wkZaehl, .create = Create<TZaehlForm>, .menuItem = &M::Zaehler},
         {.kind = wkZeit, .menuItem = &M::DatumUhrzeit},
-        {.kind = wkAllg, .menuItem = &M::AllParameter, .toolButton = &M::ToolButton4},
+        {.kind = wkAllg, .create = Create<TAllgForm>, .menuItem = &M::AllParameter, .toolButton = &M::ToolButton4},
         {.kind = wkPanel, .menuItem = &M::Panel, .toolButton = &M::ToolButton3},
         {.kind = wkKanal, .create = Create<TKanalForm>, .menuItem = &M::Kanal},
         {.kind = wkLan, .menuItem = &M::LAN},

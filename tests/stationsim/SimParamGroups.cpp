@@ -80,6 +80,24 @@ const std::vector<SimParamGroup> &SimParamGroups()
         {.keyword = "Kanal", .values = {"Netz", "Kessel", "Pumpe", "Licht"}, .models = "R7222"},
         {.keyword = "Kanal", .values = {"Zaehler1", "Zaehler2"}, .models = "R7221"},
         {.keyword = "EEinh", .values = {"kWh", "kWh", "m3", "kWh"}, .models = "R7222"},
+        // General parameters window: one row each; "MonBeg" is the month the year starts (row 0)
+        // and the day each month starts (rows 1..12).
+        {.keyword = "Station", .values = {"KESSEL1"}},
+        {.keyword = "Gruppe", .values = {"HAUS2"}},
+        {.keyword = "Sprache", .values = {"Englisch"}},
+        {.keyword = "Datumformat", .values = {"tt.mm.jj"}},
+        {.keyword = "Intervall", .values = {"900"}},
+        {.keyword = "IQ", .values = {"99:Zeit"}},
+        {.keyword = "TQ", .values = {"100:Prog"}},
+        {.keyword = "Teinh", .values = {"EUR"}},
+        {.keyword = "Tfix", .values = {"2"}},
+        {.keyword = "Kostfak1", .values = {"1.5"}},
+        {.keyword = "Kostfak2", .values = {"0.8"}},
+        {.keyword = "Pegel", .values = {"1"}},
+        {.keyword = "Statcheck", .values = {"0"}},
+        {.keyword = "TagBeg", .values = {"06:00:00"}},
+        {.keyword = "MonBeg@", .values = {"1"}},
+        {.keyword = "MonBeg", .rows = 13, .values = {"4"}, .pattern = "1", .firstRow = 0},
     }));
     return groups;
 }

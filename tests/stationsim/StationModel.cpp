@@ -254,6 +254,8 @@ void StationModel::addBuiltIns()
             it->second.push_back(QString::number(c));
         return QStringList{"OK"};
     });
+    // "!" between the general parameters' queries gives no line.
+    addCommand("!", [](StationModel &, SimStation &, const QString &) { return QStringList(); });
     addCommand("?", [](StationModel &, SimStation &s, const QString &args) {
         const auto it = s.help.find(args.trimmed().toUpper());
         return it == s.help.end() ? QStringList{"<<NO HELP FOR " + args.trimmed() + ">>"}
