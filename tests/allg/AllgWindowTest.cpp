@@ -41,12 +41,9 @@ protected:
     void SetUp() override
     {
         setProgramClock(&fake);
-        ProgramFolder::setDataFolderForTests(dir.path());
-        IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
-        ini.WriteString("PROGRAMM", "HOST", "127.0.0.1");
-        ini.WriteString("PROGRAMM", "TCPIPPORT", QString::number(server.port()));
-        ini.WriteString("PROGRAMM", "TIMER", "5");
-        ini.WriteString("PROGRAMM", "LANGUAGE", QString::number(language));
+        WriteClientSettings(dir.path(), server.port());
+        IniFile(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI")
+            .WriteString("PROGRAMM", "LANGUAGE", QString::number(language));
         // Version lines that carry the station's name, as the stations give them.
         server.model.addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
             return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
