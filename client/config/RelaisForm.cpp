@@ -1,5 +1,6 @@
 #include "RelaisForm.h"
 
+#include "ClientTexts.h"
 #include "OXAunit.h"
 #include "ParaGrid.h"
 #include "StationIdent.h"
@@ -61,6 +62,11 @@ bool TRelaisForm::ReadLine(const CommandRecord &head, int index, const QString &
     for (int row = 1; row <= fields && row < RelaisDaten->RowCount(); ++row)
         RelaisDaten->SetCell(0, row, QStringLiteral("REL%1").arg(row));
     return true;
+}
+
+void TRelaisForm::ApplyWindowTexts()
+{
+    RelaisDaten->SetCell(0, 0, CaptionText(RelaisTextId::Columns));
 }
 
 int TRelaisForm::FileDialogTextId(const QWidget *page) const

@@ -28,6 +28,7 @@ public:
 protected:
     int FileDialogTextId(const QWidget *page) const override;
     void QueueWrites(bool allValues) override;
+    void ApplyWindowTexts() override;
 
 private:
     bool ReadLine(const CommandRecord &head, int index, const QString &line);

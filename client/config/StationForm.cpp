@@ -194,9 +194,9 @@ void TStationForm::ApplyTexts()
     const QList<QAction *> buttons = ToolButtons();
     for (int i = 0; i < buttons.size(); ++i)
         LangToolButton(buttons.at(i), m_buttonTexts.at(size_t(i)), QIcon(), true, buttons.at(i)->isEnabled());
-    // Column captions, the corner cell too, from their text numbers.
+    // Column captions from their text numbers; the corner cell is the window's.
     for (TParaGrid *grid : m_grids) {
-        for (int col = 0; col < grid->ColCount(); ++col) {
+        for (int col = 1; col < grid->ColCount(); ++col) {
             const TParaTabStyle style = grid->Style(col);
             if (style.CaptionId >= 0)
                 grid->SetColumnStyle(col, CaptionText(style.CaptionId), style);

@@ -1,5 +1,6 @@
 #include "ZaehlForm.h"
 
+#include "ClientTexts.h"
 #include "ParaGrid.h"
 #include "StationIdent.h"
 
@@ -72,6 +73,11 @@ bool TZaehlForm::ReadLine(const CommandRecord &head, int index, const QString &l
         }
     }
     return true;
+}
+
+void TZaehlForm::ApplyWindowTexts()
+{
+    ZaehlerGrid->SetCell(0, 0, CaptionText(ZaehlTextId::Columns));
 }
 
 int TZaehlForm::FileDialogTextId(const QWidget *page) const
