@@ -1,85 +1,81 @@
 // The general parameters window driven offscreen through the real main window and its server
 // session against the station simulator's stations.
 
-#include "AbfrKonfi.h"
 #include "AllgForm.h"
-#include "ClientTexts.h"
-#include "Clock.h"
 #include "IniFile.h"
-#include "MdiFrame.h"
-#include "ModalAnswers.h"
-#include "ProgramFolder.h"
-#include "SimLanServer.h"
-#include "TestSupport.h"
-#include "WindowCatalog.h"
+#include "StationWindowFixture.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QProgressBar>
 #include <QSpinBox>
+#include <QRegularExpression>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <memory>
+#include <map>
 
 namespace {
 
-class AllgWindowTest : public ::testing::Test
+// The lines of text a one-font PDF of the print shows: its content stream's glyphs, turned back
+// into characters by the font's map, a new line at each step down.
+QStringList PdfTextLines(const QByteArray &pdf)
+{
+    // Streams are zlib data; qUncompress wants a size hint in front.
+    const QByteArray hint("\x00\x10\x00\x00", 4);
+    std::vector<QByteArray> streams;
+    for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at + 1)) {
+        const qsizetype begin = at + 7;
+        const qsizetype end = pdf.indexOf("endstream", begin);
+        if (end < 0)
+            break;
+        const QByteArray inflated = qUncompress(hint + pdf.mid(begin, end - begin));
+        streams.push_back(inflated.isEmpty() ? pdf.mid(begin, end - begin) : inflated);
+        at = end;
+    }
+    std::map<int, QChar> glyphs;
+    static const QRegularExpression range("<([0-9A-F]{4})> <[0-9A-F]{4}> \\[([^\\]]*)\\]");
+    static const QRegularExpression code("<([0-9A-F]{4})>");
+    for (const QByteArray &text : streams) {
+        for (auto m = range.globalMatch(QString::fromLatin1(text)); m.hasNext();) {
+            const auto r = m.next();
+            int glyph = r.captured(1).toInt(nullptr, 16);
+            for (auto c = code.globalMatch(r.captured(2)); c.hasNext();)
+                glyphs[glyph++] = QChar(c.next().captured(1).toInt(nullptr, 16));
+        }
+    }
+    QStringList lines;
+    static const QRegularExpression move("(-?[0-9.]+) (-?[0-9.]+) Td <([0-9A-F]+)> Tj");
+    for (const QByteArray &text : streams) {
+        for (auto m = move.globalMatch(QString::fromLatin1(text)); m.hasNext();) {
+            const auto t = m.next();
+            if (t.captured(2).toDouble() != 0 || lines.isEmpty())
+                lines += QString();
+            for (qsizetype i = 0; i + 4 <= t.captured(3).size(); i += 4) {
+                const QChar c = glyphs[t.captured(3).mid(i, 4).toInt(nullptr, 16)];
+                lines.last() += c == QChar('\t') ? QChar(' ') : c;
+            }
+        }
+    }
+    return lines;
+}
+
+class AllgWindowTest : public StationWindowFixture
 {
 protected:
     void SetUp() override
     {
-        setProgramClock(&fake);
-        WriteClientSettings(dir.path(), server.port());
+        StationWindowFixture::SetUp();
         IniFile(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI")
             .WriteString("PROGRAMM", "LANGUAGE", QString::number(language));
-        // Version lines that carry the station's name, as the stations give them.
-        server.model.addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
-            return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
-        });
-        answers.answerDialog = [this](QDialog *dialog) {
-            auto *konfi = qobject_cast<TAbfrDlgKonfi *>(dialog);
-            if (konfi == nullptr)
-                return dialog->reject();
-            answers.seen.last() = konfi->Label1->text();
-            (discard ? konfi->TBtn19 : konfi->TBtn21)->trigger();
-        };
     }
-    void TearDown() override
-    {
-        form.reset();
-        ProgramFolder::setDataFolderForTests(QString());
-        setProgramClock(nullptr);
-    }
-
-    void Connect()
-    {
-        if (!form) {
-            form = std::make_unique<TMainForm>(QStringList(), WindowCatalog());
-            EXPECT_TRUE(WaitFor([this] { return form->Connected; }));
-        }
-    }
-    static bool Idle(TAllgForm *w) { return w->Steps().StepList.isEmpty() && w->Gauge1->isHidden(); }
-    TAllgForm *OpenLoaded()
-    {
-        Connect();
-        auto *w = static_cast<TAllgForm *>(form->DesktopWindows()->CreateWindow(wkAllg));
-        EXPECT_TRUE(WaitFor([w] { return Idle(w); }, 20000));
-        return w;
-    }
+    // From its menu item, once loaded.
+    TAllgForm *OpenLoaded() { return StationWindowFixture::OpenLoaded<TAllgForm>(&MainMenuItems::AllParameter); }
     QString Param(const char *keyword, size_t row = 0) { return server.model.attached().params.at(keyword).at(row); }
-    QStringList Since(int first) const { return server.requests.mid(first); }
     void Send(TAllgForm *w)
     {
         w->BtnSendClick();
@@ -87,12 +83,6 @@ protected:
     }
 
     int language = 0;
-    FakeClock fake;
-    QTemporaryDir dir;
-    SimLanServer server;
-    ModalAnswers answers;
-    bool discard = false;   // the answer to the unsent-changes dialog
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(AllgWindowTest, AReadFillsEveryFieldFromTheStation)
@@ -117,21 +107,6 @@ TEST_F(AllgWindowTest, AReadFillsEveryFieldFromTheStation)
     EXPECT_EQ(w->windowTitle(), "Allgemeine Parameter");
     w->PageControl1->setCurrentWidget(w->Memo1);
     EXPECT_EQ(w->Memo1->toPlainText(), "Keine Änderungen.");
-}
-
-TEST_F(AllgWindowTest, TheMenuItemOpensTheWindowWithTheStationsValues)
-{
-    Connect();
-    ASSERT_TRUE(form->Menu().AllParameter->isEnabled());
-    form->Menu().AllParameter->trigger();
-    TAllgForm *w = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QMdiSubWindow *window : form->MdiArea()->subWindowList())
-            if (auto *allg = qobject_cast<TAllgForm *>(window); allg != nullptr && Idle(allg))
-                w = allg;
-        return w != nullptr;
-    }, 20000));
-    EXPECT_EQ(w->EditStation->text(), "KESSEL1");
 }
 
 TEST_F(AllgWindowTest, RepliesOutOfTheOrdinaryShowTheirDefaults)
@@ -284,6 +259,35 @@ TEST_F(AllgWindowTest, ClipboardAndPrintHoldTheFifteenPairs)
     const QByteArray data = file.readAll();
     EXPECT_TRUE(data.startsWith("%PDF"));
     EXPECT_EQ(data.count("/Type /Page\n"), 1);
+    QStringList printed = AllgPrintLines(printer.docName(), w->Values());
+    printed.removeAll(QString());
+    EXPECT_EQ(PdfTextLines(data), printed);
+    EXPECT_EQ(printed.at(1), "          Station        KESSEL1");
+    EXPECT_EQ(printed.last(), "          MonBeg 1..12   1");
+}
+
+TEST_F(AllgWindowTest, AfterATimeoutALoadedFileCountsAsTheStationsValues)
+{
+    server.silent["Pegel#"] = 2;   // the request and the session's one retry
+    TAllgForm *w = Open<TAllgForm>(&MainMenuItems::AllParameter);
+    ASSERT_TRUE(WaitFor([&] {
+        fake.advance(20001);
+        ProcessEventsFor(20);
+        return w->Steps().TimedOut;
+    }));
+    EXPECT_EQ(w->EditStation->text(), "KESSEL1");
+    EXPECT_EQ(w->Steps().StepList.Count(), 1);
+    QFile file(dir.filePath("alt.alg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ALLGEMEIN - R7222\r\nStation\tALT\r\nPegel\t3\r\nMonBeg@\t1\r\nMonBeg 0\t12\r\n\r\n\r\n\r\n\r\n\r\n"
+               "\r\n\r\n\r\n");
+    file.close();
+    w->LoadSettingsFile(file.fileName());
+    EXPECT_EQ(w->EditStation->text(), "ALT");
+    EXPECT_EQ(w->ComboPegel->currentText(), "3");
+    EXPECT_EQ(w->EditMdJ->text(), "12");
+    EXPECT_TRUE(w->EditMdJ->isEnabled());
+    EXPECT_EQ(w->CountChanges(), 0);
 }
 
 // The file round trip in each interface language.
