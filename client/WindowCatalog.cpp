@@ -2,11 +2,17 @@
 
 #include "AllgForm.h"
 #include "KanalForm.h"
+#include "MdiFrame.h"
 #include "RelaisForm.h"
 #include "Terminal.h"
+#include "TransForm.h"
+#include "WindowRegistry.h"
 #include "ZaehlForm.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <memory>
 
 namespace {
 
@@ -30,9 +36,9 @@ const std::vector<WindowKindEntry> &WindowCatalog()
         {.kind = wkPass, .menuItem = &M::Login},
         {.kind = wkRelais, .create = Create<TRelaisForm>, .menuItem = &M::Relais},
         {.kind = wkSchreib, .menuItem = &M::Schreiber},
-        // Its firstStep sets TransferCreating, clicks the open-table button (TBtn13) and returns
-        // whether the flag is still set, that is whether the operator chose a table.
-        {.kind = wkTrans, .menuItem = &M::Befehlstransfer, .first = OwnStep},
+        // Its first step is the open dialog; a cancelled dialog closes the window again.
+        {.kind = wkTrans, .create = Create<TTransForm>, .menuItem = &M::Befehlstransfer, .first = OwnStep,
+         .firstStep = [](QMdiSubWindow *window) { return static_cast<TTransForm *>(window)->FirstStep(); }},
         {.kind = wkVirtu, .menuItem = &M::Virtuell},
         {.kind = wkWerte, .menuItem = &M::Archiv},
         {.kind = wkZaehl, .create = Create<TZaehlForm>, .menuItem = &M::Zaehler},
@@ -43,4 +49,18 @@ const std::vector<WindowKindEntry> &WindowCatalog()
         {.kind = wkLan, .menuItem = &M::LAN},
     };
     return catalog;
+}
+
+void ConnectTransferScripts(TMainForm &form)
+{
+    auto window = std::make_shared<QPointer<TTransForm>>();
+    form.Hooks.runScript = [&form, window](const QString &script) {
+        auto *transfer = new TTransForm(form);
+        form.MdiArea()->addSubWindow(transfer);
+        WindowRegistry::instance().add(transfer);
+        transfer->show();
+        *window = transfer;
+        transfer->StartScript(script, true);
+    };
+    form.Hooks.transferWindow = [window]() -> QObject * { return window->data(); };
 }

@@ -18,3 +18,8 @@
 
 // The program's catalog, for TMainForm.
 const std::vector<WindowKindEntry> &WindowCatalog();
+
+class TMainForm;
+// The start-up script named on the command line runs in a transfer window of its own, which
+// also gets the next step after a HOST line has reconnected.
+void ConnectTransferScripts(TMainForm &form);

@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     if (!NichtDoppelStarten(ProgramFolder::executableName()))
         return 0;
     TMainForm mainForm(app.arguments().mid(1), WindowCatalog());
+    ConnectTransferScripts(mainForm);
     mainForm.ApplyDialogTexts();
     mainForm.show();
     return app.exec();

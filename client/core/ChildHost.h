@@ -26,4 +26,12 @@ public:
     // The settings file, for the window sections; nullptr once the main window has closed.
     virtual IniFile *Settings() const = 0;
     virtual void AbortTransfer() = 0;
+
+    // For the transfer scripts.
+    virtual bool IsConnected() const { return false; }
+    // Connects to the host entry of that name; once connected, the script the main window
+    // started at start-up gets its next step. False when there is no usable entry of that name.
+    virtual bool ConnectScriptHost(const QString &) { return false; }
+    // Closes the main window, and so the program, after the caller's event.
+    virtual void CloseProgram() {}
 };

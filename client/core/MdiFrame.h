@@ -69,6 +69,9 @@ public:
     void IniEraseSection(const QString &section) override;
     IniFile *Settings() const override { return m_settings.get(); }
     void AbortTransfer() override;
+    bool IsConnected() const override { return Connected; }
+    bool ConnectScriptHost(const QString &entryName) override;
+    void CloseProgram() override;
 
     void QueueCommand(int32_t key, const QString &text, uint8_t flag);
     void OpenServerSettings();

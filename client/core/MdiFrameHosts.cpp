@@ -83,6 +83,20 @@ void TMainForm::SelectHost(const QString &entryName)
         PostChildMessage(this, WM_CONNECT_HOST);
 }
 
+bool TMainForm::ConnectScriptHost(const QString &entryName)
+{
+    if (!m_settings || !SelectHostTarget(*m_settings, entryName))
+        return false;
+    StartupAction = saScriptStep;
+    SelectHost(entryName);
+    return true;
+}
+
+void TMainForm::CloseProgram()
+{
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
 void TMainForm::DisconnectClick()
 {
     m_reconnectPending = false;

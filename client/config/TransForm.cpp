@@ -1,0 +1,718 @@
+#include "TransForm.h"
+
+#include "ChildHost.h"
+#include "ClientMessages.h"
+#include "ClientTexts.h"
+#include "Clock.h"
+#include "GridCommands.h"
+#include "IniFile.h"
+#include "ParaGrid.h"
+#include "ProgramFolder.h"
+#include "StationCommands.h"
+#include "StationIdent.h"
+#include "SysFkts.h"
+#include "TransScript.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <array>
+
+namespace {
+
+using namespace TransTextId;
+
+constexpr int IdentStep = 1;
+constexpr int ConnectionPollMs = 100;
+
+// Tool-bar rows: load, step, all, stop, save, print, close, help.
+constexpr std::array<uint8_t, 8> InitialRow = {0, 0, 0, 0, 0, 0, 1, 1};
+constexpr std::array<uint8_t, 8> ReadyRow = {1, 1, 1, 1, 1, 1, 1, 1};
+constexpr std::array<uint8_t, 8> TimeoutRow = {1, 0, 0, 0, 1, 1, 1, 1};
+
+TParaTabStyle Column(int captionId, int length, int width)
+{
+    TParaTabStyle style;
+    style.CaptionId = captionId;
+    style.Length = length;
+    style.WidthUnits = width;
+    style.ParaColumnType = ColFree;
+    return style;
+}
+
+} // namespace
+
+TTransForm::TTransForm(ChildHost &host)
+    : TChildForm(host), m_steps({QStringLiteral("whoami"), QStringLiteral("aa:dirn_,")}, IdentStep)
+{
+    setProperty(HelpContextProperty, HelpContext);
+    auto *body = new QWidget;
+
+    Panel1 = new QWidget;
+    Panel1->setAutoFillBackground(true);
+    ComboBox1 = new QComboBox;
+    ComboBox1->setMinimumContentsLength(16);
+    Label1 = new QLabel;
+    ComboBox2 = new QComboBox;
+    ComboBox2->setMinimumContentsLength(16);
+    Meld = new QLabel;
+    Meld->setTextFormat(Qt::PlainText);
+    Gauge1 = new QProgressBar;
+    Gauge1->setFixedWidth(150);
+    Gauge1->setRange(0, 100);
+    auto *top = new QHBoxLayout(Panel1);
+    top->addWidget(ComboBox1);
+    top->addWidget(Label1);
+    top->addWidget(ComboBox2);
+    top->addWidget(Meld, 1);
+    top->addWidget(Gauge1);
+
+    PageControl1 = new QTabWidget;
+    TransGrid = new TParaGrid;
+    TransGrid->SetColumns({Column(RowColumn, 8, 10), Column(CommandColumn, 128, 60), Column(StatusColumn, 20, 15)},
+                          QString());
+    TransGrid->SetRowCount(5);
+    TransGrid->SetEditing(true);
+    Memo1 = new QPlainTextEdit;
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::TypeWriter);
+    Memo1->setFont(courier);
+    ListBox1 = new QListWidget;
+    PageControl1->addTab(TransGrid, QString());
+    PageControl1->addTab(Memo1, QString());
+    PageControl1->addTab(ListBox1, QStringLiteral("Script"));
+    PageControl1->setTabVisible(2, false);
+
+    ToolBar2 = new QToolBar;
+    ToolBar2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    auto button = [this](void (TTransForm::*handler)()) {
+        if (!ToolBar2->actions().isEmpty())
+            ToolBar2->addSeparator();
+        QAction *action = ToolBar2->addAction(QString());
+        connect(action, &QAction::triggered, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
+        return action;
+    };
+    TBtn13 = button(&TTransForm::BtnLoadClick);
+    TBtn15 = button(&TTransForm::BtnSchrittClick);
+    TBtn2 = button(&TTransForm::BtnAlleClick);
+    TBtn3 = button(&TTransForm::BtnStopClick);
+    TBtn17 = button(&TTransForm::BtnSaveClick);
+    TBtn19 = button(&TTransForm::BtnPrintClick);
+    TBtn21 = button(&TTransForm::BtnCloseClick);
+    TBtn23 = button(&TTransForm::TBtn23Click);
+
+    PopupMenu1 = new QMenu(this);
+    Commands = new GridCommands(this, [this] { return TransGrid; });
+    Commands->OnError = [this](const QString &text) { ShowError(text); };
+    Commands->RowTitle = [](const TParaGrid *grid, int row) { return RowTitle(row, grid->GetCell(1, row)); };
+    Commands->Attach(PopupMenu1, GridCommands::CellCopy, 209, HelpContext);
+    Commands->Attach(PopupMenu1, GridCommands::CellPaste, 210, HelpContext);
+    Commands->Attach(PopupMenu1, GridCommands::RowInsert, RowInsert, HelpContext);
+    Commands->Attach(PopupMenu1, GridCommands::RowDelete, RowDelete, HelpContext);
+    QAction *renumber = PopupMenu1->addAction(QString());
+    renumber->setObjectName(QStringLiteral("Tabelleaktalisieren1"));
+    connect(renumber, &QAction::triggered, this, [this] { Guard([this] { Tabelleaktalisieren1Click(); }); });
+    TransGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TransGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->exec(TransGrid->viewport()->mapToGlobal(pos)); });
+
+    connect(ComboBox1, &QComboBox::activated, this, [this] { Guard([this] { ComboBox1Change(); }); });
+    connect(ComboBox2, &QComboBox::activated, this, [this] { Guard([this] { ComboBox1Change(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this](int index) { PostChildMessage(this, WM_FOCUS_PAGE, 0, index); });
+
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Panel1);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(ToolBar2);
+    setWidget(body);
+
+    // Identification only: no parameter steps follow it.
+    m_steps.OnIdentified = [] {};
+    ApplyTexts();
+    SetToolRow(ToolRow::Initial);
+    Memo1->clear();
+}
+
+TTransForm::~TTransForm() = default;
+
+int TTransForm::Kind() const
+{
+    return wkTrans;
+}
+
+void TTransForm::SaveState(int number) const
+{
+    if (IniFile *settings = Host().Settings())
+        SaveWindowSection(*settings, Kind(), number, this, m_steps.TargetStation);
+}
+
+void TTransForm::RestoreState(int number)
+{
+    if (const IniFile *settings = Host().Settings())
+        m_steps.TargetStation = RestoreWindowSection(*settings, Kind(), number, this);
+}
+
+void TTransForm::ApplyTexts()
+{
+    LangFormCaption(this, Meld, ComboBox1, Caption);
+    {
+        const QSignalBlocker blocker(PageControl1);
+        LangPageControl(PageControl1, nullptr, Caption, 2);
+    }
+    LangLabelCombo(Label1, ComboBox2, TransTextId::TargetStation, 0);
+    Commands->ApplyTexts();
+    QAction *renumber = PopupMenu1->actions().last();
+    LangMenuItem(renumber, true, QIcon(), Renumber, HelpContext);
+    const std::pair<QAction *, int> buttons[] = {{TBtn13, 102}, {TBtn15, Step}, {TBtn2, All}, {TBtn3, Stop},
+                                                 {TBtn17, 104}, {TBtn19, 105}, {TBtn21, 106}, {TBtn23, 107}};
+    for (const auto &[action, textId] : buttons)
+        LangToolButton(action, textId, QIcon(), true, action->isEnabled());
+}
+
+void TTransForm::SetToolRow(ToolRow row)
+{
+    const std::span<const uint8_t> flags = row == ToolRow::Initial ? std::span<const uint8_t>(InitialRow)
+                                         : row == ToolRow::Ready   ? std::span<const uint8_t>(ReadyRow)
+                                                                   : std::span<const uint8_t>(TimeoutRow);
+    // Step and all send the table; they follow the write right once the station is known.
+    SetToolButtons(ToolBar2, flags, Gauge1, row == ToolRow::Initial ? Qt::WaitCursor : Qt::ArrowCursor, 1);
+    if (row == ToolRow::Ready) {
+        const bool write = m_steps.WriteAllowed();
+        TBtn15->setEnabled(write);
+        TBtn2->setEnabled(write);
+    }
+}
+
+void TTransForm::ShowError(const QString &text)
+{
+    // The message box must not run inside the main window's reply reading.
+    QTimer::singleShot(0, this, [this, text] { ShowStatus(Meld, Panel1, text, 1); });
+}
+
+void TTransForm::ShowHandlerError(const QString &text)
+{
+    Meld->setText(text);
+}
+
+uint8_t TTransForm::TargetStation() const
+{
+    return TextToStation(ComboBox2->currentText());
+}
+
+bool TTransForm::FirstStep()
+{
+    TransferCreating = true;
+    BtnLoadClick();
+    return std::exchange(TransferCreating, false);
+}
+
+void TTransForm::Identify()
+{
+    TransGrid->CommitEdit();
+    TransGrid->SetCurrentCell(1, 1);
+    // The reply to a command still in flight answers what the window no longer asks.
+    if (m_rowInFlight || !m_steps.StepList.isEmpty())
+        ++m_staleReplies;
+    m_mode = tmIdentify;
+    m_rowInFlight = false;
+    m_steps.StepList.Clear();
+    m_steps.QueueIdentification();
+    m_steps.StartSending();
+    SetScreenCursor(Qt::WaitCursor);
+    Gauge1->setVisible(true);
+    Host().QueueChildCommand(Handle(), WhoAmICommand, 0);
+}
+
+void TTransForm::ComboBox1Change()
+{
+    const uint8_t station = TextToStation(ComboBox1->currentText());
+    if (station == m_steps.TargetStation && ComboBox1->count() > 1)
+        return;
+    if (station != 0)
+        m_steps.TargetStation = station;
+    Identify();
+}
+
+QString TTransForm::ScriptPath(const QString &folder, const QString &argument) const
+{
+    const QString path = folder + QString(argument).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfo info(path);
+    return info.exists() ? path : ProgramFolder::findCaseInsensitive(info.path() + QLatin1Char('/'), info.fileName());
+}
+
+void TTransForm::BtnLoadClick()
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    LangOpenDialog(&dialog, FileDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        TransferCreating = false;
+        return;
+    }
+    const QString file = dialog.selectedFiles().constFirst();
+    if (QFileInfo(file).suffix().compare(QLatin1String("TXT"), Qt::CaseInsensitive) == 0)
+        StartScript(file, false);
+    else if (LoadTable(file))
+        setWindowTitle(CaptionText(Caption).remove(QLatin1Char('&')) + QLatin1Char(' ')
+                       + QFileInfo(file).fileName().toUpper());
+}
+
+bool TTransForm::LoadTable(const QString &fileName)
+{
+    QString error;
+    const std::optional<QStringList> rows = ReadCommandTable(fileName, &error);
+    if (!rows) {
+        ShowError(error);
+        return false;
+    }
+    FillGridFromList(*rows);
+    Identify();
+    return true;
+}
+
+void TTransForm::FillGridFromList(const QStringList &rows)
+{
+    TransGrid->CommitEdit();
+    TransGrid->SetRowCount(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        TransGrid->SetCell(0, i + 1, RowTitle(i + 1, rows.at(i)));
+        TransGrid->SetCell(1, i + 1, rows.at(i));
+        TransGrid->SetCell(2, i + 1, QString());
+    }
+    if (rows.isEmpty())
+        TransGrid->SetRowCount(2);
+}
+
+QStringList TTransForm::CommandRows() const
+{
+    QStringList rows;
+    for (int row = 1; row < TransGrid->RowCount(); ++row)
+        rows += TransGrid->GetCell(1, row);
+    return rows;
+}
+
+void TTransForm::BtnSaveClick()
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    LangSaveDialog(&dialog, FileDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().constFirst();
+    if (PageControl1->currentWidget() == TransGrid)
+        SaveTable(file);
+    else
+        SaveLog(file);
+}
+
+void TTransForm::SaveTable(const QString &fileName)
+{
+    TransGrid->CommitEdit();
+    QString error;
+    if (!WriteCommandTable(fileName, CommandRows(), &error))
+        ShowError(error);
+}
+
+void TTransForm::SaveLog(const QString &fileName)
+{
+    QString error;
+    if (!WriteLogFile(fileName, Memo1->toPlainText().split(QLatin1Char('\n')), &error))
+        ShowError(error);
+}
+
+bool TTransForm::CheckTargetStation(int first, int last) const
+{
+    if (ComboBox2->currentIndex() >= 0 && ComboBox2->currentIndex() != ComboBox1->currentIndex())
+        return true;
+    const QStringList rows = CommandRows();
+    return !UsesTargetStation(rows.mid(first - 1, std::max(last - first + 1, 0)));
+}
+
+void TTransForm::BtnSchrittClick()
+{
+    TransGrid->CommitEdit();
+    m_mode = tmStep;
+    m_row = std::max(TransGrid->Row(), 1);
+    if (CheckTargetStation(m_row, m_row))
+        SendNextRow();
+    else
+        ShowError(CaptionText(SharedTextId::NoTargetStation));
+}
+
+void TTransForm::BtnAlleClick()
+{
+    TransGrid->CommitEdit();
+    m_mode = tmAll;
+    m_row = std::max(TransGrid->Row(), 1);
+    if (CheckTargetStation(m_row, TransGrid->RowCount() - 1))
+        SendNextRow();
+    else
+        ShowError(CaptionText(SharedTextId::NoTargetStation));
+}
+
+void TTransForm::BtnStopClick()
+{
+    m_mode = tmStep;
+    if (m_script == ScriptState::Running)
+        m_script = ScriptState::Stopped;
+}
+
+bool TTransForm::SendNextRow()
+{
+    const int next = NextCommandRow(CommandRows(), m_row - 1);
+    if (next < 0) {
+        // Only comments are left: the run ends here.
+        QApplication::beep();
+        RunEnded();
+        return false;
+    }
+    m_row = next + 1;
+    TransGrid->SetCurrentCell(1, m_row);
+    const QString command = RowCommand(TransGrid->GetCell(1, m_row), m_steps.TargetStation, TargetStation());
+    TransGrid->SetCell(2, m_row, QStringLiteral("SENT TO:") + StationToText(m_steps.TargetStation));
+    m_rowInFlight = true;
+    SetScreenCursor(Qt::WaitCursor);
+    Gauge1->setVisible(true);
+    Host().QueueChildCommand(Handle(), command, 0);
+    return true;
+}
+
+void TTransForm::RunEnded()
+{
+    Gauge1->setVisible(false);
+    SetScreenCursor(Qt::ArrowCursor);
+    if (m_mode == tmScript && m_script == ScriptState::Running)
+        PostScriptStep();
+}
+
+void TTransForm::WMStationReply(const QStringList &lines)
+{
+    if (m_staleReplies > 0)
+        --m_staleReplies;
+    else if (m_rowInFlight && m_mode >= tmStep)
+        RowReply(lines);
+    else if (!m_steps.StepList.isEmpty())
+        IdentificationReply(lines);
+    // Anything else answers nothing this window asked: dropped.
+}
+
+void TTransForm::IdentificationReply(const QStringList &lines)
+{
+    const StepReply reply = m_steps.HandleReply(lines);
+    Gauge1->setValue(m_mode == tmIdentify ? 0 : 100);
+    if (reply.selectorCleared)
+        ComboBox1->clear();
+    for (const QString &message : reply.messages)
+        ShowError(message);
+    if (reply.modelRead)
+        ShowStationInfo(Meld, Panel1, m_steps.ModelIndex, m_steps.StationName);
+    if (reply.identified) {
+        ComboBox1->addItems(m_steps.Stations);
+        ComboBox1->setCurrentIndex(StationListIndex(m_steps.Stations, m_steps.TargetStation));
+        const QString target = ComboBox2->currentText();
+        ComboBox2->clear();
+        ComboBox2->addItems(m_steps.Stations);
+        ComboBox2->setCurrentIndex(target.isEmpty() ? -1 : int(ComboBox2->findText(target)));
+    }
+    if (reply.refused) {
+        m_mode = tmReady;
+        SetToolRow(ToolRow::Ready);
+        ShowAccessDenied(Meld, Panel1, m_steps.UserNumber, akWrite, m_steps.LocalStation, true);
+        TransGrid->ZeroAll();
+        return;
+    }
+    if (!reply.finished) {
+        m_mode = tmReady;
+        SetScreenCursor(Qt::WaitCursor);
+        Host().QueueChildCommand(Handle(), reply.next, 0);
+        return;
+    }
+    SetToolRow(ToolRow::Ready);
+    ShowAccess();
+    if (TransGrid->isVisible())
+        TransGrid->setFocus();
+}
+
+void TTransForm::ShowAccess()
+{
+    if (m_steps.WriteAllowed())
+        ShowStationInfo(Meld, Panel1, m_steps.ModelIndex, m_steps.StationName);
+    else
+        ShowAccessDenied(Meld, Panel1, m_steps.UserNumber, akWrite, m_steps.LocalStation, false);
+}
+
+void TTransForm::RowReply(QStringList lines)
+{
+    m_rowInFlight = false;
+    if (!lines.isEmpty() && lines.first().isEmpty())
+        lines.removeFirst();
+    if (lines.isEmpty())
+        lines += QStringLiteral("OK");
+    Gauge1->setValue(100);
+    bool denied = false;
+    QString last;
+    for (const QString &line : lines) {
+        if (line.toUpper().contains(QLatin1String("KEIN ZUGRIFF"))) {
+            denied = true;
+            continue;
+        }
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("<<")))
+            Memo1->appendPlainText(line);
+        last = line;
+    }
+    if (denied) {
+        // The run stops; a script does not go on.
+        m_mode = tmReady;
+        SetToolRow(ToolRow::Ready);
+        ShowAccessDenied(Meld, Panel1, m_steps.UserNumber, akWrite, m_steps.LocalStation, true);
+        TransGrid->ZeroAll();
+        if (m_script == ScriptState::Running)
+            m_script = ScriptState::Stopped;
+        return;
+    }
+    TransGrid->SetCell(2, m_row, last.startsWith(QLatin1String("<<")) ? last : QStringLiteral("OK"));
+    SetToolRow(ToolRow::Ready);
+    ShowAccess();
+    if (m_row >= TransGrid->RowCount() - 1) {
+        RunEnded();
+        return;
+    }
+    ++m_row;
+    TransGrid->SetCurrentCell(1, m_row);
+    if (m_mode == tmAll || m_mode == tmScript)
+        SendNextRow();
+    else
+        RunEnded();
+}
+
+void TTransForm::WMStationTimeout()
+{
+    if (!m_steps.Timeout(CaptionText(SharedTextId::TimeoutStationName)))
+        return;
+    SetToolRow(ToolRow::Timeout);
+    ShowError(FormatText(CaptionText(SharedTextId::TimeoutStatus), {QTime::currentTime().toString()}));
+}
+
+void TTransForm::WMFocusPage(int index)
+{
+    if (index == 0 && TransGrid->isVisible())
+        TransGrid->setFocus();
+    else if (index == 1)
+        Memo1->setFocus();
+}
+
+void TTransForm::Tabelleaktalisieren1Click()
+{
+    for (int row = 1; row < TransGrid->RowCount(); ++row)
+        TransGrid->SetCell(0, row, RowTitle(row, TransGrid->GetCell(1, row)));
+}
+
+void TTransForm::BtnPrintClick()
+{
+    TransGrid->Print({}, 10);
+}
+
+void TTransForm::BtnCloseClick()
+{
+    close();
+}
+
+void TTransForm::TBtn23Click()
+{
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &f1);
+}
+
+void TTransForm::resizeEvent(QResizeEvent *event)
+{
+    TChildForm::resizeEvent(event);
+    TransGrid->FitColumnWidths();
+}
+
+// Transfer scripts.
+
+bool TTransForm::StartScript(const QString &fileName, bool autoClose)
+{
+    m_autoClose = autoClose;
+    PageControl1->setTabVisible(2, true);
+    PageControl1->setCurrentWidget(ListBox1);
+    ListBox1->clear();
+    QString error;
+    const std::optional<QStringList> lines = ReadCommandTable(fileName, &error);
+    if (!lines) {
+        StopScript(error);
+        return false;
+    }
+    ListBox1->addItems(*lines);
+    if (const int line = FirstUnknownLine(*lines); line > 0) {
+        ListBox1->setCurrentRow(line - 1);
+        StopScript(QStringLiteral("Unknown command in line %1").arg(line));
+        return false;
+    }
+    m_loadFolder = m_saveFolder = QFileInfo(fileName).absolutePath() + QLatin1Char('/');
+    m_scriptLine = 0;
+    m_script = ScriptState::Running;
+    PostScriptStep();
+    return true;
+}
+
+void TTransForm::PostScriptStep()
+{
+    m_stepPosted = true;
+    PostChildMessage(this, WM_SCRIPT_STEP, 1);
+}
+
+void TTransForm::StopScript(const QString &message)
+{
+    m_script = ScriptState::Stopped;
+    ShowError(message);
+}
+
+bool TTransForm::event(QEvent *event)
+{
+    if (ChildMessage::isChildMessage(event) && static_cast<ChildMessage *>(event)->message() == WM_SCRIPT_STEP) {
+        const bool own = static_cast<ChildMessage *>(event)->wParam() != 0;
+        Guard([this, own] { WMScriptStep(own); });
+        return true;
+    }
+    return TChildForm::event(event);
+}
+
+void TTransForm::WMScriptStep(bool own)
+{
+    // The window's own steps while the script runs; the main window's once its host is connected.
+    if (own ? (!m_stepPosted || m_script != ScriptState::Running) : m_script != ScriptState::WaitingHost)
+        return;
+    m_stepPosted = false;
+    m_script = ScriptState::Running;
+    if (m_scriptLine >= ListBox1->count()) {
+        m_script = ScriptState::Finished;
+        const QDateTime now = QDateTime::currentDateTime();
+        setWindowTitle(QStringLiteral("%1 Script bearbeitet !!")
+                           .arg(now.date().toString(ShortDateFormat()) + QLatin1Char(' ')
+                                + now.time().toString(LongTimeFormat())));
+        if (m_autoClose) {
+            programClock().pause(2000);
+            Host().CloseProgram();
+        }
+        return;
+    }
+    ListBox1->setCurrentRow(m_scriptLine);
+    const ScriptLine line = SplitScriptLine(ListBox1->item(m_scriptLine)->text());
+    ++m_scriptLine;
+    switch (KeywordOf(line.keyword)) {
+    case ScriptKeyword::Empty:
+        PostScriptStep();
+        break;
+    case ScriptKeyword::Load:
+        ScriptLoad(line.argument);
+        break;
+    case ScriptKeyword::Save:
+        ScriptSave(line.argument);
+        break;
+    case ScriptKeyword::Station:
+        ScriptStation(line.argument);
+        break;
+    case ScriptKeyword::Path:
+        m_saveFolder = QString(line.argument).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        PostScriptStep();
+        break;
+    case ScriptKeyword::Host:
+        ScriptHost(line.argument);
+        break;
+    case ScriptKeyword::Unknown:
+        StopScript(QStringLiteral("Unknown command in line %1").arg(m_scriptLine));
+        break;
+    }
+}
+
+void TTransForm::ScriptLoad(const QString &argument)
+{
+    const QString file = ScriptPath(m_loadFolder, argument);
+    QString error;
+    const std::optional<QStringList> rows = ReadCommandTable(file, &error);
+    if (!rows) {
+        StopScript(QStringLiteral("File >%1< not found").arg(file));
+        return;
+    }
+    setWindowTitle(QStringLiteral("FILE: %1").arg(file));
+    FillGridFromList(*rows);
+    PageControl1->setCurrentWidget(TransGrid);
+    PostScriptStep();
+}
+
+void TTransForm::ScriptSave(const QString &argument)
+{
+    const QString file = StampedFileName(m_saveFolder + QString(argument).replace(QLatin1Char('\\'), QLatin1Char('/')),
+                                         QDateTime::currentDateTime());
+    setWindowTitle(QStringLiteral("TO: %1").arg(file));
+    QString error;
+    QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
+    if (lines.size() == 1 && lines.first().isEmpty())
+        lines.clear();
+    if (m_autoClose)
+        lines = WithoutOkLines(lines);
+    if (!BackUpFile(file, &error) || !WriteLogFile(file, lines, &error)) {
+        StopScript(error);
+        return;
+    }
+    setWindowTitle(QStringLiteral("SAVED TO: ") + file);
+    programClock().pause(1000);
+    Memo1->clear();
+    PostScriptStep();
+}
+
+void TTransForm::ScriptStation(const QString &argument)
+{
+    // An automatic run starts before the connection may be there: the step waits for it.
+    if (m_autoClose && !Host().IsConnected()) {
+        --m_scriptLine;
+        m_stepPosted = true;
+        QTimer::singleShot(ConnectionPollMs, this, [this] { PostChildMessage(this, WM_SCRIPT_STEP, 1); });
+        return;
+    }
+    const uint8_t station = ::ScriptStation(argument);
+    if (station == 0) {
+        StopScript(FormatText(CaptionText(UnknownStation), {argument}));
+        return;
+    }
+    m_row = 1;
+    m_mode = tmScript;
+    m_steps.TargetStation = station;
+    setWindowTitle(QStringLiteral("STATION: %1").arg(StationToText(station)));
+    if (!CheckTargetStation(1, TransGrid->RowCount() - 1)) {
+        StopScript(CaptionText(SharedTextId::NoTargetStation));
+        return;
+    }
+    SendNextRow();
+}
+
+void TTransForm::ScriptHost(const QString &argument)
+{
+    if (!Host().ConnectScriptHost(argument)) {
+        StopScript(FormatText(CaptionText(UnknownHost), {argument}));
+        return;
+    }
+    // Only the script the main window started at start-up hears of the new connection.
+    m_script = m_autoClose ? ScriptState::WaitingHost : ScriptState::Stopped;
+}
