@@ -52,34 +52,56 @@ void SetNumberedRowTitles(ParaTable &grid, const QString &prefix, int rows)
     grid.SetRowTitles(titles);
 }
 
+StationBar CreateStationBar()
+{
+    StationBar bar;
+    bar.panel = new QWidget;
+    bar.panel->setAutoFillBackground(true);
+    bar.selector = new QComboBox;
+    bar.selector->setMinimumContentsLength(20);
+    bar.status = new QLabel;
+    bar.status->setTextFormat(Qt::PlainText);
+    bar.gauge = new QProgressBar;
+    bar.gauge->setFixedWidth(150);
+    bar.gauge->setRange(0, 100);
+    bar.layout = new QHBoxLayout(bar.panel);
+    bar.layout->addWidget(bar.selector);
+    bar.layout->addWidget(bar.status, 1);
+    bar.layout->addWidget(bar.gauge);
+    return bar;
+}
+
+QPlainTextEdit *CreateStationMemo()
+{
+    auto *memo = new QPlainTextEdit;
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::TypeWriter);
+    memo->setFont(courier);
+    return memo;
+}
+
+QWidget *CreateStationBody(QWidget *bar, QWidget *pages, QWidget *toolBar)
+{
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(pages, 1);
+    layout->addWidget(toolBar);
+    return body;
+}
+
 TStationForm::TStationForm(ChildHost &host, int captionId, int helpContext, bool sendPermission)
     : TChildForm(host), m_captionId(captionId),
       m_sendPermission(sendPermission), m_rows(UsualRows())
 {
     setProperty(HelpContextProperty, helpContext);
-    auto *body = new QWidget;
-
-    Panel1 = new QWidget;
-    Panel1->setAutoFillBackground(true);
-    ComboBox1 = new QComboBox;
-    ComboBox1->setMinimumContentsLength(20);
-    Meld = new QLabel;
-    Meld->setTextFormat(Qt::PlainText);
-    Gauge1 = new QProgressBar;
-    Gauge1->setFixedWidth(150);
-    Gauge1->setRange(0, 100);
-    auto *top = new QHBoxLayout(Panel1);
-    top->addWidget(ComboBox1);
-    top->addWidget(Meld, 1);
-    top->addWidget(Gauge1);
-
+    const StationBar bar = CreateStationBar();
+    Panel1 = bar.panel, ComboBox1 = bar.selector, Meld = bar.status, Gauge1 = bar.gauge;
     PageControl1 = new QTabWidget;
-    Memo1 = new QPlainTextEdit;
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setStyleHint(QFont::TypeWriter);
-    Memo1->setFont(courier);
+    Memo1 = CreateStationMemo();
     PageControl1->addTab(Memo1, QString());
 
     ToolBar2 = new QToolBar;
@@ -105,12 +127,7 @@ TStationForm::TStationForm(ChildHost &host, int captionId, int helpContext, bool
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int index) { Guard([this, index] { PageControl1Change(index); }); });
 
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Panel1);
-    layout->addWidget(PageControl1, 1);
-    layout->addWidget(ToolBar2);
-    setWidget(body);
+    setWidget(CreateStationBody(Panel1, PageControl1, ToolBar2));
 }
 
 TStationForm::~TStationForm() = default;

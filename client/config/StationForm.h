@@ -18,6 +18,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -38,6 +39,23 @@ constexpr int PopupHelpContext = 500;
 // Rows 1 .. rows titled prefix + 1 .. prefix + rows (SetRowTitles); the corner cell keeps its
 // caption.
 void SetNumberedRowTitles(ParaTable &grid, const QString &prefix, int rows);
+
+// The controls above the pages of every station window, made alike: the selector (ComboBox1),
+// the status label (Meld) and the gauge (Gauge1) in a panel (Panel1). A window may insert more
+// into the layout.
+struct StationBar
+{
+    QWidget *panel;
+    QComboBox *selector;
+    QLabel *status;
+    QProgressBar *gauge;
+    QHBoxLayout *layout;
+};
+StationBar CreateStationBar();
+// The read-only fixed-pitch memo page.
+QPlainTextEdit *CreateStationMemo();
+// The window's body: the bar, the pages and the tool bar, top to bottom.
+QWidget *CreateStationBody(QWidget *bar, QWidget *pages, QWidget *toolBar);
 
 class TStationForm : public TChildForm
 {

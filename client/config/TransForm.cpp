@@ -9,6 +9,7 @@
 #include "ParaGrid.h"
 #include "ProgramFolder.h"
 #include "StationCommands.h"
+#include "StationForm.h"
 #include "StationIdent.h"
 #include "SysFkts.h"
 #include "TransScript.h"
@@ -31,7 +32,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 #include <array>
 
 namespace {
@@ -62,26 +62,13 @@ TTransForm::TTransForm(ChildHost &host)
     : TChildForm(host), m_steps({QStringLiteral("whoami"), QStringLiteral("aa:dirn_,")}, IdentStep)
 {
     setProperty(HelpContextProperty, HelpContext);
-    auto *body = new QWidget;
-
-    Panel1 = new QWidget;
-    Panel1->setAutoFillBackground(true);
-    ComboBox1 = new QComboBox;
-    ComboBox1->setMinimumContentsLength(16);
+    const StationBar bar = CreateStationBar();
+    Panel1 = bar.panel, ComboBox1 = bar.selector, Meld = bar.status, Gauge1 = bar.gauge;
     Label1 = new QLabel;
     ComboBox2 = new QComboBox;
-    ComboBox2->setMinimumContentsLength(16);
-    Meld = new QLabel;
-    Meld->setTextFormat(Qt::PlainText);
-    Gauge1 = new QProgressBar;
-    Gauge1->setFixedWidth(150);
-    Gauge1->setRange(0, 100);
-    auto *top = new QHBoxLayout(Panel1);
-    top->addWidget(ComboBox1);
-    top->addWidget(Label1);
-    top->addWidget(ComboBox2);
-    top->addWidget(Meld, 1);
-    top->addWidget(Gauge1);
+    ComboBox2->setMinimumContentsLength(20);
+    bar.layout->insertWidget(1, Label1);
+    bar.layout->insertWidget(2, ComboBox2);
 
     PageControl1 = new QTabWidget;
     TransGrid = new TParaGrid;
@@ -89,12 +76,7 @@ TTransForm::TTransForm(ChildHost &host)
                           QString());
     TransGrid->SetRowCount(5);
     TransGrid->SetEditing(true);
-    Memo1 = new QPlainTextEdit;
-    Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setStyleHint(QFont::TypeWriter);
-    Memo1->setFont(courier);
+    Memo1 = CreateStationMemo();
     ListBox1 = new QListWidget;
     PageControl1->addTab(TransGrid, QString());
     PageControl1->addTab(Memo1, QString());
@@ -139,16 +121,12 @@ TTransForm::TTransForm(ChildHost &host)
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int index) { PostChildMessage(this, WM_FOCUS_PAGE, 0, index); });
 
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Panel1);
-    layout->addWidget(PageControl1, 1);
-    layout->addWidget(ToolBar2);
-    setWidget(body);
+    setWidget(CreateStationBody(Panel1, PageControl1, ToolBar2));
 
     // Identification only: no parameter steps follow it.
     m_steps.OnIdentified = [] {};
     ApplyTexts();
+    TransGrid->Title = PrintTitleText(windowTitle(), QString(), 0);
     SetToolRow(ToolRow::Initial);
     Memo1->clear();
 }
@@ -433,6 +411,7 @@ void TTransForm::IdentificationReply(const QStringList &lines)
         ComboBox2->clear();
         ComboBox2->addItems(m_steps.Stations);
         ComboBox2->setCurrentIndex(target.isEmpty() ? -1 : int(ComboBox2->findText(target)));
+        TransGrid->Title = PrintTitleText(windowTitle(), ComboBox1->currentText(), m_steps.ModelIndex);
     }
     if (reply.refused) {
         m_mode = tmReady;
