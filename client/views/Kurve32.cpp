@@ -24,15 +24,11 @@ const std::array<TCurveStyle, 17> CurveStyles = {{
     {3, mkBars, Qt::SolidLine},    {5, mkBars, Qt::SolidLine},
 }};
 
-namespace {
-
 int NonNegativeMod(int value, int modulus)
 {
     const int r = value % modulus;
     return r < 0 ? r + modulus : r;
 }
-
-} // namespace
 
 QString DaTiFormPattern(TDaTiForm form)
 {
@@ -291,6 +287,15 @@ void TKurve32::AddValues(std::span<const float> values, TDateTime time, uint32_t
     if (!m_viewSaved)
         m_start = m_savedStart;
     m_cursorActive = false;
+    // The sample stays stored and drawn when its auto-save fails; the error reaches the caller.
+    std::exception_ptr saveError;
+    if (m_saveInFile && m_wPtr % 1000 == 999) {
+        try {
+            WriteAutoSaveFile();
+        } catch (const std::exception &) {
+            saveError = std::current_exception();
+        }
+    }
     if (!m_laufAnzeige && programClock().tickMs() - m_lastMouseTick > LiveResumeMs)
         SetLaufAnzeige(true);
     if (redraw && m_laufAnzeige) {
@@ -305,6 +310,8 @@ void TKurve32::AddValues(std::span<const float> values, TDateTime time, uint32_t
     } else {
         m_invalid = true;   // drawn by the next paint
     }
+    if (saveError)
+        std::rethrow_exception(saveError);
 }
 
 bool TKurve32::AddParsedLine(std::optional<TDateTime> time, QStringView valuesText, bool redraw,

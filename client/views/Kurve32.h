@@ -12,7 +12,8 @@
 // whole view shows MaxVisible() samples ending with the newest; a zoom or the whole view is held
 // until ToggleWholeView() or the next redrawing sample in live display.
 //
-// Samples: AddValues() stores one sample; AddStationLine() parses a station reply line
+// Samples: AddValues() stores one sample (with SaveInFile, every 1000th writes an auto-save
+// file; a failed write throws after the sample was stored); AddStationLine() parses a station reply line
 // ("dd.mm.yy hh:nn:ss" and ';'-separated values with '.'); AddTextLine() takes the time as
 // written by ChartTimeText(). A value at or above GapValue is a gap in the curve.
 // A time that is not a possible date stores nothing and gives false; values that are no
@@ -39,6 +40,7 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <exception>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -48,6 +50,13 @@
 namespace KurveTextId {
 constexpr int ChartHint = 2800;     // in the chart's Language, once it was set
 constexpr int DesignHint = 2801;    // in the program's language before
+constexpr int ParamHint = 2802;     // curve parameter grid, by its Language
+constexpr int ParamDesignHint = 2803;
+constexpr int ParamCaptions = 2810; // the ten column captions, 2810..2819
+constexpr int InfoCaption = 2820;   // "Grafik-Info"
+constexpr int TooManyCurves = 2821; // "%s" file, "%d" curves at most
+constexpr int BadFileTime = 2822;   // "%s" time, "%d" line, "%s" file
+constexpr int FileTooLarge = 2823;  // "%s" file
 }
 
 // Time formats of the time axis and the value boxes.
@@ -81,6 +90,7 @@ struct TCurveStyle
     Qt::PenStyle Pen;
 };
 extern const std::array<QRgb, 14> CurvePalette;
+int NonNegativeMod(int value, int modulus);   // colour and style indexes of any record
 extern const std::array<TCurveStyle, 17> CurveStyles;
 
 // Display parameters of one curve.
@@ -107,6 +117,32 @@ struct TOriginalRec
     float Low = 0;
     float High = 10;
 };
+
+// Print measures in printer pixels for a page of width pw and height ph: margin, chart width,
+// column unit, chart height and the line-width factor (at least 1).
+struct ChartPrintLayout
+{
+    int Margin;
+    int ChartWidth;
+    int Unit;
+    int ChartHeight;
+    int Factor;
+};
+ChartPrintLayout PrintLayoutFor(int pw, int ph, bool landscape);
+
+class TKurve32;
+// The curve record as one line of the windows' settings: name;unit;shown;low;high;reference;colour;style.
+QString KurvenRecToText(const TKurve32 &chart, int index);
+
+// A file name built from a caption: only letters, digits, blank, '-' and '_' are kept, so the
+// name stays in the program folder; an empty result gives "MESSWERTE".
+QString SafeFileBaseName(const QString &caption);
+QString ChartFileInProgramFolder(const QString &caption, const QString &extension);
+
+// "%8.2f" of a legend value; a value that does not fit the 8 places shows as a dash.
+QString LegendNumber(float value);
+
+class QPrinter;
 
 class TKurve32 : public QWidget
 {
@@ -206,6 +242,22 @@ public:
     float SampleValue(int slot, int curve) const;
     int SampleX(int slot) const;                     // column in the last drawing, from the chart's left
     uint32_t RelayMask(int slot) const;
+
+    // Text files, clipboard and print (Kurve32Files.cpp). Windows-1252, CR LF lines.
+    QString HeaderLine() const;
+    QString SampleLine(int position) const;          // position 0 .. VisibleCount() - 1
+    void SaveToFile(const QString &fileName) const;  // file errors throw std::runtime_error
+    // Empty when loaded or ignored (fewer than 4 lines); otherwise the message for a refused
+    // file, which changed nothing. "0" lines (empty slots) are skipped. File errors throw.
+    QString LoadFromFile(const QString &fileName);
+    void CopyToClipboard() const;
+    int AutoSaveCounter() const { return m_autoSaveCounter; }
+    QString AutoSaveFileName() const;                // for the current counter
+    void WriteAutoSaveFile();                        // throws after the counter advanced
+    // Title line, chart and legend on the printer; printer errors throw.
+    void Print(int fontSize, QPrinter &printer);
+    // The printed page on any canvas of pw x ph pixels.
+    void PrintPage(QPainter &canvas, int pw, int ph, bool landscape, int fontSize);
 
     // Drawing.
     int CursorBoxWidth() const;
@@ -349,6 +401,7 @@ private:
     bool m_levelBox = false;
     int m_levelBoxRow = 0;
 
+    int m_autoSaveCounter = 0;
     bool m_busy = false;
     bool m_invalid = true;                           // the chart must be drawn again
     bool m_overlayOnly = false;                      // the next paint changes only the figures
