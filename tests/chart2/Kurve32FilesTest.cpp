@@ -65,6 +65,14 @@ protected:
         AddSamples(chart, samples, [](int s, int c) { return c == 0 ? 1.5f : c == 1 ? 2.25f : float(s); });
     }
 
+    void MakeAutoSaving(TKurve32 &chart, const QString &fileName)
+    {
+        SetupCurves(chart, 1);
+        chart.SetMaxLauf(50);
+        chart.SetSaveInFile(true);
+        chart.SetFileName(fileName);
+    }
+
     QString Path(const QString &name) const { return dir.filePath(name); }
 
     FakeClock clock;
@@ -213,10 +221,7 @@ TEST_F(ChartFiles, CurveRecordText)
 TEST_F(ChartFiles, AutoSaveWritesEveryThousandSamples)
 {
     TKurve32 chart;
-    SetupCurves(chart, 1);
-    chart.SetMaxLauf(50);
-    chart.SetSaveInFile(true);
-    chart.SetFileName(Path("REC.TXT"));
+    MakeAutoSaving(chart, Path("REC.TXT"));
     QSignalSpy written(&chart, &TKurve32::OnSchreiben);
     AddSamples(chart, 999, [](int s, int) { return float(s); });
     EXPECT_EQ(written.count(), 0);
@@ -240,10 +245,7 @@ TEST_F(ChartFiles, AutoSaveWritesEveryThousandSamples)
 TEST_F(ChartFiles, FailedAutoSaveStoresTheSampleAndAdvancesTheCounter)
 {
     TKurve32 chart;
-    SetupCurves(chart, 1);
-    chart.SetMaxLauf(50);
-    chart.SetSaveInFile(true);
-    chart.SetFileName(Path("missing/REC.TXT"));
+    MakeAutoSaving(chart, Path("missing/REC.TXT"));
     QSignalSpy written(&chart, &TKurve32::OnSchreiben);
     AddSamples(chart, 999, [](int, int) { return 1.0f; });
     const float v[] = {7};
