@@ -469,7 +469,9 @@ void TTransForm::RowReply(QStringList lines)
             m_script = ScriptState::Stopped;
         return;
     }
-    TransGrid->SetCell(2, m_row, last.startsWith(QLatin1String("<<")) ? last : QStringLiteral("OK"));
+    // The operator may have deleted rows while the command was out.
+    if (m_row < TransGrid->RowCount())
+        TransGrid->SetCell(2, m_row, last.startsWith(QLatin1String("<<")) ? last : QStringLiteral("OK"));
     SetToolRow(ToolRow::Ready);
     ShowAccess();
     if (m_row >= TransGrid->RowCount() - 1) {

@@ -201,6 +201,19 @@ TEST_F(TransWindowTest, AnEmptyReplyIsOkAndADenialBlanksTheGrid)
     EXPECT_EQ(w->TransferMode(), TTransForm::tmReady);
 }
 
+TEST_F(TransWindowTest, RowsDeletedWhileARowIsOutEndTheRun)
+{
+    TTransForm *w = OpenReady(WriteFile("t.tab", {"ver.", "ver.", "ver."}));
+    ASSERT_NE(w, nullptr);
+    server.delayMs = 50;
+    w->TransGrid->SetCurrentCell(1, 3);
+    w->TBtn15->trigger();
+    w->TransGrid->SetRowCount(2);
+    ASSERT_TRUE(WaitFor([w] { return w->Memo1->toPlainText() == "R7222 V3.12"; }));
+    EXPECT_TRUE(RunDone(w));
+    EXPECT_EQ(StatusCells(w->TransGrid), QStringList({""}));
+}
+
 TEST_F(TransWindowTest, ACancelledOpenDialogClosesTheNewWindow)
 {
     Start();
