@@ -3,11 +3,13 @@
 #include "AllgForm.h"
 #include "KanalForm.h"
 #include "MdiFrame.h"
+#include "PassForm.h"
 #include "RelaisForm.h"
 #include "Terminal.h"
 #include "TransForm.h"
 #include "WindowRegistry.h"
 #include "ZaehlForm.h"
+#include "ZeitForm.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,7 +35,7 @@ const std::vector<WindowKindEntry> &WindowCatalog()
         {.kind = wkTerm, .create = Create<TTermForm>, .menuItem = &M::TerminalNew, .toolButton = &M::ToolButton1,
          .first = TerminalAddress},
         {.kind = wkOpti, .menuItem = &M::Optimierung},
-        {.kind = wkPass, .menuItem = &M::Login},
+        {.kind = wkPass, .create = Create<TPassForm>, .menuItem = &M::Login},
         {.kind = wkRelais, .create = Create<TRelaisForm>, .menuItem = &M::Relais},
         {.kind = wkSchreib, .menuItem = &M::Schreiber},
         // Its first step is the open dialog; a cancelled dialog closes the window again.
@@ -42,7 +44,7 @@ const std::vector<WindowKindEntry> &WindowCatalog()
         {.kind = wkVirtu, .menuItem = &M::Virtuell},
         {.kind = wkWerte, .menuItem = &M::Archiv},
         {.kind = wkZaehl, .create = Create<TZaehlForm>, .menuItem = &M::Zaehler},
-        {.kind = wkZeit, .menuItem = &M::DatumUhrzeit},
+        {.kind = wkZeit, .create = Create<TZeitForm>, .menuItem = &M::DatumUhrzeit},
         {.kind = wkAllg, .create = Create<TAllgForm>, .menuItem = &M::AllParameter, .toolButton = &M::ToolButton4},
         {.kind = wkPanel, .menuItem = &M::Panel, .toolButton = &M::ToolButton3},
         {.kind = wkKanal, .create = Create<TKanalForm>, .menuItem = &M::Kanal},

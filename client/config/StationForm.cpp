@@ -32,6 +32,8 @@ namespace {
 
 using namespace StationTextId;
 
+constexpr const char *HelpTopicProperty = "HelpTopic";
+
 TStationForm::ToolRows UsualRows()
 {
     TStationForm::ToolRows rows;
@@ -166,6 +168,20 @@ void TStationForm::AddPagePopup(QWidget *page)
     page->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(page, &QWidget::customContextMenuRequested, this,
             [this, page](const QPoint &pos) { PopupMenu1->exec(page->mapToGlobal(pos)); });
+}
+
+void TStationForm::SetSinglePage(QWidget *page)
+{
+    AddPage(page);
+    const QSignalBlocker blocker(PageControl1);
+    PageControl1->removeTab(PageControl1->indexOf(Memo1));
+    PageControl1->setTabBarAutoHide(true);
+}
+
+void TStationForm::SetHelpTopic(QWidget *control, const QString &topic)
+{
+    control->setProperty(HelpTopicProperty, topic);
+    control->installEventFilter(this);
 }
 
 void TStationForm::SetToolBar(const std::vector<ToolButton> &buttons, ToolRows rows)
@@ -365,6 +381,10 @@ bool TStationForm::eventFilter(QObject *watched, QEvent *event)
     // Help mode: a click on a parameter column asks the station for its help text.
     if (event->type() != QEvent::MouseButtonPress || ScreenCursor() != Qt::WhatsThisCursor)
         return TChildForm::eventFilter(watched, event);
+    if (const QString topic = watched->property(HelpTopicProperty).toString(); !topic.isEmpty()) {
+        Guard([&] { Host().RequestHelpText(topic); });
+        return true;
+    }
     for (const TParaGrid *grid : m_grids) {
         if (grid->viewport() != watched)
             continue;
@@ -438,11 +458,15 @@ void TStationForm::ComboBox1Change()
 {
     StationSteps &s = m_steps;
     const uint8_t station = TextToStation(ComboBox1->currentText());
-    if (s.StationChange(station, ComboBox1->count()) != StationSteps::Change::Ask)
+    const StationSteps::Change change = s.StationChange(station, ComboBox1->count());
+    if (change == StationSteps::Change::Requeued)
+        TargetChanged();
+    if (change != StationSteps::Change::Ask)
         return;
     if (AskUnsentChanges()) {
         s.ChangeTarget(station);
         ZeroAll();
+        TargetChanged();
     } else {
         ComboBox1->setCurrentIndex(StationListIndex(s.Stations, s.TargetStation));
     }

@@ -129,6 +129,10 @@ protected:
     // PopupMenu1 opens on a page of the window's own controls too (grid pages have it).
     void AddPagePopup(QWidget *page);
     void SetToolBar(const std::vector<ToolButton> &buttons, ToolRows rows);
+    // The window's only page, of its own controls: no tabs, no memo.
+    void SetSinglePage(QWidget *page);
+    // In help mode a click on the control asks the station for the topic.
+    void SetHelpTopic(QWidget *control, const QString &topic);
     void FinishCreate();
 
     // What the window adds to the pattern.
@@ -155,6 +159,8 @@ protected:
     virtual void StationIdentified() {}
     // The last step's reply was handled (ready or no access).
     virtual void LoadFinished(bool) {}
+    // The selector chose another station; its identification is queued.
+    virtual void TargetChanged() {}
 
     void ShowError(const QString &text);
     TParaGrid *ActiveGrid() const;

@@ -199,8 +199,8 @@ StepReply StationSteps::HandleReply(QStringList lines)
         const QString &line = lines.at(i);
         if (ReplyClassifier::IsMessage(line)) {
             reply.messages += line;
-        } else if (ReplyClassifier::IsNoAccess(line) && RefusalPolicy == Refusal::DropSteps) {
-            reply.refused = true;
+        } else if (ReplyClassifier::IsNoAccess(line) && RefusalPolicy != Refusal::AsLine) {
+            reply.refused = reply.refused || RefusalPolicy == Refusal::DropSteps;
         } else if (step == WhoAmIStep) {
             HandleWhoAmI(line);
         } else if (step == m_identStep) {
@@ -214,7 +214,7 @@ StepReply StationSteps::HandleReply(QStringList lines)
         // names no station grants nothing.
         reply.identified = stationLine;
         LocalStation = SameStation(TargetStation, AttachedStation);
-        reply.refused = !stationLine || !AccessAllowed(akRead, AccessLevel, LocalStation);
+        reply.refused = !stationLine || (IdentChecksRead && !AccessAllowed(akRead, AccessLevel, LocalStation));
     }
     if (reply.refused) {
         StepList.Clear();

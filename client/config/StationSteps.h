@@ -77,10 +77,12 @@ public:
 
     IdentLayout Layout;
 
-    // What happens with a "ZUGRIFF" line: the load ends (steps dropped, no access), or the line
-    // is an ordinary line of the step.
-    enum class Refusal { DropSteps, AsLine };
+    // What happens with a "ZUGRIFF" line: the load ends (steps dropped, no access), the line
+    // is an ordinary line of the step, or it is passed over.
+    enum class Refusal { DropSteps, AsLine, Ignore };
     Refusal RefusalPolicy = Refusal::DropSteps;
+    // The identification decides the read access; off for a window that works without rights.
+    bool IdentChecksRead = true;
     // A reply with a line that OnLine could not read sends the same step again, this many times.
     int ResendLimit = 0;
 

@@ -307,3 +307,28 @@ TEST(StationSteps, UnreadableLinesResendTheStepAndRefusalsCanBeLines)
 }
 
 } // namespace
+
+namespace {
+
+// A window that works without rights (the login window): "ZUGRIFF" lines are passed over and the
+// identification finishes whatever the rights, where the usual window is refused.
+TEST(StationSteps, RefusalsCanBeIgnoredAndTheReadCheckTurnedOff)
+{
+    for (const bool checked : {true, false}) {
+        StationSteps s(QStringList{"whoami", "aa:dirn_,"}, 1);
+        s.IdentChecksRead = checked;
+        s.RefusalPolicy = StationSteps::Refusal::Ignore;
+        s.QueueIdentification();
+        StepReply r = s.HandleReply(Reply({"KEIN ZUGRIFF", "A1: 0,0 [ZENTRALE]"}));
+        EXPECT_FALSE(r.refused);
+        EXPECT_EQ(s.AccessLevel, 5);
+        EXPECT_EQ(s.UserNumber, 0);
+        r = s.HandleReply(Reply({A1Line, "R7222 V3.12;ZENTRALE", A1Line, "KEIN ZUGRIFF", A1Line, BLine}));
+        EXPECT_EQ(r.refused, checked) << checked;
+        EXPECT_EQ(r.finished, !checked) << checked;
+        EXPECT_EQ(s.Stations, QStringList({A1Line, BLine}));   // the refusal is no station
+        EXPECT_FALSE(r.writeAllowed);
+    }
+}
+
+} // namespace

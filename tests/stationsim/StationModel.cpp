@@ -1,6 +1,9 @@
 #include "StationModel.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 // Letters, digits and these marks make a keyword; "egest1", "rel@" and "Datum~//" are keywords
@@ -152,10 +155,36 @@ QStringList StationModel::answer(const QString &line)
     // A terminal sends its caret line with the station's prompt in front; the station reads past it.
     const QString &prompt = attached().prompt;
     const QString request = !prompt.isEmpty() && line.startsWith(prompt) ? line.mid(prompt.size()) : line;
+    const qsizetype programme = request.indexOf("='");
+    QStringList commands = (programme < 0 ? request : request.left(programme)).split(',');
+    if (programme >= 0)
+        commands.last() += request.mid(programme);
     QStringList lines;
-    for (const QString &command : request.split(','))
-        if (!command.trimmed().isEmpty())
-            lines += answerOne(command.trimmed());
+    bool all = false;
+    for (const QString &command : commands) {
+        int length = 0;
+        addressNumber(command.trimmed(), &length);
+        if (command.trimmed().mid(length).compare("All", Qt::CaseInsensitive) == 0)
+            all = true;
+        else if (!command.trimmed().isEmpty())
+            lines += all ? answerAll(command.trimmed()) : answerOne(command.trimmed());
+    }
+    return lines;
+}
+
+QStringList StationModel::answerAll(const QString &command)
+{
+    int length = 0;
+    addressNumber(command, &length);
+    std::vector<int> numbers;
+    for (const SimStation &s : m_stations)
+        numbers.push_back(s.number);
+    QStringList lines;
+    for (const int number : numbers) {
+        const QStringList answered = answerOne(addressText(number) + ": " + command.mid(length));
+        if (number == m_attached)
+            lines = answered;
+    }
     return lines;
 }
 
@@ -171,6 +200,13 @@ QStringList StationModel::answerOne(const QString &command)
     if (!station)
         return {"<<STATION " + command.left(length).trimmed() + " NOT ON U-LAN>>"};
 
+    // "H5='text" stores a programme; the keyword would be "H5".
+    static const QRegularExpression programme("^H\\s*(\\d{1,3})\\s*=(.*)$",
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = programme.match(text); m.hasMatch()) {
+        station->programmes[m.captured(1).toInt()] = m.captured(2);
+        return {"OK"};
+    }
     const QString keyword = keywordOf(text);
     const QString args = text.mid(keyword.size());
     if (station->locked.count(keyword) != 0)
@@ -256,9 +292,81 @@ void StationModel::addBuiltIns()
     });
     // "!" between the general parameters' queries gives no line.
     addCommand("!", [](StationModel &, SimStation &, const QString &) { return QStringList(); });
+    addLoginCommands();
+    // "Datum~//" reads the clock, "Datum~//=dd.mm.yy hh:mm:ss" sets it.
+    addCommand("Datum~//", [](StationModel &, SimStation &s, const QString &args) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const qsizetype eq = args.indexOf('=');
+        if (eq < 0)
+            return QStringList{now.addSecs(s.clockOffset).toString("dd.MM.yy hh:mm:ss")};
+        static const QRegularExpression form("^(\\d\\d)\\.(\\d\\d)\\.(\\d\\d) (\\d\\d):(\\d\\d):(\\d\\d)$");
+        const auto m = form.match(args.mid(eq + 1).trimmed());
+        const QDate day(2000 + m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+        const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (!m.hasMatch() || !day.isValid() || !time.isValid())
+            return QStringList{"<<DATUM FALSCH>>"};
+        s.clockOffset = now.secsTo(QDateTime(day, time));
+        return QStringList{"OK"};
+    });
+    // "h!5" reads programme 5.
+    addCommand("H", [](StationModel &, SimStation &s, const QString &args) {
+        const int number = QString(args).remove('!').trimmed().toInt();
+        const auto it = s.programmes.find(number);
+        return QStringList{QString("H%1=%2").arg(number).arg(it == s.programmes.end() ? "''" : it->second)};
+    });
     addCommand("?", [](StationModel &, SimStation &s, const QString &args) {
         const auto it = s.help.find(args.trimmed().toUpper());
         return it == s.help.end() ? QStringList{"<<NO HELP FOR " + args.trimmed() + ">>"}
                                   : it->second;
+    });
+}
+
+// A user's password and rights; the station keeps who is logged in.
+void StationModel::addLoginCommands()
+{
+    // "login  3 1234": user 3 with his password.
+    addCommand("login", [](StationModel &, SimStation &s, const QString &args) {
+        const QStringList words = args.split(' ', Qt::SkipEmptyParts);
+        const int n = words.value(0).toInt();
+        if (words.size() != 2 || n < 1 || n > 5 || s.users.at(size_t(n - 1)).password.isEmpty()
+            || s.users.at(size_t(n - 1)).password != words.at(1))
+            return QStringList{"<<LOGIN FALSCH>>"};
+        s.user = n;
+        s.rights = s.users.at(size_t(n - 1)).rights;
+        return QStringList{"OK"};
+    });
+    addCommand("logout", [](StationModel &, SimStation &s, const QString &) {
+        s.user = 0;
+        s.rights = 0;
+        return QStringList{"OK"};
+    });
+    // "passwort 3 1234=5678 5678 4 10" sets user 3's password (the options only by the Master),
+    // "passwort* 3 1234= 4 10" only the options. The current password is the logged-in user's,
+    // without a login the Master's; others than the Master change only their own.
+    addCommand("passwort", [](StationModel &, SimStation &s, const QString &args) {
+        const bool optionsOnly = args.startsWith('*');
+        const QString rest = args.mid(optionsOnly ? 1 : 0);
+        const qsizetype eq = rest.indexOf('=');
+        const QStringList who = rest.left(eq).split(' ', Qt::SkipEmptyParts);
+        QStringList values = rest.mid(eq + 1).split(' ', Qt::SkipEmptyParts);
+        const int n = who.value(0).toInt();
+        const int self = s.user != 0 ? s.user : 1;
+        if (eq < 0 || who.size() != 2 || n < 1 || n > 5 || who.at(1) != s.users.at(size_t(self - 1)).password
+            || (s.user == 0 && n != 1) || (self != 1 && n != self) || (optionsOnly && s.user != 1))
+            return QStringList{"<<PASSWORT FALSCH>>"};
+        SimUser &user = s.users.at(size_t(n - 1));
+        if (!optionsOnly) {
+            if (values.size() < 2 || values.at(0) != values.at(1))
+                return QStringList{"<<PASSWORT FALSCH>>"};
+            user.password = values.at(0);
+            values = values.mid(2);
+        }
+        if (s.user == 1 && !values.isEmpty()) {
+            user.rights = std::clamp(values.at(0).toInt(), 0, 5);
+            user.timeout = values.size() > 1 ? values.at(1).toInt() : 0;
+            if (n == s.user)
+                s.rights = user.rights;
+        }
+        return QStringList{"OK"};
     });
 }

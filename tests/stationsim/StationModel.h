@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <deque>
 #include <map>
@@ -36,6 +37,14 @@ struct SimParamGroup
     int firstRow = 1;         // number of the first row (some groups count from 0)
 };
 
+// A user of a station: user 1 is the Master. An empty password cannot log in.
+struct SimUser
+{
+    QString password;
+    int rights = 0;                      // rights digit 0..5
+    int timeout = 10;                    // login timeout in minutes
+};
+
 // The table of groups every StationModel starts from.
 const std::vector<SimParamGroup> &SimParamGroups();
 
@@ -46,8 +55,15 @@ struct SimStation
     QString model;                       // a model word such as "R7222"
     QString version;
     QString prompt;                      // 3 or 4 characters ending in '>'
-    int user = 1;                        // logged-in user number
+    int user = 1;                        // logged-in user number (0: nobody)
     int rights = 5;                      // rights digit of "whoami" (5: all rights)
+    // "login  n pw", "logout", "passwort n pw=new new [r [t]]", "passwort* n pw= r [t]".
+    std::array<SimUser, 5> users{SimUser{"1234", 5}};
+    // "Datum~//" reads and "Datum~//=dd.mm.yy hh:mm:ss" sets the clock, which runs this many
+    // seconds ahead of the simulator's.
+    qint64 clockOffset = 0;
+    // Background programmes: "H5='text" stores, "h!5" reads "H5='text".
+    std::map<int, QString> programmes;
     std::map<QString, std::vector<QString>> params;   // upper-case keyword -> rows from the first
     std::map<QString, QStringList> help;              // upper-case topic -> text lines
     std::set<QString> locked;            // upper-case keywords the user lacks the right for
@@ -75,6 +91,8 @@ public:
     void addCommand(const QString &keyword, Handler handler);
 
     // Answers one request line: comma-joined commands, each with an optional station address.
+    // A programme text ("='...") holds commas and runs to the end of the line; after "All" the
+    // further commands go to every station (the attached station's lines are the reply).
     QStringList answer(const QString &line);
 
     static QString addressText(int number);   // "A1" for 2, "B" for 11
@@ -82,9 +100,11 @@ public:
 
 private:
     QStringList answerOne(const QString &command);
+    QStringList answerAll(const QString &command);
     QStringList answerParameter(SimStation &station, const QString &keyword, const QString &args);
     const SimParamGroup *group(const QString &keyword, const QString &model) const;
     void addBuiltIns();
+    void addLoginCommands();
 
     std::vector<SimParamGroup> m_groups = SimParamGroups();
     std::deque<SimStation> m_stations;

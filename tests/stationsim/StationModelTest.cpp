@@ -129,3 +129,43 @@ TEST(StationModel, GroupsGiveTheirModelsRowsAndValues)
     for (const Case &c : cases)
         EXPECT_EQ(m.answer(c.command).join('|'), c.reply) << c.command;
 }
+
+TEST(StationModel, UsersLogInAndOutAndChangePasswordsAndRights)
+{
+    StationModel m;
+    EXPECT_EQ(m.answer("A1: logout,whoami").last(), "A1: 0,0 [ZENTRALE]");
+    EXPECT_TRUE(m.answer("A1: login  1 9999").at(0).startsWith("<<"));
+    EXPECT_TRUE(m.answer("passwort 3 1234=55 55").at(0).startsWith("<<"));   // without login: Master only
+    m.answer("A1: login  1 1234");
+    EXPECT_EQ(m.answer("whoami"), QStringList{"A1: 1,5 [ZENTRALE]"});
+    EXPECT_TRUE(m.answer("passwort 3 1234=55 56").at(0).startsWith("<<"));   // repeat differs
+    EXPECT_EQ(m.answer("passwort 3 1234=55 55 2 10"), QStringList{"OK"});
+    EXPECT_EQ(m.answer("passwort* 3 1234= 4"), QStringList{"OK"});
+    EXPECT_EQ(m.attached().users.at(2).rights, 4);
+    EXPECT_EQ(m.attached().users.at(2).timeout, 0);
+    m.answer("logout");
+    EXPECT_EQ(m.answer("login  3 55,whoami").last(), "A1: 3,4 [ZENTRALE]");
+    EXPECT_TRUE(m.answer("passwort* 3 55= 5").at(0).startsWith("<<"));       // options: Master only
+    EXPECT_TRUE(m.answer("passwort 1 55=7 7").at(0).startsWith("<<"));       // not his own
+    EXPECT_EQ(m.answer("passwort 3 55=7 7 5"), QStringList{"OK"});           // own, options ignored
+    EXPECT_EQ(m.attached().users.at(2).password, "7");
+    EXPECT_EQ(m.attached().users.at(2).rights, 4);
+}
+
+TEST(StationModel, ClockAndProgrammes)
+{
+    StationModel m;
+    EXPECT_EQ(m.answer("A1: Datum~//=13.12.26 19:45:30"), QStringList{"OK"});
+    EXPECT_TRUE(m.answer("A1: Datum~//").at(0).startsWith("13.12.26 19:4"));
+    EXPECT_EQ(m.answer("B: Datum~//").at(0).size(), 17);
+    for (const char *bad : {"Datum~//=31.02.26 10:00:00", "Datum~//=13.12.26 24:00:00", "Datum~//=13.12.2026 10:00"})
+        EXPECT_TRUE(m.answer(bad).at(0).startsWith("<<")) << bad;
+    // "All" sets every station's clock.
+    EXPECT_EQ(m.answer("B: All, Datum~//=01.01.40 00:00:00"), QStringList{"OK"});
+    for (const SimStation &s : m.stations())
+        EXPECT_GT(s.clockOffset, 300000000) << s.name.toStdString();
+    // A programme text holds commas.
+    EXPECT_EQ(m.answer("B: H5='if 0h0.15, ALL-, Datum~//=x.x.x x:x:x'"), QStringList{"OK"});
+    EXPECT_EQ(m.answer("B: h!5"), QStringList{"H5='if 0h0.15, ALL-, Datum~//=x.x.x x:x:x'"});
+    EXPECT_EQ(m.answer("h!5"), QStringList{"H5=''"});
+}

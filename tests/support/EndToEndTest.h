@@ -24,12 +24,18 @@ protected:
     {
         ProgramFolder::setDataFolderForTests(dir.path() + "/");
         WriteSimulatorSettings(sim.slavePath());
+        if (logging) {
+            IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
+            ini.WriteInteger("PROGRAMM", "PROTOKOLL", 1);
+            ini.WriteInteger("PROGRAMM", "WRITECHECK", 1);
+        }
         server = std::make_unique<TULANForm>();
         ASSERT_TRUE(WaitFor([&] { return server->Memo1->toPlainText().endsWith("A1>"); }));
         {
             IniFile client(ProgramFolder::settingsFolder() + "CLIENT.INI");
             client.WriteString("PROGRAMM", "HOST", "127.0.0.1");
             client.WriteInteger("PROGRAMM", "TCPIPPORT", server->ServerPort());
+            client.WriteInteger("PROGRAMM", "PROTOKOLL", logging ? 1 : 0);
         }
         main = std::make_unique<TMainForm>(QStringList{"OXAwin", "CLIENT.INI"}, WindowCatalog());
         ASSERT_TRUE(WaitFor([&] { return main->Connected; }));
@@ -42,6 +48,7 @@ protected:
         ProgramFolder::setDataFolderForTests(QString());
     }
 
+    bool logging = false;   // both programs write their logs (set in the constructor)
     QTemporaryDir dir;
     StationSim sim;
     std::unique_ptr<TULANForm> server;
