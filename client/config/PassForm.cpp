@@ -294,9 +294,12 @@ void TPassForm::BtnPassClick()
         AbfrDlgPass->setWindowTitle(windowTitle());
         AbfrDlgPass->Label1->setText(QStringLiteral("Sicherheitsabfrage für ") + CombNutzer->currentText()
                                      + QLatin1Char(':'));
-        if (AbfrDlgPass->exec() != QDialog::Accepted)
+        const bool confirmed = AbfrDlgPass->exec() == QDialog::Accepted;
+        const QString confirmation = AbfrDlgPass->Result();
+        AbfrDlgPass->Password->clear();
+        if (!confirmed)
             return;
-        if (AbfrDlgPass->Result() != PasswordOf(EditNeu)) {
+        if (confirmation != PasswordOf(EditNeu)) {
             QMessageBox::warning(this, windowTitle(), CaptionText(PassTextId::ConfirmationDiffers));
             return;
         }

@@ -140,6 +140,7 @@ TEST_F(PassWindowTest, TheMasterSetsUpANewUserWhoThenLogsIn)
     ASSERT_TRUE(Settled(w));
     EXPECT_EQ(Since(sent).mid(0, 2), QStringList({"A1: passwort 3 1234=5678 5678 3", "A1: whoami"}));
     EXPECT_TRUE(w->EditPass->text().isEmpty() && w->EditNeu->text().isEmpty());
+    EXPECT_TRUE(w->AbfrDlgPass->Password->text().isEmpty());
     EXPECT_EQ(A1().users.at(2).password, "5678");
     EXPECT_EQ(A1().users.at(2).rights, 3);
 
@@ -226,6 +227,23 @@ TEST_F(PassWindowTest, TheMenuItemOpensIt)
     auto *w = OpenedByMenu<TPassForm>(form->Menu().Login, first);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->UserLabel->text(), "1,5 [ZENTRALE]");
+}
+
+// No answer to the "whoami" after a logout: only close and help stay, once, until the next reply.
+TEST_F(PassWindowTest, ATimeoutLeavesCloseAndHelp)
+{
+    TPassForm *w = Open();
+    server.silent["whoami"] = 2;   // the request and the session's one retry
+    w->BtnLogout->trigger();
+    ASSERT_TRUE(WaitFor([&] {
+        fake.advance(20001);
+        ProcessEventsFor(20);
+        return w->Steps().TimedOut;
+    }));
+    EXPECT_EQ(Buttons(w), (std::vector<bool>{false, false, false, true, true}));
+    EXPECT_EQ(w->Steps().StationName, "TIMEOUT");
+    EXPECT_TRUE(WaitFor([this] { return !answers.seen.isEmpty(); }));
+    EXPECT_TRUE(answers.seen.constFirst().endsWith(": Keine Antwort der Station (Timeout)"));
 }
 
 // In help mode a click on a label asks the station for the window's topic.
