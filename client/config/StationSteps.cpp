@@ -100,6 +100,8 @@ QString StationSteps::HeadCommand() const
     if (StepList.isEmpty())
         return QString();
     const CommandRecord &head = StepList.at(0);
+    if (head.Step == WhoAmIStep && !WhoAmIToTarget)
+        return head.Text;
     if (head.Step == m_identStep)
         return IdentQuery ? IdentQuery(head.Text, TargetStation) : StationQuery(head.Text, TargetStation);
     return StationCommand(head.Text, head.Station != 0 ? head.Station : TargetStation);

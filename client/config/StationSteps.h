@@ -95,6 +95,8 @@ public:
     // The identification as sent, for a window whose query has its own form (default:
     // StationQuery).
     std::function<QString(const QString &keyword, uint8_t station)> IdentQuery;
+    // False: "whoami" asks the attached station (no address) also after a station change.
+    bool WhoAmIToTarget = true;
     // A line for a step without grid, or an identification line outside the layout; index is
     // 1-based in the reply. False: the line could not be read.
     std::function<bool(const CommandRecord &, int index, const QString &line)> OnLine;

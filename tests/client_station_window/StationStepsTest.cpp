@@ -165,6 +165,16 @@ TEST(StationSteps, StationChangeDuringALoadKeepsTheCommandInFlight)
     EXPECT_EQ(s.HandleReply(Reply({"Netz"})).next, "B: whoami");
 }
 
+TEST(StationSteps, AWindowMayAskTheAttachedStationWhoIsLoggedIn)
+{
+    StationSteps s = AfterWhoAmI('5');
+    s.WhoAmIToTarget = false;
+    Identify(s, A1Line);
+    ASSERT_EQ(s.StationChange(11, 2), StationSteps::Change::Requeued);
+    EXPECT_EQ(s.HandleReply(Reply({"Netz"})).next, "whoami");
+    EXPECT_EQ(s.HandleReply(Reply({"A1: 1,5 [ZENTRALE]"})).next, "aa:dirn_,B: ver.,B: dirn_,dirn");
+}
+
 TEST(StationSteps, AfterATimeoutTheHeadIsSentAgainInItsOwnForm)
 {
     StationSteps s = AfterWhoAmI('5');   // the identification is in flight and times out
