@@ -207,6 +207,11 @@ QStringList StationModel::answerOne(const QString &command)
         station->programmes[m.captured(1).toInt()] = m.captured(2);
         return {"OK"};
     }
+    // "h5!" reads programme 5 as "h!5" does.
+    static const QRegularExpression numberFirst("^H\\s*(\\d{1,3})\\s*!$",
+                                                QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = numberFirst.match(text); m.hasMatch())
+        text = "h!" + m.captured(1);
     const QString keyword = keywordOf(text);
     const QString args = text.mid(keyword.size());
     if (station->locked.count(keyword) != 0)

@@ -62,7 +62,7 @@ struct SimStation
     // "Datum~//" reads and "Datum~//=dd.mm.yy hh:mm:ss" sets the clock, which runs this many
     // seconds ahead of the simulator's.
     qint64 clockOffset = 0;
-    // Background programmes: "H5='text" stores, "h!5" reads "H5='text".
+    // Background programmes: "H5='text" stores, "h!5" and "h5!" read "H5='text".
     std::map<int, QString> programmes;
     std::map<QString, std::vector<QString>> params;   // upper-case keyword -> rows from the first
     std::map<QString, QStringList> help;              // upper-case topic -> text lines

@@ -168,4 +168,10 @@ TEST(StationModel, ClockAndProgrammes)
     EXPECT_EQ(m.answer("B: H5='if 0h0.15, ALL-, Datum~//=x.x.x x:x:x'"), QStringList{"OK"});
     EXPECT_EQ(m.answer("B: h!5"), QStringList{"H5='if 0h0.15, ALL-, Datum~//=x.x.x x:x:x'"});
     EXPECT_EQ(m.answer("h!5"), QStringList{"H5=''"});
+    // The window of virtual channels reads with the number first, too.
+    EXPECT_EQ(m.answer("B: H 2='A1: dVSUM 5 -1, A1: dVSUM 1..3, A1: dVIRT 7="), QStringList{"OK"});
+    EXPECT_EQ(m.answer("B: h2!,B: h 2 !,h2!"), (QStringList{"H2='A1: dVSUM 5 -1, A1: dVSUM 1..3, A1: dVIRT 7=",
+                                                            "H2='A1: dVSUM 5 -1, A1: dVSUM 1..3, A1: dVIRT 7=", "H2=''"}));
+    m.find(11)->locked.insert("H");
+    EXPECT_EQ(m.answer("B: h2!"), QStringList{"KEIN ZUGRIFF"});
 }

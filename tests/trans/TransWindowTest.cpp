@@ -133,7 +133,7 @@ protected:
 TEST_F(TransWindowTest, ATableWithXxAndYyGoesToTheWindowsStationAndTheTarget)
 {
     const QString table = WriteFile("t.tab", {"# Versionen", "XX:ver.", "YY:ver.", "B: dirn_", "Kanal 2=Pumpe", "",
-                                              "h5!"});
+                                              "q5!"});
     TTransForm *w = OpenReady(table);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(server.requests, QStringList({"whoami", "aa:dirn_,ver.,dirn_,dirn"}));
@@ -151,8 +151,8 @@ TEST_F(TransWindowTest, ATableWithXxAndYyGoesToTheWindowsStationAndTheTarget)
     w->TBtn2->trigger();
     ASSERT_TRUE(WaitFor([w] { return RunDone(w) && w->TransGrid->GetCell(2, 7).startsWith("<<"); }, 20000));
     EXPECT_EQ(server.requests.mid(before),
-              QStringList({"A1: ver.", "B: ver.", "B: dirn_", "A1: Kanal 2=Pumpe", "A1: h5!"}));
-    EXPECT_EQ(StatusCells(w->TransGrid), QStringList({"", "OK", "OK", "OK", "OK", "", "<<UNKNOWN COMMAND H5>>"}));
+              QStringList({"A1: ver.", "B: ver.", "B: dirn_", "A1: Kanal 2=Pumpe", "A1: q5!"}));
+    EXPECT_EQ(StatusCells(w->TransGrid), QStringList({"", "OK", "OK", "OK", "OK", "", "<<UNKNOWN COMMAND Q5>>"}));
     EXPECT_EQ(server.model.find(2)->params.at("KANAL").at(1), "Pumpe");
     EXPECT_EQ(w->Memo1->toPlainText(), "R7222 V3.12\nR7221 V2.40\nB;HALLE2;R7221 ;V2.40\nOK");
     EXPECT_FALSE(server.overlapped);
