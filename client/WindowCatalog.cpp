@@ -7,6 +7,7 @@
 #include "RelaisForm.h"
 #include "Terminal.h"
 #include "TransForm.h"
+#include "VirtuForm.h"
 #include "WindowRegistry.h"
 #include "ZaehlForm.h"
 #include "ZeitForm.h"
@@ -41,7 +42,7 @@ const std::vector<WindowKindEntry> &WindowCatalog()
         // Its first step is the open dialog; a cancelled dialog closes the window again.
         {.kind = wkTrans, .create = Create<TTransForm>, .menuItem = &M::Befehlstransfer, .first = OwnStep,
          .firstStep = [](QMdiSubWindow *window) { return static_cast<TTransForm *>(window)->FirstStep(); }},
-        {.kind = wkVirtu, .menuItem = &M::Virtuell},
+        {.kind = wkVirtu, .create = Create<TVirtuForm>, .menuItem = &M::Virtuell},
         {.kind = wkWerte, .menuItem = &M::Archiv},
         {.kind = wkZaehl, .create = Create<TZaehlForm>, .menuItem = &M::Zaehler},
         {.kind = wkZeit, .create = Create<TZeitForm>, .menuItem = &M::DatumUhrzeit},
