@@ -2,6 +2,7 @@
 
 #include "AllgForm.h"
 #include "KanalForm.h"
+#include "LanForm.h"
 #include "MdiFrame.h"
 #include "PassForm.h"
 #include "RelaisForm.h"
@@ -49,7 +50,7 @@ const std::vector<WindowKindEntry> &WindowCatalog()
         {.kind = wkAllg, .create = Create<TAllgForm>, .menuItem = &M::AllParameter, .toolButton = &M::ToolButton4},
         {.kind = wkPanel, .menuItem = &M::Panel, .toolButton = &M::ToolButton3},
         {.kind = wkKanal, .create = Create<TKanalForm>, .menuItem = &M::Kanal},
-        {.kind = wkLan, .menuItem = &M::LAN},
+        {.kind = wkLan, .create = Create<TLANForm>, .menuItem = &M::LAN},
     };
     return catalog;
 }

@@ -114,7 +114,9 @@ QString LanTopology::FileText() const
 bool LanTopology::LoadFileText(const QString &text)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = text.split(lineBreak, Qt::SkipEmptyParts);
+    QStringList lines = text.split(lineBreak);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
     if (lines.size() <= 1)
         return false;
     std::map<uint8_t, TopologyRecord> records;

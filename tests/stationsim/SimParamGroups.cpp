@@ -98,6 +98,9 @@ const std::vector<SimParamGroup> &SimParamGroups()
         {.keyword = "TagBeg", .values = {"06:00:00"}},
         {.keyword = "MonBeg@", .values = {"1"}},
         {.keyword = "MonBeg", .rows = 13, .values = {"4"}, .pattern = "1", .firstRow = 0},
+        // Topology window: the values it polls, one row per channel.
+        {.keyword = "Pmom", .rows = 64, .pattern = "%1.5"},
+        {.keyword = "EInt", .rows = 64, .pattern = "1%1"},
     }));
     return groups;
 }

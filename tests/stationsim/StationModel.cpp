@@ -295,6 +295,35 @@ void StationModel::addBuiltIns()
             it->second.push_back(QString::number(c));
         return QStringList{"OK"};
     });
+    // The topology: "dirs" gives the link line ('*' the station itself, L/R the port, '+' a
+    // link that leads on) and the station line; "ver&" and "station&" add nothing to it.
+    addCommand("dirs", [](StationModel &m, SimStation &s, const QString &) {
+        QString links = s.links;
+        if (links.isEmpty()) {
+            const auto &all = m.stations();
+            for (size_t i = 0; i < all.size(); ++i) {
+                if (all[i].number != s.number)
+                    continue;
+                QStringList items;
+                if (i > 0)
+                    items << addressText(all[i - 1].number) + ": L+";
+                if (i + 1 < all.size())
+                    items << addressText(all[i + 1].number) + ": R+";
+                links = items.join(';');
+            }
+        }
+        return QStringList{addressText(s.number) + ": *" + (links.isEmpty() ? "" : ";" + links),
+                           QString("%1;%2;%3;x;%4").arg(addressText(s.number), s.model, s.version, s.name)};
+    });
+    addCommand("ver&", [](StationModel &, SimStation &, const QString &) { return QStringList(); });
+    addCommand("station&", [](StationModel &, SimStation &, const QString &) { return QStringList(); });
+    addCommand("Bus", [](StationModel &, SimStation &s, const QString &) {
+        return QStringList{"U-LAN " + addressText(s.number) + ": 0 ERR", "RETRY 0"};
+    });
+    addCommand("Status", [](StationModel &, SimStation &, const QString &) { return QStringList(); });
+    addCommand("Zeit~", [](StationModel &, SimStation &, const QString &) {
+        return QStringList{"12:00:00"};
+    });
     // "!" between the general parameters' queries gives no line.
     addCommand("!", [](StationModel &, SimStation &, const QString &) { return QStringList(); });
     addLoginCommands();

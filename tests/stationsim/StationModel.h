@@ -67,6 +67,7 @@ struct SimStation
     std::map<QString, std::vector<QString>> params;   // upper-case keyword -> rows from the first
     std::map<QString, QStringList> help;              // upper-case topic -> text lines
     std::set<QString> locked;            // upper-case keywords the user lacks the right for
+    QString links;                       // "dirs" link items ("A: L+;C: R+"); empty: a chain in bus order
 };
 
 class StationModel
