@@ -103,6 +103,7 @@ TLANForm::TLANForm(ChildHost &host)
                 {.Keyword = "Zeit~##,"}},
                LanStep::Ident);
     s.ResendLimit = MaxErrors + 1;
+    s.WhoAmIToTarget = false;   // the read button asks the attached station, without address
     s.OnIdentified = [this] { QueueStations(); };
     s.OnBeforeReply = [this](const CommandRecord &head, QStringList &) { m_replyStep = head.Step; };
     s.OnLine = [this](const CommandRecord &head, int index, const QString &line) { return ReadLine(head, index, line); };

@@ -155,7 +155,7 @@ TEST_F(LanWindowTest, TheReadButtonLeavesTheTimeout)
     const int before = int(server.requests.size());
     w->BtnLeseClick();
     ASSERT_TRUE(WaitFor([w] { return Idle(w); }));
-    EXPECT_TRUE(Since(before).value(0).endsWith("whoami"));
+    EXPECT_EQ(Since(before).value(0), "whoami");
     EXPECT_FALSE(w->Steps().TimedOut);
     EXPECT_EQ(w->Topology.Records.size(), 3u);
 }
