@@ -29,14 +29,18 @@ TEST(RS232Modem, ConnectSpeeds)
 
 namespace {
 
-// Fake time that still lets the reader thread run while the component pauses.
+// Fake time that only moves on once the simulated modem has answered what it was sent and the
+// answer has been read, and then no faster than real time, so a busy machine cannot make a pause
+// run out before the reply has been handled.
 struct SteppingClock : FakeClock
 {
+    const StationSim &sim;
+    explicit SteppingClock(const StationSim &s) : sim(s) {}
     void pause(int ms) override
     {
+        StationSim::waitUntil([this] { return sim.lineIdle(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         FakeClock::pause(ms);
-        // Real time for the simulated modem to answer, also on a busy machine.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 };
 
@@ -88,6 +92,12 @@ protected:
         // no answer to this one.
         modem.PurgeRx();
     }
+    // A failed assertion leaves a test early: the next test must not find its clock.
+    void TearDown() override
+    {
+        modem.SetPort(0);
+        setProgramClock(nullptr);
+    }
     bool seen(const QString &event)
     {
         return StationSim::waitUntil([&] { return events.get().contains(event); }, 3000);
@@ -114,7 +124,7 @@ TEST_F(ModemTest, DialsAndConnects)
 
 TEST_F(ModemTest, ASilentModemFailsTheDial)
 {
-    SteppingClock fake;
+    SteppingClock fake(sim);
     setProgramClock(&fake);
     StationSim::Modem m;
     m.silent = true;
@@ -129,7 +139,7 @@ TEST_F(ModemTest, ASilentModemFailsTheDial)
 TEST_F(ModemTest, BusyAndNoCarrierWhileDiallingRedial)
 {
     for (const char *result : {"BUSY", "NO CARRIER"}) {
-        SteppingClock fake;
+        SteppingClock fake(sim);
         setProgramClock(&fake);
         StationSim::Modem m;
         m.dialResult = result;
@@ -156,7 +166,7 @@ TEST_F(ModemTest, BusyAndNoCarrierWhileDiallingRedial)
 
 TEST_F(ModemTest, ConnectTimeoutStopsDiallingAndRedials)
 {
-    SteppingClock fake;
+    SteppingClock fake(sim);
     setProgramClock(&fake);
     StationSim::Modem m;
     m.dialResult = "";   // keeps dialling
@@ -221,7 +231,7 @@ TEST_F(ModemTest, ResponseLinesAsTheModemSendsThem)
 
 TEST_F(ModemTest, HangUpWaitsForTheCarrier)
 {
-    SteppingClock fake;
+    SteppingClock fake(sim);
     setProgramClock(&fake);
     for (bool drops : {true, false}) {
         StationSim::Modem m;

@@ -94,9 +94,10 @@ TEST_F(ServerTest, BytesAfterACompleteReplyMakeNoSecondReply)
 {
     start();
     Client c(form->ServerPort());
-    sim.injectFaults({StationSim::Fault::TrailingBytes});
     c.send("\x02VER\n");
     EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    // The station adds its prompt once the reply is through.
+    sim.sendRaw("\r\nA1>");
     ProcessEventsFor(150);
     EXPECT_TRUE(c.got.isEmpty()) << c.got.toStdString();
     // The late bytes went to the terminal instead.

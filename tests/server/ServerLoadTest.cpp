@@ -178,13 +178,20 @@ TEST_F(ServerTest, StationOutputWithoutALineBreakKeepsTheServerResponsive)
     Client c(form->ServerPort());
     const int flood = 1 << 20;
     sim.sendRaw(QByteArray(flood, 'a'));
-    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().count('a') == flood; }, 20000));
+    // The size first: copying the whole memo on every poll would starve the server of the time
+    // it needs to take the flood in.
+    ASSERT_TRUE(WaitFor([&] {
+        return form->Memo1->document()->characterCount() > flood
+            && form->Memo1->toPlainText().count('a') == flood;
+    }, 20000));
     // A mode-0 reply past the receive limit without its end marker, the rest of it after.
     sim.injectFaults({StationSim::Fault::Silence});
     c.send("\x02VER\n");
     ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }, 20000));
     sim.sendRaw("\x06" "00" + QByteArray(flood, 'b'));
     EXPECT_EQ(c.replies(1, 20000), QByteArray("\r\n<<UNDEFINED>>\x1a"));
+    // The rest of the flood is off the line before the next request.
+    ASSERT_TRUE(WaitFor([&] { return sim.lineIdle(); }, 20000));
     c.send("\x02VER\n");
     EXPECT_EQ(c.replies(1, 20000), QByteArray("\r\nR7222 V3.12\x1a"));
     qsizetype longest = 0;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -144,6 +145,15 @@ void StationSim::setDtr(bool on)
     std::lock_guard lock(m_mutex);
     if (!on && m_modem.hangUpOnDtrDrop)
         m_carrier = false;
+}
+
+bool StationSim::lineIdle() const
+{
+    std::lock_guard lock(m_mutex);
+    int toSim = 0, toServer = 0;
+    ioctl(m_master, FIONREAD, &toSim);
+    ioctl(m_slave, FIONREAD, &toServer);
+    return toSim == 0 && toServer == 0 && !(m_modem.enabled && !m_carrier && m_input.contains(CR));
 }
 
 std::vector<QByteArray> StationSim::frames() const
@@ -340,10 +350,6 @@ void StationSim::answerFrame(const QByteArray &body, int mode, Fault fault)
         send(frame.mid(from));
     } else {
         send(frame);
-    }
-    if (fault == Fault::TrailingBytes) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        send("\r\n" + m_model.attached().prompt.toLatin1());
     }
 }
 

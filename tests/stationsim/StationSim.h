@@ -26,7 +26,6 @@ public:
         Silence,         // no answer at all
         Garbage,         // text that does not begin with ACK
         Echo,            // the request frame sent back, as a line that echoes does
-        TrailingBytes,   // a sound reply, then more bytes a moment later
     };
 
     // The simulator may also play the modem in front of the station: until CONNECT, lines that
@@ -60,6 +59,8 @@ public:
     bool carrier() const;                           // the modem's DCD
     void dropCarrier();                             // the remote end hangs up
     void setDtr(bool on);                           // the server's DTR, as a line provider sees it
+    // Every byte sent has been read off the line and, playing the modem, every command answered.
+    bool lineIdle() const;
 
     // Request frames as they arrived, resends included, and the bytes of everything received.
     std::vector<QByteArray> frames() const;
