@@ -31,7 +31,7 @@ public:
     QSpinBox *SpinHiNr;
 
     TKanalCollection Sources;
-    int ProgrammeNumber = 0;   // -1: none read yet
+    int ProgrammeNumber = 0;   // the background programme shown
     int ChannelCount = 0;      // the model's channels
 
     void AddSources(long double factor);
