@@ -177,13 +177,15 @@ TEST_F(ServerTest, StationOutputWithoutALineBreakKeepsTheServerResponsive)
     start();
     Client c(form->ServerPort());
     const int flood = 1 << 20;
+    // The start-up lines name the temporary folder and the host, which may hold an 'a' too.
+    const qsizetype before = form->Memo1->toPlainText().count('a');
     sim.sendRaw(QByteArray(flood, 'a'));
     // The size first: copying the whole memo on every poll would starve the server of the time
     // it needs to take the flood in.
     ASSERT_TRUE(WaitFor([&] {
         return form->Memo1->document()->characterCount() > flood
-            && form->Memo1->toPlainText().count('a') == flood;
-    }, 20000));
+            && form->Memo1->toPlainText().count('a') == before + flood;
+    }, 20000)) << form->Memo1->toPlainText().count('a') - before;
     // A mode-0 reply past the receive limit without its end marker, the rest of it after.
     sim.injectFaults({StationSim::Fault::Silence});
     c.send("\x02VER\n");
