@@ -55,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
+    // The first byte: the window's model, and whether the loaded grid is saved and read back.
     const char *models[] = {"R7221 ", "", "UNKNOWN", "r7221"};
     const QString model = QString::fromLatin1(models[data[0] % 4]);
+    const bool saveAgain = data[0] & 0x80;
     const QString path = scratch->filePath(QStringLiteral("in.kan"));
     const QString again = scratch->filePath(QStringLiteral("again.kan"));
     {
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(t.TableText() == before);
         return 0;
     }
-    if (t.Title.contains(QLatin1Char('*')))
+    if (!saveAgain || t.Title.contains(QLatin1Char('*')))
         return 0;   // positional files trim their fields: read back differently
     t.SaveToFile(again, Names);
     ParaTable back;
