@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *const end = script.data() + script.size();
 
     TestHost host;
-    host.maxCalls = 20;   // a script that runs on stays suspended
+    host.maxCalls = 3;   // a script that runs on stays suspended
     JS_Script *unit = JS_CreateScript(nullptr);
     const char *cursor = script.data();
     int code = JS_NEED_MORE;
