@@ -8,6 +8,13 @@
 
 using namespace qvn::test;
 
+// The engine counts references and has no collector: a script that makes a cycle ("o = this")
+// keeps its objects after JS_Destroy, so leaks are not findings here.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
