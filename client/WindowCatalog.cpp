@@ -4,6 +4,7 @@
 #include "KanalForm.h"
 #include "LanForm.h"
 #include "MdiFrame.h"
+#include "PanelForm.h"
 #include "PassForm.h"
 #include "RelaisForm.h"
 #include "Terminal.h"
@@ -48,7 +49,7 @@ const std::vector<WindowKindEntry> &WindowCatalog()
         {.kind = wkZaehl, .create = Create<TZaehlForm>, .menuItem = &M::Zaehler},
         {.kind = wkZeit, .create = Create<TZeitForm>, .menuItem = &M::DatumUhrzeit},
         {.kind = wkAllg, .create = Create<TAllgForm>, .menuItem = &M::AllParameter, .toolButton = &M::ToolButton4},
-        {.kind = wkPanel, .menuItem = &M::Panel, .toolButton = &M::ToolButton3},
+        {.kind = wkPanel, .create = Create<TDispForm>, .menuItem = &M::Panel, .toolButton = &M::ToolButton3},
         {.kind = wkKanal, .create = Create<TKanalForm>, .menuItem = &M::Kanal},
         {.kind = wkLan, .create = Create<TLANForm>, .menuItem = &M::LAN},
     };

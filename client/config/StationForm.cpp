@@ -340,6 +340,7 @@ void TStationForm::WMStationReply(const QStringList &lines)
         SetToolbarState(ToolbarState::NoAccess);
         ShowDenied();
         ZeroAll();
+        AccessRefused();
     } else if (reply.finished) {
         if (!m_grids.empty() && m_grids.front()->isVisible())
             m_grids.front()->setFocus();

@@ -348,6 +348,7 @@ void StationModel::addBuiltIns()
         const auto it = s.programmes.find(number);
         return QStringList{QString("H%1=%2").arg(number).arg(it == s.programmes.end() ? "''" : it->second)};
     });
+    addPanelCommands();
     addCommand("?", [](StationModel &, SimStation &s, const QString &args) {
         const auto it = s.help.find(args.trimmed().toUpper());
         return it == s.help.end() ? QStringList{"<<NO HELP FOR " + args.trimmed() + ">>"}
@@ -402,5 +403,59 @@ void StationModel::addLoginCommands()
                 s.rights = user.rights;
         }
         return QStringList{"OK"};
+    });
+}
+
+// The front panel: "dd#" gives the display (the station's name and the last key, the cursor
+// after it) and the LED line, "tt x" presses key x, "rel n =0/1" and "statrel*=0/1" switch the
+// relays' LEDs. VYB-T stations answer one line, their LEDs and indicator cells.
+void StationModel::addPanelCommands()
+{
+    auto leds = [](SimStation &s) -> QString & {
+        if (s.panelLeds.isEmpty()) {
+            if (s.model == "VYB-T")
+                s.panelLeds = "*--*--*-*---*-----";
+            else if (s.model == "ZOL-T")
+                s.panelLeds = "*-*-------";
+            else if (QStringList{"R7222", "R7223", "R7224", "R7225"}.contains(s.model))
+                s.panelLeds = "*--*";
+            else
+                s.panelLeds = "*--*--*-";
+        }
+        return s.panelLeds;
+    };
+    addCommand("dd", [leds](StationModel &, SimStation &s, const QString &) {
+        if (s.model == "VYB-T")
+            return QStringList{leds(s)};
+        return QStringList{s.name, "Taste " + s.panelKey + "&", leds(s)};
+    });
+    addCommand("tt", [](StationModel &, SimStation &s, const QString &args) {
+        s.panelKey = args.trimmed();
+        return QStringList();
+    });
+    addCommand("RGLEDFU", [](StationModel &, SimStation &, const QString &) {
+        return QStringList{"1:Netz;2:Alarm;3:Stufe1;4:Stufe2;5:Stufe3;6:Stufe4"};
+    });
+    auto set = [leds](SimStation &s, int n, const QString &value) {
+        QString &line = leds(s);
+        if (n < 1 || n > line.size() || (value != "0" && value != "1"))
+            return QStringList{"<<RANGE ERROR>>"};
+        line[n - 1] = value == "1" ? '*' : '-';
+        return QStringList();
+    };
+    // "rel 2 =0" (a blank before '=') switches; everything else is the relay names' group "rel".
+    addCommand("rel", [set](StationModel &m, SimStation &s, const QString &args) {
+        static const QRegularExpression relay("^\\s*([1-4])\\s+=\\s*([01])\\s*$");
+        const QRegularExpressionMatch match = relay.match(args);
+        if (!match.hasMatch())
+            return s.params.count("REL") != 0 ? m.answerParameter(s, "REL", args)
+                                              : QStringList{"<<UNKNOWN COMMAND REL>>"};
+        return set(s, match.captured(1).toInt() + 2, match.captured(2));
+    });
+    addCommand("statrel", [set, leds](StationModel &, SimStation &s, const QString &args) {
+        const qsizetype eq = args.indexOf('=');
+        if (eq < 0)
+            return QStringList{"<<RANGE ERROR>>"};
+        return set(s, leds(s).size() == 4 ? 1 : 7, args.mid(eq + 1).trimmed());
     });
 }

@@ -67,6 +67,8 @@ struct SimStation
     std::map<QString, std::vector<QString>> params;   // upper-case keyword -> rows from the first
     std::map<QString, QStringList> help;              // upper-case topic -> text lines
     std::set<QString> locked;            // upper-case keywords the user lacks the right for
+    QString panelKey;                    // the front panel's last key ("tt 3" gives "3")
+    QString panelLeds;                   // its LED characters ('*' on); empty: the model's start
     QString links;                       // "dirs" link items ("A: L+;C: R+"); empty: a chain in bus order
 };
 
@@ -105,6 +107,7 @@ private:
     QStringList answerParameter(SimStation &station, const QString &keyword, const QString &args);
     const SimParamGroup *group(const QString &keyword, const QString &model) const;
     void addBuiltIns();
+    void addPanelCommands();
     void addLoginCommands();
 
     std::vector<SimParamGroup> m_groups = SimParamGroups();

@@ -1,0 +1,259 @@
+// The panel window driven offscreen through the real main window and its server session against
+// the station simulator's front panels.
+
+#include "PanelForm.h"
+#include "StationIdent.h"
+#include "StationWindowFixture.h"
+
+#include "IniFile.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTime>
+#include <QToolButton>
+
+namespace {
+
+class PanelWindowTest : public StationWindowFixture
+{
+protected:
+    // The attached station as another model.
+    void Model(const char *model) { server.model.attached().model = model; }
+    TDispForm *OpenPanel() { return OpenLoaded<TDispForm>(&MainMenuItems::Panel); }
+    // Polls until the display shows what the station's panel holds.
+    bool Polled(TDispForm *, const std::function<bool()> &until)
+    {
+        return WaitFor([&] {
+            fake.advance(500);
+            ProcessEventsFor(10);
+            return until();
+        });
+    }
+    bool Shows(TDispForm *w, const QStringList &lines)
+    {
+        return Polled(w, [&] { return w->LcdLines() == lines; });
+    }
+    static void KeyUp(TDispForm *w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(w, &up);
+    }
+    int Sent(const QString &text) const { return int(server.requests.count(text)); }
+};
+
+TEST_F(PanelWindowTest, AModelTwoPanelPollsItsDisplayAndDrawsItsLeds)
+{
+    TDispForm *w = OpenPanel();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(server.requests.mid(0, 2), QStringList({"whoami", "aa:dirn_,ver.,dirn_,dirn"}));
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*"}));
+    EXPECT_FALSE(server.requests.join('|').contains("RGLEDFU"));   // only models 0, 10 and 11
+    EXPECT_TRUE(w->Steps().StepList.isEmpty());
+    EXPECT_EQ(w->LayoutModel(), 2);
+    EXPECT_EQ(w->minimumSize(), QSize(440, 300));
+    EXPECT_EQ(w->maximumSize(), QSize(640, 450));
+    EXPECT_EQ(w->LD.at(6)->Colour, PanelColour::Red);
+    EXPECT_EQ(w->LD.at(3)->Colour, PanelColour::Red);
+    EXPECT_EQ(w->LD.at(1)->Colour, PanelColour::Grey);
+    EXPECT_TRUE(w->LD.at(1)->isVisibleTo(w));
+    EXPECT_FALSE(w->LD.at(0)->isVisibleTo(w));
+    EXPECT_TRUE(w->Btn.at(PanelRow::BtnRecht)->isVisibleTo(w));
+    EXPECT_FALSE(w->Btn.at(PanelRow::BtnAuto)->isVisibleTo(w));
+    EXPECT_EQ(w->Lab.at(0)->text(), CaptionText(412));
+    // The LCD: the face, and dark text pixels on the first line.
+    const QImage &lcd = w->PaintBox->Image;
+    ASSERT_EQ(lcd.size(), w->PaintBox->size());
+    EXPECT_EQ(lcd.pixel(lcd.width() / 2, 2), PanelColour::Lime);
+    const int top = qRound(lcd.height() / 3.0) - 5;
+    bool dark = false;
+    for (int x = 5; x < 60; ++x)
+        for (int y = top; y < top + QFontMetrics(w->LcdFont()).height(); ++y)
+            dark = dark || lcd.pixel(x, y) == qRgb(0, 0, 0);
+    EXPECT_TRUE(dark);
+    // The LCD font fills the LCD: the probe fits or the smallest size is taken.
+    const int probe = QFontMetrics(w->LcdFont()).horizontalAdvance(QString(22, 'N'));
+    EXPECT_TRUE(probe <= w->PaintBox->width() || w->LcdFont().pointSize() == 10);
+
+    // Polled every second on the fake clock.
+    const int polls = Sent("A1: dd#");
+    ASSERT_TRUE(Polled(w, [&] { return Sent("A1: dd#") >= polls + 2; }));
+}
+
+TEST_F(PanelWindowTest, KeysMenuItemsAndKeyboardSendTheirCommandsOneWay)
+{
+    TDispForm *w = OpenPanel();
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*"}));
+    EXPECT_TRUE(w->KeysEnabled());
+    KeyUp(w, Qt::Key_3, Qt::KeypadModifier);
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste 3&", "*--*"}));
+    EXPECT_EQ(Sent("A1: tt 3"), 1);
+    KeyUp(w, Qt::Key_3);   // not on the numeric pad: nothing
+    KeyUp(w, Qt::Key_Minus, Qt::KeypadModifier);
+    KeyUp(w, Qt::Key_Escape);
+    KeyUp(w, Qt::Key_Left);
+    w->Btn.at(PanelRow::BtnEnter)->click();
+    w->Btn.at(PanelRow::BtnF1 + 4)->click();
+    w->MenDel->trigger();     // model class 3
+    w->MenSetup->trigger();
+    ASSERT_TRUE(Polled(w, [&] { return Sent("A1: tt s") == 1; }));
+    const QStringList keys = server.requests.filter("A1: tt");
+    EXPECT_EQ(keys, QStringList({"A1: tt 3", "A1: tt m", "A1: tt !", "A1: tt <", "A1: tt #", "A1: tt 5",
+                                 "A1: tt xl", "A1: tt s"}));
+    EXPECT_TRUE(answers.seen.isEmpty());   // no reply was taken for a step
+}
+
+TEST_F(PanelWindowTest, ClassFourAndFiveMenusAndTheLedTextsOfModelTen)
+{
+    Model("ZOL-T");
+    TDispForm *w = OpenPanel();
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*-*-------"}));
+    EXPECT_EQ(server.requests.at(2), "A1: RGLEDFU## **");
+    EXPECT_EQ(w->LedTexts().at(0), "Netz");
+    EXPECT_EQ(w->LedTexts().at(5), "Stufe4");
+    EXPECT_EQ(w->Lab.at(4)->text(), "Netz");     // Lab5 .. Lab8 take LED texts 1 .. 4
+    EXPECT_EQ(w->Lab.at(7)->text(), "Stufe2");
+    EXPECT_EQ(w->LayoutModel(), 10);
+    EXPECT_EQ(w->minimumSize(), QSize(335, 340));
+    EXPECT_EQ(w->LD.at(0)->Colour, PanelColour::Lime);
+    EXPECT_EQ(w->LD.at(2)->Colour, PanelColour::Red);
+    EXPECT_TRUE(w->Shp2->isVisibleTo(w));
+    w->MenSetup->trigger();
+    w->MenRegler->trigger();
+    w->MenUmformer->trigger();
+    w->MenDel->trigger();
+    ASSERT_TRUE(Polled(w, [&] { return server.requests.filter("A1: tt").size() == 4; }));
+    EXPECT_EQ(server.requests.filter("A1: tt"), QStringList({"A1: tt m5", "A1: tt m1", "A1: tt m2", "A1: tt m5"}));
+}
+
+TEST_F(PanelWindowTest, RelayLedsSwitchTheirRelaysWithTheWriteRight)
+{
+    Model("R7221");
+    TDispForm *w = OpenPanel();
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*--*-"}));
+    ASSERT_EQ(w->LD.at(3)->Colour, PanelColour::Red);   // LD4
+    w->LedMouseDown(3);
+    w->LedMouseDown(2);        // LD3 grey: switched on
+    w->LedMouseDown(6);        // LD7 lime: the status relay off
+    w->LedMouseDown(0);        // LD1 is no relay
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*-*-----"}));
+    EXPECT_EQ(server.requests.filter("rel"),
+              QStringList({"A1: rel 2 =0", "A1: rel 1 =1", "A1: statrel*=0"}));
+    EXPECT_EQ(w->LD.at(6)->Colour, PanelColour::Grey);
+    w->LedMouseDown(6);
+    ASSERT_TRUE(Polled(w, [&] { return Sent("A1: statrel*=1") == 1; }));
+}
+
+TEST_F(PanelWindowTest, RelaysActOnlyForTheirModelsAndTheWriteRight)
+{
+    Model("R7228");   // model 7: no relay LEDs
+    TDispForm *w = OpenPanel();
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*--*-"}));
+    for (int led = 0; led < PanelLedCount; ++led)
+        w->LedMouseDown(led);
+    w->close();
+    ProcessEventsFor(20);
+
+    Model("R7221");
+    server.model.attached().rights = 2;   // reads, does not write
+    w = OpenPanel();
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*--*-"}));
+    EXPECT_TRUE(w->KeysEnabled());
+    for (int led = 0; led < PanelLedCount; ++led)
+        w->LedMouseDown(led);
+    w->Btn.at(PanelRow::BtnF1)->click();   // keys do work
+    ASSERT_TRUE(Polled(w, [&] { return Sent("A1: tt 1") == 1; }));
+    EXPECT_TRUE(server.requests.filter("rel").isEmpty());
+}
+
+TEST_F(PanelWindowTest, ARefusalIsShownAndNothingIsPolledOrSent)
+{
+    server.model.attached().rights = 0;
+    TDispForm *w = OpenPanel();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->LcdLines(), QStringList({CaptionText(125), CaptionText(128), QString(16, ' ')}));
+    EXPECT_FALSE(w->KeysEnabled());
+    EXPECT_FALSE(w->Btn.at(0)->isEnabled());
+    KeyUp(w, Qt::Key_1, Qt::KeypadModifier);
+    w->LedMouseDown(3);
+    for (int i = 0; i < 4; ++i) {
+        fake.advance(500);
+        ProcessEventsFor(10);
+    }
+    EXPECT_TRUE(server.requests.filter("dd#").isEmpty());
+    EXPECT_TRUE(server.requests.filter("tt").isEmpty());
+    EXPECT_FALSE(w->Polling());
+}
+
+TEST_F(PanelWindowTest, MessagesAndMalformedRepliesAreNeverDrawnAsDisplayOrLeds)
+{
+    TDispForm *w = OpenPanel();
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*"}));
+    QStringList reply{"<<CHECKSUM-ERROR>>"};
+    server.model.addCommand("dd", [&reply](StationModel &, SimStation &, const QString &) { return reply; });
+    ASSERT_TRUE(Polled(w, [&] { return w->Meld->text() == "<<CHECKSUM-ERROR>>"; }));
+    EXPECT_EQ(w->LD.at(6)->Colour, PanelColour::Red);   // the LEDs as they were
+    EXPECT_FALSE(w->LcdLines().join('|').contains("<<"));
+    // A short LED line leaves the LEDs, an empty reply the frame only.
+    reply = QStringList{"Text", "*"};
+    ASSERT_TRUE(Shows(w, reply));
+    EXPECT_EQ(w->LD.at(3)->Colour, PanelColour::Red);
+    reply = QStringList();
+    ASSERT_TRUE(Shows(w, {}));
+    const QImage &lcd = w->PaintBox->Image;
+    for (int y = 1; y < lcd.height() - 1; y += 3)
+        for (int x = 1; x < lcd.width() - 1; x += 3)
+            ASSERT_EQ(lcd.pixel(x, y), PanelColour::Lime) << x << "," << y;
+    // A station refusing the poll stops it.
+    reply = QStringList{"ZUGRIFF"};
+    ASSERT_TRUE(Polled(w, [&] { return !w->Polling(); }));
+    EXPECT_FALSE(w->LcdLines().join('|').contains("ZUGRIFF"));
+}
+
+TEST_F(PanelWindowTest, ModelElevenNeedsEighteenCharactersForItsCells)
+{
+    Model("VYB-T");
+    TDispForm *w = OpenPanel();
+    ASSERT_TRUE(Shows(w, {"*--*--*-*---*-----"}));
+    EXPECT_EQ(w->LayoutModel(), 11);
+    EXPECT_EQ(w->minimumSize(), QSize(300, 300));
+    EXPECT_EQ(w->LcdFont().styleHint(), QFont::SansSerif);
+    EXPECT_EQ(w->LD.at(0)->Colour, PanelColour::Lime);
+    EXPECT_EQ(w->LD.at(3)->Colour, PanelColour::Red);
+    const QImage cells = w->PaintBox->Image;
+    server.model.attached().panelLeds = QString(16, '-');   // too short: kept, nothing read past it
+    ASSERT_TRUE(Shows(w, {QString(16, '-')}));
+    EXPECT_EQ(w->LD.at(0)->Colour, PanelColour::Lime);
+    EXPECT_NE(w->PaintBox->Image, cells);   // the frame only
+}
+
+TEST_F(PanelWindowTest, ATimeoutShowsTimeoutAndTheTime)
+{
+    TDispForm *w = OpenPanel();
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*"}));
+    server.silent["dd#"] = 100;
+    ASSERT_TRUE(WaitFor([&] {
+        fake.advance(20001);
+        ProcessEventsFor(20);
+        return w->LcdLines().value(0) == "TIMEOUT";
+    }));
+    EXPECT_EQ(w->LcdLines().size(), 3);
+    EXPECT_TRUE(QTime::fromString(w->LcdLines().at(1)).isValid());
+    EXPECT_EQ(w->LcdLines().at(2), QString(16, ' '));
+}
+
+TEST_F(PanelWindowTest, TheDesktopKeepsThePanelsStation)
+{
+    TDispForm *w = OpenPanel();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Kind(), wkPanel);
+    w->ComboBox1->setCurrentIndex(2);   // C2: model 10
+    w->ComboBox1Change();
+    ASSERT_TRUE(Shows(w, {"LAGER", "Taste &", "*-*-------"}));
+    EXPECT_EQ(w->LayoutModel(), 10);
+    EXPECT_TRUE(server.requests.contains("C2: RGLEDFU## **"));
+    EXPECT_TRUE(server.requests.contains("C2: dd#"));
+    w->SaveState(1);
+    EXPECT_EQ(TextToStation(form->Settings()->ReadString("Panel1", "STATION", "")), 23);
+}
+
+} // namespace
