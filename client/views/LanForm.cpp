@@ -439,7 +439,7 @@ void TLANForm::Load1Click()
 void TLANForm::BtnDemoClick()
 {
     DemoIndex = (DemoIndex + 1) % LanTopology::DemoNetworks;
-    QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+    QRandomGenerator random{quint32(QDateTime::currentMSecsSinceEpoch())};
     Topology.BuildDemo(DemoIndex, random);
     Offline = true;
     PollingOff = true;
