@@ -132,10 +132,15 @@ int TRS232Modem::HangUp()
 
 void TRS232Modem::ShowCarrier(TSignalStat state, bool withLog)
 {
-    std::lock_guard lock(m_mutex);
-    if (state != m_shownCarrier && ShowCarrierState)
+    if (m_shownCarrier.exchange(state) != state && ShowCarrierState)
         ShowCarrierState(state, withLog);
-    m_shownCarrier = state;
+}
+
+void TRS232Modem::Run(Events &events)
+{
+    for (const auto &event : events)
+        event();
+    events.clear();
 }
 
 void TRS232Modem::DoReceive(int count)
@@ -149,21 +154,25 @@ void TRS232Modem::DoReceive(int count)
 
 void TRS232Modem::HandleBytes(const QByteArray &bytes)
 {
-    std::lock_guard lock(m_mutex);
-    for (char c : bytes) {
-        if (c == '\r') {
-            m_lineReceived = true;
-            const QString line = QString::fromLatin1(std::exchange(m_line, {}));
-            if (!line.isEmpty())
-                HandleResponse(line);
-        } else if (uint8_t(c) >= 32 && m_line.size() < MaxResponseLine) {
-            m_line.append(c);
+    Events events;
+    {
+        std::lock_guard lock(m_mutex);
+        for (char c : bytes) {
+            if (c == '\r') {
+                m_lineReceived = true;
+                const QString line = QString::fromLatin1(std::exchange(m_line, {}));
+                if (!line.isEmpty())
+                    HandleResponse(line, events);
+            } else if (uint8_t(c) >= 32 && m_line.size() < MaxResponseLine) {
+                m_line.append(c);
+            }
         }
     }
+    Run(events);
 }
 
-// Lock held.
-void TRS232Modem::HandleResponse(const QString &line)
+// Lock held: the events are raised by the caller once it has released the lock.
+void TRS232Modem::HandleResponse(const QString &line, Events &events)
 {
     const int64_t now = programClock().tickMs();
     if (line.startsWith(RingMsg)) {
@@ -185,13 +194,13 @@ void TRS232Modem::HandleResponse(const QString &line)
         const bool busy = line.startsWith(BusyMsg);
         if (m_modul == moDial) {
             if (busy && OnBusy)
-                OnBusy(QString());
+                events.push_back([this] { OnBusy(QString()); });
             if (!busy && OnTimeout)
-                OnTimeout("DoMessage");
+                events.push_back([this] { OnTimeout("DoMessage"); });
             StartRedial(now);
         } else if (m_modul != moRedial) {
             if (!busy && OnDisconnect)
-                OnDisconnect("3:" + line);
+                events.push_back([this, line] { OnDisconnect("3:" + line); });
             m_modul = moIdle;
         }
         m_connect = stOffLine;
@@ -202,7 +211,7 @@ void TRS232Modem::HandleResponse(const QString &line)
         m_speed = ConnectSpeedOf(line, ConnectMsg);
         m_arq = !ARQMsg.isEmpty() && line.contains(ARQMsg);
         if (OnConnect)
-            OnConnect(line);
+            events.push_back([this, line] { OnConnect(line); });
     }
 }
 
@@ -215,32 +224,41 @@ void TRS232Modem::StartRedial(int64_t now)
 
 void TRS232Modem::DoEvent(int mask)
 {
-    std::lock_guard lock(m_mutex);
     if ((mask & EvCD) && m_connect == stOnLine) {
         const TSignalStat cd = CDState();
         ShowCarrier(cd, true);
-        if (cd == SignalOff) {
-            m_connect = stOffLine;
-            if (OnDisconnect)
-                OnDisconnect("1:CD OFF");
-        }
+        if (cd == SignalOff && m_connect.exchange(stOffLine) == stOnLine && OnDisconnect)
+            OnDisconnect("1:CD OFF");
     }
     TRS232Main::DoEvent(mask);
 }
 
 void TRS232Modem::Tick()
 {
-    std::unique_lock lock(m_mutex);
+    Events events;
+    std::optional<QString> redial;
+    {
+        std::lock_guard lock(m_mutex);
+        TickLocked(events, redial);
+    }
+    Run(events);
+    if (redial)
+        Dial(*redial);
+}
+
+// Lock held: what the tick raises goes to events; a number to dial again to redial.
+void TRS232Modem::TickLocked(Events &events, std::optional<QString> &redial)
+{
     const int64_t now = programClock().tickMs();
     if (m_connect == stOnLine) {
         const TSignalStat cd = CDState();
-        ShowCarrier(cd, false);
+        events.push_back([this, cd] { ShowCarrier(cd, false); });
         if (cd == SignalOff) {
             m_connect = stOffLine;
             if (OnDisconnect)
-                OnDisconnect("2:CD OFF");
+                events.push_back([this] { OnDisconnect("2:CD OFF"); });
         } else if (OnConnectTime) {
-            OnConnectTime(int((now - m_started) / 1000));
+            events.push_back([this, seconds = int((now - m_started) / 1000)] { OnConnectTime(seconds); });
         }
         return;
     }
@@ -248,21 +266,19 @@ void TRS232Modem::Tick()
     case moRedial:
         if (now < m_redialAt) {
             if (OnWaitTime)
-                OnWaitTime(int((m_redialAt - now) / 1000));
+                events.push_back([this, seconds = int((m_redialAt - now) / 1000)] { OnWaitTime(seconds); });
         } else {
-            const QString number = m_lastNumber;
-            lock.unlock();
-            Dial(number);
+            redial = m_lastNumber;
         }
         break;
     case moDial:
         if (now > m_deadline) {
             SendCommand(QString());
             if (OnTimeout)
-                OnTimeout("Timer");
+                events.push_back([this] { OnTimeout("Timer"); });
             StartRedial(now);
         } else if (OnDialTime) {
-            OnDialTime(int((now - m_started) / 1000));
+            events.push_back([this, seconds = int((now - m_started) / 1000)] { OnDialTime(seconds); });
         }
         break;
     case moWaitConnect:

@@ -2,7 +2,9 @@
 // Modem component: the serial port with a dialler and answerer for AT-command modems. It sends
 // the initialisation and dial commands, reads the modem's response lines while it dials or
 // waits, and supervises the connection with a one-second tick (connect timeout, redial,
-// carrier loss). Response lines are handled on the reader thread under the component's lock.
+// carrier loss). Response lines are handled on the reader thread under the component's lock;
+// its events are raised after the lock is released. Lock order: this lock, then the port's
+// write lock (TRS232Main), then the log file's; it is never taken under BusTransfer's lock.
 
 #include "RS232Hdl.h"
 
@@ -11,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 enum TConnectStatus { stOnLine, stOffLine };
 enum TModulStatus { moIdle, moWaitConnect, moDial, moRedial };
@@ -87,11 +91,14 @@ protected:
     void DoEvent(int mask) override;
 
 private:
-    void HandleResponse(const QString &line);
+    using Events = std::vector<std::function<void()>>;
+    static void Run(Events &events);
+    void HandleResponse(const QString &line, Events &events);
+    void TickLocked(Events &events, std::optional<QString> &redial);
     void StartRedial(int64_t now);
     void ShowCarrier(TSignalStat state, bool withLog);
 
-    mutable std::recursive_mutex m_mutex;
+    mutable std::mutex m_mutex;
     TModemCommands m_cmd;
     std::atomic<TConnectStatus> m_connect{stOffLine};
     std::atomic<TModulStatus> m_modul{moIdle};
@@ -105,6 +112,6 @@ private:
     int64_t m_deadline = 0;             // connect deadline
     int64_t m_redialAt = 0;
     int64_t m_started = 0;              // start of dialling or of the connection
-    TSignalStat m_shownCarrier = SignalOff;
+    std::atomic<TSignalStat> m_shownCarrier{SignalOff};
     QTimer m_timer;                     // the one-second supervision
 };
