@@ -40,6 +40,15 @@ ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes)
     return line;
 }
 
+char TakeLeadingControl(const QByteArray &partial, QByteArray &bytes)
+{
+    if (!partial.isEmpty() || bytes.size() < 3 || bytes.at(0) != 0x03 || bytes.at(1) == 0 || bytes.at(2) != 0x1A)
+        return 0;
+    const char control = bytes.at(1);
+    bytes.remove(0, 3);
+    return control;
+}
+
 QString PeerText(const QHostAddress &address)
 {
     bool isV4 = false;
@@ -162,8 +171,15 @@ void ClientConnections::HandleClientRead(quint64 id)
         return;
     Client &client = it->second;
     const QString peer = client.peer;
-    // Several lines may be waiting; each read takes what has arrived, as one piece.
-    const ClientLine line = TakeClientLine(client.partial, client.socket->readAll());
+    // Several lines may be waiting; each read takes what has arrived, as one piece, after a
+    // control frame at its start.
+    QByteArray bytes = client.socket->readAll();
+    if (const char control = TakeLeadingControl(client.partial, bytes)) {
+        emit ControlReceived(id, peer, control);
+        if (m_clients.find(id) == m_clients.end() || bytes.isEmpty())
+            return;
+    }
+    const ClientLine line = TakeClientLine(client.partial, bytes);
     switch (line.kind) {
     case ClientLine::Unfinished:
         break;

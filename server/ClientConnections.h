@@ -31,6 +31,9 @@ struct ClientLine
     QByteArray text;         // Request: the line without CR, LF and SUB
 };
 ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes);
+// A read that begins a line with ETX c SUB carries the control frame c, whatever follows it in the
+// same read; the frame is taken off the bytes. Inside a line the three bytes stay data.
+char TakeLeadingControl(const QByteArray &partial, QByteArray &bytes);
 
 // Peer address as text, with IPv4 addresses that come mapped into IPv6 shown as IPv4.
 QString PeerText(const QHostAddress &address);

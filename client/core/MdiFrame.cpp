@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMdiArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -34,6 +36,19 @@
 namespace {
 
 const QString DisplayFontFile = QStringLiteral("ZOLT.FON");
+
+// A status panel of its set width while the bar has room; narrower, it shrinks with the bar and
+// clips its text instead of lying over its neighbour.
+class StatusPanelLabel : public QLabel
+{
+public:
+    StatusPanelLabel(int width, QWidget *parent) : QLabel(parent), m_width(width) {}
+    QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    int m_width;
+};
 
 // The error kinds of the socket, as the status line names them.
 QString SocketErrorKind(QAbstractSocket::SocketError error, QAbstractSocket::SocketState state)
@@ -186,8 +201,7 @@ void TMainForm::CreateStatusBar()
 {
     const int widths[StatusPanelCount] = {250, 120, 200, 80, 50};
     for (int i = 0; i < StatusPanelCount; ++i) {
-        m_panels.at(i) = new QLabel(this);
-        m_panels.at(i)->setMinimumWidth(widths[i]);
+        m_panels.at(i) = new StatusPanelLabel(widths[i], this);
         m_panels.at(i)->setFrameShape(QFrame::Panel);
         m_panels.at(i)->setFrameShadow(QFrame::Sunken);
         statusBar()->addWidget(m_panels.at(i), i == spHelp ? 1 : 0);
@@ -247,10 +261,13 @@ void TMainForm::RestoreMainWindow()
     m_menu.OberflcheSave1->setEnabled(true);
     const int state = m_settings->ReadInteger(ProgramSection, QStringLiteral("WINDOW"), 0);
     setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
-    const QRect g = geometry();
-    const QString current = QStringLiteral("%1;%2;%3;%4").arg(g.top()).arg(g.left()).arg(g.width()).arg(g.height());
-    const auto [top, left, width, height] = ParsePosition(m_settings->ReadString(ProgramSection, QStringLiteral("POSI"), current));
-    setGeometry(left, top, width, height);
+    QList<QRect> screens;
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        screens.append(primary->availableGeometry());
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            screens.append(screen->availableGeometry());
+    setGeometry(MainWindowBounds(m_settings->ReadString(ProgramSection, QStringLiteral("POSI"), QString()), screens));
 }
 
 void TMainForm::RunStartupAction()
@@ -461,6 +478,7 @@ void TMainForm::ConnectToHost()
 void TMainForm::SocketConnect()
 {
     SetConnectionPanel(QStringLiteral("CONN: %1 [%2:%3]").arg(m_host.entryName, m_host.hostText).arg(m_host.port), QFrame::Raised);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_peerText = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
     WriteLog(QStringLiteral("CONN: ") + m_peerText);
     EnableCommands(true);
@@ -511,8 +529,10 @@ bool TMainForm::linkConnected() const
 
 void TMainForm::linkWrite(const QByteArray &bytes)
 {
-    if (linkConnected())
-        m_socket->write(bytes);
+    if (!linkConnected())
+        return;
+    m_socket->write(bytes);
+    m_socket->flush();   // each frame leaves on its own, before any pause that follows it
 }
 
 void TMainForm::postSendNext()

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -75,6 +76,45 @@ TEST_F(EndToEnd, AStationsHelpTextShowsInTheHelpWindow)
         return help && !help->Memo1->toPlainText().isEmpty();
     }));
     EXPECT_EQ(help->Memo1->toPlainText(), QString::fromUtf8("Kanäle: Namen lesen\nKanal n=Name"));
+}
+
+// No request frame on the bus carries the abort frame as data.
+bool NoFrameCarriesTheAbort(const StationSim &sim)
+{
+    for (const QByteArray &frame : sim.frames())
+        if (frame.contains("\x03\x18"))
+            return false;
+    return true;
+}
+
+TEST_F(EndToEnd, AltBackspaceCancelsTheCommandOnTheBus)
+{
+    sim.injectFaults({StationSim::Fault::Silence});
+    TTermForm *terminal = typeInNewTerminal("A1: ver.");
+    ASSERT_TRUE(WaitFor([&] { return !sim.frames().empty() && sim.frames().back().contains("ver."); }));
+    QTest::keyClick(terminal->Memo1, Qt::Key_Backspace, Qt::AltModifier);
+
+    ASSERT_TRUE(WaitFor([&] { return sim.received().contains('\x18'); })) << sim.received().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return terminal->Memo1->toPlainText().endsWith("A1>"); }))
+        << terminal->Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(NoFrameCarriesTheAbort(sim));
+    EXPECT_FALSE(terminal->Memo1->toPlainText().contains("UNKNOWN")) << terminal->Memo1->toPlainText().toStdString();
+}
+
+TEST_F(EndToEnd, AnAbortAndTheNextLineInOneReadCancelAndThenSendTheLine)
+{
+    sim.injectFaults({StationSim::Fault::Silence});
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, quint16(server->ServerPort()));
+    ASSERT_TRUE(WaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+    client.write("\x02" "A1: ver.\r");
+    ASSERT_TRUE(WaitFor([&] { return !sim.frames().empty() && sim.frames().back().contains("ver."); }));
+
+    client.write("\x03\x18\x1a\x02" "A1: dirn\r");   // one write, one read on the server
+    ASSERT_TRUE(WaitFor([&] { return sim.received().contains('\x18'); })) << sim.received().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().back().contains("dirn"); }));
+    EXPECT_TRUE(sim.frames().back().contains("A1: dirn")) << sim.frames().back().toStdString();
+    EXPECT_TRUE(NoFrameCarriesTheAbort(sim)) << sim.received().toHex().toStdString();
 }
 
 } // namespace

@@ -34,6 +34,25 @@ TEST(ClientLine, CutsRequestsAndControlFrames)
     }
 }
 
+TEST(ClientLine, AControlFrameAtTheStartOfAReadIsTakenWhateverFollows)
+{
+    struct Case { QByteArray partial, bytes; char control; QByteArray rest; };
+    const Case cases[] = {
+        {"", "\x03\x18\x1a", 0x18, ""},
+        {"", "\x03\x18\x1a\r", 0x18, "\r"},                          // the abort and its prompt in one read
+        {"", "\x03\x18\x1a\x02" "A1:ver.\r", 0x18, "\x02" "A1:ver.\r"},
+        {"\x02" "A1", "\x03\x18\x1a\r", 0, "\x03\x18\x1a\r"},          // inside a line: data
+        {"", "x\x03\x18\x1a", 0, "x\x03\x18\x1a"},
+        {"", "\x03\x18", 0, "\x03\x18"},
+        {"", QByteArray("\x03\0\x1a", 3), 0, QByteArray("\x03\0\x1a", 3)},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes = c.bytes;
+        EXPECT_EQ(TakeLeadingControl(c.partial, bytes), c.control) << c.bytes.toStdString();
+        EXPECT_EQ(bytes, c.rest) << c.bytes.toStdString();
+    }
+}
+
 TEST(ClientLine, ALineIsCutAtTheCapAndItsRestDropped)
 {
     QByteArray partial;
