@@ -121,6 +121,7 @@ constexpr TextEntry Texts[] = {
     {39178, "Enviar à estação todos os valores de %s?"},
     {39179, "%d de %d linhas não foram aceites"},
     {39180, "Nenhuma estação de destino indicada!"},
+    {39181, "Arquivo de ajuda não encontrado: %s"},
     {39201, "Copiar &linha"},
     {39202, "Preencher &coluna"},
     {39203, "R&estaurar"},

@@ -69,6 +69,22 @@ std::array<int, 4> ParsePosition(const QString &text)
     return fields;
 }
 
+QRect MainWindowBounds(const QString &savedPosition, const QList<QRect> &screens)
+{
+    const auto [top, left, width, height] = ParsePosition(savedPosition);
+    const QRect saved(left, top, width, height);
+    if (saved.width() > 0 && saved.height() > 0)
+        for (const QRect &screen : screens)
+            if (screen.contains(saved.topLeft()))
+                return saved;
+    if (screens.isEmpty())
+        return saved.isValid() ? saved : QRect(0, 0, 640, 480);
+    const QRect screen = screens.first();
+    QRect bounds(0, 0, screen.width() * 2 / 3, screen.height() * 2 / 3);
+    bounds.moveCenter(screen.center());
+    return bounds;
+}
+
 TLanguage LanguageSetting(int value)
 {
     return value >= laGer && value <= laPor ? TLanguage(value) : DefaultLanguage();

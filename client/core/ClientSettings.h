@@ -3,6 +3,8 @@
 
 #include "SysFkts.h"
 
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -38,6 +40,10 @@ PortSetting ParsePortSetting(const QString &text, bool hasAuthUser);
 
 // The four fields of POSI: top, left, width, height; 0 where a field is not a number.
 std::array<int, 4> ParsePosition(const QString &text);
+
+// The main window's bounds: the saved ones (top;left;width;height) when their top left corner lies on
+// one of the screens' available areas, else two thirds of the first screen, centred on it.
+QRect MainWindowBounds(const QString &savedPosition, const QList<QRect> &screens);
 
 // LANGUAGE outside 0..3 falls back to the system's language.
 TLanguage LanguageSetting(int value);

@@ -139,6 +139,7 @@ private:
     void WindowArrangeItemClick();
     void WindowMinimizeItemClick();
     void WindowAlleSchliessenClick();
+    void WindowListUpdate(QMenu *menu);
     void HostsClick();
     void DisconnectClick();
     void CreateHostDialogs();

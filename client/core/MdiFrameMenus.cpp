@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QStyle>
 #include <QTcpSocket>
@@ -114,7 +116,10 @@ void TMainForm::CreateMenus()
     m.WindowArrangeItem = AddItem(window, &TMainForm::WindowArrangeItemClick);
     m.WindowMinimizeItem = AddItem(window, &TMainForm::WindowMinimizeItemClick);
     m.WindowAlleSchliessen = AddItem(window, &TMainForm::WindowAlleSchliessenClick);
-    connect(window, &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
+    connect(window, &QMenu::aboutToShow, this, [this, window] {
+        UpdateMenuItems();
+        WindowListUpdate(window);
+    });
 
     QMenu *help = bar->addMenu(QString());
     m.Help1 = help->menuAction();
@@ -392,6 +397,35 @@ void TMainForm::WindowAlleSchliessenClick()
         (*it)->close();
 }
 
+// The open windows below the window commands, numbered, the active one checked.
+void TMainForm::WindowListUpdate(QMenu *menu)
+{
+    const QList<QAction *> items = menu->actions();
+    for (qsizetype i = items.indexOf(m_menu.WindowAlleSchliessen) + 1; i < items.size(); ++i) {
+        menu->removeAction(items.at(i));
+        delete items.at(i);
+    }
+    int number = 0;
+    for (QMdiSubWindow *child : m_mdiArea->subWindowList()) {
+        if (child->isHidden())
+            continue;
+        if (number++ == 0)
+            menu->addSeparator();
+        QString caption = child->windowTitle();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *item = menu->addAction(number <= 9 ? QStringLiteral("&%1 %2").arg(number).arg(caption) : caption);
+        item->setCheckable(true);
+        item->setChecked(child == m_mdiArea->currentSubWindow());
+        connect(item, &QAction::triggered, this, [this, target = QPointer<QMdiSubWindow>(child)] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            m_mdiArea->setActiveSubWindow(target);
+        });
+    }
+}
+
 void TMainForm::ShowHelp(int context)
 {
     ShowHelp(context == 0 ? QString() : QString::number(context));
@@ -401,7 +435,7 @@ void TMainForm::ShowHelp(const QString &topic)
 {
     const QString file = ProgramFolder::findCaseInsensitive(ProgramFolder::executableFolder(), HelpFileName(ProgramLanguage()));
     if (!QFileInfo::exists(file)) {
-        m_panels.at(spError)->setText(QFileInfo(file).fileName());
+        m_panels.at(spError)->setText(FormatText(CaptionText(SharedTextId::HelpFileNotFound), {QDir::toNativeSeparators(file)}));
         return;
     }
     QUrl url = QUrl::fromLocalFile(file);

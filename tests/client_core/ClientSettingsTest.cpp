@@ -79,6 +79,22 @@ TEST(ClientSettings, PositionAndLanguage)
     EXPECT_EQ(LanguageSetting(-1), DefaultLanguage());
 }
 
+TEST(ClientSettings, MainWindowStaysOnAPresentScreen)
+{
+    const QList<QRect> screens{QRect(0, 30, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+    const QRect centred(320, 205, 1280, 700);
+    const struct { const char *saved; QRect expected; } cases[] = {
+        {"", centred},                                      // first start
+        {"100;50;900;600", QRect(50, 100, 900, 600)},       // on the first screen
+        {"10;2000;800;500", QRect(2000, 10, 800, 500)},     // on the second screen
+        {"0;0;640;480", centred},                           // title bar above the work area
+        {"100;4000;800;500", centred},                      // a screen no longer present
+        {"100;50;0;600", centred},                          // no size
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MainWindowBounds(c.saved, screens), c.expected) << c.saved;
+}
+
 TEST(ClientSettings, NewSettingsFileHoldsExactlyTheDefaults)
 {
     QTemporaryDir dir;

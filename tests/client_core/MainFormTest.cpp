@@ -3,8 +3,15 @@
 #include "ClientTexts.h"
 #include "WindowCatalog.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
 #include <QMdiArea>
+#include <QStatusBar>
+#include <QMenu>
 #include <QMdiSubWindow>
 
 namespace {
@@ -194,7 +201,67 @@ TEST_F(MainFormTest, HelpWithoutItsFileIsReportedOnTheStatusBar)
     QWidget inner(&form);
     inner.setProperty(HelpContextProperty, 88);
     form.HelpRequested(&inner);
-    EXPECT_EQ(form.StatusText(TMainForm::spError), "OXAwinGB.hlp");
+    const QString expected = ProgramFolder::executableFolder() + "OXAwinGB.hlp";
+    EXPECT_EQ(QDir::cleanPath(form.StatusText(TMainForm::spError)),
+              "Arquivo de ajuda não encontrado: " + QDir::cleanPath(expected));
+
+    form.Menu().Languages.at(laEng)->trigger();
+    form.Menu().HelpIndex->trigger();
+    EXPECT_EQ(QDir::cleanPath(form.StatusText(TMainForm::spError)), "Help file not found: " + QDir::cleanPath(expected));
+}
+
+TEST_F(MainFormTest, WindowMenuListsTheOpenWindowsWithTheActiveOneChecked)
+{
+    TMainForm form({});
+    form.show();
+    QMenu *menu = form.Menu().Window1->menu();
+    std::vector<QMdiSubWindow *> children;
+    for (const char *caption : {"Terminal A1", "Save & Load"}) {
+        children.push_back(form.MdiArea()->addSubWindow(new QWidget));
+        children.back()->setWindowTitle(caption);
+        children.back()->show();
+    }
+    form.MdiArea()->setActiveSubWindow(children.at(1));
+    const auto listed = [&] {
+        emit menu->aboutToShow();
+        QStringList texts;
+        const QList<QAction *> items = menu->actions();
+        for (qsizetype i = items.indexOf(form.Menu().WindowAlleSchliessen) + 1; i < items.size(); ++i)
+            if (!items.at(i)->isSeparator())
+                texts << items.at(i)->text() + (items.at(i)->isChecked() ? "*" : "");
+        return texts;
+    };
+    EXPECT_EQ(listed(), QStringList({"&1 Terminal A1", "&2 Save && Load*"}));
+    EXPECT_EQ(listed(), QStringList({"&1 Terminal A1", "&2 Save && Load*"}));   // rebuilt, not added to
+
+    children.at(0)->showMinimized();
+    menu->actions().at(menu->actions().indexOf(form.Menu().WindowAlleSchliessen) + 2)->trigger();
+    EXPECT_EQ(form.MdiArea()->currentSubWindow(), children.at(0));
+    EXPECT_FALSE(children.at(0)->isMinimized());
+
+    delete children.at(0);
+    const QStringList rest = listed();
+    ASSERT_EQ(rest.size(), 1);
+    EXPECT_TRUE(rest.at(0).startsWith("&1 Save && Load"));
+}
+
+TEST_F(MainFormTest, StatusPanelsNeverOverlapInANarrowWindow)
+{
+    TMainForm form({});
+    form.show();
+    for (int width : {1200, 500, 200}) {
+        form.resize(width, 300);
+        QCoreApplication::processEvents();
+        QList<QLabel *> panels = form.statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        panels.removeIf([](const QLabel *p) { return !p->isVisible(); });
+        ASSERT_EQ(panels.size(), int(TMainForm::StatusPanelCount));
+        std::sort(panels.begin(), panels.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
+        if (width == 1200) {
+            EXPECT_EQ(panels.at(0)->width(), 250);
+        }
+        for (qsizetype i = 1; i < panels.size(); ++i)
+            EXPECT_LE(panels.at(i - 1)->geometry().right(), panels.at(i)->x()) << width;
+    }
 }
 
 TEST_F(MainFormTest, CaretPositionPanel)
