@@ -231,7 +231,9 @@ QString TRS232Main::SeriString() const
 {
     if (m_port == 0)
         return "Not open";
-    return QString("COM%1:%2,%3,%4,%5,%6").arg(m_port).arg(BaudRateName(m_baudRate)).arg(m_dataBits)
+    // A device path set in place of the port number is what was opened, and is named so.
+    const QString name = m_device.isEmpty() ? QString("COM%1").arg(m_port) : m_device;
+    return QString("%1:%2,%3,%4,%5,%6").arg(name, BaudRateName(m_baudRate)).arg(m_dataBits)
         .arg(ParityName(m_parity), StopBitsName(m_stopBits), HandshakeName(m_handshake));
 }
 

@@ -138,6 +138,7 @@ void TTermForm::SendTerminalLines()
                                                     : QStringList{cursor.block().text()};
     for (const QString &line : lines)
         m_host.QueueChildCommand(Handle(), line, 1);
+    SetScreenCursor(Qt::WaitCursor);   // until the reply or the timeout
 }
 
 bool TTermForm::eventFilter(QObject *watched, QEvent *event)
@@ -178,6 +179,7 @@ void TTermForm::WMStationReply(const QStringList &reply)
 {
     ReplyInProgress = true;
     TermTimedOut = false;
+    SetScreenCursor(Qt::ArrowCursor);
     for (const QString &line : TerminalReplyLines(reply))
         Memo1->appendPlainText(line);
     Memo1->moveCursor(QTextCursor::End);

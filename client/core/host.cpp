@@ -50,6 +50,7 @@ THost::THost(QWidget *parent) : QDialog(parent)
     form->addRow(Label2, Nam);
     form->addRow(Label3, Hst);
     form->addRow(Label4, Prt);
+    Label4->setBuddy(Prt);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(OKBtn);

@@ -1,5 +1,7 @@
 #include "AbfrCopy.h"
 #include "AbfrKonfi.h"
+#include "ClientTexts.h"
+#include "host.h"
 #include "WindowsTestSupport.h"
 
 #include <QLabel>
@@ -114,4 +116,22 @@ TEST(StationDialogs, ButtonsCarryThePicturesOfTheImageList)
               imageList({28, 8, 50, 5, 43}));
     TAbfrDlgCopy copy;
     EXPECT_EQ(pictures({copy.TBtn15, copy.TBtn17, copy.TBtn23}), imageList({51, 5, 43}));
+}
+
+TEST(THost, LabelMnemonicsLeadToTheirFieldsInEveryLanguage)
+{
+    for (TLanguage language : {laGer, laEng, laIta, laPor}) {
+        ApplyTextBases(language);
+        THost dialog;
+        dialog.ApplyTexts();
+        int mnemonics = 0;
+        for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+            if (!label->text().contains('&'))
+                continue;
+            ++mnemonics;
+            EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString() << " language " << int(language);
+        }
+        EXPECT_EQ(mnemonics, 4) << int(language);
+    }
+    ApplyTextBases(laGer);
 }

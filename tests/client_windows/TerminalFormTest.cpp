@@ -4,6 +4,7 @@
 
 #include "ChildMessage.h"
 #include "ClientMessages.h"
+#include "ClientTexts.h"
 #include "CodePage.h"
 #include "ImageList.h"
 #include "ModalAnswers.h"
@@ -76,6 +77,20 @@ TEST_F(TerminalForm, EnterSendsTheWholeCaretLineAndAddsNoNewLine)
     QTest::keyClick(form->Memo1, Qt::Key_Return);
     EXPECT_EQ(commands(), QStringList{"\x02" "A1> ver.\r\x1A"});
     EXPECT_EQ(form->Memo1->toPlainText(), "first\nA1> ver.");
+}
+
+TEST_F(TerminalForm, TheCursorShowsACommandInFlightUntilItsReplyOrTimeout)
+{
+    setText("A1> ver.");
+    QTest::keyClick(form->Memo1, Qt::Key_Return);
+    EXPECT_EQ(ScreenCursor(), Qt::WaitCursor);
+    deliverReply({"", "A1>"});
+    EXPECT_EQ(ScreenCursor(), Qt::ArrowCursor);
+
+    QTest::keyClick(form->Memo1, Qt::Key_Return);
+    EXPECT_EQ(ScreenCursor(), Qt::WaitCursor);
+    SendChildMessage(form, WM_STATION_TIMEOUT);
+    EXPECT_EQ(ScreenCursor(), Qt::ArrowCursor);
 }
 
 TEST_F(TerminalForm, ASelectionSendsEveryLineEmptyOnesIncluded)

@@ -51,7 +51,7 @@ TEST(RS232Hdl, DescribesItsSettings)
     port.SetHandshake(RTS_CTS);
     port.SetPort(3);
     ASSERT_EQ(port.Port(), 3);
-    EXPECT_EQ(port.SeriString(), "COM3:115200,8,Even,2,RTSCTS");
+    EXPECT_EQ(port.SeriString(), pty.slave + ":115200,8,Even,2,RTSCTS");   // the device opened
     port.SetPort(257);
     EXPECT_EQ(port.Port(), 3);
     port.SetPort(0);

@@ -64,7 +64,7 @@ TEST_F(ServerTest, TheBaudSearchStopsAtTheRateTheStationAnswersOn)
     const qsizetype prompts = form->Memo1->toPlainText().count("A1>");
     EXPECT_EQ(tried, (QList<int>{300, 600, 1200}));
     EXPECT_EQ(sim.slaveBaud(), 1200);
-    EXPECT_TRUE(form->Memo1->toPlainText().contains("Success: COM1:1200,8,None,1,OFF"));
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("Success: " + sim.slavePath() + ":1200,8,None,1,OFF"));
     // Success ends with CAN and the memo's line.
     EXPECT_TRUE(WaitFor([&] { return sim.received().contains('\x18'); }));
     // A new search goes on after the rate found; it starts once the line is quiet again: the
