@@ -11,6 +11,7 @@
 #include "ParaGrid.h"
 #include "ProgramFolder.h"
 #include "SimLanServer.h"
+#include "StationWindowFixture.h"
 #include "TestSupport.h"
 #include "WindowCatalog.h"
 
@@ -44,59 +45,19 @@ SimStation Station(int number, const char *name, const char *model)
     return s;
 }
 
-QStringList Column(const TParaGrid *grid, int col)
-{
-    QStringList cells;
-    for (int row = 1; row < grid->RowCount(); ++row)
-        cells << grid->GetCell(col, row);
-    return cells;
-}
-
 QStringList Titles(const TParaGrid *grid)
 {
     return Column(grid, 0);
 }
 
-class KanalWindowTest : public ::testing::Test
+class KanalWindowTest : public StationWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        setProgramClock(&fake);
-        WriteClientSettings(dir.path(), server.port());
-        // Version lines that carry the station's name, as the stations give them.
-        server.model.addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
-            return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
-        });
-        // The unsent-changes dialog: its text is noted, then discard or cancel.
-        answers.answerDialog = [this](QDialog *dialog) {
-            auto *konfi = qobject_cast<TAbfrDlgKonfi *>(dialog);
-            if (konfi == nullptr)
-                return dialog->reject();
-            answers.seen.last() = konfi->Label1->text();
-            (discard ? konfi->TBtn19 : konfi->TBtn21)->trigger();
-        };
-    }
-    void TearDown() override
-    {
-        form.reset();
-        ProgramFolder::setDataFolderForTests(QString());
-        setProgramClock(nullptr);
-    }
-
-    void Connect()
-    {
-        if (!form) {
-            form = std::make_unique<TMainForm>(QStringList(), WindowCatalog());
-            EXPECT_TRUE(WaitFor([this] { return form->Connected; }));
-        }
-    }
     TKanalForm *Open()
     {
-        Connect();
+        Start();
         return static_cast<TKanalForm *>(form->DesktopWindows()->CreateWindow(wkKanal));
     }
-    static bool Idle(TKanalForm *w) { return w->Steps().StepList.isEmpty() && w->Gauge1->isHidden(); }
     TKanalForm *OpenLoaded()
     {
         TKanalForm *w = Open();
@@ -108,18 +69,6 @@ protected:
         IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
         ini.WriteString("Kanal", "POSI", "0;0;600;400");
         ini.WriteString("Kanal", "STATION", address);
-    }
-    // The station's values of a parameter as the grid shows them (decimal point as read).
-    QStringList Values(int station, const QString &keyword)
-    {
-        const std::vector<QString> &values = server.model.find(station)->params.at(keyword.toUpper());
-        return QStringList(values.begin(), values.end());
-    }
-    static QStringList Points(QStringList cells)
-    {
-        for (QString &cell : cells)
-            cell.replace(',', '.');
-        return cells;
     }
     // Every bound column of the window holds its station's values.
     void ExpectGridsFromStation(TKanalForm *w, int station)
@@ -134,14 +83,6 @@ protected:
             EXPECT_EQ(cells.mid(0, values.size()), values.mid(0, cells.size())) << b.Keyword.toStdString();
         }
     }
-    QStringList Since(int first) const { return server.requests.mid(first); }
-
-    FakeClock fake;
-    QTemporaryDir dir;
-    SimLanServer server;
-    ModalAnswers answers;
-    bool discard = false;   // the answer to the unsent-changes dialog
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(KanalWindowTest, AReadFillsEveryGridFromTheStation)
@@ -172,7 +113,7 @@ TEST_F(KanalWindowTest, AReadFillsEveryGridFromTheStation)
 
 TEST_F(KanalWindowTest, TheMenuItemOpensTheWindowWithTheStationsValues)
 {
-    Connect();
+    Start();
     ASSERT_TRUE(form->Menu().Kanal->isEnabled());
     form->Menu().Kanal->trigger();
     TKanalForm *w = nullptr;

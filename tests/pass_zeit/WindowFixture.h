@@ -1,50 +1,19 @@
 #pragma once
-// The main window with the program's catalog, connected to a loopback stand-in of the server
-// that answers from the station simulator's stations; message boxes and dialogs are answered.
+// The station window fixture with the windows opened by kind or by menu item once they have read
+// their station.
 
-#include "Clock.h"
-#include "MdiFrame.h"
-#include "ModalAnswers.h"
-#include "ProgramFolder.h"
-#include "SimLanServer.h"
-#include "StationForm.h"
-#include "TestSupport.h"
-#include "WindowCatalog.h"
+#include "StationWindowFixture.h"
 
-#include <QAction>
 #include <QMdiArea>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <memory>
 
-class WindowFixture : public ::testing::Test
+class WindowFixture : public StationWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        setProgramClock(&fake);
-        WriteClientSettings(dir.path(), server.port());
-        // Version lines that carry the station's name, as the stations give them.
-        server.model.addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
-            return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
-        });
-    }
-    void TearDown() override
-    {
-        form.reset();
-        ProgramFolder::setDataFolderForTests(QString());
-        setProgramClock(nullptr);
-    }
-
     template <class Window>
     Window *Open(WindowKind kind)
     {
-        if (!form) {
-            form = std::make_unique<TMainForm>(QStringList(), WindowCatalog());
-            EXPECT_TRUE(WaitFor([this] { return form->Connected; }));
-        }
+        Start();
         auto *w = static_cast<Window *>(form->DesktopWindows()->CreateWindow(kind));
         EXPECT_TRUE(WaitFor([w] { return Idle(w); }, 20000));
         return w;
@@ -66,15 +35,7 @@ protected:
         });
         return opened;
     }
-    static bool Idle(const TStationForm *w) { return w->Steps().StepList.isEmpty() && w->Gauge1->isHidden(); }
     // Waits until the window has sent and read again what a button started.
     static bool Settled(const TStationForm *w) { return WaitFor([w] { return Idle(w); }, 20000); }
-    QStringList Since(qsizetype first) const { return server.requests.mid(first); }
     SimStation &A1() { return server.model.attached(); }
-
-    FakeClock fake;
-    QTemporaryDir dir;
-    SimLanServer server;
-    ModalAnswers answers;
-    std::unique_ptr<TMainForm> form;
 };
