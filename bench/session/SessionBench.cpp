@@ -1,3 +1,4 @@
+#include "NullSessionLink.h"
 #include "PasswordMask.h"
 #include "ServerSession.h"
 
@@ -5,23 +6,13 @@
 
 namespace {
 
-struct NullLink : SessionLink
-{
-    bool linkConnected() const override { return true; }
-    void linkWrite(const QByteArray &) override {}
-    void postSendNext() override {}
-    void writeLog(const QString &) override {}
-    void showCommand(const QString &) override {}
-    void credentialRequest(const QString &) override {}
-};
-
 // A burst of one-line reply frames, read in blocks as the socket hands them over.
 void ReplyBurst(benchmark::State &state)
 {
     QByteArray burst;
     while (burst.size() < state.range(0))
         burst += "\r\nA1: Kanal## 1=12.5;13.0;14.5;15.0\x1a";
-    NullLink link;
+    NullSessionLink link;
     ServerSession session(link);
     for (auto _ : state) {
         for (qsizetype at = 0; at < burst.size(); at += ServerSession::ReadBlock)
@@ -36,7 +27,7 @@ BENCHMARK(ReplyBurst)->Arg(20 * 1024)->Arg(1024 * 1024);
 void UnendedFrame(benchmark::State &state)
 {
     const QByteArray block(ServerSession::ReadBlock, 'x');
-    NullLink link;
+    NullSessionLink link;
     ServerSession session(link);
     for (auto _ : state)
         session.Received(block);

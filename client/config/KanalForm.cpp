@@ -111,16 +111,6 @@ void TKanalForm::RestoreState(int number)
     }
 }
 
-void TKanalForm::ApplyWindowTexts()
-{
-    for (TParaGrid *grid : Grids()) {
-        for (int col = 1; col < grid->ColCount(); ++col) {
-            const TParaTabStyle style = grid->Style(col);
-            grid->SetColumnStyle(col, CaptionText(style.CaptionId), style);
-        }
-    }
-}
-
 void TKanalForm::BeforeReply(const CommandRecord &head, QStringList &lines)
 {
     Memo1->appendPlainText(QStringLiteral("NEXT: %1/%2").arg(head.Step).arg(lines.size()));

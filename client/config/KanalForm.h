@@ -38,7 +38,6 @@ protected:
     QString HeaderLead(const TParaGrid *) const override { return QStringLiteral("Channel"); }
     void LoadPageFile(QWidget *page, const QString &file) override;
     void SavePageFile(QWidget *page, const QString &file) override;
-    void ApplyWindowTexts() override;
     void QueueWrites(bool allValues) override;
     void StationIdentified() override;
 

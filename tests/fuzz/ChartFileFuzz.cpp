@@ -2,17 +2,15 @@
 // as it was; a loaded chart saved again reads back the same samples and curves.
 #include "Clock.h"
 #include "FuzzCheck.h"
+#include "FuzzScratch.h"
 #include "Kurve32.h"
 #include "SysFkts.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdlib>
 
 namespace {
-
-QTemporaryDir *scratch;
 
 // Three curves and a few samples, so a refused file has something to keep.
 void MakeChart(TKurve32 &chart)
@@ -43,15 +41,13 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     setProgramClock(&clock);
     QLocale::setDefault(QLocale::c());
     SetShortDateFormat(QStringLiteral("dd.MM.yyyy"));
-    const QString base = QFile::exists("/dev/shm") ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    scratch = new QTemporaryDir(base + QStringLiteral("/oxa-fuzz-XXXXXX"));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = scratch->filePath(QStringLiteral("in.txt"));
-    const QString again = scratch->filePath(QStringLiteral("again.txt"));
+    const QString path = ScratchPath(QStringLiteral("in.txt"));
+    const QString again = ScratchPath(QStringLiteral("again.txt"));
     {
         QFile file(path);
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -1,10 +1,10 @@
 // Grid files as an operator may open them: each loads or is refused whole, the grid keeps its
 // shape, no control character reaches a cell, and a loaded grid saved again reads back the same.
 #include "FuzzCheck.h"
+#include "FuzzScratch.h"
 #include "ParaTable.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -40,16 +40,7 @@ bool Clean(const ParaTable &t)
     return true;
 }
 
-QTemporaryDir *scratch;
-
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    const QString base = QFile::exists("/dev/shm") ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    scratch = new QTemporaryDir(base + QStringLiteral("/oxa-fuzz-XXXXXX"));
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -59,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const char *models[] = {"R7221 ", "", "UNKNOWN", "r7221"};
     const QString model = QString::fromLatin1(models[data[0] % 4]);
     const bool saveAgain = data[0] & 0x80;
-    const QString path = scratch->filePath(QStringLiteral("in.kan"));
-    const QString again = scratch->filePath(QStringLiteral("again.kan"));
+    const QString path = ScratchPath(QStringLiteral("in.kan"));
+    const QString again = ScratchPath(QStringLiteral("again.kan"));
     {
         QFile file(path);
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -1,11 +1,10 @@
 // Settings files as they may stand on disk: read, written back by a change that keeps the
 // content, and read again, they hold the same sections, keys and values in the same order.
 #include "FuzzCheck.h"
+#include "FuzzScratch.h"
 #include "IniFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -24,20 +23,11 @@ bool Storable(const QString &text)
     return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
 }
 
-QTemporaryDir *scratch;
-
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    const QString base = QFile::exists("/dev/shm") ? QStringLiteral("/dev/shm") : QDir::tempPath();
-    scratch = new QTemporaryDir(base + QStringLiteral("/oxa-fuzz-XXXXXX"));
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = scratch->filePath(QStringLiteral("FUZZ.INI"));
+    const QString path = ScratchPath(QStringLiteral("FUZZ.INI"));
     {
         QFile file(path);
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

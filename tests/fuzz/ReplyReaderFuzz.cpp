@@ -5,22 +5,13 @@
 #include "Clock.h"
 #include "CommandFrames.h"
 #include "FuzzPiece.h"
+#include "NullSessionLink.h"
 #include "ServerSession.h"
 #include "WindowRegistry.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-struct Link : SessionLink
-{
-    bool linkConnected() const override { return true; }
-    void linkWrite(const QByteArray &) override {}
-    void postSendNext() override {}
-    void writeLog(const QString &) override {}
-    void showCommand(const QString &) override {}
-    void credentialRequest(const QString &) override {}
-};
 
 struct Window : QObject
 {
@@ -49,7 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    Link link;
+    NullSessionLink link;
     ServerSession session(link);
     Window window;
     const int32_t id = WindowRegistry::instance().add(&window);

@@ -440,12 +440,7 @@ TEST_F(KanalWindowTest, PagesHelpTopicsAndBlockPaste)
     const int first = int(server.requests.size());
     for (auto [grid, col] : {std::pair{w->KanalDaten, 13}, std::pair{w->AnalogDaten, 3}, std::pair{w->LONDaten, 8}}) {
         w->PageControl1->setCurrentWidget(grid);
-        SetScreenCursor(Qt::WhatsThisCursor);
-        grid->scrollTo(grid->model()->index(1, col));
-        const QRect cell = grid->visualRect(grid->model()->index(1, col));
-        QMouseEvent press(QEvent::MouseButtonPress, cell.center(), grid->viewport()->mapToGlobal(cell.center()),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(grid->viewport(), &press);
+        HelpClick(grid, col);
     }
     ASSERT_TRUE(WaitFor([&] { return server.requests.size() >= first + 3; }));
     EXPECT_EQ(Since(first), QStringList({"? Format", "? ana", "? lonstop"}));
