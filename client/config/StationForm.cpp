@@ -264,17 +264,26 @@ void TStationForm::SetToolbarState(ToolbarState state)
     const uint8_t mask = m_rows.secondWrites ? uint8_t(m_sendPermission ? 1 : 0) : uint8_t(1);
     SetToolButtons(ToolBar2, flags, Gauge1, state == ToolbarState::Busy ? Qt::WaitCursor : Qt::ArrowCursor, mask);
     m_state = state;
-    UpdateFileButtons();
+    UpdatePageButtons();
 }
 
-// Load and save by the state's row, on a page that keeps files only.
-void TStationForm::UpdateFileButtons()
+bool TStationForm::ButtonAllowed(int button, const QWidget *page) const
 {
-    if (TBtn13 == nullptr)
-        return;
-    const bool files = FileDialogTextId(PageControl1->currentWidget()) != 0;
-    TBtn13->setEnabled(files && Row(m_state).at(0) != 0);
-    TBtn17->setEnabled(files && Row(m_state).at(2) != 0);
+    if (TBtn13 != nullptr && (button == 0 || button == 2))
+        return FileDialogTextId(page) != 0;
+    return true;
+}
+
+void TStationForm::UpdatePageButtons()
+{
+    const std::vector<uint8_t> &row = Row(m_state);
+    const QList<QAction *> buttons = ToolButtons();
+    const QWidget *page = PageControl1->currentWidget();
+    for (int i = 0; i < buttons.size() && i < int(row.size()); ++i) {
+        // The second button writes: it follows the send permission (SetToolButtons' mask).
+        const bool masked = i == 1 && m_rows.secondWrites && !m_sendPermission;
+        buttons.at(i)->setEnabled(row.at(size_t(i)) != 0 && !masked && ButtonAllowed(i, page));
+    }
 }
 
 void TStationForm::ShowError(const QString &text)
@@ -484,7 +493,7 @@ void TStationForm::PageControl1Change(int index)
             Memo1->setPlainText(CaptionText(SharedTextId::NoChanges));
         }
     }
-    UpdateFileButtons();
+    UpdatePageButtons();
     PostChildMessage(this, WM_FOCUS_PAGE, 0, index);
 }
 
@@ -498,7 +507,6 @@ TParaGrid *TStationForm::PopupGrid() const
     return m_popupGrid != nullptr ? m_popupGrid : ActiveGrid();
 }
 
-// The file the operator picks in a file dialog with the page's texts; empty when cancelled.
 QString TStationForm::ChooseFile(int textId, bool save)
 {
     QFileDialog dialog(this);

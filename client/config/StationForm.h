@@ -106,7 +106,7 @@ public:
     void SendQueueHead();
 
     void ComboBox1Change();
-    void PageControl1Change(int index);
+    virtual void PageControl1Change(int index);
     void BtnLoadClick();
     void BtnSendClick();
     void BtnSaveClick();
@@ -140,6 +140,13 @@ protected:
     virtual int CountChanges() const;
     // The file dialog texts of a page; 0: the page keeps no files.
     virtual int FileDialogTextId(const QWidget *) const { return 0; }
+    // Whether tool button (0-based) may be enabled while page is shown; the state's row decides
+    // as well. Default: the usual tool bar loads and saves only on pages that keep files.
+    virtual bool ButtonAllowed(int button, const QWidget *page) const;
+    // The tool buttons by the state's row and the current page.
+    void UpdatePageButtons();
+    // The file the operator picks in a file dialog with the texts from textId; empty when cancelled.
+    QString ChooseFile(int textId, bool save);
     // The first name of a grid file's header; the bound columns' names follow.
     virtual QString HeaderLead(const TParaGrid *) const { return QStringLiteral("Kanal"); }
     QString GridFileHeader(const TParaGrid *grid) const;
@@ -180,10 +187,8 @@ private:
     void ApplyTexts();
     void ShowDenied();
     const std::vector<uint8_t> &Row(ToolbarState state) const;
-    void UpdateFileButtons();
     void Identified();
     TParaGrid *PopupGrid() const;
-    QString ChooseFile(int textId, bool save);
 
     StationSteps m_steps;
     int m_captionId;

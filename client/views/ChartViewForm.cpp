@@ -1,0 +1,664 @@
+#include "ChartViewForm.h"
+
+#include "AbfrCopy.h"
+#include "ChildHost.h"
+#include "ClientMessages.h"
+#include "ClientTexts.h"
+#include "Clock.h"
+#include "GrafikInfo.h"
+#include "ImageList.h"
+#include "IniFile.h"
+#include "KurvenParam32.h"
+#include "ParaGrid.h"
+#include "StationIdent.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+using namespace ChartPageTextId;
+
+constexpr int DefaultGridHeight = 50;
+
+// Value table columns: the time, then one per shown curve.
+std::vector<TParaTabStyle> ValueTableStyles(int columns)
+{
+    std::vector<TParaTabStyle> styles(static_cast<size_t>(columns));
+    for (size_t c = 0; c < styles.size(); ++c) {
+        styles.at(c).Length = styles.at(c).WidthUnits = c == 0 ? 19 : 13;
+        styles.at(c).ParaColumnType = ColDecimal;
+        styles.at(c).Caption = QString();
+    }
+    return styles;
+}
+
+int FieldInt(const QStringList &fields, int index, int def)
+{
+    bool ok = false;
+    const int value = index < fields.size() ? fields.at(index).trimmed().toInt(&ok) : 0;
+    return ok ? value : def;
+}
+
+float FieldFloat(const QStringList &fields, int index, float def)
+{
+    return index < fields.size() ? CellNumber(fields.at(index)).value_or(def) : def;
+}
+
+} // namespace
+
+int ReadChannelFields(std::array<QString, 65> &units, const QString &line, int maxLength)
+{
+    const QStringList fields = line.split(QLatin1Char(';'));
+    for (int i = 0; i < fields.size() && i + 1 < int(units.size()); ++i)
+        units.at(size_t(i) + 1) = fields.at(i).left(maxLength);
+    return int(fields.size());
+}
+
+TKurvenRec KurvenRecFromText(const QString &text, int defaultColour)
+{
+    const QStringList f = text.split(QLatin1Char(';'));
+    TKurvenRec r;
+    r.Name = f.value(0).left(20);
+    r.Unit = f.value(1).left(4);
+    r.Shown = FieldInt(f, 2, 1) != 0;
+    r.Low = FieldFloat(f, 3, r.Low);
+    r.High = FieldFloat(f, 4, r.High);
+    r.Reference = FieldFloat(f, 5, r.Reference);
+    r.Colour = FieldInt(f, 6, defaultColour);
+    r.Style = FieldInt(f, 7, defaultColour);
+    r.Log = false;
+    return r;
+}
+
+int ColourToSetting(const QColor &colour)
+{
+    return colour.red() | colour.green() << 8 | colour.blue() << 16;
+}
+
+QColor ColourFromSetting(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+TChartViewForm::TChartViewForm(ChildHost &host, int captionId, int helpContext, int legendIcon)
+    : TViewForm(host, captionId, helpContext, false, 1000), m_legendIcon(legendIcon)
+{
+    setWindowIcon(ImageListIcon(legendIcon));
+    Legend = new TFormGrafikInfo(this);
+    Legend->hide();
+
+    TabSheet1 = new QWidget;
+    KanaBox = new QListWidget;
+    KanaBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QFont bold = KanaBox->font();
+    bold.setBold(true);
+    KanaBox->setFont(bold);
+
+    CreateChartPage();
+    OXADaten = new TParaGrid;
+    OXADaten->SetEditing(true);
+    SetupValueTable(3);
+
+    AddPage(TabSheet1);
+    AddPage(TabSheet2);
+    AddPage(OXADaten);
+    {
+        // The memo stays behind the three pages, its tab hidden.
+        const QSignalBlocker blocker(PageControl1);
+        PageControl1->setTabVisible(PageControl1->indexOf(Memo1), false);
+        PageControl1->setCurrentWidget(TabSheet1);
+    }
+    CreatePopup();
+
+    SetToolBar({{StationTextId::Load, [this] { LoadBtnClick(); }},
+                {Read, [this] { LeseBtnClick(); }},
+                {StationTextId::Save, [this] { SaveBtnClick(); }},
+                {StationTextId::Print, [this] { PrintBtnClick(); }},
+                {StationTextId::Close, [this] { BtnCloseClick(); }},
+                {StationTextId::Help, [this] { TBtn23Click(); }}},
+               {.busy = {0, 0, 0, 0, 1, 1},
+                .ready = {1, 1, 1, 1, 1, 1},
+                .noAccess = {1, 0, 1, 1, 1, 1},
+                .timeout = {1, 0, 1, 1, 1, 1},
+                .secondWrites = false});
+    const QList<QAction *> buttons = ToolButtons();
+    TBtn13 = buttons.at(0), TBtn15 = buttons.at(1), TBtn17 = buttons.at(2);
+    TBtn19 = buttons.at(3), TBtn21 = buttons.at(4), TBtn23 = buttons.at(5);
+}
+
+TChartViewForm::~TChartViewForm() = default;
+
+void TChartViewForm::CreateChartPage()
+{
+    TabSheet2 = new QWidget;
+    ToolBar1 = new QToolBar;
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    BtnGesKurve = ToolBar1->addAction(ImageListIcon(39), QString(), this,
+                                      [this] { Guard([this] { Kurve321->ToggleWholeView(); }); });
+    CursorButtons = new QActionGroup(this);
+    BtnZoom = ToolBar1->addAction(ImageListIcon(12), QString());
+    BtnXWert = ToolBar1->addAction(ImageListIcon(67), QString());
+    BtnYWert = ToolBar1->addAction(ImageListIcon(66), QString());
+    const std::array<std::pair<QAction *, TKursorMode>, 3> modes = {
+        {{BtnZoom, kmZoom}, {BtnXWert, kmVerti}, {BtnYWert, kmHori}}};
+    for (const auto &[button, mode] : modes) {
+        button->setCheckable(true);
+        CursorButtons->addAction(button);
+        connect(button, &QAction::triggered, this, [this, m = mode] { Guard([&] { Kurve321->SetKursorModus(m); }); });
+    }
+    BtnZoom->setChecked(true);
+    BtnName = ToolBar1->addAction(ImageListIcon(42), QString(), this, [this] { Guard([this] { BtnNameClick(); }); });
+    UpDownNachKomma = new QSpinBox;
+    UpDownNachKomma->setRange(0, 5);
+    ToolBar1->addWidget(UpDownNachKomma);
+
+    Kurve321 = new TKurve32;
+    Kurve321->SetLanguage(ProgramLanguage());
+    Kurve321->SetLnColor(Qt::white);
+    Kurve321->SetBGColor(Qt::black);
+    Kurve321->SetNachKomma(2);
+    Kurve321->SetSaveInFile(false);
+    KurvenParam321 = new TKurvenParam32;
+    KurvenParam321->SetLanguage(ProgramLanguage());
+    KurvenParam321->AdjustColumns();
+    UpDownNachKomma->setValue(Kurve321->NachKomma());
+
+    Splitter1 = new QSplitter(Qt::Vertical);
+    Splitter1->addWidget(Kurve321);
+    Splitter1->addWidget(KurvenParam321);
+    Splitter1->setStretchFactor(0, 1);
+    auto *layout = new QVBoxLayout(TabSheet2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Splitter1, 1);
+
+    connect(UpDownNachKomma, &QSpinBox::valueChanged, this, [this] { Guard([this] { UpDownNachKommaClick(); }); });
+    connect(Kurve321, &TKurve32::OnCuMoChange, this,
+            [this](TKursorMode mode) { Guard([&] { Kurve321CuMoChange(mode); }); });
+    connect(Kurve321, &TKurve32::OnNorm, this,
+            [this](int curve, const TKurvenRec &record) { Guard([&] { Kurve321Norm(curve, record); }); });
+    connect(KurvenParam321, &TKurvenParam32::OnChange, this, [this](int row) { Guard([&] { KurvenParam321Change(row); }); });
+    connect(KurvenParam321, &TKurvenParam32::OnNorm, this, [this](int row) { Guard([&] { KurvenParam321Norm(row); }); });
+    connect(KurvenParam321, &TKurvenParam32::OnError, this, [this](const QString &text) { ShowError(text); });
+}
+
+void TChartViewForm::CreatePopup()
+{
+    PopupMenu1->removeAction(SendenAn1->menuAction());
+    auto add = [this](void (TChartViewForm::*handler)()) {
+        return PopupMenu1->addAction(QString(), this, [this, handler] { Guard([&] { (this->*handler)(); }); });
+    };
+    Zwischenablage1 = add(&TChartViewForm::Zwischenablage1Click);
+    ZeilenKopieren1 = add(&TChartViewForm::ZeilenKopieren1Click);
+    SpalteFllen1 = add(&TChartViewForm::SpalteFllen1Click);
+    Anpassen1 = add(&TChartViewForm::Anpassen1Click);
+    Linienfarbe1 = add(&TChartViewForm::Linienfarbe1Click);
+    Hintergrundfarbe1 = add(&TChartViewForm::Hintergrundfarbe1Click);
+    Gestapelt1 = add(&TChartViewForm::Gestapelt1Click);
+    Gestapelt1->setText(QStringLiteral("&Gestapelt"));
+    Gestapelt1->setCheckable(true);
+    Datumformat1 = PopupMenu1->addMenu(QString());
+    for (int form = dfDMHN; form <= dfy; ++form)
+        Datumformat1->addAction(DaTiFormPattern(TDaTiForm(form)), this,
+                                [this, form] { Guard([&] { DateFormatClick(form); }); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Guard([this] { PopupMenu1Popup(); }); });
+    for (QWidget *control : std::initializer_list<QWidget *>{Kurve321, KurvenParam321, OXADaten})
+        AttachPopup(control);
+}
+
+void TChartViewForm::AttachPopup(QWidget *control)
+{
+    control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(control, &QWidget::customContextMenuRequested, this, [this, control](const QPoint &pos) {
+        m_popupOwner = control;
+        PopupMenu1->exec(control->mapToGlobal(pos));
+        m_popupOwner = nullptr;
+    });
+}
+
+void TChartViewForm::ApplyWindowTexts()
+{
+    const int help = PopupHelpContext;
+    const QIcon none;
+    LangMenuItem(Zwischenablage1, Zwischenablage1->isEnabled(), ImageListIcon(1), StationTextId::TableCopy, help);
+    LangMenuItem(ZeilenKopieren1, ZeilenKopieren1->isEnabled(), ImageListIcon(72), StationTextId::RowCopy, help);
+    LangMenuItem(SpalteFllen1, SpalteFllen1->isEnabled(), ImageListIcon(73), StationTextId::ColumnFill, help);
+    LangMenuItem(Anpassen1, Anpassen1->isEnabled(), none, Adjust, help);
+    LangMenuItem(Linienfarbe1, Linienfarbe1->isEnabled(), ImageListIcon(24), LineColour, help);
+    LangMenuItem(Hintergrundfarbe1, Hintergrundfarbe1->isEnabled(), none, BackColour, help);
+    LangMenuItem(Datumformat1->menuAction(), Datumformat1->isEnabled(), none, DateFormat, help);
+    const std::array<std::pair<QAction *, int>, 5> hints = {
+        {{BtnGesKurve, WholeView}, {BtnZoom, Zoom}, {BtnXWert, Vertical}, {BtnYWert, Horizontal}, {BtnName, LegendButton}}};
+    for (const auto &[button, id] : hints)
+        LangToolButton(button, id, button->icon(), true, button->isEnabled());
+    LangDecimalsHint(UpDownNachKomma);
+    Kurve321->SetLanguage(ProgramLanguage());
+    KurvenParam321->SetLanguage(ProgramLanguage());
+}
+
+// --- channel state ---
+
+std::vector<int> TChartViewForm::SelectedLines() const
+{
+    std::vector<int> lines;
+    for (int i = 0; i < KanaBox->count(); ++i)
+        if (KanaBox->item(i)->isSelected())
+            lines.push_back(i + 1);
+    return lines;
+}
+
+QString TChartViewForm::SelectionText() const
+{
+    QStringList numbers;
+    for (int line : SelectedLines())
+        numbers << QString::number(line);
+    return numbers.join(QLatin1Char(';'));
+}
+
+void TChartViewForm::ApplyPendingSelection()
+{
+    for (const QString &field : PendingSelection.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int line = CellValue(field);
+        if (line >= 1 && line <= KanaBox->count())
+            KanaBox->item(line - 1)->setSelected(true);
+    }
+    PendingSelection.clear();
+}
+
+void TChartViewForm::SetCurveCount(int count)
+{
+    Kurve321->SetMaxKurven(count);
+    KurvenParam321->SetCurveCount(count);
+    Legend->SetMaxKurven(count);
+}
+
+void TChartViewForm::ShowCurve(int k, const TKurvenRec &record)
+{
+    Kurve321->SetKurvenRec(k, record, false);
+    Legend->SetKurve(k, Kurve321->GetKurvenRec(k), false);
+    KurvenParam321->SetKurvenRec(k, Kurve321->GetKurvenRec(k));
+}
+
+void TChartViewForm::AutoScaleCurves()
+{
+    for (int k = 0; k < Kurve321->MaxKurven(); ++k) {
+        float low = 0, high = 0;
+        Kurve321->AutoScale(k, low, high, false);
+        KurvenParam321->SetRange(k, low, high);
+        Legend->SetKurve(k, Kurve321->GetKurvenRec(k), false);
+    }
+    Kurve321->update();
+}
+
+// --- pages ---
+
+void TChartViewForm::ShowPage(int index)
+{
+    if (PageControl1->currentIndex() == index)
+        PageControl1Change(index);
+    else
+        PageControl1->setCurrentIndex(index);
+}
+
+void TChartViewForm::PageControl1Change(int index)
+{
+    UpdatePageButtons();
+    if (PageControl1->widget(index) == OXADaten)
+        FillValueTable();
+    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    PostChildMessage(this, WM_FOCUS_PAGE, 0, index);
+}
+
+bool TChartViewForm::ButtonAllowed(int button, const QWidget *page) const
+{
+    switch (button) {
+    case 0: return page == TabSheet2 && LoadsChartFiles();
+    case 1: return page == TabSheet1;
+    case 2:
+    case 3: return page == TabSheet2 || page == OXADaten;
+    default: return true;
+    }
+}
+
+QWidget *TChartViewForm::SelectionFocus() const
+{
+    return KanaBox;
+}
+
+void TChartViewForm::WMFocusPage(int index)
+{
+    QWidget *page = PageControl1->widget(index);
+    QWidget *focus = page == TabSheet1 ? SelectionFocus() : page == TabSheet2 ? KurvenParam321 : nullptr;
+    if (focus == nullptr) {
+        TViewForm::WMFocusPage(index);   // the value table and the memo
+        return;
+    }
+    programClock().pause(200);
+    if (focus->isVisible() && focus->isEnabled())
+        focus->setFocus();
+}
+
+void TChartViewForm::SetupValueTable(int rows)
+{
+    OXADaten->SetColumns(ValueTableStyles(std::max(1, Kurve321->ShownCurveCount()) + 1),
+                         PrintTitleText(windowTitle(), ComboBox1->currentText(), Steps().ModelIndex));
+    OXADaten->SetRowCount(rows);
+    OXADaten->SetRow(0, Kurve321->HeaderLine(), QLatin1Char('\t'));
+}
+
+void TChartViewForm::FillValueTable()
+{
+    const int samples = std::max(1, Kurve321->VisibleCount());
+    SetupValueTable(samples + 1);
+    for (int i = 0; i < samples; ++i)
+        OXADaten->SetRow(i + 1, Kurve321->SampleLine(i), QLatin1Char('\t'));
+}
+
+// --- tool bar ---
+
+void TChartViewForm::LoadBtnClick()
+{
+    if (PageControl1->currentWidget() != TabSheet2 || !LoadsChartFiles()) {
+        QApplication::beep();
+        return;
+    }
+    const QString file = ChooseFile(FileDialogTexts(), false);
+    if (file.isEmpty())
+        return;
+    const QString refused = Kurve321->LoadFromFile(file);
+    if (!refused.isEmpty()) {
+        ShowError(refused);
+        return;
+    }
+    KurvenParam321->SetCurveCount(Kurve321->MaxKurven());
+    Legend->SetMaxKurven(Kurve321->MaxKurven());
+    for (int k = 0; k < Kurve321->MaxKurven(); ++k) {
+        float low = 0, high = 0;
+        Kurve321->AutoScale(k, low, high, k == Kurve321->MaxKurven() - 1);
+        KurvenParam321->SetKurvenRec(k, Kurve321->GetKurvenRec(k));
+        Legend->SetKurve(k, Kurve321->GetKurvenRec(k), false);
+    }
+    Kurve321->ToggleWholeView();
+}
+
+void TChartViewForm::SaveBtnClick()
+{
+    QWidget *page = PageControl1->currentWidget();
+    if (page == TabSheet2) {
+        const QString file = ChartFile();
+        Kurve321->SaveToFile(file);
+        ShowStatus(Meld, Panel1, FormatText(CaptionText(ChartSaved), {file}), 0);
+    } else if (page == OXADaten) {
+        const QString file = ChooseFile(FileDialogTexts(), true);
+        if (!file.isEmpty())
+            OXADaten->SaveToFile(file, QString());
+    } else {
+        QApplication::beep();
+    }
+}
+
+void TChartViewForm::PrintBtnClick()
+{
+    QWidget *page = PageControl1->currentWidget();
+    if (page == TabSheet2)
+        Kurve321->Print(PrintFontSize(), DefaultPrinter());
+    else if (page == OXADaten)
+        OXADaten->Print({}, PrintFontSize());
+}
+
+// --- chart page ---
+
+void TChartViewForm::BtnNameClick()
+{
+    if (Legend->isVisible()) {
+        Legend->hide();
+        return;
+    }
+    Legend->SetBGColor(Kurve321->BGColor());
+    Legend->SetLnColor(Kurve321->LnColor());
+    Legend->SetMaxKurven(Kurve321->MaxKurven());
+    Legend->SetDaTiFoKurs(Kurve321->DaTiForm());
+    Legend->SetTitle(windowTitle());
+    Legend->setWindowIcon(ImageListIcon(m_legendIcon));
+    for (int k = 0; k < Kurve321->MaxKurven(); ++k)
+        Legend->SetKurve(k, Kurve321->GetKurvenRec(k), k == Kurve321->MaxKurven() - 1);
+    Legend->show();
+}
+
+void TChartViewForm::UpDownNachKommaClick()
+{
+    Kurve321->SetNachKomma(UpDownNachKomma->value());
+    LangDecimalsHint(UpDownNachKomma);
+}
+
+void TChartViewForm::Kurve321CuMoChange(TKursorMode mode)
+{
+    (mode == kmVerti ? BtnXWert : mode == kmHori ? BtnYWert : BtnZoom)->setChecked(true);
+}
+
+void TChartViewForm::Kurve321Norm(int curve, const TKurvenRec &record)
+{
+    KurvenParam321->SetKurvenRec(curve, record);
+    Legend->SetKurve(curve, record, true);
+}
+
+void TChartViewForm::KurvenParam321Change(int row)
+{
+    const TKurvenRec record = KurvenParam321->GetKurvenRec(row);
+    Kurve321->SetOriginalRange(row, record.Low, record.High);
+    Kurve321->SetKurvenRec(row, record, true);
+    Legend->SetKurve(row, Kurve321->GetKurvenRec(row), true);
+}
+
+void TChartViewForm::KurvenParam321Norm(int row)
+{
+    float low = 0, high = 0;
+    Kurve321->AutoScale(row, low, high, true);
+    KurvenParam321->SetRange(row, low, high);
+    Legend->SetKurve(row, Kurve321->GetKurvenRec(row), true);
+}
+
+// Every curve takes its grid row's record (and its range as the saved one).
+void TChartViewForm::RecordsToChart(bool savedRanges)
+{
+    const int last = Kurve321->MaxKurven() - 1;
+    for (int k = 0; k <= last; ++k) {
+        const TKurvenRec record = KurvenParam321->GetKurvenRec(k);
+        if (savedRanges)
+            Kurve321->SetOriginalRange(k, record.Low, record.High);
+        Kurve321->SetKurvenRec(k, record, k == last);
+        Legend->SetKurve(k, Kurve321->GetKurvenRec(k), k == last);
+    }
+}
+
+// --- popup ---
+
+TChartViewForm::PopupOwner TChartViewForm::PopupOwnerKind() const
+{
+    return m_popupOwner == Kurve321          ? PopupOwner::Chart
+         : m_popupOwner == KurvenParam321   ? PopupOwner::ParamGrid
+         : m_popupOwner == OXADaten         ? PopupOwner::ValueTable
+                                            : PopupOwner::Other;
+}
+
+void TChartViewForm::PopupMenu1Popup()
+{
+    const PopupOwner owner = PopupOwnerKind();
+    const bool chart = owner == PopupOwner::Chart, grid = owner == PopupOwner::ParamGrid;
+    Zwischenablage1->setEnabled(chart || owner == PopupOwner::ValueTable);
+    ZeilenKopieren1->setEnabled(grid);
+    SpalteFllen1->setEnabled(grid);
+    Anpassen1->setEnabled(grid);
+    Linienfarbe1->setEnabled(chart);
+    Hintergrundfarbe1->setEnabled(chart);
+    Datumformat1->setEnabled(chart);
+}
+
+void TChartViewForm::Zwischenablage1Click()
+{
+    switch (PopupOwnerKind()) {
+    case PopupOwner::Chart: Kurve321->CopyToClipboard(); break;
+    case PopupOwner::ValueTable: OXADaten->CopyTableToClipboard(); break;
+    default: QApplication::beep();
+    }
+}
+
+void TChartViewForm::ZeilenKopieren1Click()
+{
+    if (PopupOwnerKind() != PopupOwner::ParamGrid)
+        return;
+    TAbfrDlgCopy dialog(this);
+    dialog.ApplyLanguageTexts();
+    dialog.SourceRow = std::max(1, KurvenParam321->currentRow());
+    dialog.UpperRow = KurvenParam321->rowCount() - 1;
+    dialog.setWindowTitle(windowTitle());
+    if (dialog.exec() != TAbfrDlgCopy::Confirmed)
+        return;
+    const RowCopyRange &range = dialog.CopyRequest();
+    KurvenParam321->CopyRow(range.Source, range.First, range.Last);
+    RecordsToChart(false);
+}
+
+void TChartViewForm::SpalteFllen1Click()
+{
+    if (PopupOwnerKind() != PopupOwner::ParamGrid)
+        return;
+    const int col = KurvenParam321->currentColumn(), row = KurvenParam321->currentRow();
+    KurvenParam321->FillColumn(col, KurvenParam321->Cell(col, row));
+    RecordsToChart(true);
+}
+
+void TChartViewForm::Anpassen1Click()
+{
+    if (PopupOwnerKind() != PopupOwner::ParamGrid)
+        return;
+    const int row = KurvenParam321->currentRow();
+    for (int col : {3, 4})
+        KurvenParam321->FillColumn(col, KurvenParam321->Cell(col, row));
+    RecordsToChart(false);
+}
+
+QColor TChartViewForm::ChooseColour(const QColor &initial)
+{
+    QColorDialog dialog(initial, this);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
+}
+
+void TChartViewForm::Linienfarbe1Click()
+{
+    if (const QColor colour = ChooseColour(Kurve321->LnColor()); colour.isValid())
+        Kurve321->SetLnColor(colour);
+}
+
+void TChartViewForm::Hintergrundfarbe1Click()
+{
+    if (const QColor colour = ChooseColour(Kurve321->BGColor()); colour.isValid())
+        Kurve321->SetBGColor(colour);
+}
+
+void TChartViewForm::Gestapelt1Click()
+{
+    Kurve321->SetGestapelt(!Kurve321->Gestapelt());
+    Gestapelt1->setChecked(Kurve321->Gestapelt());
+}
+
+void TChartViewForm::DateFormatClick(int form)
+{
+    Kurve321->SetDaTiForm(TDaTiForm(form));
+    Legend->SetDaTiFoKurs(TDaTiForm(form));
+    Legend->update();
+}
+
+// --- settings, closing ---
+
+void TChartViewForm::SaveState(int number) const
+{
+    TViewForm::SaveState(number);
+    const QString section = SectionName(Kind(), number);
+    const QString selection = SelectionText();
+    if (!selection.isEmpty())
+        Host().IniWriteString(section, QStringLiteral("SELECT"), selection);
+    Host().IniWriteString(section, QStringLiteral("KURVE"),
+                          QStringLiteral("%1;%2;%3;%4;%5;%6")
+                              .arg(Kurve321->MaxKurven())
+                              .arg(KurvenParam321->height())
+                              .arg(ColourToSetting(Kurve321->LnColor()))
+                              .arg(ColourToSetting(Kurve321->BGColor()))
+                              .arg(Kurve321->NachKomma())
+                              .arg(int(Kurve321->KursorModus())));
+    Host().IniWriteString(section, QStringLiteral("TAB"), QString::number(PageControl1->currentIndex() + 1));
+    for (int k = 0; k < Kurve321->MaxKurven(); ++k)
+        Host().IniWriteString(section, QStringLiteral("KANAL%1").arg(k + 1), KurvenRecToText(*Kurve321, k));
+}
+
+void TChartViewForm::RestoreState(int number)
+{
+    TViewForm::RestoreState(number);
+    const IniFile *settings = Host().Settings();
+    if (settings == nullptr)
+        return;
+    const QString section = WindowRestoreSection(*settings, Kind(), number);
+    const std::optional<QString> select = settings->value(section, QStringLiteral("SELECT"));
+    if (select) {
+        PendingSelection = LastSelection = *select;
+        const QStringList numbers = select->split(QLatin1Char(';'));
+        for (int j = 0; j < numbers.size(); ++j) {
+            const int channel = CellValue(numbers.at(j));
+            const std::optional<QString> record = settings->value(section, QStringLiteral("KANAL%1").arg(j + 1));
+            if (record && channel >= 1 && channel <= MaxChannels)
+                ChannelRecs.at(size_t(channel)) = KurvenRecFromText(*record, channel);
+        }
+    }
+    if (const std::optional<QString> kurve = settings->value(section, QStringLiteral("KURVE"))) {
+        const QStringList f = kurve->split(QLatin1Char(';'));
+        SetCurveCount(std::clamp(FieldInt(f, 0, 2), 1, TKurve32::MaxCurveCount));
+        const int gridHeight = std::max(0, FieldInt(f, 1, DefaultGridHeight));
+        Splitter1->setSizes({std::max(1, Splitter1->height() - gridHeight), gridHeight});
+        KurvenParam321->AdjustColumns();
+        Kurve321->SetLnColor(ColourFromSetting(FieldInt(f, 2, 0xFFFFFF)));
+        Kurve321->SetBGColor(ColourFromSetting(FieldInt(f, 3, 0)));
+        Kurve321->SetNachKomma(FieldInt(f, 4, 2));
+        Kurve321->SetKursorModus(TKursorMode(std::clamp(FieldInt(f, 5, 0), 0, int(kmHori))));
+        UpDownNachKomma->setValue(Kurve321->NachKomma());
+    }
+    const int tab = CellValue(settings->ReadString(section, QStringLiteral("TAB"), QStringLiteral("1")));
+    SavedPage = tab >= 1 && tab <= PageControl1->count() && PageControl1->isTabVisible(tab - 1) ? tab : 1;
+}
+
+void TChartViewForm::LoadFinished(bool writeAllowed)
+{
+    // A view reads only: the read right was checked with the identification.
+    SetToolbarState(ToolbarState::Ready);
+    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    TViewForm::LoadFinished(writeAllowed);
+}
+
+bool TChartViewForm::MayClose()
+{
+    Legend->hide();
+    SetScreenCursor(Qt::ArrowCursor);
+    StopPolling();
+    return true;
+}
+
+void TChartViewForm::resizeEvent(QResizeEvent *event)
+{
+    TViewForm::resizeEvent(event);
+    OXADaten->FitColumnWidths();
+    KurvenParam321->AdjustColumns();
+}

@@ -1,0 +1,336 @@
+// The chart view base through a small window on it: the station's channels in its list, the
+// tool buttons by page and state, the popup by its owner, the files of the chart and the value
+// table, the grid and legend following the chart, and the settings keys.
+
+#include "ChartViewForm.h"
+#include "GrafikInfo.h"
+#include "IniFile.h"
+#include "KurvenParam32.h"
+#include "StationWindowFixture.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+class TTestChartForm : public TChartViewForm
+{
+public:
+    explicit TTestChartForm(ChildHost &host) : TChartViewForm(host, 300, 550, 25)
+    {
+        (new QVBoxLayout(TabSheet1))->addWidget(KanaBox);
+        Steps().SetTable({{"whoami"}, {"aa:dirn_,"}, {"EEinh## **"}, {"Kanal## **"}}, 1);
+        Steps().OnLine = [this](const CommandRecord &head, int, const QString &line) {
+            if (head.Step == 2)
+                ReadChannelFields(EnergyUnits, line, 4);
+            else
+                for (const QString &name : line.split(';'))
+                    KanaBox->addItem(QString::asprintf("K%2d=", KanaBox->count() + 1) + name);
+            return true;
+        };
+        FinishCreate();
+    }
+    int Kind() const override { return wkWerte; }
+
+    // The selected channels become the curves, with the records kept for them.
+    void LeseBtnClick() override
+    {
+        const std::vector<int> lines = SelectedLines();
+        SetCurveCount(int(lines.size()));
+        for (size_t k = 0; k < lines.size(); ++k) {
+            TKurvenRec record = ChannelRecs.at(size_t(lines.at(k)));
+            record.Name = KanaBox->item(lines.at(k) - 1)->text().mid(4);
+            record.Unit = EnergyUnits.at(size_t(lines.at(k)));
+            ShowCurve(int(k), record);
+        }
+        LastSelection = SelectionText();
+    }
+
+protected:
+    QString ChartFile() const override { return ProgramFolder::dataFolder() + "TEST.TMP"; }
+    int FileDialogTexts() const override { return SharedTextId::TerminalFileDialog; }
+};
+
+class ChartViewTest : public StationWindowFixture
+{
+protected:
+    TTestChartForm *OpenChart()
+    {
+        if (!form) {
+            form = std::make_unique<TMainForm>(
+                QStringList(), std::vector<WindowKindEntry>{
+                                   {.kind = wkWerte, .create = [](ChildHost &host) { return new TTestChartForm(host); }}});
+            EXPECT_TRUE(WaitFor([this] { return form->Connected; }));
+        }
+        auto *w = static_cast<TTestChartForm *>(form->DesktopWindows()->CreateWindow(wkWerte));
+        EXPECT_TRUE(WaitFor([w] { return Idle(w); }));
+        return w;
+    }
+    // Channels 1 and 3 as curves, with three samples 1.5, 2.5, 3.5 (and 10, 20, 30) in view.
+    static void Record(TTestChartForm *w)
+    {
+        w->KanaBox->item(0)->setSelected(true);
+        w->KanaBox->item(2)->setSelected(true);
+        w->LeseBtnClick();
+        w->Kurve321->SetMaxVisible(3);
+        w->Kurve321->AddStationLine(u"14.12.26 10:00:00", u"1.5;10", false, ';');
+        w->Kurve321->AddStationLine(u"14.12.26 10:00:03", u"2.5;20", false, ';');
+        w->Kurve321->AddStationLine(u"14.12.26 10:00:06", u"3.5;30", false, ';');
+        w->Kurve321->ToggleWholeView();
+    }
+    static QStringList Row(const ParaTable *grid, int row)
+    {
+        QStringList cells;
+        for (int col = 0; col < grid->ColCount(); ++col)
+            cells << grid->GetCell(col, row);
+        return cells;
+    }
+    static QStringList Cells(const QString &line)
+    {
+        QStringList cells = line.split('\t');
+        for (QString &cell : cells)
+            cell = cell.trimmed();
+        return cells;
+    }
+};
+
+TEST_F(ChartViewTest, ListsTheStationsChannelsAndGatesTheButtonsByPage)
+{
+    TTestChartForm *w = OpenChart();
+    ASSERT_EQ(w->KanaBox->count(), 4);
+    EXPECT_EQ(w->KanaBox->item(2)->text(), "K 3=Pumpe");
+    EXPECT_EQ(w->EnergyUnits.at(3), "m3");
+    EXPECT_FALSE(w->PageControl1->isTabVisible(w->PageControl1->indexOf(w->Memo1)));
+
+    // load, read, save, print by page; close and help always.
+    const std::vector<std::vector<bool>> enabled = {{false, true, false, false}, {true, false, true, true},
+                                                    {false, false, true, true}};
+    for (int page = 0; page < 3; ++page) {
+        w->ShowPage(page);
+        EXPECT_EQ(w->PageControl1->currentIndex(), page);
+        const std::vector<bool> state = {w->TBtn13->isEnabled(), w->TBtn15->isEnabled(), w->TBtn17->isEnabled(),
+                                         w->TBtn19->isEnabled()};
+        EXPECT_EQ(state, enabled.at(size_t(page))) << "page " << page;
+        EXPECT_TRUE(w->TBtn21->isEnabled() && w->TBtn23->isEnabled());
+    }
+    w->SetToolbarState(TStationForm::ToolbarState::Busy);
+    EXPECT_FALSE(w->TBtn13->isEnabled() || w->TBtn17->isEnabled() || w->TBtn19->isEnabled());
+}
+
+TEST_F(ChartViewTest, AUserWhoMayOnlyReadMayRead)
+{
+    server.model.attached().rights = 2;   // reads, never writes
+    TTestChartForm *w = OpenChart();
+    EXPECT_TRUE(w->TBtn15->isEnabled());
+    EXPECT_EQ(w->Meld->text(), "R7222 ZENTRALE");
+
+    server.model.attached().rights = 0;   // nothing
+    w = OpenChart();
+    EXPECT_FALSE(w->TBtn15->isEnabled());
+    EXPECT_EQ(w->KanaBox->count(), 0);
+}
+
+TEST_F(ChartViewTest, PopupItemsServeTheirOwnerOnly)
+{
+    TTestChartForm *w = OpenChart();
+    w->ShowPage(TChartViewForm::ChartPage);
+    const QList<QAction *> items = {w->Zwischenablage1, w->ZeilenKopieren1, w->SpalteFllen1, w->Anpassen1,
+                                    w->Linienfarbe1, w->Hintergrundfarbe1, w->Datumformat1->menuAction(),
+                                    w->Gestapelt1};
+    const std::vector<std::pair<QWidget *, QString>> owners = {
+        {w->Kurve321, "10001111"}, {w->KurvenParam321, "01110001"}, {w->OXADaten, "10000001"}};
+    for (const auto &[owner, expected] : owners) {
+        QString shown;
+        QTimer::singleShot(0, w, [&] {
+            for (QAction *item : items)
+                shown += item->isEnabled() ? '1' : '0';
+            w->PopupMenu1->close();
+        });
+        emit owner->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_EQ(shown, expected) << owner->metaObject()->className();
+    }
+    EXPECT_EQ(w->Datumformat1->actions().size(), 8);
+    EXPECT_EQ(w->Datumformat1->actions().at(2)->text(), DaTiFormPattern(dfHNS));
+    // Without its owner an item does nothing.
+    const float high = w->Kurve321->GetKurvenRec(0).High;
+    w->Anpassen1Click();
+    w->Gestapelt1Click();
+    EXPECT_TRUE(w->Kurve321->Gestapelt() && w->Gestapelt1->isChecked());
+    EXPECT_EQ(w->Kurve321->GetKurvenRec(0).High, high);
+}
+
+TEST_F(ChartViewTest, ValueTableHoldsEveryVisibleSampleUnderTheHeader)
+{
+    TTestChartForm *w = OpenChart();
+    Record(w);
+    ASSERT_EQ(w->Kurve321->VisibleCount(), 3);
+    w->ShowPage(TChartViewForm::TablePage);
+    ASSERT_EQ(w->OXADaten->RowCount(), 4);
+    EXPECT_EQ(w->OXADaten->ColCount(), 3);
+    EXPECT_EQ(Row(w->OXADaten, 0), Cells(w->Kurve321->HeaderLine()));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Row(w->OXADaten, i + 1), Cells(w->Kurve321->SampleLine(i)));
+    EXPECT_EQ(w->OXADaten->GetCell(1, 3), FormatFixed(3.5, 2));
+    EXPECT_TRUE(w->OXADaten->Title.startsWith(w->windowTitle()));
+}
+
+TEST_F(ChartViewTest, SaveWritesTheChartFileAndLoadReadsItBack)
+{
+    TTestChartForm *w = OpenChart();
+    Record(w);
+    const QString file = ProgramFolder::dataFolder() + "TEST.TMP";
+    w->SaveBtnClick();   // selection page: nothing to save
+    EXPECT_FALSE(QFile::exists(file));
+
+    w->ShowPage(TChartViewForm::ChartPage);
+    w->SaveBtnClick();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(w->Meld->text(), "Kurve gespeichert: " + file);
+
+    w->SetCurveCount(1);
+    answers.fileName = file;
+    w->LoadBtnClick();
+    ASSERT_EQ(w->Kurve321->MaxKurven(), 2);
+    EXPECT_EQ(w->KurvenParam321->rowCount(), 3);
+    EXPECT_EQ(w->Kurve321->SampleValue(w->Kurve321->WPtr(), 1), 30.0f);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(w->KurvenParam321->GetKurvenRec(k).High, w->Kurve321->GetKurvenRec(k).High);
+        EXPECT_EQ(w->Legend->GraphicInfo1->Kurve(k).Name, w->Kurve321->GetKurvenRec(k).Name);
+    }
+    EXPECT_EQ(w->Kurve321->GetKurvenRec(0).Low, 1.0f);   // autoscaled to 1..10
+    EXPECT_EQ(w->Kurve321->GetKurvenRec(0).High, 10.0f);
+
+    // A refused file is reported and changes nothing.
+    QFile bad(ProgramFolder::dataFolder() + "BAD.TMP");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("T\r\nZeit\tA [V]\r\nno time\t1\r\n14.12.26 10:00:00\t2\r\n");
+    bad.close();
+    answers.fileName = bad.fileName();
+    w->LoadBtnClick();
+    EXPECT_TRUE(WaitFor([this] { return !answers.seen.isEmpty() && answers.seen.last().contains("BAD.TMP"); }));
+    EXPECT_TRUE(w->Meld->text().contains("no time"));
+    EXPECT_EQ(w->Kurve321->MaxKurven(), 2);
+}
+
+TEST_F(ChartViewTest, GridAndLegendFollowTheChartAndTheChartTheGrid)
+{
+    TTestChartForm *w = OpenChart();
+    Record(w);
+    TKurvenRec record = w->KurvenParam321->GetKurvenRec(1);
+    record.High = 500;
+    record.Colour = 5;
+    w->KurvenParam321->SetKurvenRec(1, record);
+    emit w->KurvenParam321->OnChange(1);
+    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).High, 500.0f);
+    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Colour, 5);
+    EXPECT_EQ(w->Kurve321->OriginalRange(1).High, 500.0f);
+    EXPECT_EQ(w->Legend->GraphicInfo1->Kurve(1).High, 500.0f);
+
+    record.High = 42;
+    emit w->Kurve321->OnNorm(1, record);
+    EXPECT_EQ(w->KurvenParam321->GetKurvenRec(1).High, 42.0f);
+    EXPECT_EQ(w->Legend->GraphicInfo1->Kurve(1).High, 42.0f);
+
+    emit w->KurvenParam321->OnNorm(1);   // autoscale 10..30
+    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).High, 100.0f);
+    EXPECT_EQ(w->KurvenParam321->GetKurvenRec(1).High, 100.0f);
+    EXPECT_EQ(w->KurvenParam321->GetKurvenRec(1).Low, 10.0f);
+
+    w->Kurve321->SetKursorModus(kmHori);
+    EXPECT_TRUE(w->BtnYWert->isChecked());
+    w->UpDownNachKomma->setValue(4);
+    EXPECT_EQ(w->Kurve321->NachKomma(), 4);
+    EXPECT_EQ(w->UpDownNachKomma->toolTip(), "4 Nachkommastellen");
+}
+
+TEST_F(ChartViewTest, SettingsKeepSelectionCurvesAndPage)
+{
+    TTestChartForm *w = OpenChart();
+    Record(w);
+    TKurvenRec record = w->Kurve321->GetKurvenRec(1);
+    record.Low = -5;
+    record.High = 250.5;
+    record.Colour = 7;
+    w->Kurve321->SetKurvenRec(1, record, false);
+    w->Kurve321->SetBGColor(QColor(0, 0, 128));
+    w->Kurve321->SetKursorModus(kmVerti);
+    w->UpDownNachKomma->setValue(3);
+    w->ShowPage(TChartViewForm::TablePage);
+    w->SaveState(7);
+
+    const IniFile &ini = *form->Settings();
+    EXPECT_EQ(ini.ReadString("Werte7", "SELECT", ""), "1;3");
+    EXPECT_TRUE(ini.ReadString("Werte7", "KURVE", "").startsWith("2;"));
+    EXPECT_TRUE(ini.ReadString("Werte7", "KURVE", "").endsWith(";16777215;8388608;3;1"));
+    EXPECT_EQ(ini.ReadString("Werte7", "TAB", ""), "3");
+    EXPECT_EQ(ini.ReadString("Werte7", "KANAL1", ""), "Netz;kWh;1;0.00;10.00;0.00;1;0");
+    EXPECT_EQ(ini.ReadString("Werte7", "KANAL2", ""), "Pumpe;m3;1;-5.00;250.50;0.00;7;0");
+
+    TTestChartForm *again = OpenChart();
+    again->RestoreState(7);
+    EXPECT_EQ(again->PendingSelection, "1;3");
+    EXPECT_EQ(again->LastSelection, "1;3");
+    EXPECT_EQ(again->ChannelRecs.at(3).Name, "Pumpe");
+    EXPECT_EQ(again->ChannelRecs.at(3).Low, -5.0f);
+    EXPECT_EQ(again->ChannelRecs.at(3).High, 250.5f);
+    EXPECT_EQ(again->ChannelRecs.at(3).Colour, 7);
+    EXPECT_EQ(again->ChannelRecs.at(1).Name, "Netz");
+    EXPECT_EQ(again->ChannelRecs.at(2).Name, TKurvenRec().Name);
+    EXPECT_EQ(again->SavedPage, 3);
+    EXPECT_EQ(again->Kurve321->MaxKurven(), 2);
+    EXPECT_EQ(again->Kurve321->BGColor(), QColor(0, 0, 128));
+    EXPECT_EQ(again->Kurve321->KursorModus(), kmVerti);
+    EXPECT_TRUE(again->BtnXWert->isChecked());
+    EXPECT_EQ(again->UpDownNachKomma->value(), 3);
+    again->ApplyPendingSelection();
+    EXPECT_EQ(again->SelectionText(), "1;3");
+    EXPECT_TRUE(again->PendingSelection.isEmpty());
+
+    // A page the window does not show gives the selection page.
+    for (const char *tab : {"0", "4", "-2", "x"}) {
+        form->Settings()->WriteString("Werte7", "TAB", tab);
+        again->RestoreState(7);
+        EXPECT_EQ(again->SavedPage, 1) << tab;
+    }
+}
+
+TEST(ChartViewFields, ChannelFieldsAndRecords)
+{
+    std::array<QString, 65> units;
+    EXPECT_EQ(ReadChannelFields(units, "kWh;kvarh;m3", 4), 3);
+    EXPECT_EQ(units.at(1), "kWh");
+    EXPECT_EQ(units.at(2), "kvar");
+    EXPECT_EQ(units.at(3), "m3");
+    QStringList many;
+    for (int i = 1; i <= 70; ++i)
+        many << QString::number(i);
+    EXPECT_EQ(ReadChannelFields(units, many.join(';'), 4), 70);   // fields beyond 64 are dropped
+    EXPECT_EQ(units.at(64), "64");
+
+    const TKurvenRec full = KurvenRecFromText("Netz;kWh;0;-1.5;20;3;5;2", 9);
+    EXPECT_EQ(full.Name, "Netz");
+    EXPECT_EQ(full.Unit, "kWh");
+    EXPECT_FALSE(full.Shown);
+    EXPECT_EQ(full.Low, -1.5f);
+    EXPECT_EQ(full.High, 20.0f);
+    EXPECT_EQ(full.Reference, 3.0f);
+    EXPECT_EQ(full.Colour, 5);
+    EXPECT_EQ(full.Style, 2);
+    const TKurvenRec part = KurvenRecFromText("Pumpe;m3;x;y", 9);
+    EXPECT_TRUE(part.Shown);
+    EXPECT_EQ(part.Low, TKurvenRec().Low);
+    EXPECT_EQ(part.High, TKurvenRec().High);
+    EXPECT_EQ(part.Colour, 9);
+    EXPECT_EQ(part.Style, 9);
+
+    EXPECT_EQ(ColourToSetting(QColor(1, 2, 3)), 0x030201);
+    EXPECT_EQ(ColourFromSetting(0x030201), QColor(1, 2, 3));
+}
+
+} // namespace
