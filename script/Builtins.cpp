@@ -141,8 +141,12 @@ ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* argum
         case 1039: {  // split
             auto* array = new ArrayObject;
             ScriptValue* separator = Argument(arguments, 1);
-            for (std::string& piece : SplitText(receiver->ToText(), separator ? separator->ToText() : std::string()))
-                array->Append(NewString(std::move(piece)));
+            const StringValue* string = StringReceiver(receiver);
+            const std::string copy = string ? std::string() : receiver->ToText();
+            const std::string& text = string ? string->Text() : copy;
+            if (string) textWork += text.size();
+            SplitText(text, separator ? separator->ToText() : std::string(),
+                      [&](std::string_view piece) { array->Append(NewString(std::string(piece))); });
             return array;
         }
         case 1044: return NewString(LowerText(receiver->ToText()));
@@ -244,29 +248,41 @@ std::vector<int> TextRanks(const std::vector<PropertyCell*>& cells) {
     return rank;
 }
 
+// The values of an array in list order: its elements while they have no cells, else its cells' values.
+std::vector<ScriptValue*> ValuesOf(const BuiltinObject& array) {
+    const auto* script = dynamic_cast<const ArrayObject*>(&array);
+    if (const std::vector<ScriptValue*>* elements = script ? script->Unlisted() : nullptr) return *elements;
+    std::vector<ScriptValue*> values;
+    for (PropertyCell* cell = array.FirstCell(); cell; cell = cell->Next()) values.push_back(cell->value);
+    return values;
+}
+
+// The separator follows every element, the last one too.
+ScriptValue* Join(const BuiltinObject& array, ScriptObject* arguments) {
+    ScriptValue* separator = Argument(arguments, 1);
+    const std::string between = separator ? separator->ToText() : std::string();
+    const std::vector<ScriptValue*> values = ValuesOf(array);
+    size_t length = 0;
+    for (const ScriptValue* v : values) {
+        length += TextLength(v) + between.size();
+        if (!FitsLimit(length)) return nullptr;
+    }
+    std::string text;
+    text.reserve(length);
+    for (const ScriptValue* v : values) {
+        if (v->IsString()) text += static_cast<const StringValue*>(v)->Text();
+        else text += v->ToText();
+        text += between;
+    }
+    return NewString(std::move(text));
+}
+
 ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* arguments) {
     BuiltinObject* array = BuiltinOfType(receiver, kArrayType);
     if (!array) return nullptr;
+    if (id == 1096) return Join(*array, arguments);
     std::vector<PropertyCell*> cells = CellsOf(*array);
     switch (id) {
-        case 1096: {  // join: the separator follows every element, the last one too
-            ScriptValue* separator = Argument(arguments, 1);
-            const std::string between = separator ? separator->ToText() : std::string();
-            size_t length = 0;
-            for (PropertyCell* cell : cells) {
-                length += TextLength(cell->value) + between.size();
-                if (!FitsLimit(length)) return nullptr;
-            }
-            std::string text;
-            text.reserve(length);
-            for (PropertyCell* cell : cells) {
-                const ScriptValue* v = cell->value;
-                if (v->IsString()) text += static_cast<const StringValue*>(v)->Text();
-                else text += v->ToText();
-                text += between;
-            }
-            return NewString(std::move(text));
-        }
         case 1097:  // reverse
             Relink(*array, std::vector<PropertyCell*>(cells.rbegin(), cells.rend()));
             return nullptr;

@@ -148,21 +148,6 @@ std::string SubstringText(std::string_view text, int a, int b) {
     return std::string(text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
 }
 
-std::vector<std::string> SplitText(std::string_view text, std::string_view separator) {
-    std::vector<std::string> pieces;
-    if (separator.empty()) {
-        pieces.emplace_back(text);
-        return pieces;
-    }
-    size_t start = 0;
-    for (size_t pos = text.find(separator); pos != std::string_view::npos; pos = text.find(separator, start)) {
-        pieces.emplace_back(text.substr(start, pos - start));
-        start = pos + separator.size();
-    }
-    pieces.emplace_back(text.substr(start));
-    return pieces;
-}
-
 std::string LowerText(std::string_view text) {
     std::string out(text);
     for (char& c : out)

@@ -35,8 +35,21 @@ int IndexOfText(std::string_view text, std::string_view search, int from);
 int LastIndexOfText(std::string_view text, std::string_view search, int from);
 // substring with its clamping and swapping of the bounds.
 std::string SubstringText(std::string_view text, int a, int b);
-// split: the pieces between separators, empty ones included; an empty separator gives the whole text.
-std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
+// split: each piece between separators in turn, empty ones included; an empty separator gives the
+// whole text.
+template <typename Piece>
+void SplitText(std::string_view text, std::string_view separator, Piece piece) {
+    if (separator.empty()) {
+        piece(text);
+        return;
+    }
+    size_t start = 0;
+    for (size_t pos = text.find(separator); pos != std::string_view::npos; pos = text.find(separator, start)) {
+        piece(text.substr(start, pos - start));
+        start = pos + separator.size();
+    }
+    piece(text.substr(start));
+}
 // ASCII case mapping, byte by byte.
 std::string LowerText(std::string_view text);
 std::string UpperText(std::string_view text);

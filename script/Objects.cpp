@@ -24,12 +24,10 @@ bool IsIncrement(TokenCode op) {
     return op == NodePostInc || op == NodePostDec || op == NodePreInc || op == NodePreDec;
 }
 
-void StoreFresh(PropertyCell& cell, ScriptValue* v) { Replace(cell.value, v); }
-
-ScriptValue* StoreText(PropertyCell& cell, const std::string& a, const std::string& b) {
+ScriptValue* StoreText(ScriptValue*& slot, const std::string& a, const std::string& b) {
     StringValue* s = Concat(a, b);
     if (!s) return nullptr;
-    StoreFresh(cell, s);
+    Replace(slot, s);
     return s;
 }
 
@@ -52,18 +50,18 @@ bool IntegerResult(TokenCode op, double a, double d, double& r) {
 }
 
 // Step 3 of the combining rules: the number path, old value on the left.
-ScriptValue* CombineNumber(PropertyCell& cell, double d, bool dIsNaN, TokenCode op, bool postfix,
+ScriptValue* CombineNumber(ScriptValue*& slot, double d, bool dIsNaN, TokenCode op, bool postfix,
                            const ScriptValue* original) {
-    ScriptValue* old = cell.value;
+    ScriptValue* old = slot;
     if (op == TokPlusAssign && old && old->IsString())
-        return StoreText(cell, static_cast<StringValue*>(old)->Text(), original->ToText());
+        return StoreText(slot, static_cast<StringValue*>(old)->Text(), original->ToText());
     if (dIsNaN) {
-        StoreFresh(cell, NewNaN());
-        return cell.value;
+        Replace(slot, NewNaN());
+        return slot;
     }
     if (op == TokAssign && !original->immortal && original->refs == 0 && original->IsNumber()) {
-        StoreFresh(cell, const_cast<ScriptValue*>(original));  // nobody else holds it
-        return cell.value;
+        Replace(slot, const_cast<ScriptValue*>(original));  // nobody else holds it
+        return slot;
     }
     double a = 0.0;
     if (op != TokAssign) {
@@ -81,12 +79,12 @@ ScriptValue* CombineNumber(PropertyCell& cell, double d, bool dIsNaN, TokenCode 
     default: nan = !IntegerResult(op, a, d, r); break;
     }
     if (nan) {
-        StoreFresh(cell, NewNaN());
-        return cell.value;
+        Replace(slot, NewNaN());
+        return slot;
     }
     if (postfix) {
         Retain(old);
-        StoreFresh(cell, NewNumber(r));
+        Replace(slot, NewNumber(r));
         --old->refs;  // handed to the caller, which takes its own reference
         return old;
     }
@@ -97,8 +95,8 @@ ScriptValue* CombineNumber(PropertyCell& cell, double d, bool dIsNaN, TokenCode 
         if (n->nan) n->value = 0.0;
         return n;
     }
-    StoreFresh(cell, NewNumber(r));
-    return cell.value;
+    Replace(slot, NewNumber(r));
+    return slot;
 }
 
 // A bounded free list of blocks of one size; blocks of other sizes (derived classes) use the heap.
@@ -135,46 +133,46 @@ void DrainObjectPools() {
     arrayPool.Drain();
 }
 
-ScriptValue* CombineInto(PropertyCell& cell, ScriptValue* v, TokenCode token) {
+ScriptValue* CombineInto(ScriptValue*& slot, ScriptValue* v, TokenCode token) {
     if (!v) return nullptr;
     const bool postfix = token == NodePostInc || token == NodePostDec;
     const TokenCode op = IsIncrement(token) ? TokenCode(TokMinusAssign) : token;
-    ScriptValue* old = cell.value;
+    ScriptValue* old = slot;
     if (op != TokAssign) {
         if (!old || old->IsNull()) return nullptr;
         if (old->IsNaN()) return old;
     }
-    if (v->IsNumber()) return CombineNumber(cell, v->ToNumber(), v->IsNaN(), op, postfix, v);
+    if (v->IsNumber()) return CombineNumber(slot, v->ToNumber(), v->IsNaN(), op, postfix, v);
     if (v->IsBoolean()) {
         if (op == TokPlusAssign && old->IsString())
-            return StoreText(cell, static_cast<StringValue*>(old)->Text(), v->ToText());
+            return StoreText(slot, static_cast<StringValue*>(old)->Text(), v->ToText());
         if (op == TokAssign) {
             if (old && old->IsBoolean() && !old->immortal && old->refs == 1) {
                 static_cast<BooleanValue*>(old)->value = v->ToBoolean();
                 return old;
             }
-            StoreFresh(cell, new BooleanValue(v->ToBoolean()));
-            return cell.value;
+            Replace(slot, new BooleanValue(v->ToBoolean()));
+            return slot;
         }
-        return CombineNumber(cell, v->ToNumber(), false, op, postfix, v);
+        return CombineNumber(slot, v->ToNumber(), false, op, postfix, v);
     }
     if (v->IsString()) {
         const std::string& text = static_cast<StringValue*>(v)->Text();
         if (op == TokAssign) {
-            StoreFresh(cell, v);
+            Replace(slot, v);
             return v;
         }
         if (op == TokPlusAssign)
-            return StoreText(cell, old->IsString() ? static_cast<StringValue*>(old)->Text() : old->ToText(), text);
-        if (old->IsNumeric() && v->IsNumeric()) return CombineNumber(cell, v->ToNumber(), false, op, postfix, v);
+            return StoreText(slot, old->IsString() ? static_cast<StringValue*>(old)->Text() : old->ToText(), text);
+        if (old->IsNumeric() && v->IsNumeric()) return CombineNumber(slot, v->ToNumber(), false, op, postfix, v);
         return nullptr;
     }
     if (op == TokAssign) {
-        StoreFresh(cell, v);
+        Replace(slot, v);
         return v;
     }
     if (op == TokPlusAssign && (old->IsString() || IsStringObject(old)))
-        return StoreText(cell, old->ToText(), v->ToText());
+        return StoreText(slot, old->ToText(), v->ToText());
     return nullptr;
 }
 
@@ -342,11 +340,11 @@ ScriptValue* ScriptObject::Get(const std::string& name) {
 }
 
 ScriptValue* ScriptObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {
-    if (PropertyCell* cell = FindCell(name)) return CombineInto(*cell, value, op);
+    if (PropertyCell* cell = FindCell(name)) return CombineInto(cell->value, value, op);
     if (!create) return nullptr;
     auto* cell = new PropertyCell(name);
     cells.Append(cell);
-    ScriptValue* result = CombineInto(*cell, value, op);
+    ScriptValue* result = CombineInto(cell->value, value, op);
     uint32_t index = 0;
     if (result && constructor && constructor->nativeId == kFirstConstructor + 6 && DigitName(name, index)) {
         for (PropertyCell* c = FirstCell(); c; c = c->Next()) {
@@ -379,6 +377,7 @@ void ScriptObject::Construct(int nativeId, ScriptObject* arguments) {
 }
 
 PropertyCell* ScriptObject::FindCell(const std::string& name, int* duplicates) const {
+    if (unlisted && IsUnlistedElement(name)) ListElements();
     PropertyCell* c = cells.Find(name);
     if (c && duplicates) {
         *duplicates = 0;
@@ -435,6 +434,29 @@ bool IndexName(const std::string& name, uint32_t& index) {
 
 }  // namespace
 
+ArrayObject::~ArrayObject() {
+    for (ScriptValue* v : values) Release(v);
+}
+
+void ArrayObject::ListElements() const {
+    auto* self = const_cast<ArrayObject*>(this);
+    unlisted = false;
+    dense.reserve(values.size());
+    for (size_t k = 0; k < values.size(); ++k) {
+        auto* cell = new PropertyCell(std::to_string(k));
+        cell->value = values[k];  // the element's count goes to its cell
+        self->cells.Append(cell);
+        dense.push_back(cell);
+    }
+    values.clear();
+    values.shrink_to_fit();
+}
+
+bool ArrayObject::IsUnlistedElement(const std::string& name) const {
+    uint32_t element = 0;
+    return IndexName(name, element) && element < values.size();
+}
+
 ScriptValue* ArrayObject::Get(const std::string& name) {
     uint32_t position = 0;
     if (positional) {
@@ -442,8 +464,12 @@ ScriptValue* ArrayObject::Get(const std::string& name) {
             PropertyCell* cell = CellAt(position);
             return cell ? cell->value : nullptr;
         }
-    } else if (IndexName(name, position) && position < dense.size()) {
-        return dense[position]->value;  // an own cell: found before anything else would answer
+    } else if (IndexName(name, position)) {  // an own element: found before anything else would answer
+        if (unlisted) {
+            if (position < values.size()) return values[position];
+        } else if (position < dense.size()) {
+            return dense[position]->value;
+        }
     }
     return BuiltinObject::Get(name);
 }
@@ -461,14 +487,24 @@ ScriptValue* ArrayObject::GetByNameId(int id) {
 ScriptValue* ArrayObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {
     uint32_t element = 0;
     const bool isElement = !positional && IndexName(name, element);
-    if (isElement && element < dense.size()) return CombineInto(*dense[element], value, op);
+    if (unlisted) {
+        if (isElement && element < values.size()) return CombineInto(values[element], value, op);
+        if (isElement && element == values.size()) {
+            if (!create) return nullptr;
+            values.push_back(Null());
+            nextIndex = element + 1;
+            return CombineInto(values.back(), value, op);
+        }
+        if (create) ListElements();  // a cell of another name, or an element out of order, is made
+    }
+    if (isElement && element < dense.size()) return CombineInto(dense[element]->value, value, op);
     if (isElement && element == dense.size() && !outOfOrder) {  // a new element: no cell has its name
         if (!create) return nullptr;
         auto* cell = new PropertyCell(name);
         cells.Append(cell);
         dense.push_back(cell);
         if (element >= nextIndex) nextIndex = element + 1;
-        return CombineInto(*cell, value, op);
+        return CombineInto(cell->value, value, op);
     }
     ScriptValue* result = BuiltinObject::Put(name, value, op, create);
     uint32_t index = 0;
@@ -494,7 +530,15 @@ void ArrayObject::ExtendDense(const std::string& name) {
     }
 }
 
-void ArrayObject::Append(ScriptValue* value) { Put(std::to_string(nextIndex), value, TokAssign, true); }
+void ArrayObject::Append(ScriptValue* value) {
+    if (unlisted) {
+        values.push_back(Null());
+        ++nextIndex;
+        CombineInto(values.back(), value, TokAssign);
+        return;
+    }
+    Put(std::to_string(nextIndex), value, TokAssign, true);
+}
 
 void ArrayObject::AppendNamed(std::string_view name, ScriptValue* value) {
     auto* cell = new PropertyCell(std::string(name));

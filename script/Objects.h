@@ -62,16 +62,17 @@ private:
     void Removed(ListElement* e);
 };
 
-// Combines a value into a cell with an assignment token (322 '=', 302 '+=' ... 333 '>>>=', or an
-// increment 291/294/301/304 with -1 or 1 as value). Returns the result, null when the store fails.
-ScriptValue* CombineInto(PropertyCell& cell, ScriptValue* value, TokenCode op);
+// Combines a value into a stored value (a cell's, an element's) with an assignment token (322 '=',
+// 302 '+=' ... 333 '>>>=', or an increment 291/294/301/304 with -1 or 1 as value). Returns the
+// result, null when the store fails.
+ScriptValue* CombineInto(ScriptValue*& slot, ScriptValue* value, TokenCode op);
 
 // True when the text is a non-empty run of decimal digits; sets its value, clamped to 2^32-1.
 bool DigitName(const std::string& name, uint32_t& value);
 
 class ScriptObject : public ScriptValue {
 public:
-    CellList cells;
+    CellList cells;  // through FirstCell, CellAt and FindCell on objects that may be script arrays
     ScriptValue* primitive = nullptr;       // counted: wrapped string, number, date or function
     FunctionObject* constructor = nullptr;  // counted
 
@@ -95,9 +96,20 @@ public:
     ScriptValue* PlainGet(const std::string& name);
     ScriptValue* OwnOrInherited(const std::string& name);  // own cells, then the constructor's prototype
     PropertyCell* FindCell(const std::string& name, int* duplicates = nullptr) const;
-    PropertyCell* FirstCell() const { return static_cast<PropertyCell*>(cells.first); }
+    PropertyCell* FirstCell() const {
+        if (unlisted) ListElements();
+        return static_cast<PropertyCell*>(cells.first);
+    }
     PropertyCell* CellAt(size_t position) const;  // 0-based insertion order
     ScriptObject* ConstructorPrototype() const;
+
+protected:
+    // Set while a script array holds its elements outside the cells (see ArrayObject).
+    mutable bool unlisted = false;
+    // Gives every element held outside the cells a cell of its own, in order; clears unlisted.
+    virtual void ListElements() const {}
+    // The cell of an element held outside the cells is wanted: true when the name is one.
+    virtual bool IsUnlistedElement(const std::string&) const { return false; }
 };
 
 class BuiltinObject : public ScriptObject {
@@ -119,12 +131,19 @@ private:
 };
 
 // Arrays (TypeId 6). Script arrays are not positional; host collections and argument lists are.
+// A script array made element by element in order (0, 1, 2 ...) and nothing else holds its elements
+// in `values`, without cells. The first use that needs cells (another name, an element out of order,
+// the list of cells itself: for-in, sort, reverse) gives each element its cell, in order, and from
+// then on the cells hold them.
 class ArrayObject : public BuiltinObject {
 public:
     uint32_t nextIndex = 0;
     bool positional = false;
 
-    explicit ArrayObject(bool positional = false) : BuiltinObject(6), positional(positional) {}
+    explicit ArrayObject(bool positional = false) : BuiltinObject(6), positional(positional) {
+        unlisted = !positional;
+    }
+    ~ArrayObject() override;
 
     ScriptValue* Get(const std::string& name) override;
     ScriptValue* GetByNameId(int id) override;
@@ -132,11 +151,18 @@ public:
 
     void Append(ScriptValue* value);                          // under the next index
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name
+    // The elements in list order while they have no cells; null once they have.
+    const std::vector<ScriptValue*>* Unlisted() const { return unlisted ? &values : nullptr; }
+
+protected:
+    void ListElements() const override;
+    bool IsUnlistedElement(const std::string& name) const override;
 
 private:
-    // Script arrays: dense[k] is the cell named k, for k = 0, 1, ... as long as each exists, so that
+    mutable std::vector<ScriptValue*> values;  // counted; elements 0..n-1 while unlisted
+    // Once listed: dense[k] is the cell named k, for k = 0, 1, ... as long as each exists, so that
     // element access needs no search by name.
-    std::vector<PropertyCell*> dense;
+    mutable std::vector<PropertyCell*> dense;
     bool outOfOrder = false;  // an element was made past the dense ones
 
     void ExtendDense(const std::string& name);

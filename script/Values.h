@@ -74,8 +74,8 @@ public:
 
 class NumberValue : public ScriptValue {
 public:
+    bool nan = false;  // first: it fits in the padding of ScriptValue, and an array of numbers is smaller
     double value = 0.0;
-    bool nan = false;
 
     NumberValue() { poolable = true; }
 

@@ -88,10 +88,15 @@ TEST(BuiltinsText, CharAtAndSubstring) {
 }
 
 TEST(BuiltinsText, Split) {
-    EXPECT_EQ(SplitText("a,b,,c", ","), (std::vector<std::string>{"a", "b", "", "c"}));
-    EXPECT_EQ(SplitText("a,", ","), (std::vector<std::string>{"a", ""}));
-    EXPECT_EQ(SplitText("a--b", "--"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(SplitText("a,b", ""), (std::vector<std::string>{"a,b"}));
+    const auto split = [](std::string_view text, std::string_view separator) {
+        std::vector<std::string> pieces;
+        SplitText(text, separator, [&](std::string_view piece) { pieces.emplace_back(piece); });
+        return pieces;
+    };
+    EXPECT_EQ(split("a,b,,c", ","), (std::vector<std::string>{"a", "b", "", "c"}));
+    EXPECT_EQ(split("a,", ","), (std::vector<std::string>{"a", ""}));
+    EXPECT_EQ(split("a--b", "--"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(split("a,b", ""), (std::vector<std::string>{"a,b"}));
 }
 
 TEST(BuiltinsText, CaseMappingIsAscii) {

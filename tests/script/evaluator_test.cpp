@@ -240,5 +240,13 @@ TEST(Evaluator, ArrayElements) {
         {"a = new Array(); a[2] = 1; a[0] = 1; a[1] = 1; s = ''; for (k in a) s += k; s + a[2]", 1789, "2011"},
         {"a = new Array(3); a[3] = 'd'; a[5] = 'f'; a[4] = 'e'; a[3] + a[4] + a[5] + a.length", 1789, "def6"},
         {"a = new Array(); a[0]++", 1001, nullptr},
+        {"a = new Array(); a[0] = 'x'; a[1] = 'y'; a.n = 'z'; a[2] = 'w'; s = ''; for (k in a) s += k + a[k]; s + a.length",
+         1789, "0x1ynz2w3"},
+        {"a = new Array('p', 'q'); s = ''; for (k in a) s += k + a[k]; s", 1789, "0p1q"},
+        {"a = new Array('p', 'q', 'r'); a.reverse(); a.join('') + a[0]", 1789, "rqpp"},
+        {"a = 'x,y'.split(','); a[0] += '1'; a[2] = 'z'; a.join('-') + a.length", 1789, "x1-y-z-3"},
+        {"a = new Array('p', 'q'); a[3] = 's'; a[2] = 'r'; s = ''; for (k in a) s += k; s + a.length + a[2]", 1789,
+         "01324r"},
+        {"a = new Array('p', 'x'); b = a[0]; a[0] += 'q'; '' + (a[7] == null) + b + a[0] + a.length", 1789, "trueppq2"},
     });
 }
