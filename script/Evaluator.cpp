@@ -227,6 +227,9 @@ private:
     EvalFrame* Top() const { return ctx.frames.back(); }
     EvalFrame* Parent(const EvalFrame* f) const;
     bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
+    bool Statement(EvalFrame* parent, const ParseNode* node);
+    ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);
+    void ReturnWith(ScriptValue* value);
     void Finish(EvalFrame* f, ScriptValue* value);
     void Pop();
     int Fail(const EvalFrame* f);
@@ -330,6 +333,71 @@ ScriptValue* Machine::MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool r
     Retain(v);
     Release(object);
     return v;
+}
+
+// True when the expression is evaluated without a frame of its own (a leaf, a.b of a leaf, operators over them).
+bool IsQuick(const ParseNode* n) {
+    return IsLeaf(n->token) || ((n->token == NodeMember || IsFramelessOperator(n->token)) && IsFramelessNode(n));
+}
+
+// The value of an expression IsQuick accepts, held for the caller; null when it fails (the budget is then
+// as before, and a frame evaluates the expression again to report the error).
+ScriptValue* Machine::QuickValue(EvalFrame* f, const ParseNode* n) {
+    const int budget = ctx.budget;
+    ScriptValue* v = FramelessValue(f, n);
+    if (!v) ctx.budget = budget;
+    return v;
+}
+
+// A statement run for the parent (a block, a loop, an if). An if whose condition and a return or an
+// assignment to a name whose value need no frame are done at once, counted as the pushes they
+// stand for; the branch an if takes is such a statement too. Other statements get a frame. After a
+// return the parent may be gone.
+bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
+    while (node) {
+        const TokenCode t = node->token;
+        if (t == TokIf) {
+            const ParseNode* condition = node->First();
+            ScriptValue* v = condition && IsQuick(condition) ? QuickValue(parent, condition) : nullptr;
+            if (!v) break;
+            --ctx.budget;
+            const bool go = v->ToBoolean();
+            Release(v);
+            node = node->Child(go ? 1 : 2);
+            if (node && node->token == TokElse) node = node->First();
+            if (!node) return true;
+            continue;
+        }
+        if (t == TokReturn) {
+            const ParseNode* e = node->First();
+            ScriptValue* v = nullptr;
+            if (e && (!IsQuick(e) || !(v = QuickValue(parent, e)))) break;
+            --ctx.budget;
+            ReturnWith(v);
+            Release(v);
+            return true;
+        }
+        if ((t == TokAssign || t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) &&
+            node->First() && node->First()->token == TokIdent) {
+            const bool increment = t != TokAssign;
+            const ParseNode* e = increment ? nullptr : node->Child(1);
+            ScriptValue* v = increment ? IncrementStep(t) : e && IsQuick(e) ? QuickValue(parent, e) : nullptr;
+            if (!v) break;
+            ScriptValue* r = AssignName(parent, node->First()->Text(), v, t);
+            Retain(r);
+            Release(v);
+            if (!r) {  // a frame of the assignment on top names it in the error
+                Push(parent, node);
+                return false;
+            }
+            --ctx.budget;
+            Store(parent, r);
+            Release(r);
+            return true;
+        }
+        break;
+    }
+    return Push(parent, node);
 }
 
 bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
@@ -493,7 +561,7 @@ bool Machine::Sequence(EvalFrame* f) {
     Replace(f->operand2, nullptr);
     const ParseNode* c = f->child;
     f->child = c->Next();
-    return Push(f, c);
+    return Statement(f, c);
 }
 
 // Asks the with objects from the innermost out (an object met twice in a row once) until one answers.
@@ -914,7 +982,7 @@ bool Machine::Branch(EvalFrame* f) {
             return true;
         }
         f->step = 2;
-        return Push(f, branch);
+        return Statement(f, branch);
     }
     Finish(f, f->operand1);
     return true;
@@ -933,7 +1001,7 @@ bool Machine::While(EvalFrame* f) {
         }
         f->step = 2;
         const ParseNode* statement = f->node->Child(1);
-        if (statement) return Push(f, statement);
+        if (statement) return Statement(f, statement);
     }
     Replace(f->operand1, nullptr);
     f->step = 1;
@@ -951,7 +1019,7 @@ bool Machine::For(EvalFrame* f) {
         switch (f->step) {
         case 0:
             f->step = 1;
-            if (init->token != NodeEmpty) return Push(f, init);
+            if (init->token != NodeEmpty) return Statement(f, init);
             break;
         case 1:
             Replace(f->operand1, nullptr);
@@ -967,12 +1035,12 @@ bool Machine::For(EvalFrame* f) {
             }
             Replace(f->operand1, nullptr);
             f->step = 3;
-            if (statement && statement->token != NodeEmpty) return Push(f, statement);
+            if (statement && statement->token != NodeEmpty) return Statement(f, statement);
             break;
         case 3:
             Replace(f->operand1, nullptr);
             f->step = 4;
-            if (next->token != NodeEmpty) return Push(f, next);
+            if (next->token != NodeEmpty) return Statement(f, next);
             break;
         default:  // an iteration counts as a push, also when every part of it is empty
             f->step = 1;
@@ -1205,19 +1273,24 @@ bool Machine::Return(EvalFrame* f) {
     }
     ScriptValue* value = f->operand1;
     Retain(value);
+    ReturnWith(value);
+    Release(value);
+    return true;
+}
+
+// Pops the frames up to the call waiting for its body, which takes the value; at top level the
+// evaluation ends with it.
+void Machine::ReturnWith(ScriptValue* value) {
     while (ctx.frames.size() > 1) {
         Pop();
         EvalFrame* t = Top();
         if (t->step == kAwaitBody || t->step == kAwaitDetour) {
             Replace(t->operand1, value);
             t->returned = true;
-            Release(value);
-            return true;
+            return;
         }
     }
     EndWith(value);
-    Release(value);
-    return true;
 }
 
 bool Machine::BreakOrContinue(EvalFrame* f) {
