@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -197,44 +199,49 @@ int ReplaceInMemo(QPlainTextEdit *memo, const QString &findText, const QString &
     return result.count;
 }
 
-TFindDialog::TFindDialog(Mode mode, QWidget *parent)
+TFindDialog::TFindDialog(Mode mode, TextSource captionText, QWidget *parent)
     : QDialog(parent),
+      m_mode(mode),
+      m_captionText(std::move(captionText)),
+      m_findLabel(new QLabel),
+      m_direction(new QGroupBox),
       m_findEdit(new QLineEdit),
-      m_wholeWord(new QCheckBox(tr("Nur ganzes &Wort"))),
-      m_matchCase(new QCheckBox(tr("&Groß-/Kleinschreibung"))),
-      m_up(new QRadioButton(tr("Nach &oben"))),
-      m_down(new QRadioButton(tr("Nach &unten")))
+      m_wholeWord(new QCheckBox),
+      m_matchCase(new QCheckBox),
+      m_up(new QRadioButton),
+      m_down(new QRadioButton)
 {
     setModal(false);
-    setWindowTitle(mode == Find ? tr("Suchen") : tr("Ersetzen"));
     auto *fields = new QFormLayout;
-    fields->addRow(tr("Suchen &nach:"), m_findEdit);
+    m_findLabel->setBuddy(m_findEdit);
+    fields->addRow(m_findLabel, m_findEdit);
     if (mode == Replace) {
         m_replaceEdit = new QLineEdit;
-        fields->addRow(tr("Ersetzen &durch:"), m_replaceEdit);
+        m_replaceLabel = new QLabel;
+        m_replaceLabel->setBuddy(m_replaceEdit);
+        fields->addRow(m_replaceLabel, m_replaceEdit);
     }
 
-    auto *direction = new QGroupBox(tr("Richtung"));
-    auto *directionLayout = new QHBoxLayout(direction);
+    auto *directionLayout = new QHBoxLayout(m_direction);
     directionLayout->addWidget(m_up);
     directionLayout->addWidget(m_down);
     m_down->setChecked(true);
 
     auto *buttons = new QDialogButtonBox(Qt::Vertical);
     std::vector<QPushButton *> searchButtons;
-    QPushButton *next = buttons->addButton(tr("&Weitersuchen"), QDialogButtonBox::ActionRole);
-    next->setDefault(true);
-    connect(next, &QPushButton::clicked, this, &TFindDialog::findNext);
-    searchButtons.push_back(next);
+    m_next = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
+    m_next->setDefault(true);
+    connect(m_next, &QPushButton::clicked, this, &TFindDialog::findNext);
+    searchButtons.push_back(m_next);
     if (mode == Replace) {
-        QPushButton *one = buttons->addButton(tr("&Ersetzen"), QDialogButtonBox::ActionRole);
-        connect(one, &QPushButton::clicked, this, [this] { emit replace(false); });
-        QPushButton *all = buttons->addButton(tr("&Alle ersetzen"), QDialogButtonBox::ActionRole);
-        connect(all, &QPushButton::clicked, this, [this] { emit replace(true); });
-        searchButtons.push_back(one);
-        searchButtons.push_back(all);
+        m_replaceOne = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
+        connect(m_replaceOne, &QPushButton::clicked, this, [this] { emit replace(false); });
+        m_replaceAll = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
+        connect(m_replaceAll, &QPushButton::clicked, this, [this] { emit replace(true); });
+        searchButtons.push_back(m_replaceOne);
+        searchButtons.push_back(m_replaceAll);
     }
-    buttons->addButton(tr("Abbrechen"), QDialogButtonBox::RejectRole);
+    m_cancel = buttons->addButton(QString(), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     const auto enableButtons = [this, searchButtons] {
         for (QPushButton *b : searchButtons)
@@ -247,10 +254,37 @@ TFindDialog::TFindDialog(Mode mode, QWidget *parent)
     left->addLayout(fields);
     left->addWidget(m_wholeWord);
     left->addWidget(m_matchCase);
-    left->addWidget(direction);
+    left->addWidget(m_direction);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addWidget(buttons);
+    ApplyTexts();
+}
+
+void TFindDialog::ApplyTexts()
+{
+    using namespace SearchTextId;
+    setWindowTitle(m_captionText(m_mode == Find ? FindCaption : ReplaceCaption));
+    m_findLabel->setText(m_captionText(FindWhat));
+    if (m_replaceLabel)
+        m_replaceLabel->setText(m_captionText(ReplaceWith));
+    m_wholeWord->setText(m_captionText(WholeWord));
+    m_matchCase->setText(m_captionText(MatchCase));
+    m_direction->setTitle(m_captionText(Direction));
+    m_up->setText(m_captionText(Up));
+    m_down->setText(m_captionText(Down));
+    m_next->setText(m_captionText(FindNext));
+    if (m_replaceOne) {
+        m_replaceOne->setText(m_captionText(ReplaceOne));
+        m_replaceAll->setText(m_captionText(ReplaceAll));
+    }
+    m_cancel->setText(m_captionText(Cancel));
+}
+
+void TFindDialog::showEvent(QShowEvent *event)
+{
+    ApplyTexts();
+    QDialog::showEvent(event);
 }
 
 QString TFindDialog::FindText() const

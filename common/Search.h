@@ -5,9 +5,13 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QCheckBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QPlainTextEdit;
 class QRadioButton;
 
@@ -46,15 +50,36 @@ ReplaceResult ReplaceInText(QString &text, int selStart, int selLength, const QS
 int ReplaceInMemo(QPlainTextEdit *memo, const QString &findText, const QString &replaceText,
                   FindOptions options, bool all);
 
+// Caption numbers of the find and replace dialogs, the same in both language libraries.
+namespace SearchTextId {
+constexpr int FindCaption = 2960;
+constexpr int ReplaceCaption = 2961;
+constexpr int FindWhat = 2962;
+constexpr int ReplaceWith = 2963;
+constexpr int WholeWord = 2964;
+constexpr int MatchCase = 2965;
+constexpr int Direction = 2966;
+constexpr int Up = 2967;
+constexpr int Down = 2968;
+constexpr int FindNext = 2969;
+constexpr int ReplaceOne = 2970;
+constexpr int ReplaceAll = 2971;
+constexpr int Cancel = 2972;
+}
+
 // The find and replace dialogs (the platform offers none): search text, replace text, whole word,
 // match case and direction. Modeless; the memo's owner searches on the signals with FindInMemo or
-// ReplaceInMemo and the dialog's texts and options.
+// ReplaceInMemo and the dialog's texts and options. The texts come from captionText (the
+// program's caption of a number) each time the dialog is shown, so they follow a language switch.
 class TFindDialog : public QDialog
 {
     Q_OBJECT
 public:
     enum Mode { Find, Replace };
-    explicit TFindDialog(Mode mode, QWidget *parent = nullptr);
+    using TextSource = std::function<QString(int)>;
+    TFindDialog(Mode mode, TextSource captionText, QWidget *parent = nullptr);
+
+    void ApplyTexts();
 
     QString FindText() const;
     void SetFindText(const QString &text);
@@ -66,7 +91,19 @@ signals:
     void findNext();
     void replace(bool all);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    Mode m_mode;
+    TextSource m_captionText;
+    QLabel *m_findLabel;
+    QLabel *m_replaceLabel = nullptr;
+    QGroupBox *m_direction;
+    QPushButton *m_next;
+    QPushButton *m_replaceOne = nullptr;
+    QPushButton *m_replaceAll = nullptr;
+    QPushButton *m_cancel;
     QLineEdit *m_findEdit;
     QLineEdit *m_replaceEdit = nullptr;
     QCheckBox *m_wholeWord;

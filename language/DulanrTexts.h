@@ -3,6 +3,9 @@
 
 #include "TextTable.h"
 
+// Captions 2960-2972 are the find and replace dialogs that both programs share (SearchTextId,
+// common/Search.h); both libraries hold them under the same numbers.
+
 extern const std::span<const TextEntry> DulanrGerman;
 extern const std::span<const TextEntry> DulanrEnglish;
 extern const std::span<const TextEntry> DulanrItalian;

@@ -530,7 +530,7 @@ void TULANForm::Lschen1Click()
 void TULANForm::Suchen1Click()
 {
     if (!m_findDialog) {
-        m_findDialog = new TFindDialog(TFindDialog::Find, this);
+        m_findDialog = new TFindDialog(TFindDialog::Find, SvrUnit::CaptionText, this);
         connect(m_findDialog, &TFindDialog::findNext, this, &TULANForm::FindDialog1Find);
     }
     m_findDialog->show();
@@ -539,7 +539,7 @@ void TULANForm::Suchen1Click()
 void TULANForm::Ersetzen1Click()
 {
     if (!m_replaceDialog) {
-        m_replaceDialog = new TFindDialog(TFindDialog::Replace, this);
+        m_replaceDialog = new TFindDialog(TFindDialog::Replace, SvrUnit::CaptionText, this);
         connect(m_replaceDialog, &TFindDialog::findNext, this, [this] {
             ShowFound(FindInMemo(Memo1, m_replaceDialog->FindText(), m_replaceDialog->Options()),
                       m_replaceDialog->FindText());

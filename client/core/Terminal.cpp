@@ -348,7 +348,7 @@ void TTermForm::Ersetze1Click()
 void TTermForm::ShowFindDialog(TFindDialog *&dialog, int mode)
 {
     if (!dialog) {
-        TFindDialog *created = new TFindDialog(TFindDialog::Mode(mode), this);
+        TFindDialog *created = new TFindDialog(TFindDialog::Mode(mode), CaptionText, this);
         connect(created, &TFindDialog::findNext, this, [this, created] { FindInDialog(created); });
         connect(created, &TFindDialog::replace, this, &TTermForm::ReplaceDialog1Replace);
         dialog = created;

@@ -1,5 +1,7 @@
 #include "Search.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -153,12 +155,23 @@ QPushButton *Button(const QDialog &dialog, const QString &text)
     throw std::runtime_error("no button " + text.toStdString());
 }
 
+// Stands in for a program's captions: "<language>:<number>".
+struct FakeTexts
+{
+    QString language = "ger";
+    TFindDialog::TextSource source()
+    {
+        return [this](int n) { return language + ':' + QString::number(n); };
+    }
+};
+
 TEST(TFindDialog, ReportsOptionsAndButtons)
 {
-    TFindDialog dialog(TFindDialog::Replace);
+    FakeTexts texts;
+    TFindDialog dialog(TFindDialog::Replace, texts.source());
     QSignalSpy finds(&dialog, &TFindDialog::findNext);
     QSignalSpy replaces(&dialog, &TFindDialog::replace);
-    QPushButton *findNext = Button(dialog, TFindDialog::tr("&Weitersuchen"));
+    QPushButton *findNext = Button(dialog, "ger:2969");
     EXPECT_FALSE(findNext->isEnabled());   // nothing to find yet
 
     dialog.SetFindText("abc");
@@ -167,7 +180,7 @@ TEST(TFindDialog, ReportsOptionsAndButtons)
     dialog.SetOptions(frDown);
     EXPECT_EQ(dialog.Options(), FindOptions(frDown));
 
-    Button(dialog, TFindDialog::tr("&Alle ersetzen"))->click();
+    Button(dialog, "ger:2971")->click();
     findNext->click();
     ASSERT_EQ(replaces.count(), 1);
     EXPECT_TRUE(replaces.at(0).at(0).toBool());
@@ -177,9 +190,41 @@ TEST(TFindDialog, ReportsOptionsAndButtons)
 
 TEST(TFindDialog, FindModeHasNoReplaceButtons)
 {
-    TFindDialog dialog(TFindDialog::Find);
+    FakeTexts texts;
+    TFindDialog dialog(TFindDialog::Find, texts.source());
     EXPECT_EQ(dialog.findChildren<QPushButton *>().size(), 2);   // find next, cancel
     EXPECT_EQ(dialog.ReplaceText(), "");
+}
+
+// Every text of the dialog is a caption of the program, and it follows a language switch the
+// next time the dialog is shown.
+TEST(TFindDialog, TakesEveryTextFromTheProgramWhenShown)
+{
+    FakeTexts texts;
+    TFindDialog dialog(TFindDialog::Replace, texts.source());
+    const auto shown = [&dialog] {
+        QStringList all{dialog.windowTitle()};
+        for (const QLabel *l : dialog.findChildren<QLabel *>())
+            all << l->text();
+        for (const QAbstractButton *b : dialog.findChildren<QAbstractButton *>())
+            all << b->text();
+        for (const QGroupBox *g : dialog.findChildren<QGroupBox *>())
+            all << g->title();
+        all.sort();
+        return all;
+    };
+    QStringList expected;
+    for (int n = SearchTextId::ReplaceCaption; n <= SearchTextId::Cancel; ++n)
+        expected << "ger:" + QString::number(n);
+    EXPECT_EQ(shown(), expected);
+    EXPECT_EQ(TFindDialog(TFindDialog::Find, texts.source()).windowTitle(), "ger:2960");
+
+    dialog.show();
+    texts.language = "eng";
+    dialog.hide();
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "eng:2961");
+    EXPECT_EQ(Button(dialog, "eng:2972")->text(), "eng:2972");
 }
 
 } // namespace

@@ -129,13 +129,14 @@ TEST(StrLaden, UnknownNumbersGiveTheEmptyText)
         EXPECT_EQ(Oxawinr().text(ident), "") << ident;
 }
 
-// The numbers the LAN server's library holds in every language.
+// The numbers the LAN server's library holds in every language; 2960-2972 are the find and
+// replace dialogs, which both libraries hold (captions only).
 std::set<int> ServerCaptionNumbers()
 {
     std::set<int> numbers;
     const std::pair<int, int> runs[] = {{1, 8},     {10, 19},   {30, 34},   {40, 47},  {50, 53},
                                         {100, 101}, {120, 122}, {130, 138}, {140, 147}, {150, 153},
-                                        {160, 168}, {170, 178}, {200, 202}};
+                                        {160, 168}, {170, 178}, {200, 202}, {2960, 2972}};
     for (const auto &[first, last] : runs)
         for (int n = first; n <= last; ++n)
             numbers.insert(n);
@@ -148,7 +149,9 @@ TEST(StrLaden, ServerHoldsExactlyItsNumbersInEveryLanguage)
     std::set<int> hints = captions;
     for (int n : {100, 101, 200, 201, 202})
         hints.erase(n);
-    ASSERT_EQ(captions.size(), 82u);
+    for (int n = 2960; n <= 2972; ++n)
+        hints.erase(n);
+    ASSERT_EQ(captions.size(), 95u);
     ASSERT_EQ(hints.size(), 77u);
 
     for (int language = 0; language < 4; ++language) {
@@ -174,6 +177,20 @@ TEST(StrLaden, TranslationsAreNotCopiesOfTheEnglish)
     // Only texts like "COM1, COM2, .. COM256" and "Status: Clear to Send" read alike.
     EXPECT_LE(italianCopies, 8);
     EXPECT_LE(portugueseCopies, 8);
+}
+
+TEST(StrLaden, BothLibrariesHoldTheFindDialogsTextsTranslated)
+{
+    for (int n = 2960; n <= 2972; ++n) {
+        const std::string german = Oxawinr().text(30000 + n);
+        EXPECT_NE(german, "") << n;
+        for (int language = 0; language < 4; ++language) {
+            const int id = 30000 + 3000 * language + n;
+            EXPECT_EQ(Dulanr().text(id), Oxawinr().text(id)) << id;
+            if (language > 0)
+                EXPECT_NE(Oxawinr().text(id), german) << id;
+        }
+    }
 }
 
 TEST(StrLaden, ClientHasEveryNumberInAllFourLanguages)
