@@ -3,6 +3,7 @@
 #include "MdiFrame.h"
 #include "NichtDoppelStarten.h"
 #include "ProgramFolder.h"
+#include "TitleFit.h"
 #include "WindowCatalog.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!NichtDoppelStarten(ProgramFolder::executableName()))
         return 0;
+    FitDialogsToTheirTitles(app);
     TMainForm mainForm(app.arguments().mid(1), WindowCatalog());
     ConnectTransferScripts(mainForm);
     mainForm.ApplyDialogTexts();

@@ -1,6 +1,7 @@
 // DULANIP: the LAN server between the desktop clients and the station bus.
 #include "NichtDoppelStarten.h"
 #include "ProgramFolder.h"
+#include "TitleFit.h"
 #include "ShutdownSignals.h"
 #include "ULANmain.h"
 #include "myddeman.h"
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     ServerApplication app(argc, argv);
     if (!NichtDoppelStarten(ProgramFolder::executableName()))
         return 1;
+    FitDialogsToTheirTitles(app);
     TDdeMgr dde(ProgramFolder::executableName());
     const bool named = dde.Start();
     QApplication::setApplicationName("DULAN-IP");

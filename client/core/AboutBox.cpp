@@ -3,6 +3,8 @@
 #include "ChildHost.h"
 #include "ClientTexts.h"
 #include "SysFkts.h"
+#include "TitleFit.h"
+#include "WebAddress.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -18,16 +20,6 @@ const QString HomePageKey = QStringLiteral("HOMEPAGE");
 const QString InfoPageKey = QStringLiteral("INFOPAGE");
 }
 
-QUrl WebAddress(const QString &text)
-{
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty())
-        return {};
-    return url;
-}
-
 QString AboutVersionText(const QString &version, const QString &date)
 {
     return QStringLiteral("Version: %1 / %2").arg(version, date);
@@ -39,7 +31,6 @@ TAbfrDlgAbout::TAbfrDlgAbout(ChildHost &host, QWidget *parent)
     setProperty(HelpContextProperty, HelpContext);
     ProgramIcon = new QToolButton;
     ProgramIcon->setAutoRaise(true);
-    ProgramIcon->setIcon(QApplication::windowIcon());
     ProgramIcon->setIconSize(QSize(32, 32));
     Label1 = new QLabel(QStringLiteral("OXAwin"));
     Label2 = new QLabel;
@@ -76,29 +67,33 @@ void TAbfrDlgAbout::FormActivate()
 {
     const QString program = QCoreApplication::applicationFilePath();
     setWindowTitle(QFileInfo(program).fileName());
+    ProgramIcon->setIcon(windowIcon());
+    ProgramIcon->setToolTip(Page(HomePageKey, DefaultHomePage).toDisplayString());
     Label2->setText(CaptionText(SharedTextId::AboutPurpose));
     Label3->setText(FormatText(CaptionText(SharedTextId::AboutModels), {QStringLiteral("R72xx")}));
     Label4->clear();
     Version->setText(AboutVersionText(FileVersionText(program), FileDateText(program)));
-    const QUrl info = WebAddress(m_host.IniReadString(QStringLiteral("PROGRAMM"), InfoPageKey, {}));
-    Label5->setText(info.isEmpty() ? QString()
-                                   : QStringLiteral("<a href=\"info\">%1</a>")
-                                         .arg(info.toDisplayString().toHtmlEscaped()));
+    Label5->setText(WebLinkText(Page(InfoPageKey, DefaultInfoPage)));
+    FixToContentAndTitle(this);
 }
 
-void TAbfrDlgAbout::OpenWebPage(const QString &key)
+QUrl TAbfrDlgAbout::Page(const QString &key, const QString &standard) const
 {
-    const QUrl url = WebAddress(m_host.IniReadString(QStringLiteral("PROGRAMM"), key, {}));
+    return WebAddress(m_host.IniReadString(QStringLiteral("PROGRAMM"), key, standard));
+}
+
+void TAbfrDlgAbout::OpenWebPage(const QUrl &url)
+{
     if (!url.isEmpty())
         QDesktopServices::openUrl(url);
 }
 
 void TAbfrDlgAbout::ProgramIconClick()
 {
-    OpenWebPage(HomePageKey);
+    OpenWebPage(Page(HomePageKey, DefaultHomePage));
 }
 
 void TAbfrDlgAbout::Label5Click()
 {
-    OpenWebPage(InfoPageKey);
+    OpenWebPage(Page(InfoPageKey, DefaultInfoPage));
 }

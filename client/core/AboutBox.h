@@ -1,17 +1,15 @@
 #pragma once
-// About box: program name, version and build date, and two web pages of the maker, whose
-// addresses are settings (PROGRAMM HOMEPAGE for the icon, INFOPAGE for the link).
+// About box: program icon and name, version and build date, and two web pages of the maker, whose
+// addresses are settings (PROGRAMM HOMEPAGE for the icon, INFOPAGE for the link). The box takes
+// the size of its content each time its texts are set.
 
 #include <QDialog>
-#include <QUrl>
 
 class QLabel;
 class QPushButton;
 class QToolButton;
 class ChildHost;
 
-// The address as a URL when it is a http or https address with a host; an empty URL otherwise.
-QUrl WebAddress(const QString &text);
 QString AboutVersionText(const QString &version, const QString &date);
 
 class TAbfrDlgAbout : public QDialog
@@ -40,6 +38,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void OpenWebPage(const QString &key);
+    QUrl Page(const QString &key, const QString &standard) const;
+    void OpenWebPage(const QUrl &url);
     ChildHost &m_host;
 };

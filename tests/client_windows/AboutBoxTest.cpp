@@ -1,21 +1,17 @@
 #include "AboutBox.h"
+#include "ClientTexts.h"
 
+#include "TitleFit.h"
+#include "UrlCatcher.h"
+#include "WebAddress.h"
 #include "WindowsTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
+#include <QToolButton>
 #include <gtest/gtest.h>
-
-TEST(WebAddress, OnlyHttpAndHttpsWithAHost)
-{
-    EXPECT_EQ(WebAddress("https://example.org/oxa").toString(), "https://example.org/oxa");
-    EXPECT_EQ(WebAddress(" HTTP://example.org ").scheme(), "http");
-    for (const char *bad : {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://example.org",
-                            "example.org", "/usr/bin/xterm", "http://", "smb://host/share"})
-        EXPECT_TRUE(WebAddress(bad).isEmpty()) << bad;
-}
 
 TEST(AboutVersionText, Format)
 {
@@ -23,35 +19,15 @@ TEST(AboutVersionText, Format)
 }
 
 namespace {
-// Collects the addresses the program asks the desktop to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    UrlCatcher()
-    {
-        for (const char *scheme : {"http", "https", "file", "ftp", "javascript"})
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        for (const char *scheme : {"http", "https", "file", "ftp", "javascript"})
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 using AboutBox = MainFormTest;
 }
 
 TEST_F(AboutBox, OpensOnlyWebAddressesFromTheSettings)
 {
-    UrlCatcher catcher;
+    UrlCatcher catcher({"http", "https", "file", "ftp", "javascript"});
     main->IniWriteString("PROGRAMM", "HOMEPAGE", "https://example.org/home");
     main->IniWriteString("PROGRAMM", "INFOPAGE", "file:///etc/passwd");
-    TAbfrDlgAbout about(*main);
+    TAbfrDlgAbout about(*main, main.get());
     about.FormActivate();
     EXPECT_EQ(about.windowTitle(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     EXPECT_TRUE(about.Version->text().startsWith("Version: "));
@@ -60,13 +36,36 @@ TEST_F(AboutBox, OpensOnlyWebAddressesFromTheSettings)
 
     about.ProgramIconClick();
     about.Label5Click();
-    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl("https://example.org/home")});
+    EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl("https://example.org/home")});
 
     main->IniWriteString("PROGRAMM", "INFOPAGE", "http://example.org/info?a=1&b=2");
     about.FormActivate();
     EXPECT_TRUE(about.Label5->text().contains("a=1&amp;b=2")) << about.Label5->text().toStdString();
     about.Label5Click();
-    EXPECT_EQ(catcher.opened.value(1), QUrl("http://example.org/info?a=1&b=2"));
+    EXPECT_EQ(catcher.urls.value(1), QUrl("http://example.org/info?a=1&b=2"));
 }
 
-#include "AboutBoxTest.moc"
+// Without settings the box links the default pages; it shows the program's icon, and every text
+// and the caption at their natural width.
+TEST_F(AboutBox, ShowsItsIconAndLinkAndAllItsTextAtTheirNaturalSize)
+{
+    UrlCatcher catcher({"http", "https"});
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        ApplyTextBases(language);
+        TAbfrDlgAbout about(*main, main.get());
+        about.show();
+        EXPECT_FALSE(about.ProgramIcon->icon().isNull());
+        EXPECT_TRUE(about.Label5->text().contains(WebAddress(DefaultInfoPage).toDisplayString()))
+            << about.Label5->text().toStdString();
+        for (const QLabel *label : about.findChildren<QLabel *>())
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        EXPECT_GE(about.width(), TitleBarWidth(&about));
+        about.ProgramIconClick();
+        emit about.Label5->linkActivated("info");
+    }
+    ApplyTextBases(laGer);
+    EXPECT_EQ(catcher.urls.size(), 8);
+    EXPECT_EQ(catcher.urls.value(0), WebAddress(DefaultHomePage));
+    EXPECT_EQ(catcher.urls.value(1), WebAddress(DefaultInfoPage));
+}
+

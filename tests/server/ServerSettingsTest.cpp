@@ -70,11 +70,7 @@ TEST(ServerSettings, SaveRewritesTheDialList)
     EXPECT_FALSE(f.ini.ValueExists("PROGRAMM", "PROTOKOLL"));
 }
 
-TEST(AboutBox, VersionTextAndWebAddresses)
+TEST(AboutBox, VersionText)
 {
     EXPECT_EQ(VersionText("DULANIP", "1.0.0", "05.03.2024 07:09"), "DULANIP V1.0.0 / 05.03.2024 07:09");
-    EXPECT_TRUE(IsWebAddress(QUrl("https://example.org/produkte")));
-    EXPECT_TRUE(IsWebAddress(QUrl("http://example.org")));
-    for (const char *url : {"file:///etc/passwd", "javascript:alert(1)", "", "https://", "mailto:a@b.c"})
-        EXPECT_FALSE(IsWebAddress(QUrl(url))) << url;
 }

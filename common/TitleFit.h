@@ -1,0 +1,19 @@
+#pragma once
+// Dialogs and message boxes as wide as their title bar needs, so that the window manager shows
+// the whole caption.
+
+class QApplication;
+class QWidget;
+
+// The caption's width in the title bar font plus room for the bar's icon and buttons.
+int TitleBarWidth(const QWidget *window);
+
+// Widens the window (a fixed one too) to TitleBarWidth; a message box through its layout, since
+// it fixes its own size when shown.
+void FitWidthToTitle(QWidget *window);
+
+// Fixes the window at the size its content asks for now, at least TitleBarWidth wide.
+void FixToContentAndTitle(QWidget *window);
+
+// From now on every dialog and message box of the application is fitted when it is shown.
+void FitDialogsToTheirTitles(QApplication &application);
