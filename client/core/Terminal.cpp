@@ -138,7 +138,20 @@ void TTermForm::SendTerminalLines()
                                                     : QStringList{cursor.block().text()};
     for (const QString &line : lines)
         m_host.QueueChildCommand(Handle(), line, 1);
+    InputOnNewLine = true;
     SetScreenCursor(Qt::WaitCursor);   // until the reply or the timeout
+}
+
+void TTermForm::StartInputLine()
+{
+    if (!InputOnNewLine)
+        return;
+    QTextCursor end = Memo1->textCursor();
+    end.movePosition(QTextCursor::End);
+    if (!end.block().text().isEmpty())
+        end.insertBlock();
+    Memo1->setTextCursor(end);
+    InputOnNewLine = false;
 }
 
 bool TTermForm::eventFilter(QObject *watched, QEvent *event)
@@ -151,6 +164,9 @@ bool TTermForm::eventFilter(QObject *watched, QEvent *event)
         SendTerminalLines();
         return true;
     }
+    if (!key->text().isEmpty() && key->text().at(0).isPrint()
+        && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        StartInputLine();
     // The window's shortcuts win over the memo's own key bindings (Ctrl+Del empties the memo).
     const QKeySequence pressed(key->keyCombination());
     for (QAction *action : actions())
@@ -179,6 +195,7 @@ void TTermForm::WMStationReply(const QStringList &reply)
 {
     ReplyInProgress = true;
     TermTimedOut = false;
+    InputOnNewLine = false;
     SetScreenCursor(Qt::ArrowCursor);
     for (const QString &line : TerminalReplyLines(reply))
         Memo1->appendPlainText(line);
@@ -193,6 +210,7 @@ void TTermForm::WMStationTimeout()
         Memo1->appendPlainText(FormatText(CaptionText(SharedTextId::TimeoutStatus),
                                           {QTime::currentTime().toString(LongTimeFormat())}));
     TermTimedOut = true;
+    InputOnNewLine = true;   // the command may still be answered; typing starts below the text
 }
 
 void TTermForm::ShowCaret()

@@ -47,6 +47,7 @@ public:
 
     void ApplyLanguageTexts();
     void SendTerminalLines();
+    void StartInputLine();
     void SetEditItems();
     void New1Click();
     void Open1Click();
@@ -82,6 +83,9 @@ private:
     ChildHost &m_host;
     bool ReplyInProgress = false;
     bool TermTimedOut = false;
+    // Set from sending a line until its reply: what the operator types then starts a line of its
+    // own at the end, so that it never joins the line in flight or the timeout text.
+    bool InputOnNewLine = false;
     TFindDialog *FindDialog1 = nullptr;
     TFindDialog *ReplaceDialog1 = nullptr;
 

@@ -79,6 +79,28 @@ TEST_F(TerminalForm, EnterSendsTheWholeCaretLineAndAddsNoNewLine)
     EXPECT_EQ(form->Memo1->toPlainText(), "first\nA1> ver.");
 }
 
+// While a line waits for its reply, what the operator types starts a line of its own, so that
+// the next Enter sends only that; after the reply, typing goes on at the prompt.
+TEST_F(TerminalForm, InputTypedWhileALineIsInFlightStartsItsOwnLine)
+{
+    setText("A1>ver");
+    QTest::keyClick(form->Memo1, Qt::Key_Return);
+    QTest::keyClicks(form->Memo1, "whoami");
+    EXPECT_EQ(form->Memo1->toPlainText(), "A1>ver\nwhoami");
+    QTest::keyClick(form->Memo1, Qt::Key_Return);
+    EXPECT_EQ(commands(), (QStringList{"\x02" "A1>ver\r\x1A", "\x02" "whoami\r\x1A"}));
+
+    SendChildMessage(form, WM_STATION_TIMEOUT);   // the caret stays on the line in flight
+    QTest::keyClicks(form->Memo1, "dir");
+    EXPECT_TRUE(form->Memo1->toPlainText().endsWith("\ndir")) << form->Memo1->toPlainText().toStdString();
+    EXPECT_FALSE(form->Memo1->toPlainText().contains("whoamidir"));
+
+    QTest::keyClick(form->Memo1, Qt::Key_Return);
+    deliverReply({"", "A1>"});
+    QTest::keyClicks(form->Memo1, "ver");
+    EXPECT_TRUE(form->Memo1->toPlainText().endsWith("\nA1>ver")) << form->Memo1->toPlainText().toStdString();
+}
+
 TEST_F(TerminalForm, TheCursorShowsACommandInFlightUntilItsReplyOrTimeout)
 {
     setText("A1> ver.");
