@@ -28,11 +28,16 @@
 #include <QTextBlock>
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 constexpr int CaptionId = 900;
 constexpr int MemoHintId = 901;
 constexpr int NotFoundId = 904;
 constexpr int WindowImage = 6;
+// A new window shows this many columns and lines of the memo's font, as far as the area allows.
+constexpr int StartColumns = 80;
+constexpr int StartLines = 24;
 }
 
 TTermForm::TTermForm(ChildHost &host, QWidget *parent)
@@ -93,6 +98,21 @@ TTermForm::TTermForm(ChildHost &host, QWidget *parent)
                                 QKeySequence(Qt::ALT | Qt::Key_Backspace));
     Font1 = item(Edit1, &TTermForm::Font1Click, {});
     ApplyLanguageTexts();
+    const QFontMetrics metrics(Memo1->font());
+    const QSize text(metrics.horizontalAdvance(QLatin1Char('0')) * StartColumns, metrics.lineSpacing() * StartLines);
+    // Room for the memo's margins and scroll bars and the window's frame and title bar.
+    resize(text + QSize(60, 80));
+}
+
+void TTermForm::showEvent(QShowEvent *event)
+{
+    // A window reaching beyond its area would hide its title bar or frame: it is kept inside.
+    if (QMdiArea *area = mdiArea()) {
+        const QSize room = area->viewport()->size();
+        resize(size().boundedTo(room));
+        move(std::clamp(x(), 0, room.width() - width()), std::clamp(y(), 0, room.height() - height()));
+    }
+    QMdiSubWindow::showEvent(event);
 }
 
 void TTermForm::ApplyLanguageTexts()

@@ -101,6 +101,28 @@ TEST_F(TerminalForm, InputTypedWhileALineIsInFlightStartsItsOwnLine)
     EXPECT_TRUE(form->Memo1->toPlainText().endsWith("\nA1>ver")) << form->Memo1->toPlainText().toStdString();
 }
 
+// A new terminal shows 80 columns and 24 lines where the area has room, and stays inside a
+// smaller area.
+TEST_F(TerminalForm, ANewTerminalShowsAWholeScreenOfTextInsideItsArea)
+{
+    for (const QSize mainSize : {QSize(1400, 1000), QSize(500, 350)}) {
+        main->resize(mainSize);
+        QCoreApplication::processEvents();
+        auto *terminal = new TTermForm(*main);
+        main->MdiArea()->addSubWindow(terminal);
+        terminal->show();
+        const QRect area = main->MdiArea()->viewport()->rect();
+        EXPECT_TRUE(area.contains(terminal->geometry())) << mainSize.width();
+        const QFontMetrics metrics(terminal->Memo1->font());
+        const QSize shown = terminal->Memo1->viewport()->size();
+        if (mainSize.width() > 1000) {
+            EXPECT_GE(shown.width(), metrics.horizontalAdvance('0') * 80);
+            EXPECT_GE(shown.height(), metrics.lineSpacing() * 24);
+        }
+        terminal->close();
+    }
+}
+
 TEST_F(TerminalForm, TheCursorShowsACommandInFlightUntilItsReplyOrTimeout)
 {
     setText("A1> ver.");
