@@ -187,8 +187,9 @@ TEST(StrLaden, BothLibrariesHoldTheFindDialogsTextsTranslated)
         for (int language = 0; language < 4; ++language) {
             const int id = 30000 + 3000 * language + n;
             EXPECT_EQ(Dulanr().text(id), Oxawinr().text(id)) << id;
-            if (language > 0)
+            if (language > 0) {
                 EXPECT_NE(Oxawinr().text(id), german) << id;
+            }
         }
     }
 }
