@@ -225,6 +225,7 @@ constexpr TextEntry Texts[] = {
     {33390, "&Set clock"},
     {33391, "&Write programme"},
     {33400, "Front panel"},
+    {33403, "&Choose station"},
     {33404, "Menu"},
     {33405, "Setup"},
     {33408, "Help"},
@@ -549,6 +550,7 @@ constexpr TextEntry Texts[] = {
     {53391, "Writes the synchronisation programme into the station"},
     // Virtual-channel window.
     {53402, "Keys and LEDs of the station; right mouse button: menu"},
+    {53403, "Choose the station of the panel"},
     {53404, "Menu"},
     {53405, "Setup"},
     {53408, "Help"},

@@ -225,6 +225,7 @@ constexpr TextEntry Texts[] = {
     {30390, "&Uhr stellen"},
     {30391, "&Programm schreiben"},
     {30400, "Bedienfeld"},
+    {30403, "&Station wählen"},
     {30404, "Menü"},
     {30405, "Setup"},
     {30408, "Hilfe"},
@@ -549,6 +550,7 @@ constexpr TextEntry Texts[] = {
     {50391, "Schreibt das Synchronisationsprogramm in die Station"},
     // Virtual-channel window.
     {50402, "Tasten und LEDs der Station; rechte Maustaste: Menü"},
+    {50403, "Station des Bedienfelds wählen"},
     {50404, "Menü"},
     {50405, "Setup"},
     {50408, "Hilfe"},

@@ -225,6 +225,7 @@ constexpr TextEntry Texts[] = {
     {36390, "&Imposta orologio"},
     {36391, "&Scrivi programma"},
     {36400, "Pannello frontale"},
+    {36403, "&Scegli stazione"},
     {36404, "Menu"},
     {36405, "Impostazione"},
     {36408, "Aiuto"},
@@ -549,6 +550,7 @@ constexpr TextEntry Texts[] = {
     {56391, "Scrive il programma di sincronizzazione nella stazione"},
     // Virtual-channel window.
     {56402, "Tasti e LED della stazione; tasto destro: menu"},
+    {56403, "Scegliere la stazione del pannello"},
     {56404, "Menu"},
     {56405, "Impostazione"},
     {56408, "Aiuto"},

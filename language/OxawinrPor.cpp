@@ -225,6 +225,7 @@ constexpr TextEntry Texts[] = {
     {39390, "&Acertar relógio"},
     {39391, "&Gravar programa"},
     {39400, "Painel frontal"},
+    {39403, "&Escolher estação"},
     {39404, "Menu"},
     {39405, "Configuração"},
     {39408, "Ajuda"},
@@ -549,6 +550,7 @@ constexpr TextEntry Texts[] = {
     {59391, "Grava o programa de sincronização na estação"},
     // Virtual-channel window.
     {59402, "Teclas e LEDs da estação; botão direito: menu"},
+    {59403, "Escolher a estação do painel"},
     {59404, "Menu"},
     {59405, "Configuração"},
     {59408, "Ajuda"},

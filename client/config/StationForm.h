@@ -166,12 +166,14 @@ protected:
     virtual void StationIdentified() {}
     // The last step's reply was handled (ready or no access).
     virtual void LoadFinished(bool) {}
-    // The station refused the load ("ZUGRIFF" or no read right); the values are zeroed.
+    // The station refused the load ("ZUGRIFF" or no read right) or a view's poll; the values are
+    // zeroed.
     virtual void AccessRefused() {}
     // The selector chose another station; its identification is queued.
     virtual void TargetChanged() {}
 
-    void ShowError(const QString &text);
+    // Red in the status line with a message box; a window without a status line shows it its own way.
+    virtual void ShowError(const QString &text);
     TParaGrid *ActiveGrid() const;
 
     void WMStationReply(const QStringList &lines) override;

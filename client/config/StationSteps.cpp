@@ -143,6 +143,7 @@ bool StationSteps::HandleIdentLine(const CommandRecord &head, int index, const Q
             OnModelRead();
     } else if (index == Layout.Target) {
         ShownStation = TargetStation = TextToStation(line);
+        TargetLine = line;
         return ShownStation != 0;
     } else if (OnLine) {
         OnLine(head, index, line);

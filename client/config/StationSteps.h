@@ -115,6 +115,7 @@ public:
     int ModelIndex = 0;
     int ModelClass = 0;
     QString StationName;
+    QString TargetLine;                // the identification's line of the target station
     bool TimedOut = false;
     QStringList Stations;              // the station selector's list
 

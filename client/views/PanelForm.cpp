@@ -1,11 +1,14 @@
 #include "PanelForm.h"
 
+#include "AbfrKonfi.h"
 #include "ChildHost.h"
 #include "ClientTexts.h"
+#include "ImageList.h"
 #include "ProgramFolder.h"
 #include "StationIdent.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -84,10 +87,25 @@ TDispForm::TDispForm(ChildHost &host)
     PaintBox = new TPanelLcd;
     PaintBox->setParent(DispPage);
     ImageKlemme = new QLabel(DispPage);
-    ImageKlemme->setFrameShape(QFrame::Box);
+    ImageKlemme->setPixmap(QPixmap::fromImage(DrawPanelTerminals()));
+    ImageKlemme->setScaledContents(true);
     SetBackground(DispPage, m_layout.Panel);
+    setWindowIcon(ImageListIcon(28));
+    DispPage->setFont(PanelLcdFont(QStringLiteral("ZOLT"), {8, false}, ProgramFolder::dataFolder()));
+
+    // No bar and no tool bar: the station selector stands on the panel, hidden until chosen.
+    ComboBox = ComboBox1;
+    ComboBox->setParent(DispPage);
+    ComboBox->hide();
+    ComboBox->disconnect(this);
+    connect(ComboBox, &QComboBox::activated, this, [this] { Guard([this] { ComboBoxChange(); }); });
+    Panel1->hide();
+    ToolBar2->hide();
 
     PopupDisp = new QMenu(this);
+    MenWahl = PopupDisp->addAction(QString(), this, [this] { MenWahlClick(); });
+    MenWahl->setCheckable(true);
+    PopupDisp->addSeparator();
     MenMenu = PopupDisp->addAction(QString(), this, [this] { SendKey(QStringLiteral("tt m")); });
     MenSetup = PopupDisp->addAction(QString(), this, [this] {
         SendKey(Steps().ModelClass == 4 || Steps().ModelClass == 5 ? QStringLiteral("tt m5") : QStringLiteral("tt s"));
@@ -113,7 +131,7 @@ TDispForm::TDispForm(ChildHost &host)
             [this](const QPoint &at) { PopupDisp->popup(DispPage->mapToGlobal(at)); });
     DispPage->OnResize = [this] { ApplyPanelLayout(m_layoutModel, m_layoutModel); };
 
-    AddPage(DispPage);
+    SetSinglePage(DispPage);
     Steps().SetTable({{"whoami"}, {"aa:dirn_,"}, {"RGLEDFU## **"}}, 1);
     // Only models 0, 10 and 11 name their LEDs.
     Steps().StepFilter = [this](int step) {
@@ -125,11 +143,7 @@ TDispForm::TDispForm(ChildHost &host)
         if (Steps().ModelIndex != m_layoutModel)
             ApplyPanelLayout(Steps().ModelIndex, m_layoutModel);
     };
-    ToolRows rows;
-    rows.busy = rows.ready = rows.noAccess = rows.timeout = {1, 1};
-    rows.secondWrites = false;
-    SetToolBar({{StationTextId::Close, [this] { BtnCloseClick(); }}, {StationTextId::Help, [this] { TBtn23Click(); }}},
-               rows);
+    SetToolBar({}, {});
     FinishCreate();
     EnableKeys(false);
     ApplyPanelLayout(1, 0);   // the first layout, colours and size included
@@ -139,13 +153,14 @@ TDispForm::TDispForm(ChildHost &host)
 void TDispForm::ApplyWindowTexts()
 {
     const int help = PanelTextId::HelpContext;
-    LangMenuItem(MenMenu, m_keysEnabled, QIcon(), PanelTextId::MenMenu, help);
-    LangMenuItem(MenSetup, m_keysEnabled, QIcon(), PanelTextId::MenSetup, help);
-    LangMenuItem(MenRegler, m_keysEnabled, QIcon(), PanelTextId::MenRegler, help);
+    LangMenuItem(MenWahl, true, ImageListIcon(28), PanelTextId::MenWahl, help);
+    LangMenuItem(MenMenu, m_keysEnabled, ImageListIcon(64), PanelTextId::MenMenu, help);
+    LangMenuItem(MenSetup, m_keysEnabled, ImageListIcon(15), PanelTextId::MenSetup, help);
+    LangMenuItem(MenRegler, m_keysEnabled, ImageListIcon(76), PanelTextId::MenRegler, help);
     LangMenuItem(MenUmformer, m_keysEnabled, QIcon(), PanelTextId::MenUmformer, help);
-    LangMenuItem(MenDel, m_keysEnabled, QIcon(), PanelTextId::MenDel, help);
-    LangMenuItem(MenHilfe, true, QIcon(), PanelTextId::MenHilfe, help);
-    LangMenuItem(MenBeenden, true, QIcon(), PanelTextId::MenBeenden, help);
+    LangMenuItem(MenDel, m_keysEnabled, ImageListIcon(78), PanelTextId::MenDel, help);
+    LangMenuItem(MenHilfe, true, ImageListIcon(42), PanelTextId::MenHilfe, help);
+    LangMenuItem(MenBeenden, true, ImageListIcon(5), PanelTextId::MenBeenden, help);
     DispPage->setToolTip(HintText(PanelTextId::PanelHint));
     ApplyPanelLayout(m_layoutModel, m_layoutModel);
 }
@@ -192,6 +207,9 @@ void TDispForm::ApplyPanelLayout(int model, int previousModel)
             LangControl(Lab.at(i), r.TextId);
     }
     place(ImageKlemme, PanelRow::ImageKlemme);
+    ComboBox->setGeometry(PanelPlace(table.at(PanelRow::ComboBox), client));
+    ComboBox->setVisible(MenWahl->isChecked());   // shown on demand only, above the rest
+    ComboBox->raise();
     place(PaintBox, PanelRow::Lcd);
 
     const QString folder = ProgramFolder::dataFolder();
@@ -255,6 +273,8 @@ void TDispForm::PollLines(const QStringList &lines)
 void TDispForm::StationIdentified()
 {
     EnableKeys(false);
+    const StationSteps &s = Steps();
+    setWindowTitle(QStringLiteral("%1  [%2 V%3]").arg(s.TargetLine, ModelNameText(s.ModelIndex), s.StationName));
 }
 
 void TDispForm::LoadFinished(bool writeAllowed)
@@ -267,14 +287,54 @@ void TDispForm::LoadFinished(bool writeAllowed)
 void TDispForm::AccessRefused()
 {
     EnableKeys(false);
+    ShowStationCombo(false);
     ShowLcdLines({CaptionText(PanelTextId::NoRead),
                   CaptionText(Steps().LocalStation ? PanelTextId::OwnStation : PanelTextId::RemoteStation),
                   QString(16, QLatin1Char(' '))});
 }
 
+void TDispForm::TargetChanged()
+{
+    setWindowTitle(ComboBox->currentText());
+}
+
+void TDispForm::ShowError(const QString &text)
+{
+    setWindowTitle(text);
+}
+
+void TDispForm::ShowHandlerError(const QString &text)
+{
+    setWindowTitle(text);
+}
+
+void TDispForm::MenWahlClick()
+{
+    // The item is checked by the click itself.
+    ShowStationCombo(MenWahl->isChecked());
+}
+
+void TDispForm::ShowStationCombo(bool shown)
+{
+    MenWahl->setChecked(shown);
+    ComboBox->setVisible(shown);
+    if (shown) {
+        ComboBox->raise();
+        ComboBox->setFocus();
+    }
+}
+
+void TDispForm::ComboBoxChange()
+{
+    ComboBox1Change();
+    ShowStationCombo(false);
+}
+
 void TDispForm::WMStationTimeout()
 {
-    TViewForm::WMStationTimeout();
+    // Each timeout: the display says so, the cursor is the default; no message box.
+    Steps().TimedOut = true;
+    SetToolbarState(ToolbarState::Timeout);
     ShowLcdLines({QStringLiteral("TIMEOUT"), QTime::currentTime().toString(), QString(16, QLatin1Char(' '))});
 }
 

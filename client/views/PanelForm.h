@@ -2,7 +2,8 @@
 // The panel window: the front of one station, its display polled every second ("dd#"), its LEDs
 // from the display's last line, its keys sent as one-way "tt" commands and its relay LEDs
 // switching relays. Keys and relay LEDs act only once the station is identified and readable;
-// the relays need the write right.
+// the relays need the write right. The window is the panel alone: its station combo shows on
+// demand from the popup, messages go to the caption.
 
 #include "Desktop.h"
 #include "PanelLcd.h"
@@ -10,10 +11,11 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QToolButton;
 
 namespace PanelTextId {
-constexpr int Caption = 400, PanelHint = 402, MenMenu = 404, MenSetup = 405, MenHilfe = 408,
+constexpr int Caption = 400, PanelHint = 402, MenWahl = 403, MenMenu = 404, MenSetup = 405, MenHilfe = 408,
               MenBeenden = 409, MenRegler = 480, MenUmformer = 481, MenDel = 482;
 constexpr int NoRead = 125, RemoteStation = 127, OwnStation = 128;
 constexpr int Cell = 456, Cell2 = 462;   // + cell number
@@ -73,8 +75,9 @@ public:
     std::array<QLabel *, 8> Lab;
     TPanelLcd *PaintBox;
     QLabel *ImageKlemme;
+    QComboBox *ComboBox;   // the station selector of the base, on the panel
     QMenu *PopupDisp;
-    QAction *MenMenu, *MenSetup, *MenRegler, *MenUmformer, *MenDel, *MenHilfe, *MenBeenden;
+    QAction *MenWahl, *MenMenu, *MenSetup, *MenRegler, *MenUmformer, *MenDel, *MenHilfe, *MenBeenden;
 
     int LayoutModel() const { return m_layoutModel; }
     const PanelLayoutRow &LayoutFields() const { return m_layout; }
@@ -88,6 +91,8 @@ public:
     void FormKeyUp(int key, Qt::KeyboardModifiers modifiers);
     void LedMouseDown(int led);   // 0 .. 9 for LD1 .. LD10
     void SendKey(const QString &command);
+    void MenWahlClick();
+    void ComboBoxChange();
 
 protected:
     QString PollCommand() const override { return QStringLiteral("dd#"); }
@@ -95,6 +100,9 @@ protected:
     void LoadFinished(bool writeAllowed) override;
     void StationIdentified() override;
     void AccessRefused() override;
+    void TargetChanged() override;
+    void ShowError(const QString &text) override;
+    void ShowHandlerError(const QString &text) override;
     void WMStationTimeout() override;
     void ApplyWindowTexts() override;
     bool MayClose() override;
@@ -105,6 +113,7 @@ private:
     void EnableKeys(bool enabled);
     void PlaceControls();
     void ShowLcdLines(const QStringList &lines);
+    void ShowStationCombo(bool shown);
 
     int m_layoutModel = 0;
     PanelLayoutRow m_layout;

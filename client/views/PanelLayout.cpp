@@ -47,6 +47,12 @@ void Set(ControlTable &t, int row, double top, double left, int width, int heigh
     t.at(row) = {true, top, left, width, height, text};
 }
 
+// The station combo is hidden in every layout and shown on demand; it still needs a usable place.
+void Combo(ControlTable &t, int width, int height)
+{
+    t.at(PanelRow::ComboBox) = {false, 1, 1, width, height, 0};
+}
+
 ControlTable Layout0()
 {
     ControlTable t;
@@ -60,6 +66,7 @@ ControlTable Layout0()
         Set(t, PanelRow::LD1 + i, 6, 0.3 + 2.6 * i, 3, 3, texts.at(i));
     Set(t, PanelRow::Lcd, 8, 21.5, 18, 12);
     Set(t, PanelRow::ImageKlemme, 14, 1, 19, 24);
+    Combo(t, 20, 6);
     return t;
 }
 
@@ -83,6 +90,7 @@ ControlTable Layout12()
         Set(t, PanelRow::Lab1 + i, 5.5 + 9 * i, 0.5, 6, 3, texts.at(i));
     }
     Set(t, PanelRow::Lcd, 1, 6.5, 19, 38);
+    Combo(t, 24, 4);
     return t;
 }
 
@@ -105,6 +113,7 @@ ControlTable Layout3()
     Set(t, PanelRow::LD1 + 8, 30, 1, 2, 2);
     Set(t, PanelRow::LD1 + 9, 34, 1, 2, 2);
     Set(t, PanelRow::Lcd, 1, 9, 25, 28);
+    Combo(t, 24, 3);
     return t;
 }
 
@@ -117,6 +126,7 @@ ControlTable Layout4()
         Set(t, PanelRow::Lab1 + i, 2 + 6 * i, 3.5, 8, 3, 450 + i);
     }
     Set(t, PanelRow::Lcd, 1, 12, 27, 36);
+    Combo(t, 24, 4);
     return t;
 }
 } // namespace

@@ -77,6 +77,32 @@ QImage DrawPanelLcd(const PanelLcdInput &in)
     return image;
 }
 
+QImage DrawPanelTerminals()
+{
+    const int w = PanelTerminalPitch, y = PanelTerminalScrewY;
+    QImage image(PanelTerminalCount * w, 64, QImage::Format_RGB32);
+    image.fill(FromTColor(0x306030));   // the housing
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QFont font = p.font();
+    font.setPixelSize(10);
+    p.setFont(font);
+    for (int i = 0; i < PanelTerminalCount; ++i) {
+        const int x = i * w;
+        p.setPen(Qt::black);
+        p.setBrush(QColor(FromTColor(0x408040)));
+        p.drawRect(x, 2, w - 2, 59);                      // the terminal's body
+        p.setBrush(Qt::black);
+        p.drawRect(x + 4, 8, w - 10, 10);                 // the wire entry
+        p.setBrush(QColor(PanelColour::Silver));
+        p.drawEllipse(QPoint(x + w / 2 - 1, y), 7, 7);    // the screw head with its slot
+        p.drawLine(x + w / 2 - 5, y + 4, x + w / 2 + 3, y - 4);
+        p.setPen(Qt::white);
+        p.drawText(QRect(x, 46, w - 2, 14), Qt::AlignCenter, QString::number(i + 1));
+    }
+    return image;
+}
+
 QFont PanelLcdFont(const QString &name, const PanelFontSize &size, const QString &folder)
 {
     QFont font;

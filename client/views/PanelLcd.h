@@ -28,6 +28,11 @@ QImage DrawPanelLcd(const PanelLcdInput &in);
 // character it stands before, and every '&' is taken out.
 void DrawLcdLine(QPainter &p, int x, int y, const QString &text);
 
+// The picture of the station's terminal strip: PanelTerminalCount numbered screw terminals,
+// PanelTerminalPitch pixels apart, each with its wire entry above the screw head.
+constexpr int PanelTerminalCount = 12, PanelTerminalPitch = 20, PanelTerminalScrewY = 36;
+QImage DrawPanelTerminals();
+
 // The LCD font of a layout: "ZOLT" from ZOLT.FON in folder when that file holds a font, else a
 // fixed-pitch font of the same size; other names a sans-serif font.
 QFont PanelLcdFont(const QString &name, const PanelFontSize &size, const QString &folder);

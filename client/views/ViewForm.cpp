@@ -45,6 +45,8 @@ void TViewForm::WMPollReply(const QStringList &reply)
             StopPolling();
             SetToolbarState(ToolbarState::NoAccess);
             ShowAccessDenied(Meld, Panel1, Steps().UserNumber, akRead, Steps().LocalStation, true);
+            ZeroAll();
+            AccessRefused();
             return;
         } else if (!(lines.isEmpty() && line.isEmpty())) {
             lines += line;   // the empty line that begins every reply is no data

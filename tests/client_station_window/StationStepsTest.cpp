@@ -258,6 +258,7 @@ TEST(StationSteps, IdentificationLayoutWithLinesInFront)
     EXPECT_EQ(extra, (Values{{1, "20"}, {1, "20"}}));
     EXPECT_EQ(modelReads, 1);
     EXPECT_EQ(s.TargetStation, 11);
+    EXPECT_EQ(s.TargetLine, "B;HALLE2");
     EXPECT_EQ(s.Stations, QStringList{A1Line});
 }
 

@@ -48,6 +48,19 @@ TEST(PanelLayoutTest, ControlsArePlacedOnTheFortyGridRoundingHalfToEven)
         EXPECT_FALSE(PanelControlTable(4).at(i).Visible);
 }
 
+TEST(PanelLayoutTest, TheHiddenStationComboHasAUsablePlaceInEveryLayout)
+{
+    for (int layout = 0; layout < PanelLayoutCount; ++layout) {
+        const PanelLayoutRow &form = PanelLayoutTable().at(layout);
+        // The page is the window less its frame and title.
+        const QRect combo = PanelPlace(PanelControlTable(layout).at(PanelRow::ComboBox),
+                                       {form.Width - 10, form.Height - 35});
+        EXPECT_GE(combo.width(), 120) << layout;
+        EXPECT_GE(combo.height(), 18) << layout;
+        EXPECT_LE(combo.height(), 40) << layout;
+    }
+}
+
 TEST(PanelLayoutTest, TheFirstFontPairThatFitsWinsElseTheLast)
 {
     std::vector<int> tried;
@@ -209,6 +222,26 @@ TEST_F(PanelLcdTest, ModelElevenDrawsTwelveIndicatorCells)
         for (int y = qRound(u / 2); y < qRound(u / 2) + 14; ++y)
             dark = dark || qGray(image.pixel(x, y)) < 60;
     EXPECT_TRUE(dark);
+}
+
+TEST(PanelTerminalsTest, TheTerminalStripShowsItsNumberedScrewTerminals)
+{
+    const QImage strip = DrawPanelTerminals();
+    ASSERT_EQ(strip.width(), PanelTerminalCount * PanelTerminalPitch);
+    const QRgb housing = strip.pixel(strip.width() - 1, PanelTerminalScrewY);
+    const int y = PanelTerminalScrewY;
+    for (int i = 0; i < PanelTerminalCount; ++i) {
+        const int x = i * PanelTerminalPitch;
+        EXPECT_EQ(strip.pixel(x + 4, y), PanelColour::Silver) << i;       // the screw head
+        EXPECT_EQ(strip.pixel(x + 7, 12), qRgb(0, 0, 0)) << i;            // the wire entry
+        EXPECT_EQ(strip.pixel(x + PanelTerminalPitch - 1, y), housing) << i;   // between two terminals
+        bool number = false;
+        for (int nx = x + 1; nx < x + PanelTerminalPitch - 2; ++nx)
+            for (int ny = 47; ny < 60; ++ny)
+                number = number || qGray(strip.pixel(nx, ny)) > 200;
+        EXPECT_TRUE(number) << i;
+    }
+    EXPECT_NE(housing, PanelColour::Silver);
 }
 
 TEST(PanelFontTest, ZoltComesFromItsFileElseAFixedFontOfTheSameSize)

@@ -9,7 +9,9 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTime>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -48,6 +50,15 @@ TEST_F(PanelWindowTest, AModelTwoPanelPollsItsDisplayAndDrawsItsLeds)
     EXPECT_EQ(server.requests.mid(0, 2), QStringList({"whoami", "aa:dirn_,ver.,dirn_,dirn"}));
     ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*"}));
     EXPECT_FALSE(server.requests.join('|').contains("RGLEDFU"));   // only models 0, 10 and 11
+    // The caption: the target's line, the model's name and the name field of the version line.
+    EXPECT_EQ(w->windowTitle(), "A1;ZENTRALE;R7222 ;V3.12  [R7222  VZENTRALE]");
+    // The window is the panel alone: no station bar, no tabs, no tool bar.
+    EXPECT_FALSE(w->Panel1->isVisibleTo(w));
+    EXPECT_FALSE(w->ToolBar2->isVisibleTo(w));
+    EXPECT_FALSE(w->ComboBox->isVisibleTo(w));
+    EXPECT_EQ(w->ComboBox->parentWidget(), w->DispPage);
+    EXPECT_EQ(w->PageControl1->count(), 1);
+    EXPECT_GE(w->DispPage->height(), w->widget()->height() - 8);
     EXPECT_TRUE(w->Steps().StepList.isEmpty());
     EXPECT_EQ(w->LayoutModel(), 2);
     EXPECT_EQ(w->minimumSize(), QSize(440, 300));
@@ -190,7 +201,8 @@ TEST_F(PanelWindowTest, MessagesAndMalformedRepliesAreNeverDrawnAsDisplayOrLeds)
     ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*"}));
     QStringList reply{"<<CHECKSUM-ERROR>>"};
     server.model.addCommand("dd", [&reply](StationModel &, SimStation &, const QString &) { return reply; });
-    ASSERT_TRUE(Polled(w, [&] { return w->Meld->text() == "<<CHECKSUM-ERROR>>"; }));
+    ASSERT_TRUE(Polled(w, [&] { return w->windowTitle() == "<<CHECKSUM-ERROR>>"; }));
+    EXPECT_TRUE(answers.seen.isEmpty());   // the caption, no message box
     EXPECT_EQ(w->LD.at(6)->Colour, PanelColour::Red);   // the LEDs as they were
     EXPECT_FALSE(w->LcdLines().join('|').contains("<<"));
     // A short LED line leaves the LEDs, an empty reply the frame only.
@@ -203,10 +215,11 @@ TEST_F(PanelWindowTest, MessagesAndMalformedRepliesAreNeverDrawnAsDisplayOrLeds)
     for (int y = 1; y < lcd.height() - 1; y += 3)
         for (int x = 1; x < lcd.width() - 1; x += 3)
             ASSERT_EQ(lcd.pixel(x, y), PanelColour::Lime) << x << "," << y;
-    // A station refusing the poll stops it.
+    // A station refusing the poll stops it; the display says so and the keys rest.
     reply = QStringList{"ZUGRIFF"};
     ASSERT_TRUE(Polled(w, [&] { return !w->Polling(); }));
-    EXPECT_FALSE(w->LcdLines().join('|').contains("ZUGRIFF"));
+    EXPECT_EQ(w->LcdLines(), QStringList({CaptionText(125), CaptionText(128), QString(16, ' ')}));
+    EXPECT_FALSE(w->KeysEnabled());
 }
 
 TEST_F(PanelWindowTest, ModelElevenNeedsEighteenCharactersForItsCells)
@@ -239,21 +252,98 @@ TEST_F(PanelWindowTest, ATimeoutShowsTimeoutAndTheTime)
     EXPECT_EQ(w->LcdLines().size(), 3);
     EXPECT_TRUE(QTime::fromString(w->LcdLines().at(1)).isValid());
     EXPECT_EQ(w->LcdLines().at(2), QString(16, ' '));
+    EXPECT_TRUE(answers.seen.isEmpty());   // shown on the display only
 }
 
-TEST_F(PanelWindowTest, TheDesktopKeepsThePanelsStation)
+TEST_F(PanelWindowTest, ThePopupsStationComboChoosesTheStationAndTheDesktopKeepsIt)
 {
     TDispForm *w = OpenPanel();
-    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*"}));
     EXPECT_EQ(w->Kind(), wkPanel);
-    w->ComboBox1->setCurrentIndex(2);   // C2: model 10
-    w->ComboBox1Change();
+    ASSERT_EQ(w->PopupDisp->actions().first(), w->MenWahl);
+    EXPECT_EQ(w->MenWahl->text(), CaptionText(403));
+    w->MenWahl->trigger();
+    ASSERT_TRUE(w->ComboBox->isVisibleTo(w));
+    EXPECT_TRUE(w->MenWahl->isChecked());
+    EXPECT_EQ(w->ComboBox->geometry(), PanelPlace(PanelControlTable(1).at(PanelRow::ComboBox), w->DispPage->size()));
+    EXPECT_EQ(w->ComboBox->count(), int(server.model.stations().size()));
+    // Above the LED it covers, also once the page is laid out again.
+    w->ApplyPanelLayout(2, 2);
+    QWidget *top = w->DispPage->childAt(w->LD.at(6)->geometry().center());
+    EXPECT_TRUE(top == w->ComboBox || w->ComboBox->isAncestorOf(top));
+    w->MenWahl->trigger();   // and away again
+    EXPECT_FALSE(w->ComboBox->isVisibleTo(w));
+    EXPECT_FALSE(w->MenWahl->isChecked());
+
+    // The same station again: the combo goes, nothing is sent.
+    w->MenWahl->trigger();
+    const int sent = int(server.requests.filter("whoami").size());
+    const QString caption = w->windowTitle();
+    emit w->ComboBox->activated(w->ComboBox->currentIndex());
+    EXPECT_FALSE(w->ComboBox->isVisibleTo(w));
+    EXPECT_FALSE(w->MenWahl->isChecked());
+    EXPECT_EQ(w->windowTitle(), caption);
+
+    // Another station: the caption is its line until it is identified; then its panel.
+    w->MenWahl->trigger();
+    w->ComboBox->setCurrentIndex(2);   // C2: model 10
+    const QString line = w->ComboBox->currentText();
+    emit w->ComboBox->activated(2);
+    EXPECT_EQ(w->windowTitle(), line);
+    EXPECT_FALSE(w->ComboBox->isVisibleTo(w));
+    EXPECT_FALSE(w->MenWahl->isChecked());
     ASSERT_TRUE(Shows(w, {"LAGER", "Taste &", "*-*-------"}));
+    EXPECT_EQ(int(server.requests.filter("whoami").size()), sent + 1);
     EXPECT_EQ(w->LayoutModel(), 10);
+    EXPECT_TRUE(w->windowTitle().endsWith("  [ZOL-T  VLAGER]"));
     EXPECT_TRUE(server.requests.contains("C2: RGLEDFU## **"));
     EXPECT_TRUE(server.requests.contains("C2: dd#"));
     w->SaveState(1);
     EXPECT_EQ(TextToStation(form->Settings()->ReadString("Panel1", "STATION", "")), 23);
+}
+
+TEST_F(PanelWindowTest, AMessageInThePreparationBecomesTheCaption)
+{
+    server.model.addCommand("whoami", [](StationModel &, SimStation &, const QString &) {
+        return QStringList{"<<NOT LOGGED IN>>"};
+    });
+    TDispForm *w = Open<TDispForm>(&MainMenuItems::Panel);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitFor([w] { return w->windowTitle() == "<<NOT LOGGED IN>>"; }));
+    EXPECT_TRUE(answers.seen.isEmpty());
+    EXPECT_TRUE(server.requests.filter("dd#").isEmpty());
+}
+
+TEST_F(PanelWindowTest, TheTerminalStripShowsOnTheModelsThatHaveIt)
+{
+    Model("R7221");   // layout 0
+    TDispForm *w = OpenPanel();
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*--*-"}));
+    ASSERT_TRUE(w->ImageKlemme->isVisibleTo(w));
+    EXPECT_EQ(w->ImageKlemme->geometry(),
+              PanelPlace(PanelControlTable(0).at(PanelRow::ImageKlemme), w->DispPage->size()));
+    // The panel as drawn: the strip's screw heads stand in the picture's place.
+    const QImage page = w->DispPage->grab().toImage();
+    const QRect strip = w->ImageKlemme->geometry();
+    const double sx = double(strip.width()) / (PanelTerminalCount * PanelTerminalPitch);
+    const double sy = strip.height() / double(DrawPanelTerminals().height());
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 60;
+    };
+    int silver = 0;
+    for (int i = 0; i < PanelTerminalCount; ++i) {
+        const QPoint head(strip.left() + qRound((i * PanelTerminalPitch + 5) * sx),
+                          strip.top() + qRound(PanelTerminalScrewY * sy));
+        silver += near(page.pixel(head * page.devicePixelRatio()), PanelColour::Silver);
+    }
+    EXPECT_GE(silver, PanelTerminalCount - 2);
+    w->close();
+    ProcessEventsFor(20);
+
+    Model("R7222");   // layout 1: no strip
+    w = OpenPanel();
+    ASSERT_TRUE(Polled(w, [w] { return w->LayoutModel() == 2; }));
+    EXPECT_FALSE(w->ImageKlemme->isVisibleTo(w));
 }
 
 } // namespace
