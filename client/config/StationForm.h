@@ -166,8 +166,8 @@ protected:
     virtual void StationIdentified() {}
     // The last step's reply was handled (ready or no access).
     virtual void LoadFinished(bool) {}
-    // The station refused the load ("ZUGRIFF" or no read right) or a view's poll; the values are
-    // zeroed.
+    // The station refused the load ("ZUGRIFF" or no read right; the values are zeroed) or a
+    // view's poll.
     virtual void AccessRefused() {}
     // The selector chose another station; its identification is queued.
     virtual void TargetChanged() {}

@@ -45,7 +45,6 @@ void TViewForm::WMPollReply(const QStringList &reply)
             StopPolling();
             SetToolbarState(ToolbarState::NoAccess);
             ShowAccessDenied(Meld, Panel1, Steps().UserNumber, akRead, Steps().LocalStation, true);
-            ZeroAll();
             AccessRefused();
             return;
         } else if (!(lines.isEmpty() && line.isEmpty())) {
