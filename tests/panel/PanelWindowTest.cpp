@@ -90,6 +90,32 @@ TEST_F(PanelWindowTest, AModelTwoPanelPollsItsDisplayAndDrawsItsLeds)
     ASSERT_TRUE(Polled(w, [&] { return Sent("A1: dd#") >= polls + 2; }));
 }
 
+TEST_F(PanelWindowTest, EachModelGetsItsLayoutsSizeColoursAndLcdFace)
+{
+    struct Case
+    {
+        const char *model;
+        int modelIndex, layout;
+    };
+    for (const Case &c : {Case{"R7221", 1, 0}, Case{"R7222", 2, 1}, Case{"R7225", 5, 2}, Case{"ZOL-T", 10, 3},
+                          Case{"VYB-T", 11, 4}}) {
+        Model(c.model);
+        server.model.attached().panelLeds.clear();
+        TDispForm *w = OpenPanel();
+        ASSERT_TRUE(Polled(w, [w] { return !w->LcdLines().isEmpty(); })) << c.model;
+        const PanelLayoutRow &row = PanelLayoutTable().at(c.layout);
+        EXPECT_EQ(w->LayoutModel(), c.modelIndex) << c.model;
+        EXPECT_EQ(w->size(), QSize(row.Width, row.Height)) << c.model;
+        EXPECT_EQ(w->DispPage->palette().color(QPalette::Window).rgb(), row.Panel) << c.model;
+        const QImage &lcd = w->PaintBox->Image;
+        EXPECT_EQ(lcd.pixel(lcd.width() - 3, 2), row.Lcd) << c.model;
+        EXPECT_EQ(lcd.pixel(0, 0), qRgb(0, 0, 0)) << c.model;   // the frame
+        EXPECT_TRUE(w->windowTitle().contains(QString("  [%1  V").arg(c.model))) << c.model;
+        w->close();
+        ProcessEventsFor(20);
+    }
+}
+
 TEST_F(PanelWindowTest, KeysMenuItemsAndKeyboardSendTheirCommandsOneWay)
 {
     TDispForm *w = OpenPanel();
