@@ -147,7 +147,6 @@ TDispForm::TDispForm(ChildHost &host)
     FinishCreate();
     EnableKeys(false);
     ApplyPanelLayout(1, 0);   // the first layout, colours and size included
-    ApplyPanelLayout(0, 0);
 }
 
 void TDispForm::ApplyWindowTexts()
@@ -229,13 +228,14 @@ void TDispForm::PaintBoxPaint()
     in.Size = PaintBox->size();
     in.Font = m_font;
     in.Face = m_layout.Lcd;
-    in.ModelIndex = m_layoutModel;
+    const int model = Steps().ModelIndex;
+    in.ModelIndex = model;
     in.Lines = m_lines;
     in.LedTexts = m_ledTexts;
-    if (!m_lines.isEmpty() && DecodePanelLeds(m_layoutModel, m_lines.last(), int(m_lines.size()), m_leds)) {
+    if (!m_lines.isEmpty() && DecodePanelLeds(model, m_lines.last(), int(m_lines.size()), m_leds)) {
         for (int i = 0; i < PanelLedCount; ++i)
             LD.at(i)->SetColour(m_leds.Led.at(i));
-        if (m_layoutModel == 10)
+        if (model == 10)
             for (int i = 0; i < 4; ++i)
                 Lab.at(4 + i)->setText(m_ledTexts.at(i));
     }
@@ -390,7 +390,7 @@ void TDispForm::keyReleaseEvent(QKeyEvent *event)
 
 void TDispForm::LedMouseDown(int led)
 {
-    const int model = m_layoutModel;
+    const int model = Steps().ModelIndex;
     // Relays switch with the write right on a station that is identified and readable.
     if (!m_keysEnabled || !Steps().WriteAllowed())
         return;

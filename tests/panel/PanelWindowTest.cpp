@@ -116,6 +116,44 @@ TEST_F(PanelWindowTest, EachModelGetsItsLayoutsSizeColoursAndLcdFace)
     }
 }
 
+TEST_F(PanelWindowTest, ResizingReplacesTheControlsAndKeepsTheLayout)
+{
+    TDispForm *w = OpenPanel();
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*"}));
+    const QFont small = w->LcdFont();
+    w->resize(600, 420);
+    ProcessEventsFor(10);
+    EXPECT_EQ(w->size(), QSize(600, 420));
+    const auto &table = PanelControlTable(1);
+    EXPECT_EQ(w->PaintBox->geometry(), PanelPlace(table.at(PanelRow::Lcd), w->DispPage->size()));
+    EXPECT_EQ(w->Btn.at(PanelRow::BtnRecht)->geometry(), PanelPlace(table.at(PanelRow::BtnRecht), w->DispPage->size()));
+    EXPECT_EQ(w->PaintBox->Image.size(), w->PaintBox->size());   // drawn again at the new size
+    EXPECT_EQ(w->DispPage->palette().color(QPalette::Window).rgb(), PanelLayoutTable().at(1).Panel);
+    EXPECT_EQ(w->minimumSize(), QSize(440, 300));
+    EXPECT_GE(w->LcdFont().pointSize(), small.pointSize());   // a wider LCD fits a font as large or larger
+    w->resize(1000, 1000);
+    ProcessEventsFor(10);
+    EXPECT_EQ(w->size(), QSize(640, 450));
+    EXPECT_EQ(w->LayoutModel(), 2);
+}
+
+TEST_F(PanelWindowTest, ARestoredSizeStaysUntilTheStationNeedsAnotherModelsLayout)
+{
+    Start();
+    form->Settings()->WriteString("Panel", "POSI", "10;10;420;230");
+    Model("R7221");   // the model the window is laid out for at creation
+    TDispForm *w = OpenPanel();
+    ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*--*-"}));
+    EXPECT_EQ(w->size(), QSize(420, 230));
+    w->close();
+    ProcessEventsFor(20);
+
+    Model("R7228");   // the same layout, another model: laid out anew
+    w = OpenPanel();
+    ASSERT_TRUE(Polled(w, [w] { return w->LayoutModel() == 7; }));
+    EXPECT_EQ(w->size(), QSize(350, 180));
+}
+
 TEST_F(PanelWindowTest, KeysMenuItemsAndKeyboardSendTheirCommandsOneWay)
 {
     TDispForm *w = OpenPanel();
