@@ -131,16 +131,6 @@ QString SingleText(float value)
     return QString::fromLatin1(buffer, int(result.ptr - buffer));
 }
 
-QString TimeText(double time, bool withColon)
-{
-    const int seconds = RoundHalfEven(time * 86400);
-    const int hour = seconds / 3600;
-    const int minute = seconds % 3600 / 60;
-    if (!withColon)
-        return QString::number(hour);
-    return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
-}
-
 class Generator
 {
 public:
@@ -342,7 +332,7 @@ QStringList Generator::Run()
         const QString g = QStringLiteral("if") + limit + QStringLiteral(",eif");
         const int seconds = RoundHalfEven(entry.Time * 86400);
         const QString l1 = day + QStringLiteral(",if,hh,%1,").arg(seconds / 3600);
-        Queue(QStringLiteral("H%1='iff %2:xx,").arg(k).arg(TimeText(entry.Time, true)) + day
+        Queue(QStringLiteral("H%1='iff %2:xx,").arg(k).arg(ClockText(entry.Time)) + day
               + QStringLiteral(",if") + limit + QStringLiteral(",eif'"));
         Queue(l1 + QStringLiteral(">,") + g);
         Queue(l1 + QStringLiteral("==,mm,%1,>=,&,").arg(seconds % 3600 / 60) + g);
@@ -482,6 +472,12 @@ void AddProgrammeListLine(TSpeziStringList &list, const QString &line, bool pLis
     list[number] = entry;
 }
 
+QString ClockText(double time)
+{
+    const int seconds = RoundHalfEven(time * 86400);
+    return QStringLiteral("%1:%2").arg(seconds / 3600, 2, 10, QLatin1Char('0')).arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'));
+}
+
 void InitTimeTableRows(ParaTable &table, int from)
 {
     for (int row = std::max(from, 1); row < table.RowCount(); ++row) {
@@ -517,7 +513,7 @@ TimeTableCheck CheckTimeTable(ParaTable &table, TOptiCollection &entries)
     int row = 1;
     for (const TimeEntryRecord &entry : entries) {
         table.SetCell(ZeitCol::DayClass, row, QString::number(entry.DayClass));
-        table.SetCell(ZeitCol::Time, row, TimeText(entry.Time, true));
+        table.SetCell(ZeitCol::Time, row, ClockText(entry.Time));
         table.SetCell(ZeitCol::Pmax, row, FloatToStrF(entry.Pmax, 7, 2));
         table.SetCell(ZeitCol::Condition, row, entry.Text);
         ++row;

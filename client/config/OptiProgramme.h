@@ -83,6 +83,9 @@ QString ProgrammeChannelText(int channel, bool withPrefix);
 // is added at the end.
 void AddProgrammeListLine(TSpeziStringList &list, const QString &line, bool pList);
 
+// A time of day (fraction of a day) as "hh:nn".
+QString ClockText(double time);
+
 // Labels "n.", "0", "00:00", "0", "" for every time-table row from `from` on.
 void InitTimeTableRows(ParaTable &table, int from);
 

@@ -156,6 +156,8 @@ QStringList StationModel::answer(const QString &line)
     const QString &prompt = attached().prompt;
     const QString request = !prompt.isEmpty() && line.startsWith(prompt) ? line.mid(prompt.size()) : line;
     const qsizetype programme = request.indexOf("='");
+    if (programme < 0 && request.trimmed().endsWith('\''))
+        return {"OK"};
     QStringList commands = (programme < 0 ? request : request.left(programme)).split(',');
     if (programme >= 0)
         commands.last() += request.mid(programme);
@@ -205,6 +207,12 @@ QStringList StationModel::answerOne(const QString &command)
                                               QRegularExpression::CaseInsensitiveOption);
     if (const auto m = programme.match(text); m.hasMatch()) {
         station->programmes[m.captured(1).toInt()] = m.captured(2);
+        return {"OK"};
+    }
+    static const QRegularExpression pProgramme("^P\\s*(\\d{1,3})\\s*=(.*)$",
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = pProgramme.match(text); m.hasMatch()) {
+        station->pProgrammes[m.captured(1).toInt()] = m.captured(2);
         return {"OK"};
     }
     // "h5!" reads programme 5 as "h!5" does.
@@ -347,6 +355,22 @@ void StationModel::addBuiltIns()
         const int number = QString(args).remove('!').trimmed().toInt();
         const auto it = s.programmes.find(number);
         return QStringList{QString("H%1=%2").arg(number).arg(it == s.programmes.end() ? "''" : it->second)};
+    });
+    const auto programmeList = [](const std::map<int, QString> &programmes, char letter, int last) {
+        if (!programmes.empty())
+            last = std::max(last, programmes.rbegin()->first);
+        QStringList lines;
+        for (int number = 0; number <= last; ++number) {
+            const auto it = programmes.find(number);
+            lines << QString("%1 %2=%3").arg(letter).arg(number).arg(it == programmes.end() ? "''" : it->second);
+        }
+        return lines;
+    };
+    addCommand("plist", [programmeList](StationModel &, SimStation &s, const QString &) {
+        return programmeList(s.pProgrammes, 'P', 18);
+    });
+    addCommand("hlist", [programmeList](StationModel &, SimStation &s, const QString &) {
+        return programmeList(s.programmes, 'H', 17);
     });
     addPanelCommands();
     addCommand("?", [](StationModel &, SimStation &s, const QString &args) {

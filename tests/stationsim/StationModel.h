@@ -64,6 +64,10 @@ struct SimStation
     qint64 clockOffset = 0;
     // Background programmes: "H5='text" stores, "h!5" and "h5!" read "H5='text".
     std::map<int, QString> programmes;
+    // Optimisation programmes: "P 16='text" stores; "plist" lists "P 0=..", "hlist" the H
+    // programmes "H 0=..", one line per number. A line of tokens ending in an apostrophe
+    // without "='" runs at once and is not kept.
+    std::map<int, QString> pProgrammes;
     std::map<QString, std::vector<QString>> params;   // upper-case keyword -> rows from the first
     std::map<QString, QStringList> help;              // upper-case topic -> text lines
     std::set<QString> locked;            // upper-case keywords the user lacks the right for
