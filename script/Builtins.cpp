@@ -10,6 +10,7 @@
 #include "Parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -286,17 +287,13 @@ ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* argume
         case 1097:  // reverse
             Relink(*array, std::vector<PropertyCell*>(cells.rbegin(), cells.rend()));
             return nullptr;
-        default: {  // sort: an exchange sort on the texts, as stored scripts expect its order
-            std::vector<int> order = TextRanks(cells);
-            textWork += cells.size() * cells.size() / 16;  // a comparison is cheap, but there are many
-            for (size_t i = 0; i < cells.size(); ++i) {
-                for (size_t j = i + 1; j < cells.size(); ++j) {
-                    if (order[j] >= order[i]) continue;
-                    std::swap(cells[i], cells[j]);
-                    std::swap(order[i], order[j]);
-                }
-            }
-            Relink(*array, cells);
+        default: {  // sort: the order of an exchange sort on the texts, as stored scripts expect it
+            std::vector<PropertyCell*> sorted;
+            sorted.reserve(cells.size());
+            for (size_t position : ExchangeSortOrder(TextRanks(cells))) sorted.push_back(cells[position]);
+            // Each of the n log n steps is cheap; counted as a few bytes of text work.
+            textWork += cells.size() * static_cast<size_t>(std::bit_width(cells.size())) / 16;
+            Relink(*array, sorted);
             return nullptr;
         }
     }

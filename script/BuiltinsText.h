@@ -50,6 +50,11 @@ void SplitText(std::string_view text, std::string_view separator, Piece piece) {
     }
     piece(text.substr(start));
 }
+// The order an exchange sort leaves (for i < j in turn: swap elements i and j when rank[j] < rank[i]),
+// as positions into ranks, found in O(n log n): ranks ascending, and elements of equal rank in the
+// order that sort's swaps leave them.
+std::vector<size_t> ExchangeSortOrder(const std::vector<int>& ranks);
+
 // ASCII case mapping, byte by byte.
 std::string LowerText(std::string_view text);
 std::string UpperText(std::string_view text);

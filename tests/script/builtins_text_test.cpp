@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <random>
 
 namespace qvn {
 namespace {
@@ -97,6 +98,25 @@ TEST(BuiltinsText, Split) {
     EXPECT_EQ(split("a,", ","), (std::vector<std::string>{"a", ""}));
     EXPECT_EQ(split("a--b", "--"), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(split("a,b", ""), (std::vector<std::string>{"a,b"}));
+}
+
+// The order the exchange sort gives equal ranks is its own (neither stable nor reversed): the fast
+// order must match the sort itself on many arrays with ties.
+TEST(BuiltinsText, ExchangeSortOrderMatchesTheExchangeSort) {
+    std::mt19937 random(35);
+    for (int round = 0; round < 3000; ++round) {
+        const size_t n = random() % 40;
+        const int distinct = 1 + static_cast<int>(random() % 6);
+        std::vector<int> ranks(n);
+        for (int& r : ranks) r = static_cast<int>(random() % static_cast<unsigned>(distinct));
+        std::vector<size_t> expected(n);
+        for (size_t i = 0; i < n; ++i) expected[i] = i;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                if (ranks[expected[j]] < ranks[expected[i]]) std::swap(expected[i], expected[j]);
+        ASSERT_EQ(ExchangeSortOrder(ranks), expected) << "round " << round;
+    }
+    EXPECT_TRUE(ExchangeSortOrder({}).empty());
 }
 
 TEST(BuiltinsText, CaseMappingIsAscii) {
