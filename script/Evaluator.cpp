@@ -1,5 +1,6 @@
 #include "Evaluator.h"
 
+#include "NameTable.h"
 #include "Natives.h"
 
 #include <algorithm>
@@ -159,7 +160,29 @@ ScriptValue* BitwiseValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
     return NewNumber(static_cast<int32_t>(static_cast<uint32_t>(r)));
 }
 
+// Arithmetic and comparisons of two numbers that are not NaN, as the general rules give them.
+ScriptValue* NumberOperatorValue(TokenCode t, double a, double b) {
+    switch (t) {
+    case TokPlus: return NewNumber(a + b);
+    case NodeBinaryMinus: case NodeUnaryMinus: return NewNumber(a - b);
+    case TokStar: return NewNumber(a * b);
+    case TokEqual: return Bool(a == b);
+    case TokNotEqual: return Bool(a != b);
+    case TokLess: return Bool(a < b);
+    case TokLessEqual: return Bool(a <= b);
+    case TokGreater: return Bool(a > b);
+    case TokGreaterEqual: return Bool(a >= b);
+    default: return nullptr;
+    }
+}
+
 ScriptValue* OperatorValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
+    if (left->number && right->number) {
+        const auto* a = static_cast<const NumberValue*>(left);
+        const auto* b = static_cast<const NumberValue*>(right);
+        if (!a->nan && !b->nan)
+            if (ScriptValue* v = NumberOperatorValue(t, a->value, b->value)) return v;
+    }
     switch (t) {
     case TokEqual: case TokNotEqual: case TokLess: case TokLessEqual: case TokGreater: case TokGreaterEqual:
         return Bool(Compares(t, left, right));
@@ -265,8 +288,8 @@ private:
 
     template <typename Ask>
     ScriptValue* FromWithObjects(Ask ask);
-    ScriptValue* Resolve(EvalFrame* f, const std::string& name);
-    ScriptValue* AssignName(EvalFrame* f, const std::string& name, ScriptValue* value, TokenCode op);
+    ScriptValue* Resolve(EvalFrame* f, const ParseNode* id);
+    ScriptValue* AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op);
     ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
     ScriptObject* Wrap(EvalFrame* f, ScriptValue* v);
     ScriptObject* Locals(EvalFrame* f);
@@ -383,7 +406,7 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             const ParseNode* e = increment ? nullptr : node->Child(1);
             ScriptValue* v = increment ? IncrementStep(t) : e && IsQuick(e) ? QuickValue(parent, e) : nullptr;
             if (!v) break;
-            ScriptValue* r = AssignName(parent, node->First()->Text(), v, t);
+            ScriptValue* r = AssignName(parent, node->First(), v, t);
             Retain(r);
             Release(v);
             if (!r) {  // a frame of the assignment on top names it in the error
@@ -499,7 +522,7 @@ int Machine::Run(ScriptValue*& result) {
 
 ScriptValue* Machine::LeafValue(EvalFrame* f, const ParseNode* n) {
     switch (n->token) {
-    case TokIdent: return Resolve(f, n->Text());
+    case TokIdent: return Resolve(f, n);
     case TokString: return NewString(n->Text());
     case TokNull: return Null();
     case TokFalse: return False();
@@ -578,21 +601,47 @@ ScriptValue* Machine::FromWithObjects(Ask ask) {
     return nullptr;
 }
 
-ScriptValue* Machine::Resolve(EvalFrame* f, const std::string& name) {
-    if (ScriptValue* v = FromWithObjects([&](ScriptObject* with) { return with->Get(name); })) return v;
+// The window answers a name that is no built-in name from its own cells first: the cell found is
+// remembered on the identifier's node. Null when the global is no window or has no such cell.
+PropertyCell* GlobalCell(ScriptObject* global, const ParseNode* id) {
+    if (id->cellOwner == global && id->cellLayout == CellList::layout) return id->cell;
+    if (!global || !global->IsHost() || static_cast<BuiltinObject*>(global)->TypeIdOf() != 0) return nullptr;
+    const std::string_view name = id->Name();
+    PropertyCell* cell = nullptr;
+    if (LookupNameId(name.data(), name.size()) < 0) {  // built-in names are remembered as having none
+        cell = global->FindCell(name);
+        if (!cell) return nullptr;
+    }
+    global->cells.Remembered();
+    id->cell = cell;
+    id->cellOwner = global;
+    id->cellLayout = CellList::layout;
+    return cell;
+}
+
+ScriptValue* Machine::Resolve(EvalFrame* f, const ParseNode* id) {
+    const std::string_view name = id->Name();
+    if (!ctx.frames.empty() && Top()->with) {  // FromWithObjects asks nobody otherwise
+        const std::string text(name);
+        if (ScriptValue* v = FromWithObjects([&](ScriptObject* with) { return with->Get(text); })) return v;
+    }
     if (f->function) {
         for (ScriptObject* scope : {f->locals, f->arguments, f->thisObject})
             if (scope)
                 if (ScriptValue* v = scope->PlainGet(name)) return v;
     } else if (f->thisObject && f->thisObject != f->global) {
-        if (ScriptValue* v = f->thisObject->Get(name)) return v;
+        if (ScriptValue* v = f->thisObject->Get(std::string(name))) return v;
     }
+    if (PropertyCell* cell = GlobalCell(f->global, id)) return cell->value;
     if (f->global)
-        if (ScriptValue* v = f->global->Get(name)) return v;
+        if (ScriptValue* v = f->global->Get(std::string(name))) return v;
     return Null();
 }
 
-ScriptValue* Machine::AssignName(EvalFrame* f, const std::string& name, ScriptValue* value, TokenCode op) {
+ScriptValue* Machine::AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op) {
+    if (!f->function && (ctx.frames.empty() || !Top()->with))  // nothing to ask before the global
+        if (PropertyCell* cell = GlobalCell(f->global, id)) return CombineInto(cell->value, value, op);
+    const std::string name = id->Text();
     if (ScriptValue* r = FromWithObjects([&](ScriptObject* with) { return with->Put(name, value, op, false); }))
         return r;
     if (f->function) {
@@ -600,6 +649,7 @@ ScriptValue* Machine::AssignName(EvalFrame* f, const std::string& name, ScriptVa
             if (scope)
                 if (ScriptValue* r = scope->Put(name, value, op, false)) return r;
     }
+    if (PropertyCell* cell = GlobalCell(f->global, id)) return CombineInto(cell->value, value, op);
     return f->global ? f->global->Put(name, value, op, op == TokAssign) : nullptr;
 }
 
@@ -609,7 +659,7 @@ bool Machine::Identifier(EvalFrame* f) {
         Finish(f, nullptr);
         return true;
     }
-    Finish(f, Resolve(f, f->node->Text()));
+    Finish(f, Resolve(f, f->node));
     return true;
 }
 
@@ -666,7 +716,7 @@ bool Machine::Member(EvalFrame* f) {
         if (f->node->token == NodeMember) {
             f->name = nameNode->Text();
         } else if (nameNode->token == TokIdent) {
-            ScriptValue* key = Resolve(f, nameNode->Text());
+            ScriptValue* key = Resolve(f, nameNode);
             f->name = KeyName(key);
             f->position = key->IsNumber();
             Discard(key);
@@ -709,7 +759,7 @@ bool Machine::Call(EvalFrame* f) {
     case 0:
         if (!list) return false;
         if (calleeNode->token == TokIdent) {
-            Replace(f->callee, Resolve(f, calleeNode->Text()));
+            Replace(f->callee, Resolve(f, calleeNode));
             Replace(f->receiver, f->with);
             f->step = 2;
             return Call(f);
@@ -1066,7 +1116,7 @@ bool Machine::AssignLoopName(EvalFrame* f, const std::string& name, bool first) 
         ScriptObject* scope = f->function ? Locals(f) : f->global;
         r = scope ? scope->Put(id->Text(), text, TokAssign, true) : nullptr;
     } else {
-        r = AssignName(f, id->Text(), text, TokAssign);
+        r = AssignName(f, id, text, TokAssign);
     }
     Discard(text);
     f->step = 2;
@@ -1216,7 +1266,7 @@ bool Machine::Assignment(EvalFrame* f) {
     }
     if (f->step < 2) {
         if (target->token == TokIdent) {
-            ScriptValue* r = AssignName(f, target->Text(), f->callee, op);
+            ScriptValue* r = AssignName(f, target, f->callee, op);
             if (!r) return false;
             Finish(f, r);
             return true;

@@ -181,7 +181,7 @@ ScriptValue* CombineInto(ScriptValue*& slot, ScriptValue* v, TokenCode token) {
 namespace {
 
 // Script names are short: comparing them here is cheaper than a call to memcmp.
-bool SameName(const std::string& a, const std::string& b) {
+bool SameName(const std::string& a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i]) return false;
@@ -189,6 +189,8 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+uint64_t CellList::layout = 1;
 
 void CellList::Append(ListElement* e) {
     ListHead::Append(e);
@@ -198,19 +200,23 @@ void CellList::Append(ListElement* e) {
 void CellList::InsertBefore(ListElement* at, ListElement* e) {
     ListHead::InsertBefore(at, e);
     Added(e);
+    if (remembered) ++layout;
 }
 
 void CellList::InsertAfter(ListElement* at, ListElement* e) {
     ListHead::InsertAfter(at, e);
     Added(e);
+    if (remembered) ++layout;
 }
 
 void CellList::Unlink(ListElement* e) {
     ListHead::Unlink(e);
     Removed(e);
+    if (remembered) ++layout;
 }
 
 void CellList::DeleteAll() {
+    if (remembered) ++layout;
     ListHead::DeleteAll();
     delete index;
     index = nullptr;
@@ -234,24 +240,26 @@ void CellList::Removed(ListElement* e) {
     else if (it->second.count == 1) it->second.cell = nullptr;  // found again by a scan
 }
 
-PropertyCell* CellList::Find(const std::string& name) const {
+PropertyCell* CellList::Find(std::string_view name) const {
     if (!index && size >= kIndexFrom) {
-        index = new std::unordered_map<std::string, Entry>;
+        index = new std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>;
         for (ListElement* e = first; e; e = e->next) {
             auto* cell = static_cast<PropertyCell*>(e);
             Entry& entry = (*index)[cell->name];
             if (entry.count++ == 0) entry.cell = cell;
         }
     }
+    Entry* entry = nullptr;
     if (index) {
         auto it = index->find(name);
         if (it == index->end()) return nullptr;
         if (it->second.count == 1 && it->second.cell) return it->second.cell;
+        entry = &it->second;
     }
     for (ListElement* e = first; e; e = e->next) {
         auto* cell = static_cast<PropertyCell*>(e);
         if (SameName(cell->name, name)) {
-            if (index && index->at(name).count == 1) index->at(name).cell = cell;
+            if (entry && entry->count == 1) entry->cell = cell;
             return cell;
         }
     }
@@ -318,17 +326,17 @@ ScriptValue* ScriptObject::GetByNameId(int id) {
     return name ? PlainNative(name) : nullptr;
 }
 
-ScriptValue* ScriptObject::OwnOrInherited(const std::string& name) {
+ScriptValue* ScriptObject::OwnOrInherited(std::string_view name) {
     if (PropertyCell* cell = FindCell(name)) return cell->value;
     if (ScriptObject* proto = ConstructorPrototype()) {
         DepthGuard guard;
         if (guard.ok)
-            if (ScriptValue* v = proto->Get(name)) return v;
+            if (ScriptValue* v = proto->Get(std::string(name))) return v;
     }
     return nullptr;
 }
 
-ScriptValue* ScriptObject::PlainGet(const std::string& name) {
+ScriptValue* ScriptObject::PlainGet(std::string_view name) {
     if (ScriptValue* v = OwnOrInherited(name)) return v;
     return PlainNative(name);  // spares the name table: only four built-in names answer here
 }
@@ -376,7 +384,7 @@ void ScriptObject::Construct(int nativeId, ScriptObject* arguments) {
     }
 }
 
-PropertyCell* ScriptObject::FindCell(const std::string& name, int* duplicates) const {
+PropertyCell* ScriptObject::FindCell(std::string_view name, int* duplicates) const {
     if (unlisted && IsUnlistedElement(name)) ListElements();
     PropertyCell* c = cells.Find(name);
     if (c && duplicates) {
@@ -421,7 +429,7 @@ bool BuiltinObject::PutByNameId(int, ScriptValue*, TokenCode, ScriptValue*&) { r
 namespace {
 
 // The index a name stands for as an element of a script array: decimal, without leading zeros.
-bool IndexName(const std::string& name, uint32_t& index) {
+bool IndexName(std::string_view name, uint32_t& index) {
     if (name.empty() || name.size() > 9 || (name[0] == '0' && name.size() > 1)) return false;
     uint32_t n = 0;
     for (char c : name) {
@@ -452,7 +460,7 @@ void ArrayObject::ListElements() const {
     values.shrink_to_fit();
 }
 
-bool ArrayObject::IsUnlistedElement(const std::string& name) const {
+bool ArrayObject::IsUnlistedElement(std::string_view name) const {
     uint32_t element = 0;
     return IndexName(name, element) && element < values.size();
 }

@@ -6,6 +6,7 @@
 #include "Values.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,7 +48,11 @@ public:
     void Unlink(ListElement* e);
     void DeleteAll();
     size_t Count() const { return size; }
-    PropertyCell* Find(const std::string& name) const;  // the first cell of that name
+    PropertyCell* Find(std::string_view name) const;  // the first cell of that name
+    // Lookups may remember a cell of this list from now on: every later change of which cell is
+    // the first of a name (a cell removed or inserted before others, the list emptied) changes layout.
+    void Remembered() { remembered = true; }
+    static uint64_t layout;
 
 private:
     struct Entry {
@@ -56,7 +61,12 @@ private:
     };
     static constexpr size_t kIndexFrom = 16;
     size_t size = 0;
-    mutable std::unordered_map<std::string, Entry>* index = nullptr;
+    bool remembered = false;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    mutable std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>* index = nullptr;
 
     void Added(ListElement* e);
     void Removed(ListElement* e);
@@ -93,9 +103,9 @@ public:
     virtual void Construct(int nativeId, ScriptObject* arguments);
 
     // Plain lookup: own cells, the constructor's prototype, then eval/assign/valueOf/toString.
-    ScriptValue* PlainGet(const std::string& name);
-    ScriptValue* OwnOrInherited(const std::string& name);  // own cells, then the constructor's prototype
-    PropertyCell* FindCell(const std::string& name, int* duplicates = nullptr) const;
+    ScriptValue* PlainGet(std::string_view name);
+    ScriptValue* OwnOrInherited(std::string_view name);  // own cells, then the constructor's prototype
+    PropertyCell* FindCell(std::string_view name, int* duplicates = nullptr) const;
     PropertyCell* FirstCell() const {
         if (unlisted) ListElements();
         return static_cast<PropertyCell*>(cells.first);
@@ -109,7 +119,7 @@ protected:
     // Gives every element held outside the cells a cell of its own, in order; clears unlisted.
     virtual void ListElements() const {}
     // The cell of an element held outside the cells is wanted: true when the name is one.
-    virtual bool IsUnlistedElement(const std::string&) const { return false; }
+    virtual bool IsUnlistedElement(std::string_view) const { return false; }
 };
 
 class BuiltinObject : public ScriptObject {
@@ -156,7 +166,7 @@ public:
 
 protected:
     void ListElements() const override;
-    bool IsUnlistedElement(const std::string& name) const override;
+    bool IsUnlistedElement(std::string_view name) const override;
 
 private:
     mutable std::vector<ScriptValue*> values;  // counted; elements 0..n-1 while unlisted

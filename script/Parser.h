@@ -4,6 +4,7 @@
 #include "Values.h"
 
 #include <string>
+#include <string_view>
 
 namespace qvn {
 
@@ -16,6 +17,8 @@ enum : TokenCode {
     NodePreDec = TokMinusMinus,
 };
 
+struct PropertyCell;
+
 struct ParseNode : ListElement {
     ParseNode* parent = nullptr;
     ListHead children;
@@ -26,6 +29,11 @@ struct ParseNode : ListElement {
     uint32_t length = 0;
     mutable uint32_t framelessCheck = 0;
     double number = 0.0;  // value of a number literal
+    // Identifiers: the global object's cell the name was last found in, valid while the global is
+    // cellOwner and no cached cell list changed its layout since (see CellList::layout).
+    mutable PropertyCell* cell = nullptr;
+    mutable const void* cellOwner = nullptr;
+    mutable uint64_t cellLayout = 0;
 
     ParseNode* First() const { return static_cast<ParseNode*>(children.first); }
     ParseNode* Last() const { return static_cast<ParseNode*>(children.last); }
@@ -36,6 +44,7 @@ struct ParseNode : ListElement {
         return c;
     }
     std::string Text() const { return text ? std::string(text, length) : std::string(); }
+    std::string_view Name() const { return text ? std::string_view(text, length) : std::string_view(); }
 };
 
 // Changes whenever a parse tree may change shape (a node is made, a chunk is parsed); never 0.

@@ -150,7 +150,7 @@ struct ConstantNumber : ImmortalValue<NumberValue> {
 // Destroying a value releases what it holds, which may destroy more: a long chain of objects would
 // recurse that deep. Values released during a destruction wait in a list and are destroyed in turn.
 void FreeValue(ScriptValue* v) {
-    if (v->poolable && pooled < kPoolSize) {
+    if (v->number && pooled < kPoolSize) {
         numberPool[pooled++] = static_cast<NumberValue*>(v);
         return;
     }

@@ -48,7 +48,7 @@ class ScriptValue {
 public:
     int32_t refs = 0;
     bool immortal = false;
-    bool poolable = false;  // a number: freed into the number pool when there is room
+    bool number = false;  // a NumberValue (tested without a virtual call); freed into the number pool
 
     virtual ~ScriptValue() = default;
     virtual bool IsNaN() const { return false; }
@@ -77,7 +77,7 @@ public:
     bool nan = false;  // first: it fits in the padding of ScriptValue, and an array of numbers is smaller
     double value = 0.0;
 
-    NumberValue() { poolable = true; }
+    NumberValue() { number = true; }
 
     bool IsNaN() const override { return nan; }
     bool ToBoolean() const override { return value != 0.0; }

@@ -8,6 +8,7 @@ using namespace qvn::test;
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -378,4 +379,36 @@ TEST(ScriptInterface, DeletingAScriptUnderAContext) {
     EXPECT_EQ(JS_Evaluate(context, &result), JS_RUN_ERROR);
     JS_DeleteEvalContext(context);
     JS_DeleteObject(window);
+}
+
+// A unit run on one window, then on others, reads and writes each window's own names, also when a
+// window is deleted and a new one may take its memory.
+TEST(ScriptInterface, OneUnitOnSeveralWindows) {
+    TestHost host;
+    JS_Script* unit = TestHost::Load("if (n == null) n = 0; n = n + 1; n");
+    ASSERT_NE(unit, nullptr);
+    const auto runOn = [&](JS_Value* window) {
+        JS_Context* context = JS_CreateEvalContext(window, unit, nullptr, window);
+        const char* text = nullptr;
+        int code;
+        do code = JS_Evaluate(context, &text);
+        while (code == JS_SUSPENDED);
+        const std::string shown = code == JS_DONE && text ? text : "fails";
+        JS_DeleteEvalContext(context);
+        return shown;
+    };
+    EXPECT_EQ(runOn(host.Window()), "1");
+    EXPECT_EQ(runOn(host.Window()), "2");
+    JS_Value* other = JS_CreateObject(0, 7, nullptr);
+    EXPECT_EQ(runOn(other), "1");
+    EXPECT_EQ(runOn(host.Window()), "3");
+    JS_DeleteObject(other);
+    for (JS_Handle handle = 8; handle < 12; ++handle) {
+        JS_Value* next = JS_CreateObject(0, handle, nullptr);
+        EXPECT_EQ(runOn(next), "1");
+        EXPECT_EQ(runOn(next), "2");
+        JS_DeleteObject(next);
+    }
+    EXPECT_EQ(runOn(host.Window()), "4");
+    JS_DeleteScript(unit);
 }
