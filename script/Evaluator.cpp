@@ -79,6 +79,11 @@ EvalFrame* AllocFrame() {
     return f;
 }
 
+ScriptValue* Held(ScriptValue* v) {
+    Retain(v);
+    return v;
+}
+
 ScriptObject* AsObject(ScriptValue* v) { return v && v->IsObject() ? static_cast<ScriptObject*>(v) : nullptr; }
 
 bool IsWindow(const ScriptValue* v) {
@@ -289,6 +294,7 @@ private:
     template <typename Ask>
     ScriptValue* FromWithObjects(Ask ask);
     ScriptValue* Resolve(EvalFrame* f, const ParseNode* id);
+    ScriptValue* CellValue(EvalFrame* f, const ParseNode* id);
     ScriptValue* AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op);
     ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
     ScriptObject* Wrap(EvalFrame* f, ScriptValue* v);
@@ -336,8 +342,43 @@ ScriptValue* Machine::FramelessValue(EvalFrame* f, const ParseNode* n) {
 
 // a.b with a leaf on the left, held for the caller: the value read, or in reference mode the object
 // (the name goes to the frame). Null when the left side is no object.
+// Cells found for a name are remembered on the name's node: valid while the owner is the same and no
+// remembered cell list has changed which cell comes first for a name (see CellList::layout).
+bool Recalled(const ParseNode* name, const ScriptObject* owner) {
+    return name->cellOwner == owner && name->cellLayout == CellList::layout;
+}
+
+PropertyCell* Remember(const ParseNode* name, ScriptObject* owner, PropertyCell* cell) {
+    owner->cells.Remembered();
+    name->cell = cell;
+    name->cellOwner = owner;
+    name->cellLayout = CellList::layout;
+    return cell;
+}
+
+// The window answers a name that is no built-in name from its own cells first. Null when the global
+// is no window or has no cell of the name.
+PropertyCell* GlobalCell(ScriptObject* global, const ParseNode* id) {
+    if (Recalled(id, global)) return id->cell;
+    if (!IsWindow(global)) return nullptr;
+    const std::string_view name = id->Name();
+    if (LookupNameId(name.data(), name.size()) >= 0) return Remember(id, global, nullptr);  // answered otherwise
+    PropertyCell* cell = global->FindCell(name);
+    return cell ? Remember(id, global, cell) : nullptr;
+}
+
+// A plain object (no built-in or host object) answers a name from its own cells first.
+PropertyCell* OwnCell(ScriptObject* object, const ParseNode* name) {
+    if (Recalled(name, object)) return name->cell;
+    if (object->IsBuiltin()) return nullptr;
+    PropertyCell* cell = object->FindCell(name->Name());
+    return cell ? Remember(name, object, cell) : nullptr;
+}
+
 ScriptValue* Machine::MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference) {
     ScriptValue* leaf = LeafValue(f, n->First());
+    if (!reference && leaf->IsObject())
+        if (PropertyCell* cell = OwnCell(static_cast<ScriptObject*>(leaf), n->Last())) return Held(cell->value);
     Retain(leaf);
     ScriptValue* object = leaf->IsString() || leaf->IsNumber() || leaf->IsBoolean() ? Wrap(f, leaf) : leaf;
     Retain(object);
@@ -398,6 +439,39 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             --ctx.budget;
             ReturnWith(v);
             Release(v);
+            return true;
+        }
+        if ((t == TokAssign || t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) &&
+            node->First() && IsMemberOfLeaf(node->First())) {
+            // o.name = value on a plain object found without asking anybody.
+            const ParseNode* target = node->First();
+            const bool increment = t != TokAssign;
+            const ParseNode* e = increment ? nullptr : node->Child(1);
+            ScriptValue* v = increment ? IncrementStep(t) : e && IsQuick(e) ? QuickValue(parent, e) : nullptr;
+            if (!v) break;
+            ScriptValue* leaf = CellValue(parent, target->First());
+            if (!leaf || !leaf->IsObject() || leaf->IsBuiltin()) {  // a frame of the assignment takes the value on
+                const bool pushed = Push(parent, node);
+                if (pushed && !increment) {
+                    Replace(Top()->operand1, v);
+                    Top()->step = 1;
+                }
+                Release(v);
+                return pushed;
+            }
+            auto* object = static_cast<ScriptObject*>(Held(leaf));
+            PropertyCell* cell = OwnCell(object, target->Last());
+            ScriptValue* r = cell ? CombineInto(cell->value, v, t) : object->Put(target->Last()->Text(), v, t, !increment);
+            Retain(r);
+            Release(v);
+            Release(object);
+            if (!r) {  // a frame of the assignment on top names it in the error
+                Push(parent, node);
+                return false;
+            }
+            ctx.budget -= 3;  // the assignment and its target
+            Store(parent, r);
+            Release(r);
             return true;
         }
         if ((t == TokAssign || t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) &&
@@ -601,22 +675,22 @@ ScriptValue* Machine::FromWithObjects(Ask ask) {
     return nullptr;
 }
 
-// The window answers a name that is no built-in name from its own cells first: the cell found is
-// remembered on the identifier's node. Null when the global is no window or has no such cell.
-PropertyCell* GlobalCell(ScriptObject* global, const ParseNode* id) {
-    if (id->cellOwner == global && id->cellLayout == CellList::layout) return id->cell;
-    if (!global || !global->IsHost() || static_cast<BuiltinObject*>(global)->TypeIdOf() != 0) return nullptr;
-    const std::string_view name = id->Name();
-    PropertyCell* cell = nullptr;
-    if (LookupNameId(name.data(), name.size()) < 0) {  // built-in names are remembered as having none
-        cell = global->FindCell(name);
-        if (!cell) return nullptr;
+// The value of `this` or of a name that a cell holds and that is found without asking anybody (no with
+// object, prototype, built-in name or host on the way); null otherwise.
+ScriptValue* Machine::CellValue(EvalFrame* f, const ParseNode* id) {
+    if (id->token == TokThis) return f->thisObject ? f->thisObject : f->global;
+    if (id->token != TokIdent || (!ctx.frames.empty() && Top()->with)) return nullptr;
+    if (f->function) {
+        for (ScriptObject* scope : {f->locals, f->arguments, f->thisObject}) {
+            if (!scope) continue;
+            if (PropertyCell* cell = scope->FindCell(id->Name())) return cell->value;
+            if (scope->PlainGet(id->Name())) return nullptr;  // a prototype or a built-in method answers
+        }
+    } else if (f->thisObject && f->thisObject != f->global) {
+        return nullptr;
     }
-    global->cells.Remembered();
-    id->cell = cell;
-    id->cellOwner = global;
-    id->cellLayout = CellList::layout;
-    return cell;
+    PropertyCell* cell = GlobalCell(f->global, id);
+    return cell ? cell->value : nullptr;
 }
 
 ScriptValue* Machine::Resolve(EvalFrame* f, const ParseNode* id) {
@@ -770,7 +844,10 @@ bool Machine::Call(EvalFrame* f) {
         if (!f->operand1) return false;
         if (calleeNode->token == NodeMember || calleeNode->token == NodeIndex) {
             bool ok = true;
-            ScriptValue* v = ReadMember(f, f->operand1, f->name, false, ok);
+            PropertyCell* cell = calleeNode->token == NodeMember && f->operand1->IsObject()
+                                     ? OwnCell(static_cast<ScriptObject*>(f->operand1), calleeNode->Last())
+                                     : nullptr;
+            ScriptValue* v = cell ? cell->value : ReadMember(f, f->operand1, f->name, false, ok);
             if (!ok) return false;
             Replace(f->callee, v);
             if (f->operand1->IsObject()) Replace(f->receiver, f->operand1);

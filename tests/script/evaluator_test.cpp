@@ -230,6 +230,25 @@ TEST(Evaluator, DocumentWriteRunsAnObjectsScriptToString) {
 }
 
 // Elements of script arrays, made in and out of order, found by their names whatever the list order.
+// Reads and writes of names and members through cells remembered on the parse tree: another object
+// on the same node, a prototype's value shadowed later, an object freed and made again, a method
+// replaced, a wrapped string.
+TEST(Evaluator, RememberedCellsFollowTheObjects) {
+    ExpectCases({
+        {"function P() { this.x = 1 } a = new P(); b = new P(); s = ''; for (i = 0; i < 4; i++) { if (i % 2) o = a; else o = b; "
+                 "o.x = o.x + i; s += o.x } s + a.x + b.x",
+         1789, "123553"},
+        {"function Q() { } Q.prototype.y = 5; q = new Q(); r = q.y; q.y = 7; r + ',' + q.y + ',' + Q.prototype.y", 1789, "5,7,5"},
+        {"function P() { this.x = 1 } s = ''; for (i = 0; i < 3; i++) { o = new P(); s += o.x; o.x = 9; o.x++; s += o.x } s", 1789,
+         "110110110"},
+        {"function add(k) { this.n += k; return this.n } function M() { this.n = 0; this.add = add } "
+         "function minus(k) { return -k } m = new M(); s = '' + m.add(2) + m.add(3); m.add = minus; s + m.add(4)",
+         1789, "25-4"},
+        {"t = 'abc'; s = '' + t.length; t.length = 5; s + t.length", 1789, "33"},
+        {"function f() { x = 2; return x } x = 1; y = f(); '' + x + y", 1789, "22"},
+    });
+}
+
 TEST(Evaluator, ArrayElements) {
     ExpectCases({
         {"a = new Array(); a[1] = 'b'; a[0] = 'a'; a[2] = 'c'; a.join('') + a[0] + a[1] + a[2] + a.length", 1789,
