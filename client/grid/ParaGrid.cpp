@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <cmath>
 #include <stdexcept>
@@ -189,8 +190,30 @@ private:
     TParaGrid &m_grid;
 };
 
+// Draws the fixed rows and columns over the viewport. Stacked above it, it also hides an open
+// editor scrolled beneath them; mouse events pass through to the viewport.
+class ParaGridFixedCells : public QWidget
+{
+public:
+    explicit ParaGridFixedCells(TParaGrid &grid) : QWidget(&grid), m_grid(grid)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_grid.PaintFixedCells(painter);
+    }
+
+private:
+    TParaGrid &m_grid;
+};
+
 TParaGrid::TParaGrid(QWidget *parent)
-    : QTableView(parent), m_model(new ParaGridModel(*this, this))
+    : QTableView(parent), m_model(new ParaGridModel(*this, this)),
+      m_fixedCells(new ParaGridFixedCells(*this))
 {
     setFont(QFont(QStringLiteral("Arial"), 8));
     setModel(m_model);
@@ -241,6 +264,101 @@ void TParaGrid::SetCurrentCell(int col, int row)
 {
     if (IsDataCell(col, row))
         setCurrentIndex(m_model->index(row, col));
+}
+
+QModelIndex TParaGrid::indexAt(const QPoint &pos) const
+{
+    // A point over the fixed rows or columns finds them where they lie in the scrolled table.
+    return QTableView::indexAt(QPoint(pos.x() < FixedWidth() ? pos.x() - horizontalOffset() : pos.x(),
+                                      pos.y() < FixedHeight() ? pos.y() - verticalOffset() : pos.y()));
+}
+
+QRect TParaGrid::visualRect(const QModelIndex &index) const
+{
+    QRect rect = QTableView::visualRect(index);
+    if (rect.isValid())
+        rect.translate(index.column() < ShownFixedCols() ? horizontalOffset() : 0,
+                       index.row() < ShownFixedRows() ? verticalOffset() : 0);
+    return rect;
+}
+
+void TParaGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    if (!index.isValid())
+        return;
+    QScrollBar *rows = verticalScrollBar();
+    while (index.row() >= ShownFixedRows() && visualRect(index).top() < FixedHeight()
+           && rows->value() > rows->minimum())
+        rows->setValue(rows->value() - 1);
+    QScrollBar *cols = horizontalScrollBar();
+    while (index.column() >= ShownFixedCols() && visualRect(index).left() < FixedWidth()
+           && cols->value() > cols->minimum())
+        cols->setValue(cols->value() - 1);
+}
+
+int TParaGrid::FixedHeight() const
+{
+    const int rows = ShownFixedRows();
+    return rows > 0 ? verticalHeader()->sectionPosition(rows - 1) + rowHeight(rows - 1) : 0;
+}
+
+int TParaGrid::FixedWidth() const
+{
+    const int cols = ShownFixedCols();
+    return cols > 0 ? horizontalHeader()->sectionPosition(cols - 1) + columnWidth(cols - 1) : 0;
+}
+
+void TParaGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    m_fixedCells->setGeometry(viewport()->geometry());
+}
+
+void TParaGrid::PaintFixedCells(QPainter &painter)
+{
+    const int fixedRows = ShownFixedRows();
+    const int fixedCols = ShownFixedCols();
+    const int fixedHeight = FixedHeight();
+    const int fixedWidth = FixedWidth();
+    const QRect area = viewport()->rect();
+    const int firstRow = std::max(fixedRows, rowAt(fixedHeight));
+    const int firstCol = std::max(fixedCols, columnAt(fixedWidth));
+    const int lastRow = rowAt(area.bottom()) < 0 ? RowCount() - 1 : rowAt(area.bottom());
+    const int lastCol = columnAt(area.right()) < 0 ? ColCount() - 1 : columnAt(area.right());
+
+    // As the view draws its cells; fixed cells are not enabled, so in the disabled colours.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QPen gridPen(QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor,
+                                                                &option, this))),
+                       1, gridStyle());
+    if (option.state & QStyle::State_Enabled) {
+        option.state &= ~QStyle::State_Enabled;
+        option.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
+    const auto paintCells = [&](int row0, int row1, int col0, int col1, const QRect &clip) {
+        painter.setClipRect(clip);
+        for (int row = row0; row <= row1; ++row) {
+            for (int col = col0; col <= col1; ++col) {
+                const QModelIndex index = m_model->index(row, col);
+                option.rect = visualRect(index);
+                itemDelegateForIndex(index)->paint(&painter, option, index);
+                if (!showGrid())
+                    continue;
+                const int right = option.rect.right() + 1;
+                const int bottom = option.rect.bottom() + 1;
+                painter.setPen(gridPen);
+                painter.drawLine(QLineF(option.rect.left(), bottom, right, bottom).translated(0.5, 0.5));
+                painter.drawLine(QLineF(right, option.rect.top(), right, bottom).translated(0.5, 0.5));
+            }
+        }
+    };
+    paintCells(0, fixedRows - 1, firstCol, lastCol,
+               QRect(fixedWidth, 0, area.width() - fixedWidth, fixedHeight));
+    paintCells(firstRow, lastRow, 0, fixedCols - 1,
+               QRect(0, fixedHeight, fixedWidth, area.height() - fixedHeight));
+    paintCells(0, fixedRows - 1, 0, fixedCols - 1, QRect(0, 0, fixedWidth, fixedHeight));
 }
 
 void TParaGrid::SetEditing(bool on)
@@ -374,11 +492,14 @@ void TParaGrid::keyPressEvent(QKeyEvent *event)
 
 int TParaGrid::SizingColumnAt(const QPoint &pos) const
 {
-    const int lastFixed = std::min(FixedRows(), RowCount()) - 1;
-    if (lastFixed < 0 || pos.y() >= rowViewportPosition(lastFixed) + rowHeight(lastFixed))
+    const int fixedHeight = FixedHeight();
+    if (fixedHeight == 0 || pos.y() >= fixedHeight)
         return -1;
     for (int col = 0; col < ColCount(); ++col) {
-        const int border = columnViewportPosition(col) + columnWidth(col);
+        const int border = visualRect(m_model->index(0, col)).left() + columnWidth(col);
+        // A border scrolled beneath the fixed columns is no handle.
+        if (col >= ShownFixedCols() && border <= FixedWidth())
+            continue;
         if (std::abs(pos.x() - border) <= 3)
             return col;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The parameter grid: a table view over a ParaTable. The fixed rows and columns (row 0 and
-// column 0 at creation) are cells of the table drawn as titles; the current cell is always a
-// data cell. Leaving a cell checks it before the grid moves, and a refused entry keeps the grid
+// column 0 at creation) are cells of the table drawn as titles that stay at the top and left
+// while the data cells scroll beneath them; the current cell is always a data cell. Leaving a cell checks it before the grid moves, and a refused entry keeps the grid
 // on its cell. The operator sizes columns by dragging their borders in the fixed rows.
 
 #include "OXAunit.h"
@@ -9,9 +9,11 @@
 
 #include <QPointer>
 #include <QTableView>
+#include <algorithm>
 #include <functional>
 
 class QLineEdit;
+class QPainter;
 class QPrinter;
 class ParaGridModel;
 
@@ -29,6 +31,12 @@ public:
     int Col() const;
     int Row() const;
     void SetCurrentCell(int col, int row);
+
+    // A fixed cell is where it is shown: at the top or left, however far the grid is scrolled.
+    QModelIndex indexAt(const QPoint &pos) const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    // A data cell is scrolled clear of the fixed rows and columns.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
     // Typing into cells on or off (on at creation); the choice columns step either way.
     void SetEditing(bool on);
@@ -63,18 +71,26 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    void updateGeometries() override;
 
 private:
     friend class ParaGridDelegate;
     friend class ParaGridSelection;
+    friend class ParaGridFixedCells;
     bool BeforeMove(int col, int row);
     bool Leave(int col, int row);
     void CloseOpenEditor();
     void TrackEditedCell(int col, int row);
     void EditorTextEdited(QLineEdit *editor);
     int SizingColumnAt(const QPoint &pos) const;
+    int ShownFixedRows() const { return std::min(FixedRows(), RowCount()); }
+    int ShownFixedCols() const { return std::min(FixedCols(), ColCount()); }
+    int FixedHeight() const;
+    int FixedWidth() const;
+    void PaintFixedCells(QPainter &painter);
 
     ParaGridModel *m_model = nullptr;
+    QWidget *m_fixedCells = nullptr;    // draws the fixed rows and columns over the viewport
     QPointer<QLineEdit> m_editor;
     QPersistentModelIndex m_editorCell;
     QString m_editorStartText;
