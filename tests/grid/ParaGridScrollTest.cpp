@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +35,7 @@ protected:
         grid.SetFixedCols(Fixed());
         grid.resize(400, 250);
         grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
         for (int col = 0; col < Cols; ++col)
             grid.setColumnWidth(col, Width);
         fixedHeight = Fixed() * grid.rowHeight(0);
@@ -48,10 +50,19 @@ protected:
     QRect TopStrip() const { return QRect(0, 0, Area().width(), fixedHeight); }
     QRect LeftStrip() const { return QRect(0, fixedHeight, fixedWidth, Area().height() - fixedHeight); }
 
-    // What the operator sees of the viewport, in viewport coordinates.
-    QImage Shown(const QRect &part)
+    // What the window on the screen shows, in viewport coordinates.
+    QImage Screen(const QRect &part)
     {
-        return grid.grab(part.translated(Area().topLeft())).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect r = part.translated(Area().topLeft());
+        return grid.screen()->grabWindow(grid.winId(), r.x(), r.y(), r.width(), r.height())
+            .toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // Waits until the screen shows the data cells as they are scrolled now.
+    bool DataShown()
+    {
+        const QRect data(fixedWidth, fixedHeight, Area().width() - fixedWidth, Area().height() - fixedHeight);
+        const QImage image = Table(data);
+        return QTest::qWaitFor([&] { return Screen(data) == image; });
     }
     // The table as the view itself draws it, without what stays fixed over it.
     QImage Table(const QRect &part)
@@ -71,7 +82,8 @@ TEST_P(ScrolledGridTest, FixedRowsAndColumnsStayWhileTheDataScroll)
     // Unscrolled, the fixed cells look exactly as the table draws them.
     const QImage top = Table(TopStrip());
     const QImage left = Table(LeftStrip());
-    EXPECT_EQ(Shown(grid.viewport()->rect()), Table(grid.viewport()->rect()));
+    ASSERT_TRUE(DataShown());
+    EXPECT_EQ(Screen(grid.viewport()->rect()), Table(grid.viewport()->rect()));
 
     // An editor open in a row about to go beneath the fixed rows stays hidden there.
     const int down = 30;
@@ -81,15 +93,17 @@ TEST_P(ScrolledGridTest, FixedRowsAndColumnsStayWhileTheDataScroll)
 
     grid.verticalScrollBar()->setValue(down);
     EXPECT_NE(Table(TopStrip()), top);     // the data did scroll beneath
-    EXPECT_EQ(Shown(TopStrip()), top);
+    ASSERT_TRUE(DataShown());
+    EXPECT_EQ(Screen(TopStrip()), top);
     const QImage leftScrolled = Table(LeftStrip());
     EXPECT_NE(leftScrolled, left);
 
     grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
     EXPECT_NE(Table(LeftStrip()), leftScrolled);
-    EXPECT_EQ(Shown(LeftStrip()), leftScrolled);
+    ASSERT_TRUE(DataShown());
+    EXPECT_EQ(Screen(LeftStrip()), leftScrolled);
     const QRect corner(0, 0, fixedWidth, fixedHeight);
-    EXPECT_EQ(Shown(corner), top.copy(corner));
+    EXPECT_EQ(Screen(corner), top.copy(corner));
 
     // The captions scrolled along sideways, the row titles downwards.
     const int lastCol = Cols - 1;
