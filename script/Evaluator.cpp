@@ -198,6 +198,24 @@ ScriptValue* OperatorValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
     }
 }
 
+// a[k] with a leaf on the left and a name or literal as key.
+bool IsIndexOfLeaf(const ParseNode* n) {
+    return n->token == NodeIndex && n->count == 2 && IsLeaf(n->First()->token) &&
+           (n->Last()->token == TokIdent || IsLiteral(n->Last()->token));
+}
+
+// A script array's element by a number key (as KeyName names it), for keys naming an element.
+ScriptValue* ElementByNumber(ScriptValue* object, const ScriptValue* key, ArrayObject*& array, uint32_t& element) {
+    array = nullptr;
+    if (!key || !key->number || !object->IsBuiltin() || static_cast<BuiltinObject*>(object)->TypeIdOf() != 6) return nullptr;
+    auto* a = static_cast<ArrayObject*>(object);
+    const int64_t k = key->ToInteger();
+    if (a->positional || k < 0 || k >= 1000000000) return nullptr;
+    array = a;
+    element = static_cast<uint32_t>(k);
+    return a->Element(element);
+}
+
 bool IsMemberOfLeaf(const ParseNode* n) {
     return n->token == NodeMember && n->count == 2 && IsLeaf(n->First()->token) && n->Last()->token == TokIdent;
 }
@@ -226,6 +244,7 @@ constexpr int kFramelessDepth = 4;
 bool IsFrameless(const ParseNode* n, int depth = kFramelessDepth) {
     if (IsLeaf(n->token)) return true;
     if (n->token == NodeMember) return IsMemberOfLeaf(n);
+    if (n->token == NodeIndex) return IsIndexOfLeaf(n);
     if (depth == 0 || !IsFramelessOperator(n->token) || n->count != 2) return false;
     const ParseNode* left = n->First();
     const ParseNode* right = n->Last();
@@ -276,6 +295,7 @@ private:
     bool FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right);
     ScriptValue* FramelessValue(EvalFrame* f, const ParseNode* n);
     ScriptValue* MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference);
+    ScriptValue* IndexOfLeafValue(EvalFrame* f, const ParseNode* n);
     bool Comparison(EvalFrame* f);
     bool Logical(EvalFrame* f);
     bool Bitwise(EvalFrame* f);
@@ -326,9 +346,9 @@ ScriptValue* Machine::FramelessValue(EvalFrame* f, const ParseNode* n) {
         Retain(v);
         return v;
     }
-    if (n->token == NodeMember) {
+    if (!IsFramelessOperator(n->token)) {  // a.b or a[k]
         --ctx.budget;
-        return MemberOfLeafValue(f, n, false);
+        return n->token == NodeMember ? MemberOfLeafValue(f, n, false) : IndexOfLeafValue(f, n);
     }
     ScriptValue* left = FramelessValue(f, n->First());
     if (!left) return nullptr;
@@ -399,9 +419,38 @@ ScriptValue* Machine::MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool r
     return v;
 }
 
+// a[k] with a leaf on the left, as a frame of the index reads it, held for the caller; null when it
+// fails. A number key of a script array reads the element directly.
+ScriptValue* Machine::IndexOfLeafValue(EvalFrame* f, const ParseNode* n) {
+    ScriptValue* object = Held(LeafValue(f, n->First()));
+    const ParseNode* keyNode = n->Last();
+    ScriptValue* key = keyNode->token == TokIdent ? Held(Resolve(f, keyNode)) : nullptr;
+    ArrayObject* array = nullptr;
+    uint32_t element = 0;
+    ScriptValue* v = ElementByNumber(object, key, array, element);
+    if (v && v->IsBuiltin() && static_cast<BuiltinObject*>(v)->TypeIdOf() == 33) v = nullptr;  // ReadMember's case
+    if (!v) {
+        const std::string name = key ? KeyName(key) : keyNode->Text();
+        const bool numeric = key ? key->IsNumber() : keyNode->token != TokString;
+        if (object->IsString() || object->IsNumber() || object->IsBoolean()) {
+            ScriptValue* wrapper = Held(Wrap(f, object));
+            Release(object);
+            object = wrapper;
+        }
+        bool ok = object->IsObject() || object->IsFunction();
+        if (ok) v = ReadMember(f, object, name, numeric, ok);
+        if (ok && !v) v = Null();
+    }
+    Retain(v);
+    Release(key);
+    Release(object);
+    return v;
+}
+
 // True when the expression is evaluated without a frame of its own (a leaf, a.b of a leaf, operators over them).
 bool IsQuick(const ParseNode* n) {
-    return IsLeaf(n->token) || ((n->token == NodeMember || IsFramelessOperator(n->token)) && IsFramelessNode(n));
+    return IsLeaf(n->token) ||
+           ((n->token == NodeMember || n->token == NodeIndex || IsFramelessOperator(n->token)) && IsFramelessNode(n));
 }
 
 // The value of an expression IsQuick accepts, held for the caller; null when it fails (the budget is then
@@ -439,6 +488,42 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             --ctx.budget;
             ReturnWith(v);
             Release(v);
+            return true;
+        }
+        if ((t == TokAssign || t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) &&
+            node->First() && IsIndexOfLeaf(node->First()) && node->First()->Last()->token == TokIdent) {
+            // a[k] = value on a script array with a number key, both found without asking anybody.
+            const ParseNode* target = node->First();
+            const bool increment = t != TokAssign;
+            const ParseNode* e = increment ? nullptr : node->Child(1);
+            ScriptValue* v = increment ? IncrementStep(t) : e && IsQuick(e) ? QuickValue(parent, e) : nullptr;
+            if (!v) break;
+            ScriptValue* object = CellValue(parent, target->First());
+            ScriptValue* key = object ? CellValue(parent, target->Last()) : nullptr;
+            ArrayObject* array = nullptr;
+            uint32_t element = 0;
+            if (object) ElementByNumber(object, key, array, element);
+            if (!array) {  // a frame of the assignment takes the value on
+                const bool pushed = Push(parent, node);
+                if (pushed && !increment) {
+                    Replace(Top()->operand1, v);
+                    Top()->step = 1;
+                }
+                Release(v);
+                return pushed;
+            }
+            Retain(array);
+            ScriptValue* r = array->PutElement(element, v, t, !increment);
+            Retain(r);
+            Release(v);
+            Release(array);
+            if (!r) {  // a frame of the assignment on top names it in the error
+                Push(parent, node);
+                return false;
+            }
+            ctx.budget -= 3;  // the assignment, its target and the target's object
+            Store(parent, r);
+            Release(r);
             return true;
         }
         if ((t == TokAssign || t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) &&
@@ -511,7 +596,8 @@ bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
             Release(object);
             return true;
         }
-    } else if (!reference && (node->token == NodeMember || IsFramelessOperator(node->token)) && IsFramelessNode(node)) {
+    } else if (!reference && (node->token == NodeMember || node->token == NodeIndex || IsFramelessOperator(node->token)) &&
+               IsFramelessNode(node)) {
         const int budget = ctx.budget;
         if (ScriptValue* v = FramelessValue(parent, node)) {
             Store(parent, v);

@@ -465,6 +465,11 @@ bool ArrayObject::IsUnlistedElement(std::string_view name) const {
     return IndexName(name, element) && element < values.size();
 }
 
+ScriptValue* ArrayObject::Element(uint32_t k) const {
+    if (unlisted) return k < values.size() ? values[k] : nullptr;
+    return k < dense.size() ? dense[k]->value : nullptr;
+}
+
 ScriptValue* ArrayObject::Get(const std::string& name) {
     uint32_t position = 0;
     if (positional) {
@@ -473,11 +478,7 @@ ScriptValue* ArrayObject::Get(const std::string& name) {
             return cell ? cell->value : nullptr;
         }
     } else if (IndexName(name, position)) {  // an own element: found before anything else would answer
-        if (unlisted) {
-            if (position < values.size()) return values[position];
-        } else if (position < dense.size()) {
-            return dense[position]->value;
-        }
+        if (ScriptValue* v = Element(position)) return v;
     }
     return BuiltinObject::Get(name);
 }
@@ -494,19 +495,29 @@ ScriptValue* ArrayObject::GetByNameId(int id) {
 
 ScriptValue* ArrayObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {
     uint32_t element = 0;
-    const bool isElement = !positional && IndexName(name, element);
+    if (!positional && IndexName(name, element)) return PutElement(element, value, op, create);
+    if (unlisted && create) ListElements();  // a cell of another name is made
+    ScriptValue* result = BuiltinObject::Put(name, value, op, create);
+    uint32_t index = 0;
+    if (result && DigitName(name, index) && index >= nextIndex)
+        nextIndex = index == 0xFFFFFFFFu ? index : index + 1;
+    return result;
+}
+
+ScriptValue* ArrayObject::PutElement(uint32_t element, ScriptValue* value, TokenCode op, bool create) {
     if (unlisted) {
-        if (isElement && element < values.size()) return CombineInto(values[element], value, op);
-        if (isElement && element == values.size()) {
+        if (element < values.size()) return CombineInto(values[element], value, op);
+        if (element == values.size()) {
             if (!create) return nullptr;
             values.push_back(Null());
             nextIndex = element + 1;
             return CombineInto(values.back(), value, op);
         }
-        if (create) ListElements();  // a cell of another name, or an element out of order, is made
+        if (create) ListElements();  // an element out of order is made
     }
-    if (isElement && element < dense.size()) return CombineInto(dense[element]->value, value, op);
-    if (isElement && element == dense.size() && !outOfOrder) {  // a new element: no cell has its name
+    if (element < dense.size()) return CombineInto(dense[element]->value, value, op);
+    const std::string name = std::to_string(element);
+    if (element == dense.size() && !outOfOrder) {  // a new element: no cell has its name
         if (!create) return nullptr;
         auto* cell = new PropertyCell(name);
         cells.Append(cell);
@@ -515,10 +526,8 @@ ScriptValue* ArrayObject::Put(const std::string& name, ScriptValue* value, Token
         return CombineInto(cell->value, value, op);
     }
     ScriptValue* result = BuiltinObject::Put(name, value, op, create);
-    uint32_t index = 0;
-    if (result && DigitName(name, index) && index >= nextIndex)
-        nextIndex = index == 0xFFFFFFFFu ? index : index + 1;
-    if (result && isElement) {
+    if (result) {
+        if (element >= nextIndex) nextIndex = element + 1;
         if (element == dense.size()) ExtendDense(name);
         else if (element > dense.size()) outOfOrder = true;
     }

@@ -159,6 +159,11 @@ public:
     ScriptValue* GetByNameId(int id) override;
     ScriptValue* Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) override;
 
+    // Element k of a script array held in order (as the name k in decimal); null when k is past those,
+    // where Get answers.
+    ScriptValue* Element(uint32_t k) const;
+    // Put of the name k in decimal, for k below 10^9.
+    ScriptValue* PutElement(uint32_t k, ScriptValue* value, TokenCode op, bool create);
     void Append(ScriptValue* value);                          // under the next index
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name
     // The elements in list order while they have no cells; null once they have.

@@ -267,5 +267,17 @@ TEST(Evaluator, ArrayElements) {
         {"a = new Array('p', 'q'); a[3] = 's'; a[2] = 'r'; s = ''; for (k in a) s += k; s + a.length + a[2]", 1789,
          "01324r"},
         {"a = new Array('p', 'x'); b = a[0]; a[0] += 'q'; '' + (a[7] == null) + b + a[0] + a.length", 1789, "trueppq2"},
+        // Element reads and writes by a name holding the key.
+        {"a = new Array(); for (i = 0; i < 5; i++) a[i] = i * 2; k = '3'; m = 1.5; a[m] = 'm'; i = -1; "
+         "'' + a[k] + a[1] + a[i] + a[9]",
+         1789, "6mnullnull"},
+        {"a = new Array(0, 1, 2, 3); i = 2; a[i]++; i = 3; a[i] += 10; a[i] = a[i] * 3; a.n = 1; i = 4; a[i] = 'f'; "
+         "a.join('-') + a[i] + a.length",
+         1789, "0-1-3-39-1-f-f5"},  // join takes the cell n too, in list order
+        {"b = new Array(); j = 3; b[j] = 'x'; s = b[j] + b.length; j = 0; b[j] = 'y'; s + b[j] + b.join('')", 1789,
+         "x4yxy"},
+        {"function O() { } o = new O(); i = 1; o[i] = 'one'; t = 'hey'; o[i] + o['1'] + t[i]", 1789, "oneonenull"},
+        {"a = null; i = 1; a[i] = 2", 1001, nullptr},
+        {"a = new Array(); i = 1; a[i] += 2", 1001, nullptr},
     });
 }
