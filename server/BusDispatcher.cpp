@@ -56,6 +56,8 @@ void BusDispatcher::ApplyToPort(const ServerSettings &settings)
     m_port.SetParity(settings.parity);
     m_port.SetHandshake(settings.handshake);
     m_port.SetStopBits(settings.stopBits);
+    if (settings.device != m_port.DeviceSetting())
+        m_port.SetPort(0);   // another device path: the port opens anew on it
     m_port.SetDevice(settings.device);
     m_port.SetUSB(settings.usb);
     m_port.SetSleeptime(settings.sleepTime);

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -61,6 +62,10 @@ Control *Row(QFormLayout *form, QLabel *&label)
 
 } // namespace
 
+namespace {
+constexpr std::array<int, 2> StatusWidths = {170, 50};
+}
+
 int OfferedIndex(std::span<const int> offered, int value)
 {
     return int(std::count_if(offered.begin(), offered.end(), [value](int v) { return v < value; }));
@@ -104,6 +109,7 @@ void TFormSchnitt::CreateControls()
     portLayout->addWidget(EdPort, 1);
     LabPort = new QLabel;
     line->addRow(LabPort, portRow);
+    EdDevice = Row<QLineEdit>(line, LabDevice);
     CombHand = Row<QComboBox>(line, LabHand);
     EdTimeOut = Row<QSpinBox>(line, LabTimeOut);
     CheckAbgleich = new QCheckBox;
@@ -149,10 +155,9 @@ void TFormSchnitt::CreateControls()
 
     auto *status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
-    const int widths[2] = {170, 50};
     for (int i = 0; i < 2; ++i) {
         m_status.at(i) = new QLabel(status);
-        m_status.at(i)->setMinimumWidth(widths[i]);
+        m_status.at(i)->setMinimumWidth(StatusWidths.at(i));
         m_status.at(i)->setTextFormat(Qt::PlainText);
         status->addWidget(m_status.at(i), i);
     }
@@ -170,6 +175,7 @@ void TFormSchnitt::FormCreate()
 {
     ApplyLanguage();
     EdPort->setValue(m_settings.comPort);
+    EdDevice->setText(m_settings.device);
     FillChoice(CombRate, OfferedRates, m_settings.baudRate, [](int v) { return BaudRateName(TBaudRate(v)); });
     FillChoice(CombHand, OfferedHandshakes, m_settings.handshake, [](int v) { return HandshakeName(THandshake(v)); });
     FillChoice(CombPari, OfferedParities, m_settings.parity, [](int v) { return ParityName(TParity(v)); });
@@ -202,6 +208,7 @@ void TFormSchnitt::ApplyLanguage()
     LabelComboTexts(LabRate, CombRate, 130);
     LabelComboTexts(LabPari, CombPari, 131);
     LabelEditUpDownTexts(LabPort, EdPort, 256, 1, 132);
+    LabelEditTexts(LabDevice, EdDevice, 139);
     LabelComboTexts(LabHand, CombHand, 133);
     LabelEditUpDownTexts(LabTimeOut, EdTimeOut, 20, 1, 134);
     CheckBoxTexts(CheckAbgleich, 135);
@@ -228,7 +235,13 @@ void TFormSchnitt::ApplyLanguage()
 
 void TFormSchnitt::SetStatusText(const QString &text)
 {
-    m_status.at(0)->setText(text);
+    QLabel *panel = m_status.at(0);
+    panel->setText(text);
+    panel->setToolTip(text);
+    // As wide as the text, within three quarters of the screen (the tool tip holds the rest).
+    const QScreen *shown = screen();
+    const int room = shown ? shown->availableGeometry().width() * 3 / 4 : StatusWidths.at(0);
+    panel->setMinimumWidth(std::clamp(panel->sizeHint().width(), StatusWidths.at(0), std::max(room, StatusWidths.at(0))));
 }
 
 QString TFormSchnitt::StatusText() const
@@ -265,6 +278,7 @@ void TFormSchnitt::BtnChangeClick()
     SetStatusText(QString());
     ServerSettings &v = m_settings;
     v.comPort = EdPort->value();
+    v.device = EdDevice->text().trimmed();
     v.parity = TParity(CombPari->currentData().toInt());
     v.handshake = THandshake(CombHand->currentData().toInt());
     v.baudRate = TBaudRate(CombRate->currentData().toInt());

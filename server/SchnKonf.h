@@ -44,7 +44,7 @@ public:
 
     // All texts of the window in the current language; the values stay as they are.
     void ApplyLanguage();
-    // Status panel 0: modem and apply messages.
+    // Status panel 0: modem and apply messages; it grows with its text, the window with it.
     void SetStatusText(const QString &text);
     QString StatusText() const;
     QString StatusHint() const;   // panel 1: the current hint
@@ -70,6 +70,7 @@ public:
     QCheckBox *CheckAbgleich, *CheckSumme, *CheckUSB;
     QPushButton *BtnAuto, *BtnEdit, *BtnListe, *BtnLoesch;
     QLineEdit *EditInit, *EditDial, *EditPreDial, *EdKurz, *EdName, *EdNr;
+    QLineEdit *EdDevice;   // DEVICE: a device path that wins over the port number
     QGroupBox *DialType;
     QRadioButton *DialPuls, *DialTon;
     QListWidget *ListAnwahl;
@@ -113,7 +114,7 @@ private:
     SpinSetting m_wait;
     SpinSetting m_pause;
     std::array<QLabel *, 2> m_status{};
-    QLabel *LabRate, *LabPari, *LabPort, *LabHand, *LabTimeOut;
+    QLabel *LabRate, *LabPari, *LabPort, *LabDevice, *LabHand, *LabTimeOut;
     QLabel *LabInit, *LabDial, *LabPreDial, *LabWahl, *LabPause;
     QLabel *LabListe, *LabKurz, *LabName, *LabNr;
 };

@@ -250,7 +250,7 @@ QString ShowHelp(int context)
     const QString file = ProgramFolder::findCaseInsensitive(ProgramFolder::executableFolder(),
                                                             HelpFileName(Language()));
     if (!QFileInfo(file).isFile())
-        return "Help file not found: " + file;
+        return CaptionText(179).replace(QLatin1String("%s"), file);
     QDesktopServices::openUrl(HelpUrl(file, context));
     return QString();
 }

@@ -129,14 +129,15 @@ TEST(StrLaden, UnknownNumbersGiveTheEmptyText)
         EXPECT_EQ(Oxawinr().text(ident), "") << ident;
 }
 
-// The numbers the LAN server's library holds in every language; 2960-2972 are the find and
-// replace dialogs, which both libraries hold (captions only).
+// The numbers the LAN server's library holds in every language; 139 is the device path of the
+// settings dialog, 179 the missing help file, 2960-2972 the find and replace dialogs that both
+// libraries hold (179 and 2960-2972 as captions only).
 std::set<int> ServerCaptionNumbers()
 {
     std::set<int> numbers;
     const std::pair<int, int> runs[] = {{1, 8},     {10, 19},   {30, 34},   {40, 47},  {50, 53},
-                                        {100, 101}, {120, 122}, {130, 138}, {140, 147}, {150, 153},
-                                        {160, 168}, {170, 178}, {200, 202}, {2960, 2972}};
+                                        {100, 101}, {120, 122}, {130, 139}, {140, 147}, {150, 153},
+                                        {160, 168}, {170, 179}, {200, 202}, {2960, 2972}};
     for (const auto &[first, last] : runs)
         for (int n = first; n <= last; ++n)
             numbers.insert(n);
@@ -147,12 +148,12 @@ TEST(StrLaden, ServerHoldsExactlyItsNumbersInEveryLanguage)
 {
     const std::set<int> captions = ServerCaptionNumbers();
     std::set<int> hints = captions;
-    for (int n : {100, 101, 200, 201, 202})
+    for (int n : {100, 101, 179, 200, 201, 202})
         hints.erase(n);
     for (int n = 2960; n <= 2972; ++n)
         hints.erase(n);
-    ASSERT_EQ(captions.size(), 95u);
-    ASSERT_EQ(hints.size(), 77u);
+    ASSERT_EQ(captions.size(), 97u);
+    ASSERT_EQ(hints.size(), 78u);
 
     for (int language = 0; language < 4; ++language) {
         const int captionBase = 30000 + 3000 * language;

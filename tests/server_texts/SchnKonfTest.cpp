@@ -7,10 +7,12 @@
 #include "ServerSettings.h"
 #include "StrLaden.h"
 #include "SvrUnit.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -342,5 +344,60 @@ TEST_F(Dialog, TheHelpButtonReportsAMissingFile)
 {
     Create();
     form->TBtn23Click();
-    EXPECT_EQ(form->StatusText(), "Help file not found: " + ProgramFolder::executableFolder() + "DULANIPGER.HLP");
+    EXPECT_EQ(form->StatusText(), "Hilfedatei nicht gefunden: " + ProgramFolder::executableFolder() + "DULANIPGER.HLP");
+}
+
+// A message longer than panel 0 widens the panel, and the window with it, instead of being cut.
+TEST_F(Dialog, AMessageLongerThanItsPanelIsShownWhole)
+{
+    Create();
+    form->show();
+    const QString text = "Hilfedatei nicht gefunden: /tmp/qt-temporary-folder-abcdef/program/DULANIPGER.HLP";
+    form->SetStatusText(text);
+    QLabel *panel = nullptr;
+    for (QLabel *label : form->findChildren<QLabel *>())
+        if (label->text() == text)
+            panel = label;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return panel->width() >= panel->sizeHint().width(); }))
+        << panel->width() << " < " << panel->sizeHint().width();
+    EXPECT_EQ(panel->toolTip(), text);
+}
+
+// DEVICE is shown beside the port number; an edited path is applied, and the port opens on it
+// even though the number stays the same.
+TEST_F(Dialog, TheDevicePathIsShownAndAnEditedOneIsOpened)
+{
+    std::array<int, 2> masters{};
+    for (int &master : masters) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+    }
+    const QString first = ptsname(masters.at(0));
+    const QString second = ptsname(masters.at(1));
+    port.SetDevice(first);
+    port.SetPort(1);
+    ASSERT_EQ(port.Port(), 1);
+    settings.device = first;
+    Create();
+    EXPECT_EQ(form->EdDevice->text(), first);
+    EXPECT_TRUE(form->windowTitle().contains(first)) << form->windowTitle().toStdString();
+
+    form->EdDevice->setText(" " + second + " ");
+    form->BtnChangeClick();
+    EXPECT_EQ(settings.device, second);
+    EXPECT_EQ(port.Port(), 1);
+    EXPECT_EQ(port.DeviceSetting(), second);
+    EXPECT_TRUE(form->windowTitle().contains(second)) << form->windowTitle().toStdString();
+    // The bytes now reach the second line.
+    ASSERT_EQ(port.Write("ver\r", 4), 4);
+    char received[16] = {};
+    pollfd ready{masters.at(1), POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 5000), 1);
+    EXPECT_GT(read(masters.at(1), received, sizeof received), 0);
+    port.SetPort(0);
+    for (int master : masters)
+        close(master);
 }

@@ -167,7 +167,7 @@ TEST_F(Texts, HelpOpensTheTopicOrReportsTheMissingFile)
     ProgramFolder::setDataFolderForTests(dir.path());
     SetLanguage(laPor);
     const QString file = ProgramFolder::executableFolder() + "DULANIPPOR.HLP";
-    EXPECT_EQ(ShowHelp(400), "Help file not found: " + file);
+    EXPECT_EQ(ShowHelp(400), "Arquivo de ajuda não encontrado: " + file);
     EXPECT_TRUE(catcher.urls.isEmpty());
 
     QFile help(dir.filePath("dulanippor.hlp"));
