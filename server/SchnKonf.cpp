@@ -4,6 +4,7 @@
 #include "ServerLog.h"
 #include "ServerSettings.h"
 #include "SvrUnit.h"
+#include "ThemeIcons.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -85,13 +86,17 @@ void TFormSchnitt::CreateControls()
     setProperty(HelpContextProperty, 100);
     auto *layout = new QVBoxLayout(this);
     auto *tools = new QToolBar(this);
-    tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     TBtn13 = tools->addAction(QString(), this, &TFormSchnitt::BtnChangeClick);
     TBtn15 = tools->addAction(QString(), this, &TFormSchnitt::BtnSaveClick);
     TBtn17 = tools->addAction(QString(), this, &TFormSchnitt::BtnCloseClick);
     TBtn19 = tools->addAction(QString(), this, &TFormSchnitt::BtnWahlClick);
     TBtn21 = tools->addAction(QString(), this, &TFormSchnitt::TBtnAbwahl21Click);
     TBtn23 = tools->addAction(QString(), this, &TFormSchnitt::TBtn23Click);
+    const std::array<std::pair<QAction *, int>, 6> images = {
+        {{TBtn13, 18}, {TBtn15, 8}, {TBtn17, 5}, {TBtn19, 35}, {TBtn21, 36}, {TBtn23, 25}}};
+    for (const auto &[button, image] : images)
+        button->setIcon(ImageListPicture(ImageList::Server, image));
     layout->addWidget(tools);
 
     PageControl1 = new QTabWidget(this);

@@ -1,7 +1,8 @@
 #pragma once
-// The program's image list: the pictures of menu items, tool buttons and windows by index.
+// The program's image list: the pictures of menu items, tool buttons and windows by index
+// (the table is in common/ThemeIcons).
 
 #include <QIcon>
 
-// The few pictures the platform's style has a match for; an empty icon for the others.
+// An empty icon for an index the list does not have.
 QIcon ImageListIcon(int index);

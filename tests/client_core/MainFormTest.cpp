@@ -13,6 +13,8 @@
 #include <QStatusBar>
 #include <QMenu>
 #include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -262,6 +264,32 @@ TEST_F(MainFormTest, StatusPanelsNeverOverlapInANarrowWindow)
         for (qsizetype i = 1; i < panels.size(); ++i)
             EXPECT_LE(panels.at(i - 1)->geometry().right(), panels.at(i)->x()) << width;
     }
+}
+
+// Every tool button shows its picture and no caption, so the tool bar keeps its width in every
+// language.
+TEST_F(MainFormTest, ToolButtonsShowPicturesWithoutCaptionsInEveryLanguage)
+{
+    TMainForm form({});
+    form.show();
+    auto *bar = form.findChild<QToolBar *>();
+    ASSERT_NE(bar, nullptr);
+    QList<int> widths;
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        ApplyTextBases(language);
+        form.ApplyLanguageTexts();
+        QCoreApplication::processEvents();
+        for (QAction *action : bar->actions()) {
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+            if (button == nullptr)
+                continue;
+            EXPECT_FALSE(action->icon().isNull()) << action->toolTip().toStdString();
+            EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly) << action->toolTip().toStdString();
+        }
+        widths << bar->sizeHint().width();
+    }
+    ApplyTextBases(laGer);
+    EXPECT_EQ(widths.count(widths.at(0)), widths.size()) << widths.at(0) << " " << widths.at(1);
 }
 
 TEST_F(MainFormTest, CaretPositionPanel)

@@ -288,6 +288,15 @@ TEST_F(Dialog, DiallingAndHangingUpBelongToTheDialListPage)
     EXPECT_EQ(QApplication::focusWidget(), form->ListAnwahl);
 }
 
+TEST_F(Dialog, ToolButtonsShowTheirPicturesBesideTheirCaptions)
+{
+    Create();
+    for (QAction *button : {form->TBtn13, form->TBtn15, form->TBtn17, form->TBtn19, form->TBtn21, form->TBtn23}) {
+        EXPECT_FALSE(button->icon().isNull()) << button->text().toStdString();
+        EXPECT_FALSE(button->text().isEmpty());
+    }
+}
+
 TEST_F(Dialog, HintsShowInTheSecondPanel)
 {
     Create();
