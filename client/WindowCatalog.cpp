@@ -4,6 +4,7 @@
 #include "KanalForm.h"
 #include "LanForm.h"
 #include "MdiFrame.h"
+#include "OptiForm.h"
 #include "PanelForm.h"
 #include "PassForm.h"
 #include "RelaisForm.h"
@@ -37,7 +38,7 @@ const std::vector<WindowKindEntry> &WindowCatalog()
     static const std::vector<WindowKindEntry> catalog = {
         {.kind = wkTerm, .create = Create<TTermForm>, .menuItem = &M::TerminalNew, .toolButton = &M::ToolButton1,
          .first = TerminalAddress},
-        {.kind = wkOpti, .menuItem = &M::Optimierung},
+        {.kind = wkOpti, .create = Create<TOptiForm>, .menuItem = &M::Optimierung},
         {.kind = wkPass, .create = Create<TPassForm>, .menuItem = &M::Login},
         {.kind = wkRelais, .create = Create<TRelaisForm>, .menuItem = &M::Relais},
         {.kind = wkSchreib, .menuItem = &M::Schreiber},

@@ -82,6 +82,12 @@ void LstgDreieckDaten::SetYScaleUpDown(double value)
         m_yScaleUpDown = value;
 }
 
+void LstgDreieckDaten::SetScaleStep(double value)
+{
+    if (value > 0 && value <= m_yMax - m_yMin)
+        m_yScaleUpDown = value;
+}
+
 void LstgDreieckDaten::SetBestellt(double value)
 {
     if (value != 0 && value > -ValueLimit && value < ValueLimit)

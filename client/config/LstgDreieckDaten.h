@@ -66,7 +66,9 @@ public:
     TInter Inter() const { return m_inter; }
     void SetInter(TInter inter);
     double YScaleUpDown() const { return m_yScaleUpDown; }
-    void SetYScaleUpDown(double value);
+    void SetYScaleUpDown(double value);       // up to a fifth of the range
+    // The owner's scale step at a new period: any positive step up to the whole range.
+    void SetScaleStep(double value);
     double Bestellt() const { return m_bestellt; }
     void SetBestellt(double value);
     double PFaktor() const { return m_pFaktor; }

@@ -34,16 +34,6 @@ using namespace StationTextId;
 
 constexpr const char *HelpTopicProperty = "HelpTopic";
 
-TStationForm::ToolRows UsualRows()
-{
-    TStationForm::ToolRows rows;
-    rows.busy = {0, 0, 0, 0, 1, 1};
-    rows.ready = {1, 1, 1, 1, 1, 1};
-    rows.noAccess = {1, 0, 1, 1, 1, 1};
-    rows.timeout = rows.noAccess;
-    return rows;
-}
-
 } // namespace
 
 void SetNumberedRowTitles(ParaTable &grid, const QString &prefix, int rows)
@@ -52,6 +42,16 @@ void SetNumberedRowTitles(ParaTable &grid, const QString &prefix, int rows)
     for (int row = 1; row <= rows; ++row)
         titles << prefix + QString::number(row);
     grid.SetRowTitles(titles);
+}
+
+TStationForm::ToolRows TStationForm::UsualRows()
+{
+    ToolRows rows;
+    rows.busy = {0, 0, 0, 0, 1, 1};
+    rows.ready = {1, 1, 1, 1, 1, 1};
+    rows.noAccess = {1, 0, 1, 1, 1, 1};
+    rows.timeout = rows.noAccess;
+    return rows;
 }
 
 StationBar CreateStationBar()

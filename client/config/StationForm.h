@@ -96,6 +96,8 @@ public:
         std::vector<uint8_t> busy, ready, noAccess, timeout;
         bool secondWrites = true;
     };
+    // The rows of the usual six buttons, for a window that binds them to handlers of its own.
+    static ToolRows UsualRows();
     QList<QAction *> ToolButtons() const;
 
     enum class ToolbarState { Busy, Ready, NoAccess, Timeout };

@@ -101,6 +101,11 @@ const std::vector<SimParamGroup> &SimParamGroups()
         // Topology window: the values it polls, one row per channel.
         {.keyword = "Pmom", .rows = 64, .pattern = "%1.5"},
         {.keyword = "EInt", .rows = 64, .pattern = "1%1"},
+        // Load optimisation window: the interval and the relays' states ("1" shed).
+        {.keyword = "itv", .values = {"900"}},
+        {.keyword = "rel", .rows = 6, .values = {"0", "1", "0", "1"}, .pattern = "0",
+         .models = "R7222 R7223 R7224 R7225"},
+        {.keyword = "rel", .rows = 4, .values = {"0", "1", "0", "1"}, .models = "R7221 R7229"},
     }));
     return groups;
 }

@@ -155,6 +155,8 @@ QStringList StationModel::answer(const QString &line)
     // A terminal sends its caret line with the station's prompt in front; the station reads past it.
     const QString &prompt = attached().prompt;
     const QString request = !prompt.isEmpty() && line.startsWith(prompt) ? line.mid(prompt.size()) : line;
+    for (SimStation &s : m_stations)
+        s.stack.clear();
     const qsizetype programme = request.indexOf("='");
     if (programme < 0 && request.trimmed().endsWith('\''))
         return {"OK"};
@@ -332,8 +334,7 @@ void StationModel::addBuiltIns()
     addCommand("Zeit~", [](StationModel &, SimStation &, const QString &) {
         return QStringList{"12:00:00"};
     });
-    // "!" between the general parameters' queries gives no line.
-    addCommand("!", [](StationModel &, SimStation &, const QString &) { return QStringList(); });
+    addOptimisationCommands();
     addLoginCommands();
     // "Datum~//" reads the clock, "Datum~//=dd.mm.yy hh:mm:ss" sets it.
     addCommand("Datum~//", [](StationModel &, SimStation &s, const QString &args) {
@@ -481,5 +482,32 @@ void StationModel::addPanelCommands()
         if (eq < 0)
             return QStringList{"<<RANGE ERROR>>"};
         return set(s, leds(s).size() == 4 ? 1 : 7, args.mid(eq + 1).trimmed());
+    });
+}
+
+void StationModel::addOptimisationCommands()
+{
+    for (int n = 0; n < 20; ++n) {
+        addCommand(QString("a%1").arg(n), [n](StationModel &, SimStation &s, const QString &) {
+            const auto it = s.registers.find(n);
+            s.stack += it == s.registers.end() ? QString("0") : it->second;
+            return QStringList();
+        });
+    }
+    addCommand("sync/", [](StationModel &, SimStation &s, const QString &) {
+        s.stack += QString::number(s.periodSecond);
+        const auto itv = s.params.find("ITV");
+        const int interval = itv != s.params.end() && !itv->second.empty() ? itv->second.at(0).toInt() : 900;
+        auto energy = s.params.find("EINT");
+        if (energy != s.params.end() && !energy->second.empty()) {
+            const double power = s.registers.count(0) != 0 ? s.registers.at(0).toDouble() : 0;
+            energy->second.at(0) = QString::number(power * s.periodSecond / 3600, 'f', 1);
+        }
+        s.periodSecond = interval > 0 ? (s.periodSecond + 3) % interval : 0;
+        return QStringList();
+    });
+    // "!" prints the top of the stack; between the general parameters' queries it gives no line.
+    addCommand("!", [](StationModel &, SimStation &s, const QString &) {
+        return s.stack.isEmpty() ? QStringList() : QStringList{s.stack.takeLast()};
     });
 }

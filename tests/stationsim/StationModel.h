@@ -74,6 +74,12 @@ struct SimStation
     QString panelKey;                    // the front panel's last key ("tt 3" gives "3")
     QString panelLeds;                   // its LED characters ('*' on); empty: the model's start
     QString links;                       // "dirs" link items ("A: L+;C: R+"); empty: a chain in bus order
+    // The load optimisation: "a0".."a19" push a register, "sync/" pushes the second of the
+    // measuring period and moves it 3 s on (wrapping at "itv"), "!" prints the top of the stack;
+    // channel 1's period energy ("eint") follows the second at the power of a0.
+    std::map<int, QString> registers{{0, "2400"}, {19, "750"}};   // others "0"
+    int periodSecond = 0;
+    QStringList stack;                   // of one request line
 };
 
 class StationModel
@@ -113,6 +119,7 @@ private:
     void addBuiltIns();
     void addPanelCommands();
     void addLoginCommands();
+    void addOptimisationCommands();
 
     std::vector<SimParamGroup> m_groups = SimParamGroups();
     std::deque<SimStation> m_stations;

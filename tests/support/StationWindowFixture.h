@@ -13,10 +13,12 @@
 #include "ProgramFolder.h"
 #include "SimLanServer.h"
 #include "StationForm.h"
+#include "StationIdent.h"
 #include "TestSupport.h"
 #include "WindowCatalog.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -113,6 +115,17 @@ protected:
         EXPECT_NE(w, nullptr);
         EXPECT_TRUE(w != nullptr && WaitFor([w] { return Idle(w); }, 20000));
         return w;
+    }
+
+    // The operator chooses another station of the window's list; the window loads it.
+    void ChangeStation(TStationForm *w, int station)
+    {
+        const int index = StationListIndex(w->Steps().Stations, uint8_t(station));
+        ASSERT_LT(index, w->ComboBox1->count());
+        w->ComboBox1->setCurrentIndex(index);
+        w->ComboBox1Change();
+        ASSERT_TRUE(WaitFor([w] { return Idle(w); }, 20000));
+        ASSERT_EQ(w->Steps().ShownStation, station);
     }
 
     // A station's values of a parameter.

@@ -37,15 +37,6 @@ class VirtuTest : public StationWindowFixture
 {
 protected:
     TVirtuForm *Virtu() { return OpenLoaded<TVirtuForm>(&MainMenuItems::Virtuell); }
-    void ChangeStation(TVirtuForm *w, int station)
-    {
-        const int index = StationListIndex(w->Steps().Stations, uint8_t(station));
-        ASSERT_LT(index, w->ComboBox1->count());
-        w->ComboBox1->setCurrentIndex(index);
-        w->ComboBox1Change();
-        ASSERT_TRUE(WaitFor([w] { return Idle(w); }, 20000));
-        ASSERT_EQ(w->Steps().ShownStation, station);
-    }
     void Settle(TVirtuForm *w) { ASSERT_TRUE(WaitFor([w] { return Idle(w); }, 20000)); }
     SimStation &A1() { return *server.model.find(2); }
 };

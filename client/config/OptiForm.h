@@ -1,0 +1,157 @@
+#pragma once
+// The load optimisation window: the relays that shed and reconnect load at power thresholds,
+// the table of time-dependent power limits, the messages the station prints and the options of
+// the optimisation, read from the station's channel data and programme lists; settings files
+// and the built-in example; print; the running measuring period in the power triangle.
+
+#include "Desktop.h"
+#include "OXAunit.h"
+#include "OptiFormData.h"
+#include "StationForm.h"
+
+#include <QColor>
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+class QToolButton;
+class TLstgDreieck;
+
+// A round relay LED.
+class TOptiShape : public QWidget
+{
+public:
+    explicit TOptiShape(QWidget *parent = nullptr);
+    QColor Brush{0xFF, 0xFF, 0xFF};
+    void SetBrush(const QColor &colour);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// The arrows beside an edit: they step its number within the range; the edit keeps any text.
+class TOptiUpDown : public QWidget
+{
+public:
+    TOptiUpDown(QLineEdit *edit, int min, int max);
+    int Min, Max;
+    // The edit's number within the range; Min when it holds none.
+    int Position() const;
+    void Step(int delta);
+
+private:
+    QLineEdit *m_edit;
+};
+
+class TOptiForm : public TStationForm
+{
+    Q_OBJECT
+public:
+    explicit TOptiForm(ChildHost &host);
+    int Kind() const override { return wkOpti; }
+
+    // Page 1: parameters.
+    QWidget *TabSheet1;
+    QLabel *LabOptiKan, *LabOptKan, *LabSperr, *LabSek, *LabLeist, *LabZeit;
+    QLineEdit *EditOptKana, *EditSperr;
+    TOptiUpDown *UpDownOptKan, *UpDownSperr;
+    QCheckBox *CheckRota;
+    TParaGrid *TableLeist, *TableZeit;
+    QGroupBox *GroupZuschalt;
+    // Page 2: messages.
+    QWidget *TabSheet2;
+    QGroupBox *GroupMeld;
+    QCheckBox *CheckZeit, *CheckRelay, *CheckPMom, *CheckGlatt, *ZahlCheck;
+    QLabel *LabAbschalt, *LabZuschalt, *LabEdit1, *LabEdit2, *LabEdit3, *LabEdit4, *LabGlatt, *LabAnderer;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *EditGlatt, *EditAnderer;
+    TOptiUpDown *UpDownGlatt, *UpDownAnderer;
+    QLabel *BspAbschalt, *BspZuschalt;   // the station prints an example on a click
+    // Page 3: the online display.
+    QWidget *TabSheet3;
+    TLstgDreieck *LstgDreieck1;
+    std::array<TOptiShape *, 6> Shapes;
+    std::array<QLabel *, 6> LabLEDs;
+    QLabel *LabIntervall;
+    QPushButton *BtnOptStart;
+    // Popup of the time table and the triangle.
+    QAction *Tabelletesten1, *Zeileeinfgen1, *Zeilelschen1, *Zeilekopieren1, *Spaltefllen1, *Linienfarbe1,
+        *Hintergrundfarbe1;
+    int PopupTarget = 0;   // 1 power table, 2 time table, 3 triangle, 0 other
+
+    // The station's data.
+    int ChannelCount = OptiChannels;
+    int RelayCount = 6;
+    QChar RelayDigit = QLatin1Char('6');
+    int Interval = 900;
+    double PeriodFactor = 0.25;
+    std::array<QString, OptiChannels> ChannelNames;
+    std::array<QString, OptiChannels> ChannelUnits;
+    std::array<float, OptiChannels> PowerFactors{};
+    TSpeziStringList PList, HList;   // index = programme number
+    bool PListReceived = false;      // in the reply being read
+
+    // The online display.
+    int OptiChannel = 1;
+    int SavedPage = 1;               // 1-based; negative while the display ran
+    bool Online = false;
+    int LastSecond = 86400;
+
+    void InitTimeTableRows(int from);
+    void LoadSettingsFromList(const QStringList &lines, QChar sep);
+    // The header of the settings print, before the time table.
+    QStringList PrintHeaderLines() const;
+    void PrintTo(QPrinter &printer);
+
+    void SaveState(int number) const override;
+    void RestoreState(int number) override;
+
+    void BtnOptStartClick();
+    void OnlineReply(const OnlineSample &sample);
+    void LstgDreieck1MouseDown(int x, int y);
+    void Linienfarbe1Click();
+    void Hintergrundfarbe1Click();
+    void OptiPopup(int target);
+    void Zeileeinfgen1Click();
+    void Zeilelschen1Click();
+    void Zeilekopieren1Click();
+    void Spaltefllen1Click();
+    void GroupZuschaltClick();
+    void EditOptKanaChange();
+    void BtnSaveClick();
+    void SetRelayLed(int index, const QColor &colour);
+
+protected:
+    void WMPollReply(const QStringList &lines) override;
+    void WMFocusPage(int index) override;
+    int FileDialogTextId(const QWidget *) const override { return OptiTextId::Files; }
+    void LoadPageFile(QWidget *page, const QString &file) override;
+    void PrintPage(QWidget *page) override;
+    void ApplyWindowTexts() override;
+    void ZeroAll() override;
+    void StationIdentified() override;
+    void LoadFinished(bool writeAllowed) override;
+    void TargetChanged() override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildParameterPage();
+    void BuildMessagePage();
+    void BuildTrianglePage();
+    void BuildPopup();
+    void SetupTables();
+    void ModelRead();
+    void QueueParameterSteps();
+    bool ReadLine(const CommandRecord &head, int index, const QString &line);
+    void ReadFields(int step, const QString &line);
+    QString ChannelLabel(int channel) const;
+    bool ChooseColour(QColor &colour);
+    void StopOnline();
+
+    GridCommands *m_zeitCommands;
+};
