@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "IniFile.h"
 #include "LstgDreieck.h"
+#include "OptiAnalyse.h"
 #include "ParaGrid.h"
 #include "StationIdent.h"
 
@@ -131,8 +132,6 @@ void TOptiUpDown::Step(int delta)
 
 TOptiForm::TOptiForm(ChildHost &host) : TStationForm(host, T::Caption, T::HelpContext, true)
 {
-    ChannelNames.fill(QString());
-    ChannelUnits.fill(QString());
     BuildParameterPage();
     BuildMessagePage();
     BuildTrianglePage();
@@ -147,6 +146,8 @@ TOptiForm::TOptiForm(ChildHost &host) : TStationForm(host, T::Caption, T::HelpCo
     }
     BuildPopup();
     SetupTables();
+    Opti.TableLeist = TableLeist;
+    Opti.TableZeit = TableZeit;
 
     StationSteps &s = Steps();
     s.SetTable({{.Keyword = "whoami"}, {.Keyword = "aa:dirn_,"}, {.Keyword = "itv#"}, {.Keyword = "pfaktor## **"},
@@ -161,7 +162,7 @@ TOptiForm::TOptiForm(ChildHost &host) : TStationForm(host, T::Caption, T::HelpCo
     using namespace StationTextId;
     // The third button loads the example; send and print are the window's own.
     SetToolBar({{Load, [this] { BtnLoadClick(); }},
-                {Send, [this] { TStationForm::BtnSendClick(); }},
+                {Send, [this] { BtnSendClick(); }},
                 {Save, [this] { BtnSaveClick(); }},
                 {Print, [this] { TStationForm::BtnPrintClick(); }},
                 {Close, [this] { BtnCloseClick(); }},
@@ -240,8 +241,10 @@ void TOptiForm::BuildMessagePage()
     for (QLabel *label : {LabAbschalt, LabZuschalt, LabEdit1, LabEdit2, LabEdit3, LabEdit4, LabGlatt, LabAnderer,
                           BspAbschalt, BspZuschalt})
         label->setTextFormat(Qt::PlainText);
-    for (QLabel *label : {BspAbschalt, BspZuschalt})
+    for (QLabel *label : {BspAbschalt, BspZuschalt}) {
         label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+    }
 
     auto *checks = new QVBoxLayout;
     for (QWidget *control : std::initializer_list<QWidget *>{CheckZeit, CheckRelay, CheckPMom})
@@ -329,7 +332,7 @@ void TOptiForm::BuildPopup()
         connect(action, &QAction::triggered, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
         return action;
     };
-    Tabelletesten1 = PopupMenu1->addAction(QString());
+    Tabelletesten1 = item(&TOptiForm::Tabelletesten1Click);
     PopupMenu1->addSeparator();
     Zeileeinfgen1 = item(&TOptiForm::Zeileeinfgen1Click);
     Zeilelschen1 = item(&TOptiForm::Zeilelschen1Click);
@@ -373,7 +376,7 @@ void TOptiForm::SetupTables()
                           QString());
     TableZeit->SetRowCount(2);
     TableZeit->SetEditing(false);
-    InitTimeTableRows(1);
+    InitTimeTableRows(*TableZeit, 1);
 }
 
 void TOptiForm::ApplyWindowTexts()
@@ -440,17 +443,6 @@ void TOptiForm::ApplyWindowTexts()
     EditOptKanaChange();
 }
 
-void TOptiForm::InitTimeTableRows(int from)
-{
-    for (int row = std::max(from, 1); row < TableZeit->RowCount(); ++row) {
-        TableZeit->SetCell(0, row, QString::number(row) + QLatin1Char('.'));
-        TableZeit->SetCell(1, row, QStringLiteral("0"));
-        TableZeit->SetCell(2, row, QStringLiteral("00:00"));
-        TableZeit->SetCell(3, row, QStringLiteral("0"));
-        TableZeit->SetCell(4, row, QString());
-    }
-}
-
 // The station's data after the identification, in step order.
 void TOptiForm::QueueParameterSteps()
 {
@@ -463,25 +455,25 @@ void TOptiForm::ModelRead()
 {
     const size_t model = size_t(std::clamp(Steps().ModelIndex, 0, ModelCount - 1));
     if (MaxChannels.at(model) > 0)
-        ChannelCount = std::min(MaxChannels.at(model), OptiChannels);
-    RelayCount = MaxRelays.at(model) == 6 ? 6 : 4;
-    RelayDigit = QLatin1Char(RelayCount == 6 ? '6' : '4');
+        Opti.ChannelCount = std::min(MaxChannels.at(model), OptiChannels);
+    Opti.RelayCount = MaxRelays.at(model) == 6 ? 6 : 4;
+    const int relays = Opti.RelayCount;
     std::vector<TParaTabStyle> styles;
-    for (int col = 0; col <= RelayCount; ++col)
+    for (int col = 0; col <= relays; ++col)
         styles.push_back(TableLeist->Style(std::min(col, TableLeist->ColCount() - 1)));
-    for (int col = 0; col <= RelayCount; ++col)
+    for (int col = 0; col <= relays; ++col)
         styles.at(size_t(col)).CaptionId = T::RelayColumns + col;
     TableLeist->SetColumns(styles, TableLeist->Title);
-    for (int col = 0; col <= RelayCount; ++col)
+    for (int col = 0; col <= relays; ++col)
         TableLeist->SetColumnStyle(col, CaptionText(T::RelayColumns + col), styles.at(size_t(col)));
     TableLeist->SetCell(0, 0, QString());
     TableLeist->FitColumnWidths();
     for (size_t i = 4; i < Shapes.size(); ++i) {
-        Shapes.at(i)->setVisible(RelayCount == 6);
-        LabLEDs.at(i)->setVisible(RelayCount == 6);
+        Shapes.at(i)->setVisible(relays == 6);
+        LabLEDs.at(i)->setVisible(relays == 6);
     }
-    UpDownOptKan->Max = ChannelCount;
-    UpDownAnderer->Max = ChannelCount;
+    UpDownOptKan->Max = Opti.ChannelCount;
+    UpDownAnderer->Max = Opti.ChannelCount;
 }
 
 void TOptiForm::ZeroAll()
@@ -500,8 +492,8 @@ void TOptiForm::TargetChanged()
 {
     PageControl1->setCurrentIndex(0);
     SavedPage = 1;
-    PList.clear();
-    HList.clear();
+    Opti.PList.clear();
+    Opti.HList.clear();
 }
 
 bool TOptiForm::ReadLine(const CommandRecord &head, int, const QString &line)
@@ -509,9 +501,9 @@ bool TOptiForm::ReadLine(const CommandRecord &head, int, const QString &line)
     switch (head.Step) {
     case OptiStep::Interval:
         if (const std::optional<int> seconds = IntervalOf(line)) {
-            Interval = *seconds;
-            PeriodFactor = Interval / 3600.0;
-            LstgDreieck1->SetIntervall(Interval);
+            Opti.Interval = *seconds;
+            Opti.PeriodFactor = Opti.Interval / 3600.0;
+            LstgDreieck1->SetIntervall(Opti.Interval);
         } else {
             ShowError(FormatText(CaptionText(T::IntervalRange),
                                  {QString::number(MinInterval), QString::number(MaxInterval)}));
@@ -524,25 +516,21 @@ bool TOptiForm::ReadLine(const CommandRecord &head, int, const QString &line)
         break;
     case OptiStep::RelayNames: {
         const QStringList names = line.split(QLatin1Char(';'));
-        for (int j = 0; j < std::min(int(names.size()), RelayCount); ++j) {
+        for (int j = 0; j < std::min(int(names.size()), Opti.RelayCount); ++j) {
             TableLeist->SetCell(j + 1, 1, names.at(j));
             LabLEDs.at(size_t(j))->setText(names.at(j));
         }
-        for (int j = 0; j < RelayCount; ++j)
+        for (int j = 0; j < Opti.RelayCount; ++j)
             Shapes.at(size_t(j))->SetBrush(LedReady);
         break;
     }
     case OptiStep::HList:
-        HList.append(StripChars(AfterCharOrEmpty(line, QLatin1Char('=')), QStringLiteral(" '")));
+        AddProgrammeListLine(Opti.HList, line, false);
         break;
-    case OptiStep::PList: {
-        const QString text = AfterCharOrEmpty(line, QLatin1Char('='));
-        const bool messages = line.startsWith(QLatin1String("P 17")) || line.startsWith(QLatin1String("P 18"));
-        PList.append(messages ? StripCharsOutsideQuotes(text, QStringLiteral(" '"))
-                              : StripChars(text, QStringLiteral(" '")));
+    case OptiStep::PList:
+        AddProgrammeListLine(Opti.PList, line, true);
         PListReceived = true;
         break;
-    }
     case OptiStep::ExampleShedding:
     case OptiStep::ExampleReconnection: {
         QLabel *label = head.Step == OptiStep::ExampleShedding ? BspAbschalt : BspZuschalt;
@@ -564,14 +552,14 @@ void TOptiForm::ReadFields(int step, const QString &line)
     for (int j = 0; j < std::min(int(fields.size()), OptiChannels); ++j) {
         const QString &field = fields.at(j);
         if (step == OptiStep::Factors)
-            PowerFactors.at(size_t(j)) = TextToSingle(field);
+            Opti.Factors.at(size_t(j)) = TextToSingle(field);
         else if (step == OptiStep::Names)
-            ChannelNames.at(size_t(j)) = field.left(8);
+            Opti.ChannelNames.at(size_t(j)) = field.left(8);
         else
-            ChannelUnits.at(size_t(j)) = field.left(4);
+            Opti.Units.at(size_t(j)) = field.left(4);
     }
     if (step == OptiStep::Units)
-        LabOptKan->setText((ChannelNames.at(0) + QLatin1Char('/') + ChannelUnits.at(0)).left(13));
+        LabOptKan->setText((Opti.ChannelNames.at(0) + QLatin1Char('/') + Opti.Units.at(0)).left(13));
 }
 
 void TOptiForm::LoadFinished(bool writeAllowed)
@@ -579,13 +567,152 @@ void TOptiForm::LoadFinished(bool writeAllowed)
     if (!writeAllowed)
         return;
     ShowError(CaptionText(T::Ready));
+    if (PListReceived)
+        AnalyseProgrammes();
+}
+
+// The mirrors of the controls
+
+void TOptiForm::ControlsToSettings()
+{
+    Opti.EditOptKana = EditOptKana->text();
+    Opti.EditSperr = EditSperr->text();
+    Opti.CheckRota = CheckRota->isChecked();
+    Opti.GroupZuschalt = std::max(RadioIndex(GroupZuschalt), 0);
+    Opti.GroupMeld = std::max(RadioIndex(GroupMeld), 0);
+    Opti.CheckZeit = CheckZeit->isChecked();
+    Opti.CheckRelay = CheckRelay->isChecked();
+    Opti.CheckPMom = CheckPMom->isChecked();
+    Opti.Edit1 = Edit1->text();
+    Opti.Edit2 = Edit2->text();
+    Opti.Edit3 = Edit3->text();
+    Opti.Edit4 = Edit4->text();
+    Opti.CheckGlatt = CheckGlatt->isChecked();
+    Opti.EditGlatt = EditGlatt->text();
+    Opti.ZahlCheck = ZahlCheck->isChecked();
+    Opti.EditAnderer = EditAnderer->text();
+}
+
+void TOptiForm::SettingsToControls()
+{
+    EditOptKana->setText(Opti.EditOptKana);
+    EditSperr->setText(Opti.EditSperr);
+    CheckRota->setChecked(Opti.CheckRota);
+    SetRadioIndex(GroupZuschalt, Opti.GroupZuschalt);
+    SetRadioIndex(GroupMeld, Opti.GroupMeld);
+    CheckZeit->setChecked(Opti.CheckZeit);
+    CheckRelay->setChecked(Opti.CheckRelay);
+    CheckPMom->setChecked(Opti.CheckPMom);
+    Edit1->setText(Opti.Edit1);
+    Edit2->setText(Opti.Edit2);
+    Edit3->setText(Opti.Edit3);
+    Edit4->setText(Opti.Edit4);
+    CheckGlatt->setChecked(Opti.CheckGlatt);
+    EditGlatt->setText(Opti.EditGlatt);
+    ZahlCheck->setChecked(Opti.ZahlCheck);
+    EditAnderer->setText(Opti.EditAnderer);
+    GroupZuschaltClick();
+}
+
+// The programmes
+
+void TOptiForm::ShowCheck(const TimeTableCheck &check)
+{
+    if (check.Rejected == 0) {
+        LabZeit->setText(CaptionText(T::TimeTable));
+        LabZeit->setStyleSheet(QStringLiteral("color: black"));
+        return;
+    }
+    LabZeit->setText(FormatText(CaptionText(T::BadRowsFrom), {QString::number(check.Count + 1)}));
+    LabZeit->setStyleSheet(QStringLiteral("color: red"));
+    TableZeit->SetCurrentCell(1, check.Count + 1);
+}
+
+void TOptiForm::CheckTimeTable()
+{
+    ShowCheck(::CheckTimeTable(*TableZeit, Opti.TimeEntries));
+}
+
+void TOptiForm::AnalyseProgrammes()
+{
+    ControlsToSettings();
+    const AnalyseResult result = ::AnalyseProgrammes(Opti);
+    SettingsToControls();
+    ShowCheck(result.Check);
+    if (!result.Failure.isEmpty()) {
+        ShowError(result.Failure);
+        PageControl1->setCurrentIndex(result.ActivePage);
+        return;
+    }
+    if (SavedPage < 1 && !Online)
+        BtnOptStartClick();
+    PageControl1->setCurrentIndex(std::clamp(std::abs(SavedPage) - 1, 0, OptiPages - 1));
+}
+
+void TOptiForm::BtnSendClick()
+{
+    // The online display's replies go on; the flag no longer says it runs.
+    Online = false;
+    ControlsToSettings();
+    const ProgrammeResult result = GenerateProgrammes(Opti);
+    ShowCheck(result.Check);
+    if (Opti.PFaktor > 0)
+        LstgDreieck1->SetPFaktor(Opti.PFaktor);
+    if (result.TextId != 0) {
+        ShowError(FormatText(CaptionText(result.TextId), result.Args));
+        return;
+    }
+    StationSteps &s = Steps();
+    const bool idle = s.StepList.isEmpty();
+    for (const QString &line : result.Lines)
+        s.QueueStep(OptiStep::Programme, line);
+    if (idle) {
+        SendQueueHead();
+    } else {
+        s.StepTotal = s.StepList.Count();
+        SetToolbarState(ToolbarState::Busy);
+    }
+}
+
+// A step of its own text; sent at once when no other is in flight.
+void TOptiForm::QueueAndSend(const QString &text, int step)
+{
+    StationSteps &s = Steps();
+    s.QueueStep(step, text);
+    s.StepTotal = s.StepList.Count();
+    if (s.StepList.Count() == 1)
+        SendQueueHead();
+}
+
+void TOptiForm::QueueExample(bool shedding)
+{
+    // The station prints the message: only with the write right.
+    if (!Steps().WriteAllowed())
+        return;
+    ControlsToSettings();
+    const ProgrammeResult result = ExampleMessage(Opti, shedding);
+    if (result.TextId != 0 || result.Lines.isEmpty()) {
+        ShowError(CaptionText(result.TextId != 0 ? result.TextId : SharedTextId::ProcessingFailed));
+        return;
+    }
+    QueueAndSend(result.Lines.constFirst(), shedding ? OptiStep::ExampleShedding : OptiStep::ExampleReconnection);
+}
+
+void TOptiForm::BspAbschaltClick()
+{
+    QueueExample(true);
+}
+
+void TOptiForm::BspZuschaltClick()
+{
+    QueueExample(false);
 }
 
 QString TOptiForm::ChannelLabel(int channel) const
 {
-    if (channel < 1 || channel > ChannelCount || channel > OptiChannels)
+    if (channel < 1 || channel > Opti.ChannelCount || channel > OptiChannels)
         return QStringLiteral("/");
-    return ChannelNames.at(size_t(channel - 1)) + QLatin1Char('/') + ChannelUnits.at(size_t(channel - 1));
+    return Opti.ChannelNames.at(size_t(channel - 1)) + QLatin1Char('/') + Opti.Units.at(size_t(channel - 1));
 }
 
 void TOptiForm::EditOptKanaChange()
@@ -661,11 +788,11 @@ void TOptiForm::BtnOptStartClick()
         StopOnline();
         return;
     }
-    OptiChannel = UpDownOptKan->Position();
-    StartPolling(StationCommand(OnlineCommand(OptiChannel), Steps().TargetStation), OnlinePeriodMs);
+    Opti.OptKanal = UpDownOptKan->Position();
+    StartPolling(StationCommand(OnlineCommand(Opti.OptKanal), Steps().TargetStation), OnlinePeriodMs);
     const std::vector<float> zeros = Zeros();
     LstgDreieck1->SetPreviousCurve(zeros, false);
-    LstgDreieck1->SetCurrentCurve(zeros, 0, uint8_t(std::clamp(OptiChannel, 0, 255)), 1, false);
+    LstgDreieck1->SetCurrentCurve(zeros, 0, uint8_t(std::clamp(Opti.OptKanal, 0, 255)), 1, false);
     LastSecond = 86400;
     Online = true;
     BtnOptStart->setText(QStringLiteral("Stop"));
@@ -683,7 +810,7 @@ void TOptiForm::WMPollReply(const QStringList &lines)
     QStringList reply = lines;
     if (!reply.isEmpty() && reply.first().isEmpty())
         reply.removeFirst();
-    if (const std::optional<OnlineSample> sample = ParseOnlineReply(reply, PeriodFactor))
+    if (const std::optional<OnlineSample> sample = ParseOnlineReply(reply, Opti.PeriodFactor))
         OnlineReply(*sample);
 }
 
@@ -696,24 +823,25 @@ void TOptiForm::SetRelayLed(int index, const QColor &colour)
 void TOptiForm::OnlineReply(const OnlineSample &sample)
 {
     LabIntervall->setText(FormatText(CaptionText(T::PeriodSecond), {QString::number(sample.second)}));
-    for (int k = 0; k < std::min(RelayCount, int(sample.relays.size())); ++k)
+    for (int k = 0; k < std::min(Opti.RelayCount, int(sample.relays.size())); ++k)
         SetRelayLed(k, sample.relays.at(k) == QLatin1Char('1') ? LedOn : LedOff);
     if (LastSecond > sample.second) {
-        LstgDreieck1->SetOptKanal(OptiChannel);
+        const int channel = Opti.OptKanal;
+        LstgDreieck1->SetOptKanal(channel);
         const OnlineScale scale = ScaleFor(sample.ordered, LstgDreieck1->YMax());
         LstgDreieck1->SetYMax(scale.yMax);
         LstgDreieck1->SetScaleStep(scale.step);
-        if (OptiChannel >= 1 && OptiChannel <= OptiChannels) {
-            LstgDreieck1->SetBezeichner(ChannelNames.at(size_t(OptiChannel - 1)));
-            LstgDreieck1->SetEinheit(ChannelUnits.at(size_t(OptiChannel - 1)));
+        if (channel >= 1 && channel <= OptiChannels) {
+            LstgDreieck1->SetBezeichner(Opti.ChannelNames.at(size_t(channel - 1)));
+            LstgDreieck1->SetEinheit(Opti.Units.at(size_t(channel - 1)));
         }
         LstgDreieck1->NewPeriod(true);
-        LstgDreieck1->SetCurrentCurve(Zeros(), float(sample.energy), uint8_t(std::clamp(OptiChannel, 0, 255)), 1,
+        LstgDreieck1->SetCurrentCurve(Zeros(), float(sample.energy), uint8_t(std::clamp(Opti.OptKanal, 0, 255)), 1,
                                       true);
     }
     if (LstgDreieck1->Bestellt() != sample.ordered)
         LstgDreieck1->SetBestellt(sample.ordered);
-    LstgDreieck1->SetTrendLstg(TrendPower(sample, Interval, PeriodFactor));
+    LstgDreieck1->SetTrendLstg(TrendPower(sample, Opti.Interval, Opti.PeriodFactor));
     LstgDreieck1->AddSample(sample.second, float(sample.energy));
     LastSecond = sample.second;
 }
@@ -763,6 +891,10 @@ void TOptiForm::Hintergrundfarbe1Click()
 
 bool TOptiForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == BspAbschalt || watched == BspZuschalt) && event->type() == QEvent::MouseButtonPress) {
+        Guard([this, watched] { watched == BspAbschalt ? BspAbschaltClick() : BspZuschaltClick(); });
+        return true;
+    }
     if (watched == LstgDreieck1 && event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
@@ -783,6 +915,12 @@ void TOptiForm::OptiPopup(int target)
         action->setEnabled(table);
     for (QAction *action : {Linienfarbe1, Hintergrundfarbe1})
         action->setEnabled(triangle);
+}
+
+void TOptiForm::Tabelletesten1Click()
+{
+    if (PopupTarget == 2)
+        CheckTimeTable();
 }
 
 void TOptiForm::Zeileeinfgen1Click()
@@ -829,37 +967,36 @@ void TOptiForm::Spaltefllen1Click()
 void TOptiForm::LoadSettingsFromList(const QStringList &lines, QChar sep)
 {
     TableZeit->SetRowCount(2);
-    const auto intOf = [](const QString &text, int def) { return int(std::clamp<int64_t>(SettingToInt(text, def), INT32_MIN, INT32_MAX)); };
     for (int number = 0; number < lines.size(); ++number) {
         const QString &line = lines.at(number);
         const QStringList fields = line.split(sep);
         const auto has = [&fields](int index) { return index < fields.size(); };
         if (number == 0) {
             if (has(1))
-                EditOptKana->setText(QString::number(intOf(fields.at(1), 1)));
+                EditOptKana->setText(QString::number(StrToIntDef(fields.at(1), 1)));
             if (has(2))
                 EditSperr->setText(fields.at(2));
             if (has(3))
-                CheckGlatt->setChecked(intOf(fields.at(3), 0) != 0);
+                CheckGlatt->setChecked(StrToIntDef(fields.at(3), 0) != 0);
             if (has(4))
                 EditGlatt->setText(fields.at(4));
             if (has(5))
-                ZahlCheck->setChecked(intOf(fields.at(5), 0) != 0);
+                ZahlCheck->setChecked(StrToIntDef(fields.at(5), 0) != 0);
             if (has(6))
                 EditAnderer->setText(fields.at(6));
             if (has(7))
-                CheckRota->setChecked(intOf(fields.at(7), 0) != 0);
+                CheckRota->setChecked(StrToIntDef(fields.at(7), 0) != 0);
             if (has(8))
-                SetRadioIndex(GroupZuschalt, intOf(fields.at(8), 2));
+                SetRadioIndex(GroupZuschalt, StrToIntDef(fields.at(8), 2));
         } else if (number == 1) {
             if (has(0))
-                SetRadioIndex(GroupMeld, intOf(fields.at(0), 0));
+                SetRadioIndex(GroupMeld, StrToIntDef(fields.at(0), 0));
             if (has(1))
-                CheckZeit->setChecked(intOf(fields.at(1), 0) != 0);
+                CheckZeit->setChecked(StrToIntDef(fields.at(1), 0) != 0);
             if (has(2))
-                CheckRelay->setChecked(intOf(fields.at(2), 0) != 0);
+                CheckRelay->setChecked(StrToIntDef(fields.at(2), 0) != 0);
             if (has(3))
-                CheckPMom->setChecked(intOf(fields.at(3), 0) != 0);
+                CheckPMom->setChecked(StrToIntDef(fields.at(3), 0) != 0);
             QLineEdit *const edits[] = {Edit1, Edit2, Edit3, Edit4};
             for (int i = 0; i < 4; ++i)
                 if (has(4 + i))
@@ -888,6 +1025,7 @@ void TOptiForm::LoadPageFile(QWidget *, const QString &file)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     LoadSettingsFromList(lines, QLatin1Char('\t'));
+    CheckTimeTable();
 }
 
 void TOptiForm::BtnSaveClick()
@@ -896,6 +1034,7 @@ void TOptiForm::BtnSaveClick()
     ComboBox1->addItems(QString::fromLatin1(OptiExampleStations).split(QLatin1Char(';')));
     ComboBox1->setCurrentIndex(0);
     LoadSettingsFromList(OptiExampleLines, QLatin1Char(';'));
+    CheckTimeTable();
 }
 
 // Print

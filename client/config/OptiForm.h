@@ -7,6 +7,7 @@
 #include "Desktop.h"
 #include "OXAunit.h"
 #include "OptiFormData.h"
+#include "OptiProgramme.h"
 #include "StationForm.h"
 
 #include <QColor>
@@ -83,25 +84,23 @@ public:
         *Hintergrundfarbe1;
     int PopupTarget = 0;   // 1 power table, 2 time table, 3 triangle, 0 other
 
-    // The station's data.
-    int ChannelCount = OptiChannels;
-    int RelayCount = 6;
-    QChar RelayDigit = QLatin1Char('6');
-    int Interval = 900;
-    double PeriodFactor = 0.25;
-    std::array<QString, OptiChannels> ChannelNames;
-    std::array<QString, OptiChannels> ChannelUnits;
-    std::array<float, OptiChannels> PowerFactors{};
-    TSpeziStringList PList, HList;   // index = programme number
+    // What the programmes are made of and read back into: the station's data, the tables and
+    // mirrors of the controls (ControlsToSettings, SettingsToControls).
+    OptiSettings Opti;
     bool PListReceived = false;      // in the reply being read
 
     // The online display.
-    int OptiChannel = 1;
     int SavedPage = 1;               // 1-based; negative while the display ran
     bool Online = false;
     int LastSecond = 86400;
 
-    void InitTimeTableRows(int from);
+    void ControlsToSettings();
+    void SettingsToControls();
+    void CheckTimeTable();
+    void AnalyseProgrammes();
+    void BtnSendClick();
+    void BspAbschaltClick();
+    void BspZuschaltClick();
     void LoadSettingsFromList(const QStringList &lines, QChar sep);
     // The header of the settings print, before the time table.
     QStringList PrintHeaderLines() const;
@@ -116,6 +115,7 @@ public:
     void Linienfarbe1Click();
     void Hintergrundfarbe1Click();
     void OptiPopup(int target);
+    void Tabelletesten1Click();
     void Zeileeinfgen1Click();
     void Zeilelschen1Click();
     void Zeilekopieren1Click();
@@ -152,6 +152,9 @@ private:
     QString ChannelLabel(int channel) const;
     bool ChooseColour(QColor &colour);
     void StopOnline();
+    void ShowCheck(const TimeTableCheck &check);
+    void QueueAndSend(const QString &text, int step);
+    void QueueExample(bool shedding);
 
     GridCommands *m_zeitCommands;
 };

@@ -40,15 +40,11 @@ int Checked(const QGroupBox *group)
 class OptiWindowTest : public StationWindowFixture
 {
 protected:
-    void SetUp() override
+    // Programme lists of the station's own.
+    void Lists(const QStringList &h, const QStringList &p)
     {
-        StationWindowFixture::SetUp();
-        server.model.addCommand("hlist", [](StationModel &, SimStation &, const QString &) {
-            return QStringList{"H1='zeit*_-, a10'", "H2=''"};
-        });
-        server.model.addCommand("plist", [](StationModel &, SimStation &, const QString &) {
-            return QStringList{"P0='itv#-, sync/'", "P 17='a10=., !-- \"x y\"'"};
-        });
+        server.model.addCommand("hlist", [h](StationModel &, SimStation &, const QString &) { return h; });
+        server.model.addCommand("plist", [p](StationModel &, SimStation &, const QString &) { return p; });
     }
     TOptiForm *Opti() { return OpenLoaded<TOptiForm>(&MainMenuItems::Optimierung); }
     SimStation &A1() { return *server.model.find(2); }
@@ -73,6 +69,7 @@ protected:
 
 TEST_F(OptiWindowTest, TheMenuItemReadsTheStationIntoTheWindow)
 {
+    Lists({"H1='zeit*_-, a10'", "H2=''"}, {"P0='itv#-, sync/'", "P 17='a10=., !-- \"x y\"'"});
     TOptiForm *w = Opti();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(server.requests,
@@ -81,13 +78,13 @@ TEST_F(OptiWindowTest, TheMenuItemReadsTheStationIntoTheWindow)
     EXPECT_EQ(w->windowTitle(), "Parametrierung OXAopt");
     EXPECT_EQ(w->PageControl1->count(), 3);
     EXPECT_EQ(w->PageControl1->tabText(2), "Dreieck");
-    EXPECT_EQ(w->Interval, 900);
-    EXPECT_DOUBLE_EQ(w->PeriodFactor, 0.25);
+    EXPECT_EQ(w->Opti.Interval, 900);
+    EXPECT_DOUBLE_EQ(w->Opti.PeriodFactor, 0.25);
     EXPECT_EQ(w->LstgDreieck1->Intervall(), 900);
-    EXPECT_EQ(w->ChannelCount, 64);
-    EXPECT_EQ(w->ChannelNames.at(1), "Kessel");
-    EXPECT_EQ(w->ChannelUnits.at(2), "m3/h");
-    EXPECT_FLOAT_EQ(w->PowerFactors.at(63), 1);
+    EXPECT_EQ(w->Opti.ChannelCount, 64);
+    EXPECT_EQ(w->Opti.ChannelNames.at(1), "Kessel");
+    EXPECT_EQ(w->Opti.Units.at(2), "m3/h");
+    EXPECT_FLOAT_EQ(w->Opti.Factors.at(63), 1);
     EXPECT_EQ(w->LabOptKan->text(), "Netz/kW");
     w->EditOptKana->setText("K3");
     EXPECT_EQ(w->LabOptKan->text(), "Pumpe/m3/h");
@@ -106,13 +103,75 @@ TEST_F(OptiWindowTest, TheMenuItemReadsTheStationIntoTheWindow)
     EXPECT_EQ(Row(w->TableZeit, 1), QStringList({"1.", "0", "00:00", "0", ""}));
     EXPECT_EQ(w->TableZeit->DisplayText(1, 1), "Mo-So");
 
-    // The programme lists: blanks and apostrophes gone, inside quotes kept for P17 and P18.
-    EXPECT_EQ(w->HList, QStringList({"zeit*_-,a10", ""}));
-    EXPECT_EQ(w->PList, QStringList({"itv#-,sync/", "a10=.,!--\"x y\""}));
+    // The programme lists by number: blanks and apostrophes gone, inside quotes kept for P 17.
+    ASSERT_EQ(w->Opti.HList.size(), 3);
+    EXPECT_EQ(w->Opti.HList.at(1), "zeit*_-,a10");
+    ASSERT_EQ(w->Opti.PList.size(), 18);
+    EXPECT_EQ(w->Opti.PList.at(0), "itv#-,sync/");
+    EXPECT_EQ(w->Opti.PList.at(17), "a10=.,!--\"x y\"");
 
     // Ready with the write right: send enabled, the ready text shown.
     EXPECT_TRUE(w->TBtn15->isEnabled());
     EXPECT_TRUE(WaitFor([this] { return answers.seen.contains("Die Parameter wurden gelesen."); }));
+}
+
+TEST_F(OptiWindowTest, SentProgrammesReadBackIntoTheNextWindow)
+{
+    TOptiForm *flow = Opti();
+    ASSERT_NE(flow, nullptr);
+    flow->BtnSaveClick();
+    // The example's K3 is a flow in m3/h: the programmes would compare it with kW.
+    flow->TBtn15->trigger();
+    EXPECT_TRUE(WaitFor([this] { return answers.seen.filter("passt nicht").size() == 1; }));
+    EXPECT_TRUE(flow->Steps().StepList.isEmpty());
+
+    A1().params["PEINH"] = std::vector<QString>(64, "kW");
+    TOptiForm *w = Opti();
+    ASSERT_NE(w, nullptr);
+    w->BtnSaveClick();
+    const int first = int(server.requests.size());
+    w->TBtn15->trigger();
+    ASSERT_TRUE(WaitFor([w] { return Idle(w); }, 20000));
+    const QStringList sent = Since(first);
+    ASSERT_FALSE(sent.isEmpty()) << answers.seen.join('|').toStdString();
+    EXPECT_TRUE(sent.first().startsWith("A1: P0='itv#-,sync/,")) << sent.first().toStdString();
+    EXPECT_TRUE(sent.last().startsWith("A1: H17=")) << sent.last().toStdString();
+    EXPECT_EQ(w->Opti.OptKanal, 1);
+
+    TOptiForm *back = Opti();
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, w);
+    for (int row = 2; row <= 5; ++row)
+        for (int col = 1; col <= 2; ++col)
+            EXPECT_EQ(ClassifyThresholdCell(back->TableLeist->GetCell(col, row)) == 0
+                          ? QString::number(TextToSingle(back->TableLeist->GetCell(col, row)))
+                          : back->TableLeist->GetCell(col, row),
+                      w->TableLeist->GetCell(col, row)) << row << "/" << col;
+    ASSERT_EQ(back->TableZeit->RowCount(), w->TableZeit->RowCount());
+    for (int row = 1; row < w->TableZeit->RowCount(); ++row)
+        EXPECT_EQ(Row(back->TableZeit, row), Row(w->TableZeit, row)) << row;
+    EXPECT_EQ(back->CheckRota->isChecked(), w->CheckRota->isChecked());
+    EXPECT_EQ(Checked(back->GroupZuschalt), Checked(w->GroupZuschalt));
+    EXPECT_EQ(back->Edit1->text(), "EIN");
+    EXPECT_EQ(back->PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(back->Online);
+    // A window saved with the online display on the triangle page starts it again after reading.
+    back->SavedPage = -3;
+    back->AnalyseProgrammes();
+    EXPECT_EQ(back->PageControl1->currentIndex(), 2);
+    EXPECT_TRUE(back->Online);
+    EXPECT_TRUE(back->Polling());
+    back->BtnOptStartClick();
+
+    // The example label: the station prints the shedding message once; its reply is shown.
+    const int examples = int(server.requests.size());
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(back->BspAbschalt, &click);
+    ASSERT_TRUE(WaitFor([back] { return Idle(back); }, 20000));
+    ASSERT_EQ(Since(examples).size(), 1);
+    EXPECT_TRUE(Since(examples).first().contains(" EIN ")) << Since(examples).first().toStdString();
+    EXPECT_TRUE(back->BspAbschalt->text().startsWith("Beispiel Abschaltung: ")) << back->BspAbschalt->text().toStdString();
 }
 
 TEST_F(OptiWindowTest, AnotherStationWithFourRelaysKeepsTheChannelsItDoesNotName)
@@ -128,12 +187,12 @@ TEST_F(OptiWindowTest, AnotherStationWithFourRelaysKeepsTheChannelsItDoesNotName
     EXPECT_TRUE(w->Shapes.at(4)->isHidden());
     EXPECT_TRUE(w->LabLEDs.at(5)->isHidden());
     EXPECT_FALSE(w->Shapes.at(3)->isHidden());
-    EXPECT_EQ(w->RelayCount, 4);
-    EXPECT_EQ(w->ChannelCount, 32);
-    EXPECT_EQ(w->ChannelUnits.at(0), "MW");
-    EXPECT_EQ(w->ChannelUnits.at(2), "m3/h");   // from A1
-    EXPECT_EQ(w->Interval, 3600);
-    EXPECT_DOUBLE_EQ(w->PeriodFactor, 1);
+    EXPECT_EQ(w->Opti.RelayCount, 4);
+    EXPECT_EQ(w->Opti.ChannelCount, 32);
+    EXPECT_EQ(w->Opti.Units.at(0), "MW");
+    EXPECT_EQ(w->Opti.Units.at(2), "m3/h");   // from A1
+    EXPECT_EQ(w->Opti.Interval, 3600);
+    EXPECT_DOUBLE_EQ(w->Opti.PeriodFactor, 1);
     EXPECT_EQ(w->UpDownOptKan->Max, 32);
 }
 
@@ -152,7 +211,7 @@ TEST_F(OptiWindowTest, AStationChangeDuringTheLoadWaitsForTheReplyInFlight)
     const QStringList after = server.requests.mid(server.requests.indexOf("A1: itv#") + 1);
     EXPECT_EQ(after, QStringList({"B: whoami", "aa:dirn_,B: ver.,B: dirn_,dirn", "B: itv#", "B: pfaktor## **",
                                   "B: kanal## **", "B: PEinh## **", "B: relaisname## **", "B: hlist", "B: plist"}));
-    EXPECT_EQ(w->Interval, 1800);
+    EXPECT_EQ(w->Opti.Interval, 1800);
     EXPECT_EQ(Row(w->TableLeist, 1), QStringList({"Relaisname", "B1", "B2", "B3", "B4"}));
 }
 
@@ -167,11 +226,11 @@ TEST_F(OptiWindowTest, ARefusalEndsTheLoadAndAMessageLineDoesNot)
     EXPECT_EQ(server.requests.mid(2), QStringList({"A1: itv#", "A1: pfaktor## **", "A1: kanal## **",
                                                    "A1: PEinh## **", "A1: relaisname## **"}));
     EXPECT_TRUE(WaitFor([this] { return answers.seen.contains("<<KANAL BELEGT>>"); }));
-    EXPECT_EQ(w->ChannelNames.at(0), "");
-    EXPECT_EQ(w->ChannelUnits.at(0), "kW");
+    EXPECT_EQ(w->Opti.ChannelNames.at(0), "");
+    EXPECT_EQ(w->Opti.Units.at(0), "kW");
     EXPECT_FALSE(w->TBtn15->isEnabled());
     EXPECT_TRUE(w->TBtn19->isEnabled());
-    EXPECT_TRUE(w->PList.isEmpty());
+    EXPECT_TRUE(w->Opti.PList.isEmpty());
 }
 
 TEST_F(OptiWindowTest, TheOnlineDisplayFollowsThePeriodsOfTheStation)
@@ -254,8 +313,15 @@ TEST_F(OptiWindowTest, TheExampleFillsTheWindowAndTheStationList)
     EXPECT_EQ(Row(w->TableLeist, 1).mid(1, 4), QStringList({"Pumpe", "Licht", "Heiz", "Alarm"}));
     EXPECT_EQ(Row(w->TableLeist, 2), QStringList({"Abschaltleistung:", "K2", "K3", "0", "0", "0", "0"}));
     EXPECT_EQ(Row(w->TableLeist, 4), QStringList({"Vorlaufzeit:", "30", "35", "0", "0", "0", "0"}));
+    // The time table sorted by time, day class and condition.
     ASSERT_EQ(w->TableZeit->RowCount(), 8);
-    EXPECT_EQ(Row(w->TableZeit, 4), QStringList({"4.", "2", "07:30", "4500", "1"}));
+    QStringList rows;
+    for (int row = 1; row < 8; ++row)
+        rows << Row(w->TableZeit, row).join('/');
+    EXPECT_EQ(rows, QStringList({"1./0/06:00/7000.00/0", "2./0/06:00/7000.00/1", "3./2/06:00/7000.00/0",
+                                 "4./0/07:30/2500.00/0", "5./2/07:30/4500.00/1", "6./0/12:00/4500.00/0",
+                                 "7./0/18:00/2500.00/0"}));
+    EXPECT_EQ(w->LabZeit->text(), "&Zeittabelle");
 
     // The reconnection order "none" disables the reconnection message.
     RadioGroupItems(w->GroupZuschalt).at(2)->setChecked(true);
@@ -301,9 +367,9 @@ TEST_F(OptiWindowTest, ASettingsFileIsReadInItsCodePage)
     EXPECT_EQ(Row(w->TableLeist, 2).mid(1, 3), QStringList({"K5:120", "7000", "0"}));
     EXPECT_EQ(Row(w->TableLeist, 4).mid(1, 2), QStringList({"30", "0"}));
     ASSERT_EQ(w->TableZeit->RowCount(), 4);
-    EXPECT_EQ(Row(w->TableZeit, 1), QStringList({"1.", "2", "06:00", "7000", ""}));
-    EXPECT_EQ(Row(w->TableZeit, 2), QStringList({"2.", "5", "07:30", "4500", "A5"}));
-    EXPECT_EQ(Row(w->TableZeit, 3), QStringList({"3.", "0", "18:00", "2500", "x"}));
+    EXPECT_EQ(Row(w->TableZeit, 1), QStringList({"1.", "2", "06:00", "7000.00", ""}));
+    EXPECT_EQ(Row(w->TableZeit, 2), QStringList({"2.", "5", "07:30", "4500.00", "A5"}));
+    EXPECT_EQ(Row(w->TableZeit, 3), QStringList({"3.", "0", "18:00", "2500.00", "x"}));
 
     // A file that cannot be read changes nothing and says so.
     answers.fileName = dir.filePath("MISSING.OPT");
@@ -323,15 +389,21 @@ TEST_F(OptiWindowTest, RowsAreInsertedAsCopiesAndDeletedUpToTheLimits)
     w->TableZeit->SetCurrentCell(1, 2);
     w->Zeileeinfgen1Click();
     ASSERT_EQ(w->TableZeit->RowCount(), 9);
-    EXPECT_EQ(Row(w->TableZeit, 3), QStringList({"3.", "0", "06:00", "7000", "1"}));
-    EXPECT_EQ(Row(w->TableZeit, 4), QStringList({"4.", "0", "06:00", "7000", "0"}));
-    EXPECT_EQ(Row(w->TableZeit, 8), QStringList({"8.", "0", "18:00", "2500", "0"}));
+    EXPECT_EQ(Row(w->TableZeit, 3), QStringList({"3.", "0", "06:00", "7000.00", "1"}));
+    EXPECT_EQ(Row(w->TableZeit, 4), QStringList({"4.", "2", "06:00", "7000.00", "0"}));
+    EXPECT_EQ(Row(w->TableZeit, 8), QStringList({"8.", "0", "18:00", "2500.00", "0"}));
+
+    // The copy is a duplicate: the check sorts it out and shows it below in red.
+    w->Tabelletesten1Click();
+    EXPECT_EQ(w->LabZeit->text(), "Ungültige Einträge ab Zeile 8");
+    EXPECT_EQ(w->TableZeit->Row(), 8);
+    EXPECT_EQ(Row(w->TableZeit, 8).mid(1), QStringList({"0", "06:00", "7000.00", "1"}));
 
     w->TableZeit->SetCurrentCell(1, 1);
     w->Zeilelschen1Click();
     ASSERT_EQ(w->TableZeit->RowCount(), 8);
-    EXPECT_EQ(Row(w->TableZeit, 1), QStringList({"1.", "0", "06:00", "7000", "1"}));
-    EXPECT_EQ(Row(w->TableZeit, 7), QStringList({"7.", "0", "18:00", "2500", "0"}));
+    EXPECT_EQ(Row(w->TableZeit, 1), QStringList({"1.", "0", "06:00", "7000.00", "1"}));
+    EXPECT_EQ(Row(w->TableZeit, 7), QStringList({"7.", "0", "06:00", "7000.00", "1"}));
 
     while (w->TableZeit->RowCount() < OptiMaxTimeRows)
         w->Zeileeinfgen1Click();
