@@ -99,25 +99,6 @@ ScriptValue* CombineNumber(ScriptValue*& slot, double d, bool dIsNaN, TokenCode 
     return slot;
 }
 
-// A bounded free list of blocks of one size; blocks of other sizes (derived classes) use the heap.
-template <size_t Size>
-class BlockPool {
-public:
-    void* Take(size_t size) { return size == Size && count ? blocks[--count] : ::operator new(size); }
-    void Give(void* block, size_t size) {
-        if (size == Size && count < kLimit) blocks[count++] = block;
-        else ::operator delete(block);
-    }
-    void Drain() {
-        while (count) ::operator delete(blocks[--count]);
-    }
-
-private:
-    static constexpr size_t kLimit = 256;
-    void* blocks[kLimit];
-    size_t count = 0;
-};
-
 BlockPool<sizeof(PropertyCell)> cellPool;
 BlockPool<sizeof(ArrayObject)> arrayPool;
 

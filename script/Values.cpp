@@ -212,8 +212,16 @@ StringValue* Concat(const ScriptValue* a, const ScriptValue* b) {
     return Concat(textA, textB);
 }
 
+namespace {
+BlockPool<sizeof(StringValue), 65536> stringPool;
+}  // namespace
+
+void* StringValue::operator new(size_t size) { return stringPool.Take(size); }
+void StringValue::operator delete(void* block, size_t size) { stringPool.Give(block, size); }
+
 void DrainNumberPool() {
     while (pooled) delete numberPool[--pooled];
+    stringPool.Drain();
 }
 
 size_t PooledNumbers() { return pooled; }

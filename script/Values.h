@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 namespace qvn {
@@ -138,8 +139,30 @@ public:
     const char* TypeOfName() const override { return "string"; }
     int Compare(const ScriptValue* other) const override;
 
+    // Strings are made and dropped by the thousand (split, concatenation): freed blocks wait in a free list.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
 private:
     std::string text;
+};
+
+// A bounded free list of blocks of one size; blocks of other sizes (derived classes) use the heap.
+template <size_t Size, size_t Limit = 256>
+class BlockPool {
+public:
+    void* Take(size_t size) { return size == Size && count ? blocks[--count] : ::operator new(size); }
+    void Give(void* block, size_t size) {
+        if (size == Size && count < Limit) blocks[count++] = block;
+        else ::operator delete(block);
+    }
+    void Drain() {
+        while (count) ::operator delete(blocks[--count]);
+    }
+
+private:
+    void* blocks[Limit];
+    size_t count = 0;
 };
 
 // Counting.
@@ -172,7 +195,7 @@ StringValue* Concat(const ScriptValue* a, const ScriptValue* b);  // the values'
 size_t TextLength(const ScriptValue* v);
 // Null with textTooLong set: what every maker gives past kMaxStringLength.
 StringValue* TooLong();
-void DrainNumberPool();
+void DrainNumberPool();  // and the blocks of freed strings
 size_t PooledNumbers();
 
 // Number text with 16 significant digits, as "%.16g" prints it.
