@@ -275,6 +275,7 @@ private:
     EvalFrame* Parent(const EvalFrame* f) const;
     bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool Statement(EvalFrame* parent, const ParseNode* node);
+    bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok);
     ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);
     void ReturnWith(ScriptValue* value);
     void Finish(EvalFrame* f, ScriptValue* value);
@@ -491,95 +492,73 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             return true;
         }
         if ((t == TokAssign || t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) &&
-            node->First() && IsIndexOfLeaf(node->First()) && node->First()->Last()->token == TokIdent) {
-            // a[k] = value on a script array with a number key, both found without asking anybody.
-            const ParseNode* target = node->First();
-            const bool increment = t != TokAssign;
-            const ParseNode* e = increment ? nullptr : node->Child(1);
-            ScriptValue* v = increment ? IncrementStep(t) : e && IsQuick(e) ? QuickValue(parent, e) : nullptr;
-            if (!v) break;
-            ScriptValue* object = CellValue(parent, target->First());
-            ScriptValue* key = object ? CellValue(parent, target->Last()) : nullptr;
-            ArrayObject* array = nullptr;
-            uint32_t element = 0;
-            if (object) ElementByNumber(object, key, array, element);
-            if (!array) {  // a frame of the assignment takes the value on
-                const bool pushed = Push(parent, node);
-                if (pushed && !increment) {
-                    Replace(Top()->operand1, v);
-                    Top()->step = 1;
-                }
-                Release(v);
-                return pushed;
-            }
-            Retain(array);
-            ScriptValue* r = array->PutElement(element, v, t, !increment);
-            Retain(r);
-            Release(v);
-            Release(array);
-            if (!r) {  // a frame of the assignment on top names it in the error
-                Push(parent, node);
-                return false;
-            }
-            ctx.budget -= 3;  // the assignment, its target and the target's object
-            Store(parent, r);
-            Release(r);
-            return true;
-        }
-        if ((t == TokAssign || t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) &&
-            node->First() && IsMemberOfLeaf(node->First())) {
-            // o.name = value on a plain object found without asking anybody.
-            const ParseNode* target = node->First();
-            const bool increment = t != TokAssign;
-            const ParseNode* e = increment ? nullptr : node->Child(1);
-            ScriptValue* v = increment ? IncrementStep(t) : e && IsQuick(e) ? QuickValue(parent, e) : nullptr;
-            if (!v) break;
-            ScriptValue* leaf = CellValue(parent, target->First());
-            if (!leaf || !leaf->IsObject() || leaf->IsBuiltin()) {  // a frame of the assignment takes the value on
-                const bool pushed = Push(parent, node);
-                if (pushed && !increment) {
-                    Replace(Top()->operand1, v);
-                    Top()->step = 1;
-                }
-                Release(v);
-                return pushed;
-            }
-            auto* object = static_cast<ScriptObject*>(Held(leaf));
-            PropertyCell* cell = OwnCell(object, target->Last());
-            ScriptValue* r = cell ? CombineInto(cell->value, v, t) : object->Put(target->Last()->Text(), v, t, !increment);
-            Retain(r);
-            Release(v);
-            Release(object);
-            if (!r) {  // a frame of the assignment on top names it in the error
-                Push(parent, node);
-                return false;
-            }
-            ctx.budget -= 3;  // the assignment and its target
-            Store(parent, r);
-            Release(r);
-            return true;
-        }
-        if ((t == TokAssign || t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) &&
-            node->First() && node->First()->token == TokIdent) {
-            const bool increment = t != TokAssign;
-            const ParseNode* e = increment ? nullptr : node->Child(1);
-            ScriptValue* v = increment ? IncrementStep(t) : e && IsQuick(e) ? QuickValue(parent, e) : nullptr;
-            if (!v) break;
-            ScriptValue* r = AssignName(parent, node->First(), v, t);
-            Retain(r);
-            Release(v);
-            if (!r) {  // a frame of the assignment on top names it in the error
-                Push(parent, node);
-                return false;
-            }
-            --ctx.budget;
-            Store(parent, r);
-            Release(r);
-            return true;
+            node->First()) {
+            bool ok = true;
+            if (QuickAssignment(parent, node, ok)) return ok;
         }
         break;
     }
     return Push(parent, node);
+}
+
+// An assignment statement to a name, to o.name of a plain object or to a[k] of a script array, with a
+// value that needs no frame, done at once; the object and the key are taken only when a cell holds
+// them and nobody is asked on the way, otherwise a frame of the assignment takes the value on. False
+// when the statement is left to a frame as it is; else ok tells whether it succeeded.
+bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok) {
+    const TokenCode t = node->token;
+    const ParseNode* target = node->First();
+    const bool name = target->token == TokIdent;
+    const bool member = IsMemberOfLeaf(target);
+    if (!name && !member && !(IsIndexOfLeaf(target) && target->Last()->token == TokIdent)) return false;
+    const bool increment = t != TokAssign;
+    const ParseNode* e = increment ? nullptr : node->Child(1);
+    ScriptValue* v = increment ? IncrementStep(t) : e && IsQuick(e) ? QuickValue(parent, e) : nullptr;
+    if (!v) return false;
+    ScriptValue* r = nullptr;
+    bool taken = true;  // the target was found without a frame
+    if (name) {
+        r = Held(AssignName(parent, target, v, t));
+    } else if (member) {
+        ScriptValue* leaf = CellValue(parent, target->First());
+        taken = leaf && leaf->IsObject() && !leaf->IsBuiltin();
+        if (taken) {
+            auto* object = static_cast<ScriptObject*>(Held(leaf));
+            PropertyCell* cell = OwnCell(object, target->Last());
+            r = Held(cell ? CombineInto(cell->value, v, t) : object->Put(target->Last()->Text(), v, t, !increment));
+            Release(object);
+        }
+    } else {
+        ScriptValue* object = CellValue(parent, target->First());
+        ArrayObject* array = nullptr;
+        uint32_t element = 0;
+        if (object) ElementByNumber(object, CellValue(parent, target->Last()), array, element);
+        taken = array != nullptr;
+        if (taken) {
+            Retain(array);
+            r = Held(array->PutElement(element, v, t, !increment));
+            Release(array);
+        }
+    }
+    if (!taken) {
+        ok = Push(parent, node);
+        if (ok && !increment) {
+            Replace(Top()->operand1, v);
+            Top()->step = 1;
+        }
+        Release(v);
+        return true;
+    }
+    Release(v);
+    ok = r != nullptr;
+    if (!ok) {  // a frame of the assignment on top names it in the error
+        Push(parent, node);
+        return true;
+    }
+    ctx.budget -= name ? 1 : 3;  // the assignment, and a target with its object
+    Store(parent, r);
+    Release(r);
+    return true;
 }
 
 bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
