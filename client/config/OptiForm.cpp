@@ -220,7 +220,9 @@ void TOptiForm::BuildParameterPage()
     layout->addWidget(splitter, 1);
 
     connect(EditOptKana, &QLineEdit::textChanged, this, [this] { Guard([this] { EditOptKanaChange(); }); });
-    LabZeit->installEventFilter(this);
+    // The columns fit the grids' widths.
+    TableLeist->viewport()->installEventFilter(this);
+    TableZeit->viewport()->installEventFilter(this);
 }
 
 void TOptiForm::BuildMessagePage()
@@ -891,6 +893,11 @@ void TOptiForm::Hintergrundfarbe1Click()
 
 bool TOptiForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize) {
+        for (TParaGrid *grid : {TableLeist, TableZeit})
+            if (watched == grid->viewport())
+                grid->FitColumnWidths();
+    }
     if ((watched == BspAbschalt || watched == BspZuschalt) && event->type() == QEvent::MouseButtonPress) {
         Guard([this, watched] { watched == BspAbschalt ? BspAbschaltClick() : BspZuschaltClick(); });
         return true;
