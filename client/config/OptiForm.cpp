@@ -374,7 +374,8 @@ void TOptiForm::SetupTables()
                            {.CaptionId = T::TimeColumns + 1, .WidthUnits = 5, .ParaColumnType = ColList},
                            {.CaptionId = T::TimeColumns + 2, .Length = 5, .WidthUnits = 5, .ParaColumnType = ColTime},
                            {.CaptionId = T::TimeColumns + 3, .Length = 10, .WidthUnits = 5, .ParaColumnType = ColDecimal},
-                           {.CaptionId = T::TimeColumns + 4, .Length = 40, .WidthUnits = 10, .ParaColumnType = ColText}},
+                           {.CaptionId = T::TimeColumns + 4, .Length = TimeEntryRecord::MaxText, .WidthUnits = 10,
+                            .ParaColumnType = ColText}},
                           QString());
     TableZeit->SetRowCount(2);
     TableZeit->SetEditing(false);
