@@ -855,10 +855,8 @@ void TOptiForm::LstgDreieck1MouseDown(int x, int y)
         LstgDreieck1->SetYMax(LstgDreieck1->YMax() + LstgDreieck1->YScaleUpDown());
     } else if (LstgDreieck1->HitScaleDown(x, y)) {
         const double step = LstgDreieck1->YScaleUpDown();
-        if (LstgDreieck1->YMax() - step > LstgDreieck1->YMin()) {
+        if (LstgDreieck1->YMax() - step > LstgDreieck1->YMin())
             LstgDreieck1->SetYMax(LstgDreieck1->YMax() - step);
-            LstgDreieck1->SetScaleStep(step);
-        }
     } else {
         return;
     }

@@ -418,6 +418,30 @@ TEST_F(OptiWindowTest, RowsAreInsertedAsCopiesAndDeletedUpToTheLimits)
     EXPECT_EQ(w->TableZeit->RowCount(), OptiMaxTimeRows);
 }
 
+TEST_F(OptiWindowTest, TheScaleButtonsMoveTheTopOfTheTriangle)
+{
+    TOptiForm *w = Opti();
+    ASSERT_NE(w, nullptr);
+    w->PageControl1->setCurrentIndex(2);
+    w->resize(800, 600);
+    w->LstgDreieck1->grab();
+    const QRect buttons = w->LstgDreieck1->ScaleButtons();
+    const auto click = [w](QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->LstgDreieck1->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->LstgDreieck1, &press);
+    };
+    ASSERT_DOUBLE_EQ(w->LstgDreieck1->YMax(), 15);
+    ASSERT_DOUBLE_EQ(w->LstgDreieck1->YScaleUpDown(), 1);
+    click(QPoint(buttons.x() + 1, buttons.y() - 1));
+    EXPECT_DOUBLE_EQ(w->LstgDreieck1->YMax(), 16);
+    click(QPoint(buttons.x() + 1, buttons.y() + 1));
+    click(QPoint(buttons.x() + 1, buttons.y() + 1));
+    EXPECT_DOUBLE_EQ(w->LstgDreieck1->YMax(), 14);
+    click(QPoint(buttons.x() - 20, buttons.y() + 1));
+    EXPECT_DOUBLE_EQ(w->LstgDreieck1->YMax(), 14);
+}
+
 TEST_F(OptiWindowTest, TheSavedPageAndTriangleComeBack)
 {
     TOptiForm *w = Opti();
