@@ -1,5 +1,6 @@
 #pragma once
 // The whole server against the station simulator on a pseudo-terminal, with loopback clients.
+#include "Clock.h"
 #include "ServerIni.h"
 #include "ProgramFolder.h"
 #include "StationSim.h"
@@ -53,8 +54,11 @@ protected:
             << form->Memo1->toPlainText().toStdString();
     }
 
+    // A failed assertion leaves a test early and its fake clock goes with it: the real clock is
+    // back before the server closes.
     void TearDown() override
     {
+        setProgramClock(nullptr);
         form.reset();
         ProgramFolder::setDataFolderForTests(QString());
     }

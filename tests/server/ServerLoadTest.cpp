@@ -192,8 +192,12 @@ TEST_F(ServerTest, StationOutputWithoutALineBreakKeepsTheServerResponsive)
     ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }, 20000));
     sim.sendRaw("\x06" "00" + QByteArray(flood, 'b'));
     EXPECT_EQ(c.replies(1, 20000), QByteArray("\r\n<<UNDEFINED>>\x1a"));
-    // The rest of the flood is off the line before the next request.
-    ASSERT_TRUE(WaitFor([&] { return sim.lineIdle(); }, 20000));
+    // The rest of the flood is off the line before the next request. The pty's queue can look
+    // empty while bytes are still on their way, so the station ends with its prompt (sent once the
+    // overflow has purged the input) and the test waits for the terminal to show it.
+    sim.sendRaw("\r\nA1>");
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->document()->lastBlock().text() == "A1>" && sim.lineIdle(); },
+                        20000));
     c.send("\x02VER\n");
     EXPECT_EQ(c.replies(1, 20000), QByteArray("\r\nR7222 V3.12\x1a"));
     qsizetype longest = 0;

@@ -1,4 +1,5 @@
 // The server's supervision: bus timeout, baud search, terminal memo and log switches.
+#include "BusFrame.h"
 #include "Clock.h"
 #include "ServerFixture.h"
 #include "SimLines.h"
@@ -128,17 +129,37 @@ TEST_F(ServerTest, AStreamingReplyIsNeverTimedOut)
     SteppingClock fake;
     setProgramClock(&fake);
     start();
-    sim.setLineDelay(60);
     Client c(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::Silence});
     c.send("\x02" "dirn\r\x1a");
-    // After each part the bus was quiet for just under the timeout: no part is lost.
-    for (int parts = 1; parts <= 3; ++parts) {
-        ASSERT_TRUE(WaitFor([&] { return c.got.count('\x1a') >= parts; })) << parts;
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
+    // The station streams its answer a line at a time. Before each line the bus was quiet for
+    // just under the timeout; the next line goes out once the server has taken the one before,
+    // so no two lines can arrive as one batch.
+    const QByteArray frame = "\x06" "00A1;ZENTRALE;R7222 ;V3.12\r\nB;HALLE2;R7221 ;V2.40\r\n"
+                             "C2;LAGER;ZOL-T ;V1.05\x1a";
+    uint32_t sum = 0;
+    for (char ch : frame)
+        sum += uint8_t(ch);
+    const QByteArray reply = frame + ChecksumText(sum) + "\r\nA1>";
+    const int partsAfter[] = {1, 2, 2, 3};   // the line with the sum ends no part
+    qsizetype from = 0;
+    for (int parts : partsAfter) {
         fake.now = form->Status().lastActivity + 2999;
         form->Timer1Timer();
-        EXPECT_EQ(form->Status().timeouts, 0);
+        EXPECT_EQ(form->Status().timeouts, 0) << parts;
+        const qsizetype lf = reply.indexOf('\n', from);
+        const qsizetype to = lf < 0 ? reply.size() : lf + 1;
+        sim.sendRaw(reply.mid(from, to - from));
+        from = to;
+        ASSERT_TRUE(WaitFor([&] {
+            return form->Status().lastActivity == fake.now && c.got.count('\x1a') == parts;
+        })) << parts;
     }
-    EXPECT_TRUE(c.got.endsWith("A1>\x1a"));
+    // No part is lost, each line came as a part of its own.
+    EXPECT_EQ(c.got, QByteArray("\r\nA1;ZENTRALE;R7222 ;V3.12\r\n\x1a" "B;HALLE2;R7221 ;V2.40\r\n\x1a"
+                                "C2;LAGER;ZOL-T ;V1.05\r\nA1>\x1a"));
+    EXPECT_EQ(from, reply.size());
     form.reset();
     setProgramClock(nullptr);
 }
