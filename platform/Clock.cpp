@@ -1,5 +1,6 @@
 #include "Clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -20,12 +21,13 @@ public:
 };
 
 SystemClock systemClock;
-Clock *current = &systemClock;
+// Atomic: a test puts the real clock back while the server's reader thread reads the time.
+std::atomic<Clock *> current = &systemClock;
 } // namespace
 
 Clock &programClock()
 {
-    return *current;
+    return *current.load();
 }
 
 void setProgramClock(Clock *c)
