@@ -1,7 +1,9 @@
 #pragma once
-// A program's log: one line per event, "<time> ->text", appended and closed line by line.
-// Thread-safe; a line that cannot be written is dropped silently.
+// A program's log: one line per event, "<time> ->text", appended. The file stays open while
+// logging is on and each line is flushed at once, so a crash loses none. Thread-safe; a line
+// that cannot be written is dropped silently (the next line tries to open the file again).
 
+#include <QFile>
 #include <QString>
 #include <mutex>
 
@@ -11,18 +13,21 @@ public:
     LogFile() = default;
     explicit LogFile(QString fileName) : m_fileName(std::move(fileName)) {}
 
-    void setFileName(const QString &fileName);
-    QString fileName() const;
-    void setEnabled(bool on);
-    bool enabled() const;
+    void SetFileName(const QString &fileName);
+    QString FileName() const;
+    void SetEnabled(bool on);
+    bool Enabled() const;
 
-    void removeFile();                   // deleted at every start
+    void RemoveFile();                   // deleted at every start
     void Write(const QString &text);     // only while enabled
 
-    static QString timeText();           // current time, "hh:mm:ss"
+    static QString TimeText();           // current time, "hh:mm:ss"
 
 private:
+    void CloseFile();                    // lock held
+
     mutable std::mutex m_mutex;
     QString m_fileName;
+    QFile m_file;
     bool m_enabled = false;
 };

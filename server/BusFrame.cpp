@@ -3,6 +3,7 @@
 #include "ServerLog.h"
 
 #include <algorithm>
+#include <cctype>
 
 QByteArray ChecksumText(uint32_t sum)
 {
@@ -29,6 +30,33 @@ QByteArray BuildRequestFrame(const QByteArray &text, int mode, bool checksum)
     if (mode == 1)
         frame.append(Bus::CR);
     return frame;
+}
+
+QByteArray EchoFrameFilter::Take(const QByteArray &bytes)
+{
+    QByteArray shown;
+    shown.reserve(bytes.size());
+    for (char c : bytes) {
+        if (m_headerLeft > 0) {
+            --m_headerLeft;
+            continue;
+        }
+        if (m_sumLeft > 0) {
+            --m_sumLeft;
+            if (std::isxdigit(uint8_t(c)))
+                continue;
+            m_sumLeft = 0;
+        }
+        if (c == Bus::ACK) {
+            shown.append(Bus::LF);
+            m_headerLeft = 2;
+        } else if (c == Bus::SUB) {
+            m_sumLeft = 4;
+        } else {
+            shown.append(c);
+        }
+    }
+    return shown;
 }
 
 int ParseHexDigits(const QByteArray &digits)

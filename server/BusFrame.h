@@ -46,3 +46,16 @@ enum class ParseOutcome { Wait, PartReady, Accepted, Failed, Resend };
 
 // Parses the receive data of the request on the bus.
 ParseOutcome ParseBusReply(ReplyState &s, const ParserLog &log);
+
+// Station bytes that come while no request is on the bus, as the memo shows them: a reply
+// frame's envelope (ACK and the two bytes after it, SUB and the checksum digits after it) is
+// dropped, and ACK becomes LF, the start of a new entry. The bytes may come in any pieces.
+class EchoFrameFilter
+{
+public:
+    QByteArray Take(const QByteArray &bytes);
+
+private:
+    int m_headerLeft = 0;   // bytes after ACK still to drop
+    int m_sumLeft = 0;      // checksum digits after SUB that may still come
+};

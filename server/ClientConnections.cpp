@@ -1,9 +1,18 @@
 #include "ClientConnections.h"
 
 #include <QDir>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes)
 {
@@ -61,14 +70,51 @@ bool IsLocalPeer(const QString &peer)
     return peer == "127.0.0.1" || peer == "::1" || peer == "::ffff:127.0.0.1";
 }
 
-ClientConnections::ClientConnections(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+// The listening socket; each accepted descriptor goes straight to the connections.
+class ClientConnections::Listener : public QTcpServer
 {
-    connect(m_server, &QTcpServer::newConnection, this, &ClientConnections::HandleConnect);
+public:
+    explicit Listener(ClientConnections *owner) : QTcpServer(owner), m_owner(owner) {}
+
+protected:
+    void incomingConnection(qintptr fd) override { m_owner->HandleConnect(int(fd)); }
+
+private:
+    ClientConnections *m_owner;
+};
+
+namespace {
+
+constexpr qsizetype MaxReadPerEvent = 1024 * 1024;   // a flooding client waits for the next event
+
+QString PeerOf(int fd)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return QString();
+    return PeerText(QHostAddress(reinterpret_cast<const sockaddr *>(&address)));
+}
+
+} // namespace
+
+ClientConnections::ClientConnections(QObject *parent)
+    : QObject(parent), m_server(new Listener(this)), m_epoll(::epoll_create1(EPOLL_CLOEXEC))
+{
+    if (m_epoll < 0) {
+        m_epollError = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        m_notifier = new QSocketNotifier(qintptr(m_epoll), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &ClientConnections::HandleEvents);
+    }
 }
 
 ClientConnections::~ClientConnections()
 {
     CloseAll();
+    delete m_notifier;
+    if (m_epoll >= 0)
+        ::close(m_epoll);
 }
 
 int MaxClientsFor(long limit, int open)
@@ -95,7 +141,7 @@ bool ClientConnections::Listen(quint16 port)
     m_maxClients = MaxClientsFor(DescriptorLimit(), OpenDescriptors());
     // A burst of connects waits in the kernel instead of being dropped and retried.
     m_server->setListenBacklogSize(std::max(m_maxClients, 50));
-    return m_server->listen(QHostAddress::Any, port);
+    return m_epoll >= 0 && m_server->listen(QHostAddress::Any, port);
 }
 
 quint16 ClientConnections::ServerPort() const
@@ -105,7 +151,7 @@ quint16 ClientConnections::ServerPort() const
 
 QString ClientConnections::ErrorString() const
 {
-    return m_server->errorString();
+    return m_epoll >= 0 ? m_server->errorString() : m_epollError;
 }
 
 QString ClientConnections::Peer(quint64 id) const
@@ -119,89 +165,164 @@ bool ClientConnections::Send(quint64 id, const QByteArray &bytes)
     const auto it = m_clients.find(id);
     if (it == m_clients.end())
         return false;
-    QTcpSocket *socket = it->second.socket;
-    const qint64 unsent = socket->bytesToWrite() + bytes.size();
+    Client &client = it->second;
+    const qint64 unsent = client.unsent.size() + bytes.size();
     if (unsent > MaxClientOutput) {
         // A client that does not read would make the server hold its replies without end.
-        emit OutputOverflow(it->second.peer, unsent);
-        socket->abort();   // its disconnect removes the entry
+        emit OutputOverflow(client.peer, unsent);
+        Drop(id);
         return false;
     }
-    socket->write(bytes);
+    qsizetype written = 0;
+    if (client.unsent.isEmpty()) {
+        const ssize_t n = ::send(client.fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            Drop(id);
+            return false;
+        }
+        written = std::max<ssize_t>(n, 0);
+    }
+    if (written < bytes.size()) {
+        client.unsent += bytes.mid(written);
+        WatchOutput(client, id, true);
+    }
     return true;
 }
 
 void ClientConnections::CloseAll()
 {
     m_server->close();
-    for (auto &[id, client] : m_clients) {
-        client.socket->disconnect(this);
-        client.socket->abort();
-        client.socket->deleteLater();
-    }
-    m_clients.clear();
+    while (!m_clients.empty())
+        Drop(m_clients.begin()->first, true);
 }
 
-void ClientConnections::HandleConnect()
+void ClientConnections::HandleConnect(int fd)
 {
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        if (Count() >= m_maxClients) {
-            const QString peer = PeerText(socket->peerAddress());
-            socket->abort();
-            socket->deleteLater();
-            emit ClientRefused(peer, m_maxClients);
-            continue;
-        }
-        const quint64 id = m_nextId++;
-        m_clients[id] = Client{socket, PeerText(socket->peerAddress()), {}};
-        connect(socket, &QTcpSocket::readyRead, this, [this, id] { HandleClientRead(id); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, id] { HandleDisconnect(id); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, id](QAbstractSocket::SocketError e) {
-            if (e != QAbstractSocket::RemoteHostClosedError)
-                emit ClientError(Peer(id));
-        });
-        emit ClientConnected(id, m_clients[id].peer, Count());
+    const QString peer = PeerOf(fd);
+    if (Count() >= m_maxClients) {
+        ::close(fd);
+        emit ClientRefused(peer, m_maxClients);
+        return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const quint64 id = m_nextId++;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = id;
+    if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
+        ::close(fd);
+        emit ClientError(peer);
+        return;
+    }
+    m_clients[id] = Client{fd, peer, {}, {}};
+    emit ClientConnected(id, peer, Count());
+}
+
+void ClientConnections::HandleEvents()
+{
+    std::array<epoll_event, 64> events{};
+    const int n = ::epoll_wait(m_epoll, events.data(), int(events.size()), 0);
+    for (int i = 0; i < n; ++i) {
+        const epoll_event &e = events.at(size_t(i));
+        // A handler may drop any client: each looks its own up again.
+        if (e.events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+            HandleClientRead(e.data.u64);
+        if (e.events & EPOLLOUT)
+            HandleClientWrite(e.data.u64);
     }
 }
 
 void ClientConnections::HandleClientRead(quint64 id)
 {
-    const auto it = m_clients.find(id);
+    auto it = m_clients.find(id);
     if (it == m_clients.end())
         return;
-    Client &client = it->second;
-    const QString peer = client.peer;
     // Several lines may be waiting; each read takes what has arrived, as one piece, after a
     // control frame at its start.
-    QByteArray bytes = client.socket->readAll();
-    if (const char control = TakeLeadingControl(client.partial, bytes)) {
+    QByteArray bytes;
+    bool closed = false;
+    int error = 0;
+    std::array<char, 16384> buffer{};
+    while (bytes.size() < MaxReadPerEvent) {
+        const ssize_t n = ::read(it->second.fd, buffer.data(), buffer.size());
+        if (n > 0) {
+            bytes.append(buffer.data(), n);
+        } else if (n == 0) {
+            closed = true;
+            break;
+        } else if (errno != EINTR) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                closed = true;
+                error = errno;
+            }
+            break;
+        }
+    }
+    const QString peer = it->second.peer;
+    if (const char control = TakeLeadingControl(it->second.partial, bytes)) {
         emit ControlReceived(id, peer, control);
-        if (m_clients.find(id) == m_clients.end() || bytes.isEmpty())
+        it = m_clients.find(id);
+        if (it == m_clients.end())
             return;
     }
-    const ClientLine line = TakeClientLine(client.partial, bytes);
-    switch (line.kind) {
-    case ClientLine::Unfinished:
-        break;
-    case ClientLine::Overflow:
-        emit InputDropped(peer, MaxClientLine);
-        break;
-    case ClientLine::Control:
-        emit ControlReceived(id, peer, line.control);
-        break;
-    case ClientLine::Request:
-        emit RequestReceived(id, peer, line.mode, line.text);
-        break;
+    if (!bytes.isEmpty()) {
+        const ClientLine line = TakeClientLine(it->second.partial, bytes);
+        switch (line.kind) {
+        case ClientLine::Unfinished:
+            break;
+        case ClientLine::Overflow:
+            emit InputDropped(peer, MaxClientLine);
+            break;
+        case ClientLine::Control:
+            emit ControlReceived(id, peer, line.control);
+            break;
+        case ClientLine::Request:
+            emit RequestReceived(id, peer, line.mode, line.text);
+            break;
+        }
     }
+    if (!closed || m_clients.find(id) == m_clients.end())
+        return;
+    if (error != 0 && error != ECONNRESET)
+        emit ClientError(peer);
+    Drop(id);
 }
 
-void ClientConnections::HandleDisconnect(quint64 id)
+void ClientConnections::HandleClientWrite(quint64 id)
 {
     const auto it = m_clients.find(id);
     if (it == m_clients.end())
         return;
+    Client &client = it->second;
+    const ssize_t n = ::send(client.fd, client.unsent.constData(), size_t(client.unsent.size()), MSG_NOSIGNAL);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        Drop(id);
+        return;
+    }
+    client.unsent.remove(0, std::max<ssize_t>(n, 0));
+    if (client.unsent.isEmpty())
+        WatchOutput(client, id, false);
+}
+
+void ClientConnections::WatchOutput(const Client &client, quint64 id, bool on)
+{
+    epoll_event event{};
+    event.events = uint32_t(EPOLLIN) | (on ? uint32_t(EPOLLOUT) : 0u);
+    event.data.u64 = id;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, client.fd, &event);
+}
+
+void ClientConnections::Drop(quint64 id, bool quietly)
+{
+    const auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, it->second.fd, nullptr);
+    ::close(it->second.fd);
     const QString peer = it->second.peer;
-    it->second.socket->deleteLater();
     m_clients.erase(it);
-    emit ClientDisconnected(id, peer, Count());
+    if (!quietly)
+        emit ClientDisconnected(id, peer, Count());
 }

@@ -8,14 +8,13 @@
 #include <QString>
 #include <map>
 
-class QTcpServer;
-class QTcpSocket;
+class QSocketNotifier;
 
 constexpr int MaxClientLine = 64 * 1024;   // the part kept of a longer line
 constexpr qint64 MaxClientOutput = 1024 * 1024;   // unsent reply bytes a client may hold up
 
 // The connections the server can hold with `limit` descriptors while `open` are in use: what is
-// left after a margin for the port, the log, dialogs and the connections Qt accepts in advance.
+// left after a margin for the port, the log and dialogs.
 int MaxClientsFor(long limit, int open);
 // The descriptor limit of this process and the descriptors it has open now.
 long DescriptorLimit();
@@ -40,6 +39,8 @@ QString PeerText(const QHostAddress &address);
 // The local host: 127.0.0.1, ::1 and ::ffff:127.0.0.1.
 bool IsLocalPeer(const QString &peer);
 
+// The connections are plain non-blocking sockets in one epoll set, which the event loop watches
+// through a single notifier: an idle connection costs nothing per event, however many there are.
 class ClientConnections : public QObject
 {
     Q_OBJECT
@@ -71,17 +72,26 @@ signals:
     void OutputOverflow(const QString &peer, qint64 unsent);   // the client was dropped
 
 private:
+    class Listener;
     struct Client
     {
-        QTcpSocket *socket;
+        int fd = -1;
         QString peer;
         QByteArray partial;
+        QByteArray unsent;   // reply bytes the socket has not taken yet
     };
-    void HandleConnect();
+    void HandleConnect(int fd);
+    void HandleEvents();
     void HandleClientRead(quint64 id);
-    void HandleDisconnect(quint64 id);
+    void HandleClientWrite(quint64 id);
+    // Closes the socket and forgets the client; with a signal unless quietly.
+    void Drop(quint64 id, bool quietly = false);
+    void WatchOutput(const Client &client, quint64 id, bool on);
 
-    QTcpServer *m_server;
+    Listener *m_server;
+    int m_epoll = -1;
+    QString m_epollError;   // why the epoll set could not be made
+    QSocketNotifier *m_notifier = nullptr;
     std::map<quint64, Client> m_clients;   // by connection id, never reused
     quint64 m_nextId = 1;
     int m_maxClients = 0;

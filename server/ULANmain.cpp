@@ -48,15 +48,6 @@ QString PrintHeaderText(const QString &caption, const QString &text, const QDate
     return QString("%1 - %2 - %3").arg(caption, text, when.toString("dd.MM.yyyy hh:mm"));
 }
 
-QStringList PrintedMemoLines(const QString &header, const QStringList &lines)
-{
-    const QString margin(10, ' ');
-    QStringList printed{QString(), margin + header, QString()};
-    for (const QString &line : lines)
-        printed << margin + line;
-    return printed;
-}
-
 TULANForm::TULANForm(QWidget *parent)
     : QMainWindow(parent),
       RS232Modem1(m_dispatcher.Port()),
@@ -69,7 +60,7 @@ TULANForm::TULANForm(QWidget *parent)
     // Station output and log lines keep coming as long as the server runs: the oldest go.
     Memo1->setMaximumBlockCount(MaxMemoLines);
     Memo1->installEventFilter(this);
-    Memo1->setProperty(SvrUnit::HelpContextProperty, 100);
+    Memo1->setProperty(HelpContextProperty, 100);
     setCentralWidget(Memo1);
     const int widths[7] = {160, 150, 60, 50, 50, 50, 50};
     for (int i = 0; i < 7; ++i) {
@@ -189,18 +180,18 @@ void TULANForm::CreateMenus()
 
 void TULANForm::FormCreate()
 {
-    m_log.File().setFileName(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG");
-    m_log.File().removeFile();
-    AddMemoLine(m_ini.fileName());
+    m_log.File().SetFileName(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG");
+    m_log.File().RemoveFile();
+    AddMemoLine(m_ini.FileName());
     setWindowTitle("DULANIP");
     QApplication::setApplicationDisplayName(QString());
 
-    const bool newFile = !m_ini.fileExists();
+    const bool newFile = !m_ini.FileExists();
     if (newFile)
         ServerSettings::WriteNewFile(m_ini, DefaultLanguage());
     const ServerSettings settings = ServerSettings::Read(m_ini);
     if (settings.protokoll)
-        setWindowTitle("DULANIP " + m_log.File().fileName());
+        setWindowTitle("DULANIP " + m_log.File().FileName());
     m_dispatcher.Start(settings);
     ApplyLanguage();
     Automatischbeenden1->setChecked(Settings().autoProgEnde);
@@ -263,7 +254,7 @@ void TULANForm::closeEvent(QCloseEvent *event)
 void TULANForm::Einstellungspeichern1Click()
 {
     if (!m_dispatcher.Current().Save(m_ini))
-        m_log.Message("INI NOT SAVED: " + m_ini.fileName(), true);
+        m_log.Message("INI NOT SAVED: " + m_ini.FileName(), true);
 }
 
 void TULANForm::Automatischbeenden1Click()
@@ -321,10 +312,15 @@ void TULANForm::EchoToTerminal(const QByteArray &bytes)
     if (cursor.block().userState() == ServerLineState)
         cursor.insertBlock();
     QString run;   // printable characters up to the next CR
-    for (QChar c : m_echoFilter.Take(OemToUnicode(bytes))) {
+    for (QChar c : m_echoFilter.Take(OemToUnicode(m_echoFrames.Take(bytes)))) {
         if (c == QLatin1Char('\r')) {
             InsertStationText(cursor, std::exchange(run, {}));
             cursor.insertBlock();
+        } else if (c == QLatin1Char('\n')) {
+            // A new entry, such as a late reply frame, begins a line of its own.
+            InsertStationText(cursor, std::exchange(run, {}));
+            if (cursor.positionInBlock() > 0)
+                cursor.insertBlock();
         } else if (c.unicode() >= 32) {
             run.append(c);
         }
@@ -459,8 +455,8 @@ void TULANForm::FileOpen()
 {
     if (!QuerySaveMemo())
         return;
-    const QString name = QFileDialog::getOpenFileName(this, SvrUnit::CaptionText(200), ProgramFolder::dataFolder(),
-                                                      SvrUnit::QtFileFilter(SvrUnit::CaptionText(202)));
+    const QString name = QFileDialog::getOpenFileName(this, CaptionText(200), ProgramFolder::dataFolder(),
+                                                      NameFilters(CaptionText(202)).join(";;"));
     if (!name.isEmpty() && LoadMemo(name))
         Memo1->setFocus();
 }
@@ -490,9 +486,9 @@ void TULANForm::FileSave()
 void TULANForm::FileSaveAs()
 {
     // The dialog asks before a file is overwritten.
-    const QString name = QFileDialog::getSaveFileName(this, SvrUnit::CaptionText(200),
-                                                      ProgramFolder::dataFolder() + SvrUnit::CaptionText(201),
-                                                      SvrUnit::QtFileFilter(SvrUnit::CaptionText(202)));
+    const QString name = QFileDialog::getSaveFileName(this, CaptionText(200),
+                                                      ProgramFolder::dataFolder() + CaptionText(201),
+                                                      NameFilters(CaptionText(202)).join(";;"));
     if (!name.isEmpty() && SaveMemo(name))
         m_memoFile = name;
 }
@@ -517,9 +513,7 @@ void TULANForm::FilePrint()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString header = PrintHeaderText(windowTitle(), QString(), QDateTime::currentDateTime());
-    QTextDocument document(PrintedMemoLines(header, Memo1->toPlainText().split('\n')).join('\n'));
-    document.setDefaultFont(Memo1->font());
-    document.print(&printer);
+    PrintLines(PrintedTextLines(header, Memo1->toPlainText().split('\n'), 1), QString(), Memo1->font(), printer);
 }
 
 void TULANForm::Lschen1Click()
@@ -592,7 +586,7 @@ void TULANForm::CreateSettingsDialog()
 
 void TULANForm::ApplyLanguage()
 {
-    SvrUnit::SetLanguage(SvrUnit::LanguageFromSetting(Settings().language));
+    SvrUnit::SetLanguage(LanguageFromSetting(Settings().language));
     SvrUnit::ApplyMenuTexts(this);
 }
 
@@ -600,7 +594,7 @@ void TULANForm::LanguageClick(TLanguage language)
 {
     m_dispatcher.SetLanguage(language);
     if (!SvrUnit::SwitchLanguage(language, m_ini))
-        m_log.Message("INI NOT SAVED: " + m_ini.fileName(), true);
+        m_log.Message("INI NOT SAVED: " + m_ini.FileName(), true);
     ApplyLanguage();
     if (m_formSchnitt)
         m_formSchnitt->ApplyLanguage();

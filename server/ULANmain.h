@@ -29,7 +29,6 @@ QString HostInfoText();
 QString PrintHeaderText(const QString &caption, const QString &text, const QDateTime &when);
 // The memo lines as printed: a blank line, the header, a blank line, then each line, all with
 // ten blanks in front.
-QStringList PrintedMemoLines(const QString &header, const QStringList &lines);
 
 constexpr int MaxMemoLines = 20000;
 constexpr int ServerLineState = 1;        // user state of the memo lines the server writes
@@ -61,7 +60,7 @@ public:
     int MaxClients() { return m_dispatcher.Clients().MaxClients(); }
     int QueueCount() const { return m_dispatcher.QueueCount(); }
     BusStatus Status() const { return m_dispatcher.Status(); }
-    QString IniFileName() const { return m_ini.fileName(); }
+    QString IniFileName() const { return m_ini.FileName(); }
 
     void LogMessage(const QString &text, bool toMemo) { m_log.Message(text, toMemo); }
     void QueueTerminalLine(const QByteArray &text);
@@ -124,6 +123,7 @@ private:
     bool m_echoing = false;
     bool m_closed = false;
     QString m_memoFile = "Untitled";
+    EchoFrameFilter m_echoFrames;  // late reply frames shown without their envelope
     PasswordFilter m_echoFilter;   // a station's echo of a login, in whatever pieces it comes
     TFindDialog *m_findDialog = nullptr;
     TFindDialog *m_replaceDialog = nullptr;

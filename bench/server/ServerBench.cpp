@@ -100,7 +100,7 @@ void BM_RoundTrips(benchmark::State &state)
     settings.handshake = HandshakeOff;
     settings.protokoll = state.range(2) != 0;
     BusDispatcher dispatcher;
-    dispatcher.Log().File().setFileName(dir.filePath("DULANIP.LOG"));
+    dispatcher.Log().File().SetFileName(dir.filePath("DULANIP.LOG"));
     dispatcher.Log().SetBusTraffic(settings.protokoll);
     dispatcher.Start(settings);
     dispatcher.SetIdle();

@@ -6,6 +6,7 @@
 #include "AboutBox.h"
 #include "AllgHilfe.h"
 #include "ClientTexts.h"
+#include "HandlerBoundary.h"
 #include "CommandFrames.h"
 #include "StationCommands.h"
 #include "Terminal.h"
@@ -89,11 +90,7 @@ TMainForm::~TMainForm()
 
 void TMainForm::Guarded(const std::function<void()> &handler)
 {
-    try {
-        handler();
-    } catch (const std::exception &e) {
-        SetStatusText(QStringLiteral("ERROR: %1").arg(QString::fromLocal8Bit(e.what())));
-    }
+    CatchAtBoundary(handler, [this](const QString &error) { SetStatusText(QStringLiteral("ERROR: ") + error); });
 }
 
 void TMainForm::FormCreate(const QStringList &arguments, const std::vector<WindowKindEntry> &catalog)
@@ -116,8 +113,8 @@ void TMainForm::FormCreate(const QStringList &arguments, const std::vector<Windo
     StartupAction = saNone;
     Closing = false;
     LogFileName = ProgramFolder::dataFolder() + programName + QStringLiteral(".LOG");
-    m_log.setFileName(LogFileName);
-    m_log.removeFile();
+    m_log.SetFileName(LogFileName);
+    m_log.RemoveFile();
 
     const CommandLine commandLine = ParseCommandLine(arguments, SettingsFolder, programName);
     SettingsFileName = commandLine.settingsFileName;
@@ -141,7 +138,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const std::vector<Windo
     connect(m_timer, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
     CreateDialogs();
     BuildHostMenu();
-    if (m_log.enabled())
+    if (m_log.Enabled())
         setWindowTitle(windowTitle() + QLatin1Char(' ') + LogFileName);
 
     programClock().pause(1000);
@@ -222,7 +219,7 @@ void TMainForm::RegisterDisplayFont()
 void TMainForm::ReadProgramSettings()
 {
     m_settings = std::make_unique<IniFile>(SettingsFileName);
-    if (!m_settings->fileExists()) {
+    if (!m_settings->FileExists()) {
         SetProgramLanguage(DefaultLanguage());
         WriteNewSettings(*m_settings, ProgramLanguage());
     }
@@ -250,7 +247,7 @@ void TMainForm::ReadProgramSettings()
 
     m_session.ReplyTimeout = m_settings->ReadInteger(ProgramSection, "OXATIMEOUT", 20000);
     SetProgramLanguage(LanguageSetting(m_settings->ReadInteger(ProgramSection, "LANGUAGE", laGer)));
-    m_log.setEnabled(m_settings->ReadBool(ProgramSection, "PROTOKOLL", false));
+    m_log.SetEnabled(m_settings->ReadBool(ProgramSection, "PROTOKOLL", false));
 }
 
 void TMainForm::RestoreMainWindow()

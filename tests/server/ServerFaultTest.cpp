@@ -121,6 +121,32 @@ TEST_F(ServerTest, ALateReplyOfAGivenUpRequestNeverReachesTheNextClient)
     setProgramClock(nullptr);
 }
 
+TEST_F(ServerTest, ALateReplyStartsAMemoLineOfItsOwnWithoutItsFrameBytes)
+{
+    FakeClock fake;
+    setProgramClock(&fake);
+    start();
+    Client c(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::Silence});
+    c.send("\x02" "A1: 1,5\n");
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
+    fake.advance(3001);
+    form->Timer1Timer();
+    ASSERT_EQ(form->Status().timeouts, 1);
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->document()->lastBlock().text().contains("ULANTOut"); }));
+    const QString timeoutLine = form->Memo1->document()->lastBlock().text();
+    // The reply comes after all, in two pieces.
+    const QByteArray late = StationReply("A1: 1,5 [ZENTRALE]");
+    sim.sendRaw(late.left(5));
+    sim.sendRaw(late.mid(5));
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("[ZENTRALE]"); }));
+    const QStringList lines = form->Memo1->toPlainText().split('\n');
+    EXPECT_EQ(lines.at(lines.size() - 2), timeoutLine);
+    EXPECT_EQ(lines.last(), "A1: 1,5 [ZENTRALE]");
+    form.reset();
+    setProgramClock(nullptr);
+}
+
 TEST_F(ServerTest, ALineThatGoesAwayIsReportedAndOpenedAgainWhenItIsBack)
 {
     FakeClock fake;
@@ -145,7 +171,7 @@ TEST_F(ServerTest, ALineThatGoesAwayIsReportedAndOpenedAgainWhenItIsBack)
     fake.advance(ReopenIntervalMs);
     form->Timer1Timer();
     EXPECT_EQ(form->RS232Modem1.Port(), 1);
-    EXPECT_TRUE(form->Memo1->toPlainText().contains("LINE BACK: " + line));
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("LINE BACK: " + line); }));
     EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
     form.reset();
     setProgramClock(nullptr);
