@@ -1,6 +1,7 @@
 #include "BusDispatcher.h"
 
 #include "Clock.h"
+#include "ReplyLines.h"
 
 int NextBaudIndex(int i)
 {
@@ -11,7 +12,7 @@ int NextBaudIndex(int i)
 
 bool IsVersionAnswer(const QByteArray &capture)
 {
-    return capture.contains("VER") || capture.contains("<<");
+    return capture.contains("VER") || ReplyClassifier::IsMessage(QString::fromLatin1(capture));
 }
 
 void HangUpOrAbort(TRS232Modem &modem)
@@ -97,7 +98,7 @@ void BusDispatcher::Start(const ServerSettings &settings)
 
 void BusDispatcher::SetIdle()
 {
-    m_transfer.SetState(Idle);
+    m_transfer.LineOpened();
     m_port.PurgeRx();
 }
 
@@ -263,7 +264,6 @@ void BusDispatcher::ToggleAdjustment()
 // Each rate gets one bus timeout to answer the raw "VER" line.
 void BusDispatcher::AdjustmentStep()
 {
-    m_transfer.SetState(ULANAbgl);
     if (programClock().tickMs() - m_adjustStart <= m_settings.ulanTimeout)
         return;
     if (IsVersionAnswer(m_transfer.TakeCapture())) {
@@ -273,7 +273,6 @@ void BusDispatcher::AdjustmentStep()
         m_adjusting = false;
         m_settings.baudRate = m_port.BaudRate();
         m_transfer.SetCapture(false);
-        m_transfer.SetState(Idle);
         CancelTransfer();
         return;
     }
@@ -310,7 +309,7 @@ void BusDispatcher::LineLost(const QString &error)
     const QString device = m_port.Device();
     m_lostPort = m_port.Port();
     m_port.SetPort(0);
-    m_transfer.SetState(Dumm);
+    m_transfer.LineLost();
     m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
     m_log.Message(QString("LINE LOST: %1 (%2)").arg(device, error), true);
     emit PortText("LINE LOST: " + device);
@@ -328,7 +327,7 @@ void BusDispatcher::ReopenLostLine()
     m_lostPort = 0;
     m_log.Message("LINE BACK: " + m_port.Device(), true);
     emit PortText(m_port.SeriString());
-    m_transfer.SetState(Idle);
+    m_transfer.LineOpened();
     PostSendNext();
 }
 
@@ -378,9 +377,7 @@ void BusDispatcher::BindModemEvents()
     const auto step = [this](QString logLine, QString status, ServerState state) {
         OnOwnThread([this, logLine, status, state] {
             if (state != Dumm)
-                m_transfer.SetState(state);
-            if (state == ModCon || state == ModDC)
-                m_transfer.ClearReceived();
+                m_transfer.ModemState(state);
             if (!logLine.isEmpty())
                 m_log.Message(logLine, true);
             emit ModemStep(status);

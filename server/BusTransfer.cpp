@@ -184,10 +184,24 @@ int64_t BusTransfer::QuietTimeLeft() const
     return std::max<int64_t>(end - programClock().tickMs(), 0);
 }
 
-void BusTransfer::SetState(ServerState state)
+void BusTransfer::LineOpened()
+{
+    std::lock_guard lock(m_mutex);
+    m_state = Idle;
+}
+
+void BusTransfer::LineLost()
+{
+    std::lock_guard lock(m_mutex);
+    m_state = Dumm;
+}
+
+void BusTransfer::ModemState(ServerState state)
 {
     std::lock_guard lock(m_mutex);
     m_state = state;
+    if (state == ModCon || state == ModDC)
+        m_reply.received.clear();
 }
 
 BusStatus BusTransfer::Status() const
@@ -196,17 +210,15 @@ BusStatus BusTransfer::Status() const
     return BusStatus{m_state, m_framesWritten, m_timeouts, m_lastActivity, m_cur.ready};
 }
 
-void BusTransfer::ClearReceived()
-{
-    std::lock_guard lock(m_mutex);
-    m_reply.received.clear();
-}
-
 void BusTransfer::SetCapture(bool on)
 {
     std::lock_guard lock(m_mutex);
     m_capturing = on;
     m_capture.clear();
+    if (on)
+        m_state = ULANAbgl;
+    else if (m_state == ULANAbgl)
+        m_state = Idle;
 }
 
 QByteArray BusTransfer::TakeCapture()

@@ -68,10 +68,16 @@ public:
     // Reader thread: the bytes that come while no request is on the bus (the modem looks
     // for a ring in them). Set before the port opens.
     std::function<void(const QByteArray &)> OnIdleBytes;
-    void SetState(ServerState state);
     BusStatus Status() const;
-    void ClearReceived();
-    // Baud search: bytes received without a request are captured in upper case.
+    // The server state is set here and nowhere else: by the bus events above, and by these
+    // events from outside the bus.
+    void LineOpened();                    // Idle
+    void LineLost();                      // Dumm
+    // The modem dials (ModDial), connects (ModCon) or loses the connection (ModDC); what was
+    // received before a connection change is dropped.
+    void ModemState(ServerState state);
+    // Baud search (ULANAbgl while it runs): bytes received without a request are captured in
+    // upper case.
     void SetCapture(bool on);
     QByteArray TakeCapture();
 

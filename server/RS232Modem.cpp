@@ -32,16 +32,10 @@ TRS232Modem::~TRS232Modem()
     SetPort(0);
 }
 
-QString TRS232Modem::LastNumber() const
+bool TRS232Modem::InResponseMode() const
 {
     std::lock_guard lock(m_mutex);
-    return m_lastNumber;
-}
-
-TModemCommands TRS232Modem::Commands() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_cmd;
+    return m_connect == stOffLine && m_modul != moIdle;
 }
 
 void TRS232Modem::SetCommands(const TModemCommands &commands)
@@ -51,6 +45,13 @@ void TRS232Modem::SetCommands(const TModemCommands &commands)
 }
 
 void TRS232Modem::SendCommand(const QString &text)
+{
+    std::lock_guard lock(m_mutex);
+    SendCommandLocked(text);
+}
+
+// Lock held; the port's write lock comes after it.
+void TRS232Modem::SendCommandLocked(const QString &text)
 {
     m_lineReceived = false;
     m_ok = false;
@@ -77,6 +78,7 @@ int TRS232Modem::Dial(const QString &number)
     }
     SendCommand(text);
     if (!WaitForLine(900)) {
+        std::lock_guard lock(m_mutex);
         m_modul = moIdle;
         if (OnError)
             OnError("ERR_NoModemResponse (Dial)");
@@ -93,7 +95,7 @@ int TRS232Modem::Dial(const QString &number)
 bool TRS232Modem::WaitForLine(int ms)
 {
     const int64_t end = programClock().tickMs() + ms;
-    while (!m_lineReceived) {
+    while (!Locked(m_lineReceived)) {
         if (programClock().tickMs() >= end)
             return false;
         programClock().pause(10);
@@ -103,14 +105,15 @@ bool TRS232Modem::WaitForLine(int ms)
 
 void TRS232Modem::AbortDial()
 {
+    std::lock_guard lock(m_mutex);
     if (m_modul == moDial || m_modul == moRedial)
-        SendCommand(Commands().CmdHangUp);
+        SendCommandLocked(m_cmd.CmdHangUp);
     m_modul = moIdle;
 }
 
 int TRS232Modem::HangUp()
 {
-    if (m_connect == stOnLine) {
+    if (ConnectStatus() == stOnLine) {
         SendCommand(Commands().CmdHangUp);
         programClock().pause(100);
     }
@@ -126,13 +129,19 @@ int TRS232Modem::HangUp()
             OnError("ERR_CannotDisconnect");
         return -11;
     }
+    std::lock_guard lock(m_mutex);
     m_connect = stOffLine;
     return 0;
 }
 
 void TRS232Modem::ShowCarrier(TSignalStat state, bool withLog)
 {
-    if (m_shownCarrier.exchange(state) != state && ShowCarrierState)
+    bool changed;
+    {
+        std::lock_guard lock(m_mutex);
+        changed = std::exchange(m_shownCarrier, state) != state;
+    }
+    if (changed && ShowCarrierState)
         ShowCarrierState(state, withLog);
 }
 
@@ -178,7 +187,7 @@ void TRS232Modem::HandleResponse(const QString &line, Events &events)
     if (line.startsWith(RingMsg)) {
         if (m_cmd.AnswerCalls && ++m_ringCount >= m_cmd.Rings) {
             m_ringCount = 0;
-            SendCommand(m_cmd.CmdAnswer);
+            SendCommandLocked(m_cmd.CmdAnswer);
             m_deadline = now + int64_t(m_cmd.WaitConnect) * 1000;
             m_modul = moWaitConnect;
         }
@@ -224,10 +233,15 @@ void TRS232Modem::StartRedial(int64_t now)
 
 void TRS232Modem::DoEvent(int mask)
 {
-    if ((mask & EvCD) && m_connect == stOnLine) {
+    if ((mask & EvCD) && ConnectStatus() == stOnLine) {
         const TSignalStat cd = CDState();
         ShowCarrier(cd, true);
-        if (cd == SignalOff && m_connect.exchange(stOffLine) == stOnLine && OnDisconnect)
+        bool lost = false;
+        if (cd == SignalOff) {
+            std::lock_guard lock(m_mutex);
+            lost = std::exchange(m_connect, stOffLine) == stOnLine;
+        }
+        if (lost && OnDisconnect)
             OnDisconnect("1:CD OFF");
     }
     TRS232Main::DoEvent(mask);
@@ -273,7 +287,7 @@ void TRS232Modem::TickLocked(Events &events, std::optional<QString> &redial)
         break;
     case moDial:
         if (now > m_deadline) {
-            SendCommand(QString());
+            SendCommandLocked(QString());
             if (OnTimeout)
                 events.push_back([this] { OnTimeout("Timer"); });
             StartRedial(now);
@@ -283,7 +297,7 @@ void TRS232Modem::TickLocked(Events &events, std::optional<QString> &redial)
         break;
     case moWaitConnect:
         if (now > m_deadline) {
-            SendCommand(QString());
+            SendCommandLocked(QString());
             m_modul = moIdle;
         }
         break;

@@ -2,14 +2,14 @@
 // Modem component: the serial port with a dialler and answerer for AT-command modems. It sends
 // the initialisation and dial commands, reads the modem's response lines while it dials or
 // waits, and supervises the connection with a one-second tick (connect timeout, redial,
-// carrier loss). Response lines are handled on the reader thread under the component's lock;
-// its events are raised after the lock is released. Lock order: this lock, then the port's
+// carrier loss). Its state (commands, dial and connection status, the response line) is
+// guarded by the component's one lock; response lines are handled on the reader thread under it,
+// and its events are raised after the lock is released. Lock order: this lock, then the port's
 // write lock (TRS232Main), then the log file's; it is never taken under BusTransfer's lock.
 
 #include "RS232Hdl.h"
 
 #include <QTimer>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -56,17 +56,17 @@ public:
     const QString RingMsg = "RING";
     const QString ARQMsg = "ARQ";
 
-    TModemCommands Commands() const;
+    TModemCommands Commands() const { return Locked(m_cmd); }
     void SetCommands(const TModemCommands &commands);
 
-    TConnectStatus ConnectStatus() const { return m_connect; }
-    TModulStatus ModulStatus() const { return m_modul; }
+    TConnectStatus ConnectStatus() const { return Locked(m_connect); }
+    TModulStatus ModulStatus() const { return Locked(m_modul); }
     // Dialling or waiting without a connection: received bytes are modem responses.
-    bool InResponseMode() const { return m_connect == stOffLine && m_modul != moIdle; }
-    QString LastNumber() const;
-    int ConnectSpeed() const { return m_speed; }
-    bool ErrorCorrected() const { return m_arq; }
-    bool OkReceived() const { return m_ok; }
+    bool InResponseMode() const;
+    QString LastNumber() const { return Locked(m_lastNumber); }
+    int ConnectSpeed() const { return Locked(m_speed); }
+    bool ErrorCorrected() const { return Locked(m_arq); }
+    bool OkReceived() const { return Locked(m_ok); }
 
     void SendCommand(const QString &text);
     int Init();
@@ -93,25 +93,34 @@ protected:
 private:
     using Events = std::vector<std::function<void()>>;
     static void Run(Events &events);
+    void SendCommandLocked(const QString &text);
+    // A copy of a member taken under the lock.
+    template <typename T>
+    T Locked(const T &member) const
+    {
+        std::lock_guard lock(m_mutex);
+        return member;
+    }
     void HandleResponse(const QString &line, Events &events);
     void TickLocked(Events &events, std::optional<QString> &redial);
     void StartRedial(int64_t now);
     void ShowCarrier(TSignalStat state, bool withLog);
 
+    // Everything below is guarded by m_mutex.
     mutable std::mutex m_mutex;
     TModemCommands m_cmd;
-    std::atomic<TConnectStatus> m_connect{stOffLine};
-    std::atomic<TModulStatus> m_modul{moIdle};
-    std::atomic<bool> m_lineReceived{false};
-    std::atomic<bool> m_ok{false};
-    std::atomic<bool> m_arq{false};
-    std::atomic<int> m_speed{0};
+    TConnectStatus m_connect = stOffLine;
+    TModulStatus m_modul = moIdle;
+    bool m_lineReceived = false;
+    bool m_ok = false;
+    bool m_arq = false;
+    int m_speed = 0;
     int m_ringCount = 0;
     QByteArray m_line;                  // the response line being collected
     QString m_lastNumber;
     int64_t m_deadline = 0;             // connect deadline
     int64_t m_redialAt = 0;
     int64_t m_started = 0;              // start of dialling or of the connection
-    std::atomic<TSignalStat> m_shownCarrier{SignalOff};
+    TSignalStat m_shownCarrier = SignalOff;
     QTimer m_timer;                     // the one-second supervision
 };

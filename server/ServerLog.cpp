@@ -16,26 +16,30 @@ ServerLog::ServerLog(QObject *parent) : QObject(parent) {}
 
 void ServerLog::SetProtokoll(bool on)
 {
-    m_file.setEnabled(on);
+    m_file.SetEnabled(on);
 }
 
 void ServerLog::SetBusTraffic(bool on)
 {
     m_traffic = on;
-    m_file.setEnabled(m_traffic || m_memoCopy);
+    m_file.SetEnabled(m_traffic || m_memoCopy);
 }
 
 void ServerLog::SetMemoCopy(bool on)
 {
     m_memoCopy = on;
-    m_file.setEnabled(m_traffic || m_memoCopy);
+    m_file.SetEnabled(m_traffic || m_memoCopy);
 }
 
 void ServerLog::Message(const QString &text, bool toMemo)
 {
     m_file.Write(text);
-    if (toMemo || m_memoCopy)
-        emit MemoLine(QString("%1 %2").arg(LogFile::timeText(), text));
+    if (!toMemo && !m_memoCopy)
+        return;
+    // Posted, never called: BusTransfer writes log lines while it holds its lock.
+    QMetaObject::invokeMethod(this, [this, line = QString("%1 %2").arg(LogFile::TimeText(), text)] {
+        emit MemoLine(line);
+    }, Qt::QueuedConnection);
 }
 
 void ServerLog::Message(const QString &text, LogTo to)

@@ -1,7 +1,8 @@
 #pragma once
 // The server's log: "<time> ->text" lines in "DULANIP.LOG" while logging is on, a memo copy of
 // the lines that ask for one, and the bus-traffic lines. Safe to call from the serial reader
-// thread: memo lines leave through a queued signal.
+// thread and under BusTransfer's lock: memo lines are always posted to the main thread's event
+// loop, so no receiver runs inside a call.
 
 #include "BusFrame.h"
 #include "LogFile.h"

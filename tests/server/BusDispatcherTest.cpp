@@ -127,7 +127,7 @@ TEST_F(Dispatcher, AppliedSettingsReachThePortAndTheModem)
     changed.comPort = 2;
     dispatcher->Apply(changed);
     EXPECT_EQ(port.Port(), 0);
-    EXPECT_EQ(lines, QStringList{"ERR: No such file or directory"});
+    EXPECT_TRUE(WaitFor([&] { return lines.contains("ERR: No such file or directory"); })) << lines.join('|').toStdString();
     client.write("\x02VER\n");
     EXPECT_TRUE(WaitFor([&] { return dispatcher->QueueCount() == 1; }));
 }

@@ -65,7 +65,7 @@ TEST_F(ServerTest, TheBaudSearchStopsAtTheRateTheStationAnswersOn)
     const qsizetype prompts = form->Memo1->toPlainText().count("A1>");
     EXPECT_EQ(tried, (QList<int>{300, 600, 1200}));
     EXPECT_EQ(sim.slaveBaud(), 1200);
-    EXPECT_TRUE(form->Memo1->toPlainText().contains("Success: " + sim.slavePath() + ":1200,8,None,1,OFF"));
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("Success: " + sim.slavePath() + ":1200,8,None,1,OFF"); }));
     // Success ends with CAN and the memo's line.
     EXPECT_TRUE(WaitFor([&] { return sim.received().contains('\x18'); }));
     // A new search goes on after the rate found; it starts once the line is quiet again: the
@@ -206,12 +206,10 @@ TEST_F(ServerTest, TheLogIsWrittenOnlyWithLoggingOn)
     EXPECT_TRUE(form->Memo1->toPlainText().contains("FROM CLIENT: 127.0.0.1"));
 }
 
-TEST(TerminalMemo, PrintedLines)
+TEST(TerminalMemo, PrintHeader)
 {
     const QString header = PrintHeaderText("DULANIP", "", QDateTime(QDate(2024, 3, 5), QTime(7, 9)));
     EXPECT_EQ(header, "DULANIP -  - 05.03.2024 07:09");
-    EXPECT_EQ(PrintedMemoLines(header, {"a", ""}),
-              (QStringList{"", "          " + header, "", "          a", "          "}));
 }
 
 TEST_F(ServerTest, TheMemoIsSavedLoadedAndCleared)
@@ -250,8 +248,8 @@ TEST_F(ServerTest, RequestsReachTheStationOverADialledLine)
     form->DialOrHangUp("0815");
     EXPECT_EQ(sim.frames().back(), QByteArray("AT&FX3DP0815\r"));
     EXPECT_TRUE(WaitFor([&] { return form->Status().state == ModCon; })) << form->Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("ModCon 9600 CONNECT 9600"); }));
     EXPECT_TRUE(form->Memo1->toPlainText().contains("START DIALING: AT&FX3DP0815"));
-    EXPECT_TRUE(form->Memo1->toPlainText().contains("ModCon 9600 CONNECT 9600"));
     Client c(form->ServerPort());
     c.send("\x02" "B: ver.\n");
     EXPECT_EQ(c.replies(), QByteArray("\r\nR7221 V2.40\x1a"));

@@ -82,7 +82,7 @@ TEST_F(MainWindow, ALanguageItemSwitchesAtOnce)
     EXPECT_EQ(IniFile(IniName()).ReadInteger("PROGRAMM", "LANGUAGE", -1), 2);
     EXPECT_EQ(Item("Konfigurieren")->text(), Library(36031));
     EXPECT_EQ(form->FormSchnitt()->TBtn13->text(), Library(36160));
-    EXPECT_EQ(SvrUnit::HelpFileName(SvrUnit::Language()), "DULANIPITA.HLP");
+    EXPECT_EQ(SvrUnit::HelpFileName(ProgramLanguage()), "DULANIPITA.HLP");
     Item("Einstellungspeichern1")->trigger();
     EXPECT_EQ(IniFile(IniName()).ReadInteger("PROGRAMM", "LANGUAGE", -1), 2);
 }
@@ -123,7 +123,7 @@ TEST_F(MainWindow, TheDialogAppliesToTheMainWindowAndSavesThroughIt)
     dialog->BtnListeClick();
     dialog->BtnSaveClick();
     EXPECT_EQ(form->StatusPanels.at(0)->text(), "Not open");
-    EXPECT_TRUE(form->Memo1->toPlainText().contains("ERR: No such file or directory"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->Memo1->toPlainText().contains("ERR: No such file or directory"); }, 5000));
     EXPECT_EQ(IniFile(IniName()).ReadString("DIAL", "A1", QString()), "A1;Nord;0815");
 }
 
@@ -202,7 +202,7 @@ TEST_F(MainWindow, F1OpensTheTopicOfTheFocusedControl)
     QCoreApplication::processEvents();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.at(0), SvrUnit::HelpUrl(file, 430));
+    EXPECT_EQ(catcher.urls.at(0), HelpUrl(file, HelpTopic(430)));
 }
 
 TEST_F(MainWindow, F1OnAnOpenMenuOpensTheTopicOfItsItem)
@@ -222,5 +222,5 @@ TEST_F(MainWindow, F1OnAnOpenMenuOpensTheTopicOfItsItem)
     QTest::keyClick(menu, Qt::Key_F1);
     menu->close();
     ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.at(0), SvrUnit::HelpUrl(file, 410));
+    EXPECT_EQ(catcher.urls.at(0), HelpUrl(file, HelpTopic(410)));
 }

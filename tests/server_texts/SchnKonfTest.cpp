@@ -157,7 +157,7 @@ TEST_F(Dialog, ApplySetsThePortAndReportsAPortThatDoesNotOpen)
     EXPECT_EQ(port.Commands().CmdDial, QString(30, 'D'));
     EXPECT_EQ(port.Commands().DialType, diPuls);
     EXPECT_EQ(port.Commands().WaitRedial, 25);
-    ASSERT_EQ(memo.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return memo.size() == 2; }, 5000)) << memo.join('|').toStdString();
     EXPECT_EQ(memo.at(0), "TRY: COM3/460800/Even/OFF/USB:False");
     EXPECT_EQ(memo.at(1), "ERR: No such file or directory");
     EXPECT_EQ(form->windowTitle(), "Not open");
@@ -341,7 +341,7 @@ TEST_F(Dialog, ApplyWhileDiallingHangsUpFirst)
     form->BtnChangeClick();
     EXPECT_EQ(port.ModulStatus(), moIdle);
     EXPECT_EQ(form->StatusText(), QString());
-    ASSERT_FALSE(memo.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !memo.isEmpty(); }, 5000));
     EXPECT_TRUE(memo.at(0).startsWith("TRY: COM1/")) << memo.at(0).toStdString();
     readUntil("+++ATH\r");
     EXPECT_EQ(line, "AT&FX3DP0815\r+++ATH\r");
