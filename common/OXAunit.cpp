@@ -366,6 +366,20 @@ QPrinter &DefaultPrinter()
     return printer;
 }
 
+QStringList PrintedTextLines(const QString &title, const QStringList &lines, int emptyLines)
+{
+    const QString margin(10, QLatin1Char(' '));
+    QStringList printed;
+    for (int i = 0; i < emptyLines; ++i)
+        printed << QString();
+    printed << margin + title;
+    for (int i = 0; i < emptyLines; ++i)
+        printed << QString();
+    for (const QString &line : lines)
+        printed << margin + line;
+    return printed;
+}
+
 void PrintLines(const QStringList &lines, const QString &title, const QFont &font, QPrinter &printer)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -389,17 +403,21 @@ void PrintLines(const QStringList &lines, const QString &title, const QFont &fon
     const int step = RoundHalfEven(metrics.height() * 1.1);
     int page = 1;
     auto textOut = [&](int y, const QString &text) { painter.drawText(left, y + metrics.ascent(), text); };
-    auto header = [&] { textOut(top, QStringLiteral("%1 SEITE -%2-").arg(title).arg(page)); };
+
+    auto header = [&] {
+        if (!title.isEmpty())
+            textOut(top, QStringLiteral("%1 SEITE -%2-").arg(title).arg(page));
+    };
 
     header();
-    int y = top;
+    int y = title.isEmpty() ? top - step : top;
     for (const QString &line : lines) {
         y += step;
         textOut(y, line);
         if (y > pageHeight - top) {
             printer.newPage();
             ++page;
-            y = top;
+            y = title.isEmpty() ? top - step : top;
             header();
         }
     }

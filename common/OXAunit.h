@@ -192,5 +192,11 @@ void FillNumberList(QStringList &list, const QString &names, int count);
 void FillFieldList(QStringList &list, const QString &text);
 // The program's printer, shared by every window.
 QPrinter &DefaultPrinter();
+// A text as the programs print a memo: `emptyLines` empty lines, ten blanks and the title, as
+// many empty lines again, then every line after ten blanks.
+QStringList PrintedTextLines(const QString &title, const QStringList &lines, int emptyLines);
+// Prints text lines in a fixed-pitch copy of the font, a tenth of the page in from the left and
+// the top, on as many pages as they need; with a title every page begins with
+// "<title> SEITE -<n>-".
 void PrintLines(const QStringList &lines, const QString &title, const QFont &font,
                 QPrinter &printer = DefaultPrinter());

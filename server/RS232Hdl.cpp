@@ -1,5 +1,7 @@
 #include "RS232Hdl.h"
 
+#include "HandlerBoundary.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -27,12 +29,12 @@ const Speed termiosSpeeds[BaudRateCount] = {
 class TermiosLines : public ModemLines
 {
 public:
-    int status(int fd) override
+    int Status(int fd) override
     {
         int bits = 0;
         return ioctl(fd, TIOCMGET, &bits) == 0 ? bits : -1;
     }
-    void set(int fd, int bits, bool on) override { ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits); }
+    void Set(int fd, int bits, bool on) override { ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits); }
 };
 
 } // namespace
@@ -69,7 +71,7 @@ TRS232Main::TRS232Main() : m_lines(std::make_shared<TermiosLines>()) {}
 
 TRS232Main::~TRS232Main()
 {
-    closePort();
+    ClosePort();
 }
 
 QString TRS232Main::Device() const
@@ -86,13 +88,13 @@ void TRS232Main::SetPort(int n)
 {
     if (n < 0 || n > 256 || (n == m_port && m_fd >= 0))
         return;
-    closePort();
+    ClosePort();
     m_port = n;
     if (n == 0)
         return;
     const QByteArray path = Device().toLocal8Bit();
     m_fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_fd < 0 || ioctl(m_fd, TIOCEXCL) != 0 || !applySettings()) {
+    if (m_fd < 0 || ioctl(m_fd, TIOCEXCL) != 0 || !ApplySettings()) {
         m_lastError = errno;
         if (m_fd >= 0)
             ::close(m_fd);
@@ -104,10 +106,10 @@ void TRS232Main::SetPort(int n)
     m_stop = false;
     m_lost = false;
     // The line states as the port opens; changes from here on are events.
-    m_reader = std::thread([this, lines = lineStatus()] { readerLoop(lines); });
+    m_reader = std::thread([this, lines = LineStatus()] { ReaderLoop(lines); });
 }
 
-void TRS232Main::closePort()
+void TRS232Main::ClosePort()
 {
     if (m_reader.joinable()) {
         m_stop = true;
@@ -126,7 +128,7 @@ void TRS232Main::closePort()
     m_lastError = 0;
 }
 
-bool TRS232Main::applySettings()
+bool TRS232Main::ApplySettings()
 {
     termios tio{};
     if (tcgetattr(m_fd, &tio) != 0)
@@ -173,8 +175,8 @@ bool TRS232Main::applySettings()
         return false;
     // Lines that no handshake drives keep the levels asked for; a pty has none and says so.
     if (m_handshake != RTS_CTS)
-        m_lines->set(m_fd, TIOCM_RTS, m_rtsLine == SignalOn);
-    m_lines->set(m_fd, TIOCM_DTR, m_dtrLine == SignalOn);
+        m_lines->Set(m_fd, TIOCM_RTS, m_rtsLine == SignalOn);
+    m_lines->Set(m_fd, TIOCM_DTR, m_dtrLine == SignalOn);
     return true;
 }
 
@@ -182,49 +184,49 @@ void TRS232Main::SetBaudRate(TBaudRate rate)
 {
     m_baudRate = rate;
     if (m_fd >= 0)
-        applySettings();
+        ApplySettings();
 }
 
 void TRS232Main::SetParity(TParity parity)
 {
     m_parity = parity;
     if (m_fd >= 0)
-        applySettings();
+        ApplySettings();
 }
 
 void TRS232Main::SetDataBits(int bits)
 {
     m_dataBits = qBound(5, bits, 8);
     if (m_fd >= 0)
-        applySettings();
+        ApplySettings();
 }
 
 void TRS232Main::SetStopBits(TStopBits stopBits)
 {
     m_stopBits = stopBits;
     if (m_fd >= 0)
-        applySettings();
+        ApplySettings();
 }
 
 void TRS232Main::SetHandshake(THandshake handshake)
 {
     m_handshake = handshake;
     if (m_fd >= 0)
-        applySettings();
+        ApplySettings();
 }
 
 void TRS232Main::SetRTSLine(TSignalStat state)
 {
     m_rtsLine = state;
     if (m_fd >= 0)
-        applySettings();
+        ApplySettings();
 }
 
 void TRS232Main::SetDTRLine(TSignalStat state)
 {
     m_dtrLine = state;
     if (m_fd >= 0)
-        applySettings();
+        ApplySettings();
 }
 
 QString TRS232Main::SeriString() const
@@ -320,27 +322,27 @@ int TRS232Main::PurgeTx()
 void TRS232Main::EscapeDTR(bool drop)
 {
     if (m_fd >= 0 && m_handshake != DTR_DSR)
-        m_lines->set(m_fd, TIOCM_DTR, !drop);
+        m_lines->Set(m_fd, TIOCM_DTR, !drop);
 }
 
-int TRS232Main::lineStatus() const
+int TRS232Main::LineStatus() const
 {
-    return m_fd >= 0 ? m_lines->status(m_fd) : -1;
+    return m_fd >= 0 ? m_lines->Status(m_fd) : -1;
 }
 
-TSignalStat TRS232Main::lineState(int bit) const
+TSignalStat TRS232Main::LineBitState(int bit) const
 {
-    const int status = lineStatus();
+    const int status = LineStatus();
     return status >= 0 && (status & bit) ? SignalOn : SignalOff;
 }
 
-TSignalStat TRS232Main::CTSState() const { return lineState(TIOCM_CTS); }
-TSignalStat TRS232Main::DSRState() const { return lineState(TIOCM_DSR); }
-TSignalStat TRS232Main::RINGState() const { return lineState(TIOCM_RI); }
+TSignalStat TRS232Main::CTSState() const { return LineBitState(TIOCM_CTS); }
+TSignalStat TRS232Main::DSRState() const { return LineBitState(TIOCM_DSR); }
+TSignalStat TRS232Main::RINGState() const { return LineBitState(TIOCM_RI); }
 
 TSignalStat TRS232Main::CDState()
 {
-    m_lastCarrier = lineState(TIOCM_CD);
+    m_lastCarrier = LineBitState(TIOCM_CD);
     return m_lastCarrier;
 }
 
@@ -379,26 +381,24 @@ struct TRS232Main::ReaderState
     std::chrono::steady_clock::time_point lastCheck;
 };
 
-void TRS232Main::readerLoop(int lastLines)
+void TRS232Main::ReaderLoop(int lastLines)
 {
     ReaderState state;
     state.lastLines = lastLines;
     state.haveCounts = ioctl(m_fd, TIOCGICOUNT, &state.lastCount) == 0;
     state.lastCheck = std::chrono::steady_clock::now();
     while (!m_stop) {
-        try {
-            readerStep(state);
-        } catch (const std::exception &e) {
-            // A handler's failure must not end the thread, and with it the program.
+        // A handler's failure must not end the thread, and with it the program.
+        CatchAtBoundary([&] { ReaderStep(state); }, [this](const QString &error) {
             if (OnError)
-                OnError(QString("EXCEPTION: ") + e.what());
-        }
+                OnError("EXCEPTION: " + error);
+        });
     }
 }
 
 // Waits on the descriptor with poll; modem lines and line-error counters have no events on
 // Linux, so they are compared about every 100 ms.
-void TRS232Main::readerStep(ReaderState &state)
+void TRS232Main::ReaderStep(ReaderState &state)
 {
     using namespace std::chrono;
     pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
@@ -427,7 +427,7 @@ void TRS232Main::readerStep(ReaderState &state)
         return;
     state.lastCheck = steady_clock::now();
     int mask = 0;
-    const int lines = lineStatus();
+    const int lines = LineStatus();
     if (lines >= 0 && state.lastLines >= 0) {
         const int changed = lines ^ state.lastLines;
         if (changed & TIOCM_CTS) mask |= EvCTS;

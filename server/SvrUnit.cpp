@@ -1,9 +1,6 @@
 #include "SvrUnit.h"
 
-#include "CodePage.h"
 #include "IniFile.h"
-#include "ProgramFolder.h"
-#include "StrLaden.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,9 +20,6 @@
 namespace SvrUnit {
 
 namespace {
-
-TLanguage g_language = laGer;
-uint16_t g_captionBase = 30000;
 
 template <typename Control>
 void SetHint(Control *control, const QString &hint)
@@ -81,40 +75,10 @@ const std::array<MenuText, 33> ServerMenuTexts = {{
     {"Info1", 53, 640},
 }};
 
-TLanguage Language()
-{
-    return g_language;
-}
-
-uint16_t CaptionBase()
-{
-    return g_captionBase;
-}
-
-uint16_t HintBase()
-{
-    return uint16_t(g_captionBase + 20000);
-}
-
-TLanguage LanguageFromSetting(int value)
-{
-    return value >= laGer && value <= laPor ? TLanguage(value) : laGer;
-}
-
 void SetLanguage(TLanguage language)
 {
-    g_language = LanguageFromSetting(language);
-    g_captionBase = uint16_t(30000 + 3000 * g_language);
-}
-
-QString CaptionText(int n)
-{
-    return AnsiToUnicode(QByteArray::fromStdString(StrLadenText(CaptionBase() + n)));
-}
-
-QString HintText(int n)
-{
-    return AnsiToUnicode(QByteArray::fromStdString(StrLadenText(HintBase() + n)));
+    SetProgramLanguage(language);
+    ApplyTextBases(ProgramLanguage());
 }
 
 void MenuItemTexts(QAction *item, int n)
@@ -173,27 +137,6 @@ void RadioGroupTexts(QGroupBox *group, int n, int count)
         items.at(i - 1)->setText(CaptionText(n + i));
 }
 
-QString QtFileFilter(const QString &filter)
-{
-    QStringList result;
-    const QStringList parts = filter.split('|');
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts.at(i).trimmed();
-        const qsizetype bracket = description.lastIndexOf('(');
-        if (bracket > 0 && description.endsWith(')'))
-            description = description.left(bracket).trimmed();
-        QStringList patterns;
-        for (const QString &pattern : parts.at(i + 1).split(';', Qt::SkipEmptyParts)) {
-            const QString p = pattern.trimmed() == "*.*" ? QString("*") : pattern.trimmed();
-            patterns << p;
-            if (p.toLower() != p)
-                patterns << p.toLower();
-        }
-        result << QString("%1 (%2)").arg(description, patterns.join(' '));
-    }
-    return result.join(";;");
-}
-
 void ApplyMenuTexts(QWidget *window)
 {
     for (const MenuText &entry : ServerMenuTexts) {
@@ -213,22 +156,12 @@ void ApplyMenuTexts(QWidget *window)
 bool SwitchLanguage(TLanguage language, IniFile &settings)
 {
     SetLanguage(language);
-    return settings.WriteInteger("PROGRAMM", "LANGUAGE", Language());
+    return settings.WriteInteger("PROGRAMM", "LANGUAGE", ProgramLanguage());
 }
 
 QString HelpFileName(TLanguage language)
 {
-    static const std::array<const char *, 4> names = {"DULANIPGER.HLP", "DULANIPGB.HLP", "DULANIPITA.HLP",
-                                                      "DULANIPPOR.HLP"};
-    return names.at(LanguageFromSetting(language));
-}
-
-QUrl HelpUrl(const QString &file, int context)
-{
-    QUrl url = QUrl::fromLocalFile(file);
-    if (context != 0)
-        url.setFragment(QString::number(context));
-    return url;
+    return ::HelpFileName({"DULANIPGER.HLP", "DULANIPGB.HLP", "DULANIPITA.HLP", "DULANIPPOR.HLP"}, language);
 }
 
 int HelpContextOf(const QWidget *control)
@@ -247,11 +180,10 @@ int HelpContextOf(const QWidget *control)
 
 QString ShowHelp(int context)
 {
-    const QString file = ProgramFolder::findCaseInsensitive(ProgramFolder::executableFolder(),
-                                                            HelpFileName(Language()));
+    const QString file = HelpFilePath(HelpFileName(ProgramLanguage()));
     if (!QFileInfo(file).isFile())
         return CaptionText(179).replace(QLatin1String("%s"), file);
-    QDesktopServices::openUrl(HelpUrl(file, context));
+    QDesktopServices::openUrl(HelpUrl(file, HelpTopic(context)));
     return QString();
 }
 

@@ -1,13 +1,12 @@
 #pragma once
-// The LAN server's texts by number from its language library DULANR, the setters that put a
-// caption and a hint on each kind of control, the language switch and the help files.
-// Caption n is library text CaptionBase + n, hint n is HintBase + n; a hint becomes the
-// control's tool tip and status tip.
+// The LAN server's setters that put a caption and a hint on each kind of control, its menu
+// texts, the language switch and its help files; the texts by number and the language state
+// are the shared ones (ProgramTexts). A hint becomes the control's tool tip and status tip.
 
+#include "ProgramTexts.h"
 #include "SysFkts.h"
 
 #include <QString>
-#include <QUrl>
 #include <array>
 #include <cstdint>
 
@@ -25,15 +24,8 @@ class QWidget;
 
 namespace SvrUnit {
 
-// The language in use and its text bases; German (30000, 50000) until the first switch.
-TLanguage Language();
-uint16_t CaptionBase();
-uint16_t HintBase();
+// The language becomes the program's and its text bases the texts' (ProgramTexts).
 void SetLanguage(TLanguage language);
-TLanguage LanguageFromSetting(int value);   // LANGUAGE; a value outside 0..3 gives German
-
-QString CaptionText(int n);
-QString HintText(int n);
 
 // Setters, one per kind of control.
 void MenuItemTexts(QAction *item, int n);
@@ -47,11 +39,6 @@ void LabelListBoxTexts(QLabel *label, QListWidget *list, int n);
 void LabelEditUpDownTexts(QLabel *label, QSpinBox *edit, int max, int min, int n);
 // Items i-1 of the group's radio buttons get caption n + i.
 void RadioGroupTexts(QGroupBox *group, int n, int count);
-
-// A filter of the form "Description (*.TXT)|*.TXT|..." as Qt's "Description (*.TXT *.txt);;...":
-// each pattern also in lower case, as names are matched without regard to case, and "*.*" as
-// "*". The memo's file dialogs take their title, file name and filter from texts 200 to 202.
-QString QtFileFilter(const QString &filter);
 
 // The main window's menu: component name, text number and help context (0: none).
 struct MenuText
@@ -70,9 +57,7 @@ void ApplyMenuTexts(QWidget *window);
 bool SwitchLanguage(TLanguage language, IniFile &settings);
 
 // Help: one file per language in the program folder, the topic of a context as the fragment.
-constexpr const char *HelpContextProperty = "HelpContext";
 QString HelpFileName(TLanguage language);
-QUrl HelpUrl(const QString &file, int context);   // context 0: the contents
 // The help context of a control: its own or that of the nearest parent that has one; of an open
 // menu, that of its highlighted item.
 int HelpContextOf(const QWidget *control);

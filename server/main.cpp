@@ -1,4 +1,5 @@
 // DULANIP: the LAN server between the desktop clients and the station bus.
+#include "HandlerBoundary.h"
 #include "NichtDoppelStarten.h"
 #include "ProgramFolder.h"
 #include "TitleFit.h"
@@ -19,13 +20,12 @@ public:
     using QApplication::QApplication;
     bool notify(QObject *receiver, QEvent *event) override
     {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception &e) {
+        bool handled = false;
+        CatchAtBoundary([&] { handled = QApplication::notify(receiver, event); }, [](const QString &error) {
             if (mainForm)
-                mainForm->LogMessage(QString("ERROR: %1").arg(e.what()), true);
-            return false;
-        }
+                mainForm->LogMessage("ERROR: " + error, true);
+        });
+        return handled;
     }
 };
 } // namespace

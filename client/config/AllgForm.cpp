@@ -4,6 +4,7 @@
 #include "ChildHost.h"
 #include "ClientTexts.h"
 #include "CodePage.h"
+#include "OXAunit.h"
 #include "StationIdent.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -373,34 +373,10 @@ void TAllgForm::PrintTo(QPrinter &printer)
 {
     const QString title = PrintTitleText(windowTitle(), ComboBox1->currentText(), Steps().ModelIndex);
     const QStringList lines = AllgPrintLines(title, Values());
-    const Qt::CursorShape cursor = ScreenCursor();
-    SetScreenCursor(Qt::WaitCursor);
-    struct CursorBack
-    {
-        Qt::CursorShape shape;
-        ~CursorBack() { SetScreenCursor(shape); }
-    } back{cursor};
-
     printer.setDocName(title);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw std::runtime_error("The printer cannot be opened");
     QFont font(QStringLiteral("Courier"), PrintFontSize());
     font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int bottom = painter.device()->height() - metrics.height();
-    int y = 0;
-    for (const QString &line : lines) {
-        if (y > bottom) {
-            printer.newPage();
-            y = 0;
-        }
-        painter.drawText(0, y + metrics.ascent(), line);
-        y += metrics.height();
-    }
+    PrintLines(lines, QString(), font, printer);
 }
 
 void TAllgForm::SaveSettingsFile(const QString &fileName)

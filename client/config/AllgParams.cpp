@@ -218,9 +218,8 @@ QString AllgClipboardText(const AllgValues &values)
 
 QStringList AllgPrintLines(const QString &title, const AllgValues &values)
 {
-    const QString margin(10, QLatin1Char(' '));
-    QStringList lines{QString(), QString(), margin + title, QString(), QString()};
+    QStringList lines;
     for (const auto &[key, value] : AllgPairs(values))
-        lines += margin + key.leftJustified(KeyWidth, QLatin1Char(' '), true) + value;
-    return lines;
+        lines += key.leftJustified(KeyWidth, QLatin1Char(' '), true) + value;
+    return PrintedTextLines(title, lines, 2);
 }

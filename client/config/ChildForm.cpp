@@ -3,6 +3,7 @@
 #include "ChildHost.h"
 #include "ClientMessages.h"
 #include "ClientTexts.h"
+#include "HandlerBoundary.h"
 #include "WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -36,11 +37,7 @@ void TChildForm::StopPolling()
 
 void TChildForm::Guard(const std::function<void()> &handler)
 {
-    try {
-        handler();
-    } catch (const std::exception &e) {
-        ShowHandlerError(QString::fromLocal8Bit(e.what()));
-    }
+    CatchAtBoundary(handler, [this](const QString &error) { ShowHandlerError(error); });
 }
 
 bool TChildForm::event(QEvent *event)

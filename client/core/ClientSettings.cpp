@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "OXAunit.h"
 #include "ProgramFolder.h"
+#include "ProgramTexts.h"
 
 #include <QFileInfo>
 
@@ -87,7 +88,7 @@ QRect MainWindowBounds(const QString &savedPosition, const QList<QRect> &screens
 
 TLanguage LanguageSetting(int value)
 {
-    return value >= laGer && value <= laPor ? TLanguage(value) : DefaultLanguage();
+    return LanguageFromSetting(value, DefaultLanguage());
 }
 
 void WriteNewSettings(IniFile &settings, TLanguage language)

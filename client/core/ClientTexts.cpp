@@ -2,7 +2,6 @@
 
 #include "CodePage.h"
 #include "IniFile.h"
-#include "StrLaden.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,9 +30,6 @@
 
 namespace {
 
-TLanguage g_language = laGer;
-uint16_t g_captionBase = 30000;
-uint16_t g_hintBase = 50000;
 int g_printFontSize = 10;
 
 constexpr int DefaultPrintFontSize = 10;
@@ -97,62 +93,9 @@ void ShowStatusBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 
 } // namespace
 
-TLanguage ProgramLanguage()
-{
-    return g_language;
-}
-
-void SetProgramLanguage(TLanguage language)
-{
-    g_language = language;
-}
-
-TLanguage LanguageFromSetting(int value)
-{
-    return value >= laGer && value <= laPor ? TLanguage(value) : laGer;
-}
-
-uint16_t CaptionBaseOf(TLanguage language)
-{
-    return uint16_t(30000 + 3000 * LanguageFromSetting(language));
-}
-
-uint16_t CaptionBase()
-{
-    return g_captionBase;
-}
-
-uint16_t HintBase()
-{
-    return g_hintBase;
-}
-
-void ApplyTextBases(TLanguage language)
-{
-    g_captionBase = CaptionBaseOf(language);
-    g_hintBase = uint16_t(g_captionBase + 20000);
-}
-
 QString HelpFileName(TLanguage language)
 {
-    static const std::array<const char *, 4> names = {"OXAwinGER.hlp", "OXAwinGB.hlp", "OXAwinITA.hlp",
-                                                      "OXAwinGB.hlp"};
-    return QString::fromLatin1(names.at(LanguageFromSetting(language)));
-}
-
-QString LoadText(int32_t id)
-{
-    return AnsiToUnicode(QByteArray::fromStdString(StrLadenText(id)));
-}
-
-QString CaptionText(int n)
-{
-    return LoadText(CaptionBase() + n);
-}
-
-QString HintText(int n)
-{
-    return LoadText(HintBase() + n);
+    return ::HelpFileName({"OXAwinGER.hlp", "OXAwinGB.hlp", "OXAwinITA.hlp", "OXAwinGB.hlp"}, language);
 }
 
 QString FormatText(const QString &format, const QStringList &args)
@@ -349,22 +292,6 @@ void LangSaveDialog(QFileDialog *dialog, int id)
     SetFileDialogTexts(dialog, id + 1, id);
 }
 
-QStringList NameFilters(const QString &filter)
-{
-    QStringList result;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts.at(i).trimmed();
-        const QString patterns = parts.at(i + 1).trimmed().replace(QLatin1Char(';'), QLatin1Char(' '));
-        const QString inBrackets = QLatin1Char('(') + patterns + QLatin1Char(')');
-        if (description.endsWith(inBrackets))
-            result.append(description);
-        else
-            result.append(description + QLatin1Char(' ') + inBrackets);
-    }
-    return result;
-}
-
 QColor ButtonFaceColour()
 {
     return QApplication::palette().color(QPalette::Button);
@@ -463,7 +390,7 @@ bool SwitchLanguage(TLanguage language, const QMdiArea &area, IniFile &settings)
         return false;
     const TLanguage chosen = LanguageFromSetting(language);
     if (!settings.WriteInteger(QStringLiteral("PROGRAMM"), QStringLiteral("LANGUAGE"), chosen))
-        throw std::runtime_error(QStringLiteral("Cannot write %1").arg(settings.fileName()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot write %1").arg(settings.FileName()).toStdString());
     SetProgramLanguage(chosen);
     return true;
 }

@@ -4,6 +4,7 @@
 // language switch. Caption n is library text CaptionBase + n, hint n is HintBase + n; a hint
 // becomes the control's tool tip and status tip.
 
+#include "ProgramTexts.h"
 #include "SysFkts.h"
 
 #include <QColor>
@@ -94,24 +95,12 @@ constexpr int UnitMismatch = 1043;        // "%s" channel, "%s" unit, "%s" chann
 constexpr int TerminalFileDialog = 2540;
 }
 
-// Properties that stand in for the Tag and the help context of a control or menu item.
+// The property that stands in for the Tag of a control.
 constexpr const char *TagProperty = "Tag";
-constexpr const char *HelpContextProperty = "HelpContext";
 
-// Language and text bases. The bases hold German until ApplyTextBases runs.
-TLanguage ProgramLanguage();
-void SetProgramLanguage(TLanguage language);
-TLanguage LanguageFromSetting(int value);   // LANGUAGE; a value outside 0..3 gives German
-uint16_t CaptionBaseOf(TLanguage language);
-uint16_t CaptionBase();
-uint16_t HintBase();
-void ApplyTextBases(TLanguage language);
+// The client's help file of a language.
 QString HelpFileName(TLanguage language);
 
-// Texts by number.
-QString LoadText(int32_t id);               // library text id; empty when there is none
-QString CaptionText(int n);
-QString HintText(int n);
 // Fills the "%d", "%s" ... conversions of format with args in order ("%%" gives '%'); a
 // conversion without an argument gives the empty text, so no text can misuse an argument.
 QString FormatText(const QString &format, const QStringList &args);
@@ -139,8 +128,6 @@ void LangDecimalsHint(QSpinBox *upDown);
 void LangFormCaption(QWidget *form, QLabel *label, QComboBox *combo, int id);
 void LangOpenDialog(QFileDialog *dialog, int id);
 void LangSaveDialog(QFileDialog *dialog, int id);
-// "Text (*.TXT)|*.TXT|All|*.*" as Qt name filters: "Text (*.TXT)", "All (*.*)".
-QStringList NameFilters(const QString &filter);
 
 // Status helpers.
 QColor ButtonFaceColour();

@@ -428,20 +428,17 @@ void TMainForm::WindowListUpdate(QMenu *menu)
 
 void TMainForm::ShowHelp(int context)
 {
-    ShowHelp(context == 0 ? QString() : QString::number(context));
+    ShowHelp(HelpTopic(context));
 }
 
 void TMainForm::ShowHelp(const QString &topic)
 {
-    const QString file = ProgramFolder::findCaseInsensitive(ProgramFolder::executableFolder(), HelpFileName(ProgramLanguage()));
+    const QString file = HelpFilePath(HelpFileName(ProgramLanguage()));
     if (!QFileInfo::exists(file)) {
         m_panels.at(spError)->setText(FormatText(CaptionText(SharedTextId::HelpFileNotFound), {QDir::toNativeSeparators(file)}));
         return;
     }
-    QUrl url = QUrl::fromLocalFile(file);
-    if (!topic.isEmpty())
-        url.setFragment(topic);
-    QDesktopServices::openUrl(url);
+    QDesktopServices::openUrl(HelpUrl(file, topic));
 }
 
 void TMainForm::HelpRequested(QWidget *focus)

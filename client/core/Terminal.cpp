@@ -5,6 +5,7 @@
 #include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "ImageList.h"
+#include "OXAunit.h"
 #include "IniFile.h"
 #include "Search.h"
 #include "StationIdent.h"
@@ -21,7 +22,6 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -321,24 +321,8 @@ void TTermForm::Print1Click()
 
 void TTermForm::PrintTo(QPrinter &printer)
 {
-    const QStringList lines = TerminalPrintLines(PrintTitleText(windowTitle(), QString(), 0),
-                                                 Memo1->toPlainText().split(QLatin1Char('\n')));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    painter.setFont(QFont(Memo1->font(), &printer));
-    const int step = painter.fontMetrics().lineSpacing();
-    const int bottom = painter.viewport().height();
-    int y = 0;
-    for (const QString &line : lines) {
-        if (y + step > bottom && y > 0) {
-            printer.newPage();
-            y = 0;
-        }
-        y += step;
-        painter.drawText(0, y - painter.fontMetrics().descent(), line);
-    }
-    painter.end();
+    PrintLines(PrintedTextLines(PrintTitleText(windowTitle(), QString(), 0), Memo1->toPlainText().split(QLatin1Char('\n')), 2),
+               QString(), Memo1->font(), printer);
 }
 
 void TTermForm::Blocksenden1Click()

@@ -83,12 +83,3 @@ QString SaveTerminalFile(const QString &fileName, const QStringList &lines)
         return file.errorString() + QLatin1String(": ") + fileName;
     return {};
 }
-
-QStringList TerminalPrintLines(const QString &title, const QStringList &lines)
-{
-    const QString indent(10, QLatin1Char(' '));
-    QStringList page{QString(), QString(), indent + title, QString(), QString()};
-    for (const QString &line : lines)
-        page << indent + line;
-    return page;
-}

@@ -26,5 +26,3 @@ QString LoadTerminalFile(const QString &fileName, QString &text);
 // An existing file is kept as ".BAK" (an older ".BAK" is deleted first); lines end in CR LF.
 QString SaveTerminalFile(const QString &fileName, const QStringList &lines);
 
-// Two empty lines, the title after ten blanks, two empty lines, then every line after ten blanks.
-QStringList TerminalPrintLines(const QString &title, const QStringList &lines);

@@ -99,8 +99,3 @@ TEST(TerminalText, ReadOnlyFile)
     EXPECT_TRUE(IsReadOnlyFile(name));
 }
 
-TEST(TerminalText, PrintLines)
-{
-    EXPECT_EQ(TerminalPrintLines("T", {"a", ""}),
-              (QStringList{"", "", "          T", "", "", "          a", "          "}));
-}

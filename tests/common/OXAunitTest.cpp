@@ -323,6 +323,13 @@ int PrintedPages(int lineCount)
     return at < 0 ? -1 : data.mid(at + 7, 6).split('\n').first().trimmed().toInt();
 }
 
+TEST(Printing, TextLinesAfterTheTitleAreIndentedByTenBlanks)
+{
+    EXPECT_EQ(PrintedTextLines("T", {"a", ""}, 2),
+              (QStringList{"", "", "          T", "", "", "          a", "          "}));
+    EXPECT_EQ(PrintedTextLines("T", {"a"}, 1), (QStringList{"", "          T", "", "          a"}));
+}
+
 TEST(Printing, LongListBreaksIntoPages)
 {
     EXPECT_EQ(PrintedPages(5), 1);

@@ -268,8 +268,8 @@ TEST_F(ClientTexts, FileDialogsTakeTitleNameAndFilterWithoutBlanks)
     QFileDialog open;
     LangOpenDialog(&open, SharedTextId::TerminalFileDialog);
     EXPECT_EQ(open.windowTitle(), "Terminaltext öffnen");
-    EXPECT_EQ(open.nameFilters(), QStringList({"Terminal(*.TXT)", "Station(*.DAT)", "Alle(*.*)"}));
-    EXPECT_EQ(open.selectedNameFilter(), "Terminal(*.TXT)");
+    EXPECT_EQ(open.nameFilters(), QStringList({"Terminal (*.TXT *.txt)", "Station (*.DAT *.dat)", "Alle (*)"}));
+    EXPECT_EQ(open.selectedNameFilter(), "Terminal (*.TXT *.txt)");
     EXPECT_EQ(open.defaultSuffix(), "TXT");
 
     QFileDialog save;
@@ -282,9 +282,9 @@ TEST_F(ClientTexts, FiltersBecomeQtNameFilters)
     struct Case { const char *filter; QStringList expected; };
     const Case cases[] = {
         {"Standard (*.TXT)|*.TXT| Text (*.DAT)|*.DAT| Alle (*.*)|*.*",
-         {"Standard (*.TXT)", "Text (*.DAT)", "Alle (*.*)"}},
-        {"Tabellen|*.CHN", {"Tabellen (*.CHN)"}},
-        {"Texte|*.TXT;*.DAT", {"Texte (*.TXT *.DAT)"}},
+         {"Standard (*.TXT *.txt)", "Text (*.DAT *.dat)", "Alle (*)"}},
+        {"Tabellen|*.CHN", {"Tabellen (*.CHN *.chn)"}},
+        {"Texte|*.txt;*.DAT", {"Texte (*.txt *.DAT *.dat)"}},
         {"Halb", {}},
         {"", {}},
     };

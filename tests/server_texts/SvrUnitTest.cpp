@@ -99,9 +99,9 @@ TEST_F(Texts, SwitchingWritesTheLanguageAtOnceAndPicksItsHelpFile)
     EXPECT_TRUE(SwitchLanguage(laIta, ini));
     ApplyMenuTexts(&w.window);
     EXPECT_EQ(IniFile(dir.filePath("DULANIP.INI")).ReadInteger("PROGRAMM", "LANGUAGE", -1), 2);
-    EXPECT_EQ(Language(), laIta);
+    EXPECT_EQ(ProgramLanguage(), laIta);
     EXPECT_EQ(w.konfigurieren->text(), Library(36031));
-    EXPECT_EQ(HelpFileName(Language()), "DULANIPITA.HLP");
+    EXPECT_EQ(HelpFileName(ProgramLanguage()), "DULANIPITA.HLP");
     EXPECT_EQ(HelpFileName(laGer), "DULANIPGER.HLP");
     EXPECT_EQ(HelpFileName(laEng), "DULANIPGB.HLP");
     EXPECT_EQ(HelpFileName(laPor), "DULANIPPOR.HLP");
@@ -109,11 +109,11 @@ TEST_F(Texts, SwitchingWritesTheLanguageAtOnceAndPicksItsHelpFile)
 
 TEST_F(Texts, FileFiltersBecomeQtFiltersThatIgnoreCase)
 {
-    EXPECT_EQ(QtFileFilter(CaptionText(202)), "Standard (*.TXT *.txt);;Text (*.DAT *.dat);;Alle (*)");
+    EXPECT_EQ(NameFilters(CaptionText(202)).join(";;"), "Standard (*.TXT *.txt);;Text (*.DAT *.dat);;Alle (*)");
     SetLanguage(laPor);
-    EXPECT_EQ(QtFileFilter(CaptionText(202)), "Padrão (*.TXT *.txt);;Texto (*.DAT *.dat);;Todos (*)");
-    EXPECT_EQ(QtFileFilter("Beide|*.CHN;*.dat|Rest"), "Beide (*.CHN *.chn *.dat)");
-    EXPECT_EQ(QtFileFilter(""), "");
+    EXPECT_EQ(NameFilters(CaptionText(202)).join(";;"), "Padrão (*.TXT *.txt);;Texto (*.DAT *.dat);;Todos (*)");
+    EXPECT_EQ(NameFilters("Beide|*.CHN;*.dat|Rest").join(";;"), "Beide (*.CHN *.chn *.dat)");
+    EXPECT_EQ(NameFilters("").join(";;"), "");
 }
 
 TEST_F(Texts, RelabellingAnUpDownKeepsItsValue)
@@ -159,8 +159,8 @@ TEST_F(Texts, HelpContextOfAControlOrAnOpenMenu)
 
 TEST_F(Texts, HelpOpensTheTopicOrReportsTheMissingFile)
 {
-    EXPECT_EQ(HelpUrl("/p/DULANIPGER.HLP", 400).toString(), "file:///p/DULANIPGER.HLP#400");
-    EXPECT_EQ(HelpUrl("/p/DULANIPGER.HLP", 0).toString(), "file:///p/DULANIPGER.HLP");
+    EXPECT_EQ(HelpUrl("/p/DULANIPGER.HLP", HelpTopic(400)).toString(), "file:///p/DULANIPGER.HLP#400");
+    EXPECT_EQ(HelpUrl("/p/DULANIPGER.HLP", HelpTopic(0)).toString(), "file:///p/DULANIPGER.HLP");
 
     UrlCatcher catcher;
     QTemporaryDir dir;
@@ -176,5 +176,5 @@ TEST_F(Texts, HelpOpensTheTopicOrReportsTheMissingFile)
     EXPECT_EQ(ShowHelp(400), QString());
     ProgramFolder::setDataFolderForTests(QString());
     ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.at(0), HelpUrl(help.fileName(), 400));
+    EXPECT_EQ(catcher.urls.at(0), HelpUrl(help.fileName(), HelpTopic(400)));
 }

@@ -1,0 +1,106 @@
+#include "ProgramTexts.h"
+
+#include "CodePage.h"
+#include "ProgramFolder.h"
+#include "StrLaden.h"
+
+namespace {
+
+TLanguage g_language = laGer;
+uint16_t g_captionBase = 30000;
+
+} // namespace
+
+TLanguage ProgramLanguage()
+{
+    return g_language;
+}
+
+void SetProgramLanguage(TLanguage language)
+{
+    g_language = LanguageFromSetting(language);
+}
+
+TLanguage LanguageFromSetting(int value, TLanguage fallback)
+{
+    return value >= laGer && value <= laPor ? TLanguage(value) : fallback;
+}
+
+uint16_t CaptionBaseOf(TLanguage language)
+{
+    return uint16_t(30000 + 3000 * LanguageFromSetting(language));
+}
+
+uint16_t CaptionBase()
+{
+    return g_captionBase;
+}
+
+uint16_t HintBase()
+{
+    return uint16_t(g_captionBase + 20000);
+}
+
+void ApplyTextBases(TLanguage language)
+{
+    g_captionBase = CaptionBaseOf(language);
+}
+
+QString LoadText(int32_t id)
+{
+    return AnsiToUnicode(QByteArray::fromStdString(StrLadenText(id)));
+}
+
+QString CaptionText(int n)
+{
+    return LoadText(CaptionBase() + n);
+}
+
+QString HintText(int n)
+{
+    return LoadText(HintBase() + n);
+}
+
+QString HelpFileName(const std::array<const char *, 4> &names, TLanguage language)
+{
+    return QString::fromLatin1(names.at(LanguageFromSetting(language)));
+}
+
+QString HelpFilePath(const QString &fileName)
+{
+    return ProgramFolder::findCaseInsensitive(ProgramFolder::executableFolder(), fileName);
+}
+
+QString HelpTopic(int context)
+{
+    return context == 0 ? QString() : QString::number(context);
+}
+
+QUrl HelpUrl(const QString &file, const QString &topic)
+{
+    QUrl url = QUrl::fromLocalFile(file);
+    if (!topic.isEmpty())
+        url.setFragment(topic);
+    return url;
+}
+
+QStringList NameFilters(const QString &filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts.at(i).trimmed();
+        const qsizetype bracket = description.lastIndexOf(QLatin1Char('('));
+        if (bracket > 0 && description.endsWith(QLatin1Char(')')))
+            description = description.left(bracket).trimmed();
+        QStringList patterns;
+        for (const QString &pattern : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString p = pattern.trimmed() == QLatin1String("*.*") ? QStringLiteral("*") : pattern.trimmed();
+            patterns << p;
+            if (p.toLower() != p)
+                patterns << p.toLower();
+        }
+        result << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+    }
+    return result;
+}
