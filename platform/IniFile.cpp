@@ -11,7 +11,7 @@ IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
     Reload();
 }
 
-bool IniFile::fileExists() const
+bool IniFile::FileExists() const
 {
     return QFileInfo::exists(m_fileName);
 }
@@ -33,7 +33,7 @@ void IniFile::Reload()
         if (trimmed.startsWith('[')) {
             const qsizetype close = trimmed.indexOf(']');
             const QString name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            current = findSection(name);
+            current = FindSection(name);
             if (!current) {
                 m_sections.push_back({name, {}});
                 current = &m_sections.back();
@@ -56,7 +56,7 @@ void IniFile::Reload()
     }
 }
 
-IniFile::Section *IniFile::findSection(const QString &name)
+IniFile::Section *IniFile::FindSection(const QString &name)
 {
     for (Section &s : m_sections)
         if (s.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -64,14 +64,14 @@ IniFile::Section *IniFile::findSection(const QString &name)
     return nullptr;
 }
 
-const IniFile::Section *IniFile::findSection(const QString &name) const
+const IniFile::Section *IniFile::FindSection(const QString &name) const
 {
-    return const_cast<IniFile *>(this)->findSection(name);
+    return const_cast<IniFile *>(this)->FindSection(name);
 }
 
-std::optional<QString> IniFile::value(const QString &section, const QString &key) const
+std::optional<QString> IniFile::Value(const QString &section, const QString &key) const
 {
-    if (const Section *s = findSection(section))
+    if (const Section *s = FindSection(section))
         for (const Entry &e : s->entries)
             if (e.key.compare(key, Qt::CaseInsensitive) == 0)
                 return e.value;
@@ -80,12 +80,12 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
 
 QString IniFile::ReadString(const QString &section, const QString &key, const QString &def) const
 {
-    return value(section, key).value_or(def);
+    return Value(section, key).value_or(def);
 }
 
 int IniFile::ReadInteger(const QString &section, const QString &key, int def) const
 {
-    const auto v = value(section, key);
+    const auto v = Value(section, key);
     if (!v)
         return def;
     bool ok = false;
@@ -114,7 +114,7 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
 {
     if (!Storable(section, key, value))
         return false;
-    Section *s = findSection(section);
+    Section *s = FindSection(section);
     if (!s) {
         m_sections.push_back({section, {}});
         s = &m_sections.back();
@@ -125,7 +125,7 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
         s->entries.push_back({key, value});
     else
         it->value = value;
-    return save();
+    return Save();
 }
 
 bool IniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -140,12 +140,12 @@ bool IniFile::WriteBool(const QString &section, const QString &key, bool value)
 
 bool IniFile::SectionExists(const QString &section) const
 {
-    return findSection(section) != nullptr;
+    return FindSection(section) != nullptr;
 }
 
 bool IniFile::ValueExists(const QString &section, const QString &key) const
 {
-    return value(section, key).has_value();
+    return Value(section, key).has_value();
 }
 
 QStringList IniFile::ReadSections() const
@@ -159,7 +159,7 @@ QStringList IniFile::ReadSections() const
 QStringList IniFile::ReadSection(const QString &section) const
 {
     QStringList keys;
-    if (const Section *s = findSection(section))
+    if (const Section *s = FindSection(section))
         for (const Entry &e : s->entries)
             keys << e.key;
     return keys;
@@ -168,7 +168,7 @@ QStringList IniFile::ReadSection(const QString &section) const
 QStringList IniFile::ReadSectionValues(const QString &section) const
 {
     QStringList lines;
-    if (const Section *s = findSection(section))
+    if (const Section *s = FindSection(section))
         for (const Entry &e : s->entries)
             lines << e.key + '=' + e.value;
     return lines;
@@ -178,20 +178,20 @@ bool IniFile::EraseSection(const QString &section)
 {
     const auto before = m_sections.size();
     std::erase_if(m_sections, [&](const Section &s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
-    return before == m_sections.size() || save();
+    return before == m_sections.size() || Save();
 }
 
 bool IniFile::DeleteKey(const QString &section, const QString &key)
 {
-    Section *s = findSection(section);
+    Section *s = FindSection(section);
     if (!s)
         return true;
     const auto before = s->entries.size();
     std::erase_if(s->entries, [&](const Entry &e) { return e.key.compare(key, Qt::CaseInsensitive) == 0; });
-    return before == s->entries.size() || save();
+    return before == s->entries.size() || Save();
 }
 
-bool IniFile::save() const
+bool IniFile::Save() const
 {
     QString text;
     for (const Section &s : m_sections) {

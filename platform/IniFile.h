@@ -15,10 +15,10 @@ class IniFile
 public:
     explicit IniFile(QString fileName);
 
-    const QString &fileName() const { return m_fileName; }
-    bool fileExists() const;
+    const QString &FileName() const { return m_fileName; }
+    bool FileExists() const;
 
-    std::optional<QString> value(const QString &section, const QString &key) const;
+    std::optional<QString> Value(const QString &section, const QString &key) const;
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     int ReadInteger(const QString &section, const QString &key, int def) const;
     bool ReadBool(const QString &section, const QString &key, bool def) const;
@@ -45,9 +45,9 @@ private:
     struct Entry { QString key; QString value; };
     struct Section { QString name; std::vector<Entry> entries; };
 
-    Section *findSection(const QString &name);
-    const Section *findSection(const QString &name) const;
-    bool save() const;
+    Section *FindSection(const QString &name);
+    const Section *FindSection(const QString &name) const;
+    bool Save() const;
 
     QString m_fileName;
     std::vector<Section> m_sections;

@@ -35,8 +35,8 @@ class ModemLines
 {
 public:
     virtual ~ModemLines() = default;
-    virtual int status(int fd) = 0;                   // -1 when they cannot be read
-    virtual void set(int fd, int bits, bool on) = 0;
+    virtual int Status(int fd) = 0;                   // -1 when they cannot be read
+    virtual void Set(int fd, int bits, bool on) = 0;
 };
 
 // The device a port number stands for: COMn is /dev/ttySn-1, /dev/ttyUSBn-1 with the USB switch.
@@ -113,13 +113,13 @@ protected:
     TSignalStat LastCarrier() const { return m_lastCarrier; }
 
 private:
-    void closePort();
-    bool applySettings();
+    void ClosePort();
+    bool ApplySettings();
     struct ReaderState;
-    void readerLoop(int lastLines);
-    void readerStep(ReaderState &state);
-    int lineStatus() const;
-    TSignalStat lineState(int bit) const;
+    void ReaderLoop(int lastLines);
+    void ReaderStep(ReaderState &state);
+    int LineStatus() const;
+    TSignalStat LineBitState(int bit) const;
 
     int m_port = 0;
     QString m_device;

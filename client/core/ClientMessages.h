@@ -12,7 +12,6 @@ enum ClientMessage : int {
     WM_STATION_TIMEOUT = 0x466,      // posted to every child: the command in flight was given up
     WM_FOCUS_PAGE = 0x468,           // LParam = index of the new page
     WM_SEND_NEXT_COMMAND = 0x46A,
-    WM_CURSOR_POSITION = 0x46C,      // LParam = cursor position
     WM_CONNECT_HOST = 0x46D,
     WM_SCRIPT_STEP = 0x46E,
 };

@@ -155,7 +155,7 @@ void Desktop::Register(WindowKindEntry entry)
 
 void Desktop::ShowFileStatus()
 {
-    m_hooks.showHint(FormatText(CaptionText(SharedTextId::FileStatus), {m_settings.fileName()}));
+    m_hooks.showHint(FormatText(CaptionText(SharedTextId::FileStatus), {m_settings.FileName()}));
 }
 
 void Desktop::RestoreMaximizedChildren()
@@ -277,7 +277,7 @@ void Desktop::Save(const DesktopConnection &connection)
         written = m_settings.WriteString(Programm, QStringLiteral("FORMS"), forms.join(QLatin1Char(';')))
             && written;
     if (!written)
-        throw std::runtime_error(QStringLiteral("Cannot write %1").arg(m_settings.fileName()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot write %1").arg(m_settings.FileName()).toStdString());
     ShowFileStatus();
 }
 

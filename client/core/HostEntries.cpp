@@ -100,7 +100,7 @@ void CurrentHost::setHost(const QString &host)
 
 std::optional<CurrentHost> SelectHostTarget(const IniFile &settings, const QString &entryName)
 {
-    const auto value = settings.value(kHosts, entryName);
+    const auto value = settings.Value(kHosts, entryName);
     if (!value)
         return std::nullopt;
     const HostEntry entry = ParseHostEntry(*value);

@@ -114,7 +114,7 @@ bool THost::OKBtnClick()
     }
     if (m_settings && (!m_settings->ValueExists(kHosts, name) || confirm(FormatText(m_overwriteQuestion, {name})))
         && !m_settings->WriteString(kHosts, name, value)) {
-        showErrors(QStringLiteral("ERROR: Cannot write %1").arg(m_settings->fileName()));
+        showErrors(QStringLiteral("ERROR: Cannot write %1").arg(m_settings->FileName()));
         return false;
     }
     hide();

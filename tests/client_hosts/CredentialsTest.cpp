@@ -168,11 +168,11 @@ TEST(HostEntries, OldCredentialFormsAreUpgradedAndNoClearTextStays)
     ini.WriteString("HOSTS", "Local", "LocalHost;1700;DULANSTART");
     ASSERT_TRUE(UpgradeStoredCredentials(ini));
 
-    const QByteArray bytes = fileBytes(ini.fileName());
+    const QByteArray bytes = fileBytes(ini.FileName());
     for (const char *secret : {"operator", "topsecret", "hidden", "dS8v"})
         EXPECT_FALSE(bytes.contains(secret)) << secret;
     EXPECT_TRUE(bytes.contains("Local=LocalHost;1700;DULANSTART"));
-    IniFile again(ini.fileName());
+    IniFile again(ini.FileName());
     EXPECT_EQ(ReadCredential(again.ReadString("PROGRAMM", "AUTHPASS", "")), QString("topsecret"));
     const auto plant = SelectHostTarget(again, "Plant");
     ASSERT_TRUE(plant.has_value());

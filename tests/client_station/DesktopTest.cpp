@@ -267,7 +267,7 @@ TEST_F(DesktopTest, SaveWritesFormsSectionsAndConnection)
     EXPECT_EQ(Read("PROGRAMM", "POSI"),
               QString("%1;%2;1000;700").arg(mainWindow.geometry().top()).arg(mainWindow.geometry().left()));
     ASSERT_EQ(hints.size(), 1);
-    EXPECT_TRUE(hints.at(0).contains(settings.fileName())) << hints.at(0).toStdString();
+    EXPECT_TRUE(hints.at(0).contains(settings.FileName())) << hints.at(0).toStdString();
 
     desktop.Save({true, "10.0.0.5", "plant-pc", 1700, 1});
     EXPECT_EQ(Read("PROGRAMM", "HOST"), "10.0.0.5");

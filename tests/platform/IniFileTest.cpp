@@ -24,7 +24,7 @@ TEST(IniFile, KeepsOrderAndMatchesWithoutCase)
     QTemporaryDir dir;
     const QString path = dir.filePath("INI/TEST.INI");
     IniFile ini(path);
-    EXPECT_FALSE(ini.fileExists());
+    EXPECT_FALSE(ini.FileExists());
     ASSERT_TRUE(ini.WriteString("PROGRAMM", "HOST", "LocalHost"));
     ASSERT_TRUE(ini.WriteInteger("PROGRAMM", "OXATIMEOUT", 20000));
     ASSERT_TRUE(ini.WriteString("HOSTS", "Local", "LocalHost;1700;DULANSTART"));
@@ -68,7 +68,7 @@ TEST(IniFile, EraseAndDeleteKeepTheRest)
     ini.WriteString("B", "m", "3");
     EXPECT_TRUE(ini.EraseSection("a"));
     EXPECT_TRUE(ini.DeleteKey("b", "K"));
-    IniFile again(ini.fileName());
+    IniFile again(ini.FileName());
     EXPECT_FALSE(again.SectionExists("A"));
     EXPECT_EQ(again.ReadSectionValues("B"), QStringList({"m=3"}));
 }
@@ -78,8 +78,8 @@ TEST(IniFile, WindowsAnsiCharactersSurvive)
     QTemporaryDir dir;
     IniFile ini(dir.filePath("c.ini"));
     ini.WriteString("S", "Name", QString::fromUtf8("Kühlhaus €"));
-    EXPECT_EQ(readAll(ini.fileName()), QByteArray("[S]\r\nName=K\xFChlhaus \x80\r\n"));
-    EXPECT_EQ(IniFile(ini.fileName()).ReadString("S", "Name", ""), QString::fromUtf8("Kühlhaus €"));
+    EXPECT_EQ(readAll(ini.FileName()), QByteArray("[S]\r\nName=K\xFChlhaus \x80\r\n"));
+    EXPECT_EQ(IniFile(ini.FileName()).ReadString("S", "Name", ""), QString::fromUtf8("Kühlhaus €"));
 }
 
 TEST(IniFile, FailedWriteKeepsTheOldFileAndTheValueInMemory)

@@ -156,8 +156,8 @@ TEST(RS232Hdl, ModemLineChangesRaiseEvents)
     {
         std::atomic<int> bits{0};
         std::atomic<int> dtrDrops{0};
-        int status(int) override { return bits; }
-        void set(int, int b, bool on) override
+        int Status(int) override { return bits; }
+        void Set(int, int b, bool on) override
         {
             if (b == TIOCM_DTR && !on)
                 ++dtrDrops;

@@ -9,8 +9,8 @@ struct SimLines : ModemLines
 {
     StationSim &sim;
     explicit SimLines(StationSim &s) : sim(s) {}
-    int status(int) override { return sim.carrier() ? TIOCM_CD : 0; }
-    void set(int, int bits, bool on) override
+    int Status(int) override { return sim.carrier() ? TIOCM_CD : 0; }
+    void Set(int, int bits, bool on) override
     {
         if (bits == TIOCM_DTR)
             sim.setDtr(on);
