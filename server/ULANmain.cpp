@@ -524,7 +524,7 @@ void TULANForm::Lschen1Click()
 void TULANForm::Suchen1Click()
 {
     if (!m_findDialog) {
-        m_findDialog = new TFindDialog(TFindDialog::Find, SvrUnit::CaptionText, this);
+        m_findDialog = new TFindDialog(TFindDialog::Find, CaptionText, this);
         connect(m_findDialog, &TFindDialog::findNext, this, &TULANForm::FindDialog1Find);
     }
     m_findDialog->show();
@@ -533,7 +533,7 @@ void TULANForm::Suchen1Click()
 void TULANForm::Ersetzen1Click()
 {
     if (!m_replaceDialog) {
-        m_replaceDialog = new TFindDialog(TFindDialog::Replace, SvrUnit::CaptionText, this);
+        m_replaceDialog = new TFindDialog(TFindDialog::Replace, CaptionText, this);
         connect(m_replaceDialog, &TFindDialog::findNext, this, [this] {
             ShowFound(FindInMemo(Memo1, m_replaceDialog->FindText(), m_replaceDialog->Options()),
                       m_replaceDialog->FindText());
