@@ -613,18 +613,18 @@ void TChartViewForm::RestoreState(int number)
     if (settings == nullptr)
         return;
     const QString section = WindowRestoreSection(*settings, Kind(), number);
-    const std::optional<QString> select = settings->value(section, QStringLiteral("SELECT"));
+    const std::optional<QString> select = settings->Value(section, QStringLiteral("SELECT"));
     if (select) {
         PendingSelection = LastSelection = *select;
         const QStringList numbers = select->split(QLatin1Char(';'));
         for (int j = 0; j < numbers.size(); ++j) {
             const int channel = CellValue(numbers.at(j));
-            const std::optional<QString> record = settings->value(section, QStringLiteral("KANAL%1").arg(j + 1));
+            const std::optional<QString> record = settings->Value(section, QStringLiteral("KANAL%1").arg(j + 1));
             if (record && channel >= 1 && channel <= MaxChannels)
                 ChannelRecs.at(size_t(channel)) = KurvenRecFromText(*record, channel);
         }
     }
-    if (const std::optional<QString> kurve = settings->value(section, QStringLiteral("KURVE"))) {
+    if (const std::optional<QString> kurve = settings->Value(section, QStringLiteral("KURVE"))) {
         const QStringList f = kurve->split(QLatin1Char(';'));
         SetCurveCount(std::clamp(FieldInt(f, 0, 2), 1, TKurve32::MaxCurveCount));
         const int gridHeight = std::max(0, FieldInt(f, 1, DefaultGridHeight));
