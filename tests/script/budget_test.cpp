@@ -40,6 +40,12 @@ TEST(Budget, EndlessLoopsOfEveryFormSuspend) {
              "function f() { while (1) ; } f()",
              "function f() { for (;;) {} } f()",
              "o = new Object; o.a = 1; for (k in o) o[k + 1] = 1",
+             "while (1) x = 1",
+             "function O() { } o = new O(); while (1) o.x = 1",
+             "a = new Array(); i = 0; while (1) a[i] = 1",
+             "for (;;) if (0) ;",
+             "x = 0; while (1) if (x) x = 1;",
+             "function f() { while (1) { if (0) return 1 } } f()",
          }) {
         TestHost host;
         host.maxCalls = 3;
@@ -56,6 +62,11 @@ TEST(Budget, ASliceOfAnEmptyLoopRunsAtMostTheBudgetOfIterations) {
     const long n = GlobalNumber(host, "n");
     EXPECT_GT(n, 100);
     EXPECT_LE(n, 8000);
+    TestHost statements;  // statements run without frames count as the pushes they stand for
+    statements.maxCalls = 1;
+    ASSERT_EQ(statements.Run("m = 0; while (1) m++").code, JS_SUSPENDED);
+    EXPECT_GT(GlobalNumber(statements, "m"), 100);
+    EXPECT_LE(GlobalNumber(statements, "m"), 4000);
 }
 
 // Each round of the loop builds or scans about 1 MB of text: a slice ends after a few of them, as it
