@@ -27,13 +27,6 @@ const QString CrLf = QStringLiteral("\r\n");
     throw std::runtime_error(QStringLiteral("%1 %2: %3").arg(what, fileName, reason).toStdString());
 }
 
-void WriteAnsiFile(const QString &fileName, const QString &text)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(UnicodeToAnsi(text)) < 0 || !file.commit())
-        FileError(QStringLiteral("Cannot write"), fileName, file.errorString());
-}
-
 // "%*.*f" with width decimals + 6, blank-padded on the left.
 void AppendValue(QString &line, float value, int decimals)
 {
@@ -78,6 +71,13 @@ void TextOut(QPainter &canvas, int x, int y, const QString &text)
 }
 
 } // namespace
+
+void WriteAnsiFile(const QString &fileName, const QString &text)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(UnicodeToAnsi(text)) < 0 || !file.commit())
+        FileError(QStringLiteral("Cannot write"), fileName, file.errorString());
+}
 
 ChartPrintLayout PrintLayoutFor(int pw, int ph, bool landscape)
 {

@@ -155,8 +155,8 @@ QStringList StationModel::answer(const QString &line)
     // A terminal sends its caret line with the station's prompt in front; the station reads past it.
     const QString &prompt = attached().prompt;
     const QString request = !prompt.isEmpty() && line.startsWith(prompt) ? line.mid(prompt.size()) : line;
-    for (SimStation &s : m_stations)
-        s.stack.clear();
+    m_stack.clear();
+    m_skip = false;
     const qsizetype programme = request.indexOf("='");
     if (programme < 0 && request.trimmed().endsWith('\''))
         return {"OK"};
@@ -172,6 +172,8 @@ QStringList StationModel::answer(const QString &line)
             all = true;
         else if (!command.trimmed().isEmpty())
             lines += all ? answerAll(command.trimmed()) : answerOne(command.trimmed());
+        if (m_skip)
+            break;
     }
     return lines;
 }
@@ -335,6 +337,7 @@ void StationModel::addBuiltIns()
         return QStringList{"12:00:00"};
     });
     addOptimisationCommands();
+    addArchiveCommands();
     addLoginCommands();
     // "Datum~//" reads the clock, "Datum~//=dd.mm.yy hh:mm:ss" sets it.
     addCommand("Datum~//", [](StationModel &, SimStation &s, const QString &args) {
@@ -488,14 +491,14 @@ void StationModel::addPanelCommands()
 void StationModel::addOptimisationCommands()
 {
     for (int n = 0; n < 20; ++n) {
-        addCommand(QString("a%1").arg(n), [n](StationModel &, SimStation &s, const QString &) {
+        addCommand(QString("a%1").arg(n), [n](StationModel &m, SimStation &s, const QString &) {
             const auto it = s.registers.find(n);
-            s.stack += it == s.registers.end() ? QString("0") : it->second;
+            m.stack() += it == s.registers.end() ? QString("0") : it->second;
             return QStringList();
         });
     }
-    addCommand("sync/", [](StationModel &, SimStation &s, const QString &) {
-        s.stack += QString::number(s.periodSecond);
+    addCommand("sync/", [](StationModel &m, SimStation &s, const QString &) {
+        m.stack() += QString::number(s.periodSecond);
         const auto itv = s.params.find("ITV");
         const int interval = itv != s.params.end() && !itv->second.empty() ? itv->second.at(0).toInt() : 900;
         auto energy = s.params.find("EINT");
@@ -507,7 +510,7 @@ void StationModel::addOptimisationCommands()
         return QStringList();
     });
     // "!" prints the top of the stack; between the general parameters' queries it gives no line.
-    addCommand("!", [](StationModel &, SimStation &s, const QString &) {
-        return s.stack.isEmpty() ? QStringList() : QStringList{s.stack.takeLast()};
+    addCommand("!", [](StationModel &m, SimStation &, const QString &) {
+        return m.stack().isEmpty() ? QStringList() : QStringList{m.stack().takeLast()};
     });
 }

@@ -16,6 +16,7 @@
 // '/', '&', '>' ("egest1", "rel@", "Datum~//"); any other character is a keyword of its own
 // ("?", "!").
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -79,7 +80,12 @@ struct SimStation
     // channel 1's period energy ("eint") follows the second at the power of a0.
     std::map<int, QString> registers{{0, "2400"}, {19, "750"}};   // others "0"
     int periodSecond = 0;
-    QStringList stack;                   // of one request line
+    // The archives (SimArchive.cpp): the interval archive's newest entry (invalid: the present
+    // time on the interval), its interval in seconds and its number of entries; the values are
+    // computed from station, channel and time.
+    QDateTime archiveNewest;
+    int archiveInterval = 900;
+    int archiveEntries = 3000;
 };
 
 class StationModel
@@ -108,6 +114,11 @@ public:
     // further commands go to every station (the attached station's lines are the reply).
     QStringList answer(const QString &line);
 
+    // The stack of one request line ("a0", "index", "du", "-", "if", "!" ...), shared by its
+    // commands whatever station they address; "if" on 0 skips the rest of the line.
+    QStringList &stack() { return m_stack; }
+    void skipRest() { m_skip = true; }
+
     static QString addressText(int number);   // "A1" for 2, "B" for 11
     static int addressNumber(const QString &text, int *length);   // 0 when not an address
 
@@ -120,9 +131,12 @@ private:
     void addPanelCommands();
     void addLoginCommands();
     void addOptimisationCommands();
+    void addArchiveCommands();
 
     std::vector<SimParamGroup> m_groups = SimParamGroups();
     std::deque<SimStation> m_stations;
     int m_attached = 2;
     std::map<QString, Handler> m_commands;
+    QStringList m_stack;
+    bool m_skip = false;
 };
