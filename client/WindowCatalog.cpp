@@ -11,6 +11,7 @@
 #include "Terminal.h"
 #include "TransForm.h"
 #include "VirtuForm.h"
+#include "WerteForm.h"
 #include "WindowRegistry.h"
 #include "ZaehlForm.h"
 #include "ZeitForm.h"
@@ -46,7 +47,7 @@ const std::vector<WindowKindEntry> &WindowCatalog()
         {.kind = wkTrans, .create = Create<TTransForm>, .menuItem = &M::Befehlstransfer, .first = OwnStep,
          .firstStep = [](QMdiSubWindow *window) { return static_cast<TTransForm *>(window)->FirstStep(); }},
         {.kind = wkVirtu, .create = Create<TVirtuForm>, .menuItem = &M::Virtuell},
-        {.kind = wkWerte, .menuItem = &M::Archiv},
+        {.kind = wkWerte, .create = Create<TWerteForm>, .menuItem = &M::Archiv},
         {.kind = wkZaehl, .create = Create<TZaehlForm>, .menuItem = &M::Zaehler},
         {.kind = wkZeit, .create = Create<TZeitForm>, .menuItem = &M::DatumUhrzeit},
         {.kind = wkAllg, .create = Create<TAllgForm>, .menuItem = &M::AllParameter, .toolButton = &M::ToolButton4},

@@ -228,7 +228,7 @@ TEST(ArchiveSimulator, AnswersIndexesAndReads)
     EXPECT_EQ(m.answer("A1: index~// 01.05.24 00:00:00,!,index~// 02.05.24 00:00:00,!"), (QStringList{"96", "0"}));
     EXPECT_EQ(m.answer("A1: index *,eint~/## 1 ."), QStringList{"02.05.24/00:00:00;1000.02"});
     const QStringList block = m.answer("A1: eint~///## 1..2 96 2");
-    EXPECT_EQ(block, (QStringList{"30.04.24/23:45:00;1000.02;2000.02", "01.05.24/00:00:00;1001.02;2001.02"}));
+    EXPECT_EQ(block, (QStringList{"01.05.24/00:00:00;1001.02;2001.02", "01.05.24/00:15:00;1002.02;2002.02"}));
     EXPECT_EQ(m.answer("A1: ptag~/## 1 0"), QStringList{"02.05.24/00:00:00;100.50"});
     EXPECT_EQ(m.answer("A1: emjahr~/## 1 *").size(), 3);
     EXPECT_TRUE(m.answer("A1: etag~/## 1 11").at(0).startsWith("<<"));

@@ -1,5 +1,6 @@
 // The stations' energy and power archives and the stack words the archive window's commands use.
-//   "index~// t" pushes the interval archive's index of time t ("index *": the newest, 0);
+//   "index~// t" pushes the interval archive's index of time t, the number of entries that end
+//   after t ("index *": the newest entry, 1);
 //   "du", "sw", "-", ">", "0", "if" and "!" work on the stack ("if" on 0 ends the line);
 //   "<tag>~<ref>## list a b" reads: the interval archives (eint, pint) b entries from index a
 //   towards the newest, the others entry a ('*' all of them, oldest first); '.' takes a or b
@@ -134,10 +135,10 @@ QStringList ReadArchive(StationModel &m, SimStation &s, const ArchiveKind &kind,
     if (kind.span == Span::Interval && !kind.maximum) {
         const qint64 first = number(words.value(1), 0);
         const qint64 count = number(words.value(2), 1);
-        for (qint64 i = first; i > first - count && i >= 0; --i) {
-            if (i >= s.archiveEntries)
+        for (qint64 i = first; i > first - count && i >= 1; --i) {
+            if (i > s.archiveEntries)
                 continue;
-            const QDateTime end = newest.addSecs(-i * s.archiveInterval);
+            const QDateTime end = newest.addSecs(-(i - 1) * s.archiveInterval);
             const int quarter = (end.time().hour() * 60 + end.time().minute()) / 15;
             lines += Record(end.addSecs(-StartShift(reference, s)), channels, [&](int c) {
                 return c * 1000 + quarter + s.number / 100.0 + (kind.power ? 0.5 : 0);
@@ -173,19 +174,18 @@ void StationModel::addArchiveCommands()
                        [kind, reference](StationModel &m, SimStation &s, const QString &args) {
                            return ReadArchive(m, s, kind, reference, args);
                        });
-    // "index *" is the newest entry; "index~// t" the entry of t.
     addCommand("index", [](StationModel &m, SimStation &, const QString &) {
-        Push(m, 0);
+        Push(m, 1);
         return QStringList();
     });
+    // The same for both time references: entries after an interval's start or after its end.
     for (const QString reference : {"///", "//", "/"})
-        addCommand("index~" + reference, [reference](StationModel &m, SimStation &s, const QString &args) {
+        addCommand("index~" + reference, [](StationModel &m, SimStation &s, const QString &args) {
             const QDateTime t = StationTime(args);
             if (!t.isValid())
                 return QStringList{"<<DATUM FALSCH>>"};
-            const qint64 behind = t.secsTo(Newest(s).addSecs(-StartShift(reference, s)));
-            const qint64 index = behind <= 0 ? 0 : behind / s.archiveInterval;
-            Push(m, std::min<qint64>(index, s.archiveEntries - 1));
+            const qint64 after = t.secsTo(Newest(s));
+            Push(m, std::clamp<qint64>(after / s.archiveInterval, 0, s.archiveEntries));
             return QStringList();
         });
     addCommand("du", [](StationModel &m, SimStation &, const QString &) {

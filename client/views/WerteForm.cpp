@@ -1,0 +1,839 @@
+#include "WerteForm.h"
+
+#include "AllgParams.h"
+#include "ChildHost.h"
+#include "ClientTexts.h"
+#include "CodePage.h"
+#include "ImageList.h"
+#include "IniFile.h"
+#include "KurvenParam32.h"
+#include "ParaGrid.h"
+#include "ProgramFolder.h"
+#include "StationCommands.h"
+#include "StationIdent.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+using namespace WerteArchive;
+
+namespace {
+
+// Texts of the diagnostics memo and the status bar that the system keeps in one language.
+const QString ChannelsCorrected = QStringLiteral("Channels corrected!");
+const QString RecordsText = QStringLiteral("Records: %1");
+const std::array<const char *, 3> PeriodLengths = {"11 Tage", "13 Monate", "3 Jahre"};
+
+QString StationMinuteText(TDateTime t)
+{
+    return DecodeDateTime(t).toString(QStringLiteral("dd.MM.yy hh:mm"));
+}
+
+TDateTime Today()
+{
+    return EncodeDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+TRadioGroup MakeRadioGroup(int count)
+{
+    TRadioGroup group{new QGroupBox, new QButtonGroup};
+    group.Buttons->setParent(group.Box);
+    auto *layout = new QVBoxLayout(group.Box);
+    for (int i = 0; i < count; ++i) {
+        auto *button = new QRadioButton(group.Box);
+        layout->addWidget(button);
+        group.Buttons->addButton(button, i);
+    }
+    group.SetItemIndex(0);
+    return group;
+}
+
+} // namespace
+
+int TRadioGroup::ItemIndex() const
+{
+    return std::max(0, Buttons->checkedId());
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (QAbstractButton *button = Buttons->button(index))
+        button->setChecked(true);
+}
+
+TWerteForm::TWerteForm(ChildHost &host)
+    : TChartViewForm(host, WerteTextId::Caption, WerteTextId::HelpContext, WerteTextId::Icon)
+{
+    auto *selection = new QVBoxLayout(TabSheet1);
+    auto *splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(CreateSelectionPage());
+    splitter->addWidget(CreateTotalsPanel());
+    selection->addWidget(splitter);
+    Panel4->setVisible(Host().IniReadString(QStringLiteral("PROGRAMM"), QStringLiteral("MULTI"), QStringLiteral("0"))
+                           .trimmed()
+                           .toInt()
+                       != 0);
+
+    // Chart tool bar: the cursor up-down and the archive's description.
+    UpKursor = new QSpinBox;
+    UpKursor->setRange(1, 5);
+    UpKursor->setEnabled(false);
+    LabGrafBeze = new QLabel;
+    ToolBar1->addWidget(UpKursor);
+    ToolBar1->addWidget(LabGrafBeze);
+    connect(UpKursor, &QSpinBox::valueChanged, this, [this](int position) { Guard([&] { UpKursorClick(position); }); });
+    connect(Kurve321, &TKurve32::OnCuMoChange, this,
+            [this](TKursorMode mode) { UpKursor->setEnabled(mode == kmVerti); });
+    connect(Kurve321, &TKurve32::OnCursMax, this, [this](int max) {
+        const QSignalBlocker blocker(UpKursor);
+        UpKursor->setMaximum(std::clamp(max, 1, 32767));
+    });
+    connect(Kurve321, &TKurve32::OnCursPos, this, [this](int position) {
+        QTimer::singleShot(0, this, [this, position] {
+            const QSignalBlocker blocker(UpKursor);
+            UpKursor->setValue(position);
+        });
+    });
+
+    // The diagnostics memo is the hidden page "Spezial".
+    SpezialMemo = Memo1;
+    PageControl1->setTabText(PageControl1->indexOf(Memo1), QStringLiteral("Spezial"));
+
+    // Hidden items: Qt takes no shortcut of an invisible action, so each has its own.
+    Info1 = PopupMenu1->addAction(QStringLiteral("Info"));
+    qui1 = PopupMenu1->addAction(QStringLiteral("Äqui"));
+    ShowInfo1 = PopupMenu1->addAction(QStringLiteral("ShowMemo"));
+    Info1->setVisible(false);
+    qui1->setVisible(false);
+    const std::array<std::pair<QAction *, QKeySequence>, 3> hidden = {
+        std::pair{Info1, QKeySequence(QStringLiteral("Ctrl+Alt+I"))},
+        std::pair{qui1, QKeySequence(QStringLiteral("Ctrl+Alt+A"))},
+        std::pair{ShowInfo1, QKeySequence(QStringLiteral("Ctrl+Alt+M"))}};
+    for (auto [action, keys] : hidden) {
+        action->setShortcut(keys);
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
+    }
+    connect(Info1, &QAction::triggered, this, [this] { Guard([&] { Info1Click(); }); });
+    connect(qui1, &QAction::triggered, this, [this] { Guard([&] { qui1Click(); }); });
+    connect(ShowInfo1, &QAction::triggered, this, [this] { Guard([&] { ShowInfo1Click(); }); });
+
+    // Chart as the window shows archives.
+    Kurve321->SetLnColor(QColor(0xFF, 0xFF, 0xFF));
+    Kurve321->SetBGColor(Qt::black);
+    Kurve321->SetNachKomma(2);
+    UpDownNachKomma->setValue(2);
+    Kurve321->SetSaveInFile(false);
+    Kurve321->SetFileName(ProgramFolder::dataFolder());
+    Kurve321->SetLanguage(ProgramLanguage());
+    Kurve321->Clear();
+    Kurve321->SetDaTiForm(dfHNS);
+    Kurve321->SetGitter(km1Min);
+    Kurve321->SetLaufAnzeige(true);
+    Kurve321->SetMaxVisible(TKurve32::RingSize - 1);
+    Kurve321->SetMaxLauf(300);
+    Kurve321->SetMaxSich(50);
+    for (int i = 1; i <= ChannelCount; ++i)
+        ChannelRecs.at(size_t(i)) = Kurve321->GetKurvenRec(0);
+
+    StartDate = Today() - 1;
+    EndDate = Today();
+    SetupSteps();
+    FinishCreate();
+    // The texts check every group's first item.
+    RadioAnzeige.SetItemIndex(1);
+    Calendar1Change();
+    ShowPeriodLabels();
+    UpdatePeriodControls();
+}
+
+QWidget *TWerteForm::CreateSelectionPage()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    KanaBox->setFlow(QListView::TopToBottom);
+    KanaBox->setWrapping(true);
+    KanaBox->setResizeMode(QListView::Adjust);
+    grid->addWidget(KanaBox, 0, 0, 4, 1);
+
+    RadioAnzeige = MakeRadioGroup(2);
+    RadioMess = MakeRadioGroup(4);
+    RadioZeit = MakeRadioGroup(4);
+    grid->addWidget(RadioAnzeige.Box, 0, 1);
+    grid->addWidget(RadioMess.Box, 1, 1);
+    grid->addWidget(RadioZeit.Box, 2, 1);
+    connect(RadioMess.Buttons, &QButtonGroup::idClicked, this, [this] { Guard([&] { RadioMessClick(); }); });
+    connect(RadioZeit.Buttons, &QButtonGroup::idClicked, this, [this] { Guard([&] { RadioZeitClick(); }); });
+
+    GroupCalendar = new QGroupBox;
+    auto *calendar = new QGridLayout(GroupCalendar);
+    UpMonatBack = new QToolButton;
+    UpMonatBack->setArrowType(Qt::LeftArrow);
+    UpMonatNext = new QToolButton;
+    UpMonatNext->setArrowType(Qt::RightArrow);
+    Panel5 = new QLabel;
+    Panel5->setAlignment(Qt::AlignCenter);
+    Calendar1 = new QCalendarWidget;
+    Calendar1->setNavigationBarVisible(false);
+    MaEdTime = new QLineEdit;
+    // The time field: an optional and a required hour digit, two minute digits.
+    MaEdTime->setInputMask(QStringLiteral("09:99;_"));
+    MaEdTime->setText(QStringLiteral("00:00"));
+    SpeedButton1 = new QToolButton;
+    SpeedButton1->setArrowType(Qt::UpArrow);
+    SpeedButton2 = new QToolButton;
+    SpeedButton2->setArrowType(Qt::DownArrow);
+    LabStart = new QLabel;
+    LabEnd = new QLabel;
+    calendar->addWidget(UpMonatBack, 0, 0);
+    calendar->addWidget(Panel5, 0, 1, 1, 2);
+    calendar->addWidget(UpMonatNext, 0, 3);
+    calendar->addWidget(Calendar1, 1, 0, 1, 4);
+    calendar->addWidget(MaEdTime, 2, 0, 1, 2);
+    calendar->addWidget(SpeedButton1, 2, 2);
+    calendar->addWidget(SpeedButton2, 2, 3);
+    calendar->addWidget(LabStart, 3, 0, 1, 4);
+    calendar->addWidget(LabEnd, 4, 0, 1, 4);
+    grid->addWidget(GroupCalendar, 0, 2, 3, 1);
+    LabIntervall = new QLabel;
+    grid->addWidget(LabIntervall, 3, 1, 1, 2);
+    connect(UpMonatBack, &QToolButton::clicked, this, [this] { Guard([&] { UpMonatClick(false); }); });
+    connect(UpMonatNext, &QToolButton::clicked, this, [this] { Guard([&] { UpMonatClick(true); }); });
+    connect(Calendar1, &QCalendarWidget::currentPageChanged, this, [this] { Guard([&] { Calendar1Change(); }); });
+    connect(Calendar1, &QCalendarWidget::selectionChanged, this, [this] { Guard([&] { Calendar1Change(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guard([&] { SpeedButton1Click(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { Guard([&] { SpeedButton2Click(); }); });
+    return page;
+}
+
+QWidget *TWerteForm::CreateTotalsPanel()
+{
+    Panel4 = new QWidget;
+    auto *layout = new QVBoxLayout(Panel4);
+    LaGesamt = new QLabel;
+    LBGesamt = new QListWidget;
+    ToolBar3 = new QToolBar;
+    ToolBar3->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    TBGesSele = ToolBar3->addAction(QString());
+    TBGesDel = ToolBar3->addAction(QString());
+    TBGesLoad = ToolBar3->addAction(QString());
+    TBGesRead = ToolBar3->addAction(QString());
+    TBGesSave = ToolBar3->addAction(QString());
+    layout->addWidget(LaGesamt);
+    layout->addWidget(LBGesamt);
+    layout->addWidget(ToolBar3);
+    connect(TBGesSele, &QAction::triggered, this, [this] { Guard([&] { TBGesSeleClick(); }); });
+    connect(TBGesDel, &QAction::triggered, this, [this] { Guard([&] { TBGesDelClick(); }); });
+    connect(TBGesLoad, &QAction::triggered, this, [this] { Guard([&] { TBGesLoadClick(); }); });
+    connect(TBGesRead, &QAction::triggered, this, [this] { Guard([&] { TBGesReadClick(); }); });
+    connect(TBGesSave, &QAction::triggered, this, [this] { Guard([&] { TBGesSaveClick(); }); });
+    return Panel4;
+}
+
+void TWerteForm::ApplyWindowTexts()
+{
+    TChartViewForm::ApplyWindowTexts();
+    using namespace WerteTextId;
+    LangLabelListBox(new QLabel(this), KanaBox, Channels);
+    LangRadioGroup(RadioAnzeige.Box, Anzeige, 2);
+    LangRadioGroup(RadioMess.Box, Mess, 4);
+    LangRadioGroup(RadioZeit.Box, Zeit, 4);
+    LangGroupBox(GroupCalendar, Anzeige);
+    LangControl(Calendar1, Calendar);
+    LangControl(MaEdTime, Calendar);
+    LangSpeedButton(SpeedButton1, SetStart, true);
+    LangSpeedButton(SpeedButton2, SetEnd, true);
+    LangControl(LabIntervall, Interval);
+    LangControl(LabGrafBeze, Archive);
+    LabGrafBeze->clear();
+    LangLabelListBox(LaGesamt, LBGesamt, Channels);
+    const std::array<std::pair<QAction *, int>, 5> totals = {std::pair{TBGesSele, TotalsSelect}, std::pair{TBGesDel, TotalsDelete},
+                                                             std::pair{TBGesLoad, TotalsLoad}, std::pair{TBGesRead, TotalsRead},
+                                                             std::pair{TBGesSave, TotalsSave}};
+    const std::array<int, 5> images = {10, 5, 7, 28, 8};
+    for (size_t i = 0; i < totals.size(); ++i)
+        LangToolButton(totals.at(i).first, totals.at(i).second, ImageListIcon(images.at(i)), true,
+                       totals.at(i).first->isEnabled());
+    RadioZeitClick();
+    ShowPeriodLabels();
+}
+
+// --- the station dialogue ---
+
+void TWerteForm::SetupSteps()
+{
+    StationSteps &s = Steps();
+    std::vector<StepBinding> steps;
+    for (int step = StepWhoAmI; step <= StepTotalsData; ++step)
+        steps.push_back(StepBinding{QString::fromLatin1(ArchiveCommandTable.at(size_t(step)))});
+    s.SetTable(std::move(steps), StepIdent);
+    // The archives are read from stations of model class 1 to 3 only.
+    s.OnIdentified = [this] {
+        if (Steps().ModelClass >= 1 && Steps().ModelClass <= 3)
+            Steps().QueueQueries(StepInterval, StepNames);
+    };
+    s.OnBeforeReply = [this](const CommandRecord &head, QStringList &lines) { BeforeReply(head, lines); };
+    s.OnLine = [this](const CommandRecord &head, int index, const QString &line) { return ReadLine(head, index, line); };
+}
+
+void TWerteForm::BeforeReply(const CommandRecord &head, QStringList &lines)
+{
+    m_lastStep = head.Step;
+    if (head.Step == StepArchive && Records.BlockMode)
+        Records.BlockHeadPending = true;
+    if (head.Step != StepIndex)
+        return;
+    QStringList values;
+    for (const QString &line : lines)
+        if (!ReplyClassifier::IsMessage(line) && !ReplyClassifier::IsNoAccess(line))
+            values += line;
+    const IndexReply index = ParseIndexReply(values);
+    if (index.Valid())
+        QueueReads(index.From, index.To);
+    else
+        ShowError(FormatText(CaptionText(SharedTextId::InvalidArchiveRange),
+                             {QString::number(index.From), QString::number(index.To)}));
+}
+
+bool TWerteForm::ReadLine(const CommandRecord &head, int index, const QString &line)
+{
+    switch (head.Step) {
+    case StepInterval: {
+        bool ok = false;
+        const int seconds = line.trimmed().toInt(&ok);
+        Interval = ok && seconds > 0 ? seconds : 900;
+        break;
+    }
+    case StepFormat:
+        ReadFormatLine(line, index == 1, FFlags);
+        break;
+    case StepNewest: {
+        QString text = line;
+        if (const std::optional<TDateTime> t = RecordTime(text)) {
+            Newest = *t;
+        } else {
+            ++UnreadableLines;
+            Memo1->appendPlainText(QStringLiteral("?: ") + line);
+        }
+        LabIntervall->setText(IntervalText());
+        break;
+    }
+    case StepEnergyUnits:
+        ReadChannelFields(EnergyUnits, line, 4);
+        break;
+    case StepPowerUnits:
+        ReadChannelFields(PowerUnits, line, 4);
+        break;
+    case StepNames: {
+        const QStringList lines = ChannelListLines(line, FFlags);
+        KanaBox->addItems(lines.mid(0, std::max(0, ChannelCount - KanaBox->count())));
+        break;
+    }
+    case StepArchive:
+        ReadRecord(line);
+        break;
+    case StepTotalsHead:
+    case StepTotalsData:
+        if (const std::optional<QString> text = TotalsFileLine(head.Step, line, QLocale().decimalPoint().at(0)))
+            TotalsLines += *text;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void TWerteForm::ReadRecord(const QString &line)
+{
+    QString text = line;
+    TDateTime t = 0;
+    switch (Records.Judge(text, t)) {
+    case RecordFilter::Verdict::Add:
+        try {
+            if (Kurve321->AddStationLine(QStringView(text).left(17), QStringView(text).mid(18), false, u';'))
+                Records.Accepted(t);
+        } catch (const std::exception &e) {
+            // A failed auto-save; the sample is kept.
+            Records.Accepted(t);
+            ShowError(QString::fromLocal8Bit(e.what()));
+        }
+        break;
+    case RecordFilter::Verdict::Double:
+        Memo1->appendPlainText(QStringLiteral("DOUBLE: %1").arg(ChartTimeText(t)));
+        break;
+    case RecordFilter::Verdict::Late:
+        break;
+    case RecordFilter::Verdict::Unreadable:
+        ++UnreadableLines;
+        Memo1->appendPlainText(QStringLiteral("?: ") + line);
+        break;
+    }
+    Records.LineDone();
+}
+
+void TWerteForm::SendNextCommand()
+{
+    SendQueueHead();
+}
+
+void TWerteForm::StationIdentified()
+{
+    const QString title = PrintTitleText(windowTitle(), ComboBox1->currentText(), Steps().ModelIndex);
+    OXADaten->Title = title;
+    Kurve321->SetTitle(title);
+    ShowPage(SelectionPage);
+}
+
+void TWerteForm::TargetChanged()
+{
+    KanaBox->clear();
+    LastSelection.clear();
+}
+
+void TWerteForm::AccessRefused()
+{
+    // A station of the totals list refused: what was collected is kept, the window stays ready.
+    if (m_totalsRun) {
+        EndTotalsRun(false);
+        SetToolbarState(ToolbarState::Ready);
+    }
+}
+
+void TWerteForm::LoadFinished(bool writeAllowed)
+{
+    TChartViewForm::LoadFinished(writeAllowed);
+    const StationSteps &s = Steps();
+    if (s.ModelClass < 1 || s.ModelClass > 3) {
+        SetToolbarState(ToolbarState::NoAccess);
+        ShowAccessDenied(Meld, Panel1, s.UserNumber, akRead, s.LocalStation, false);
+        return;
+    }
+    const int last = m_lastStep;
+    if (m_totalsRun && (last == StepTotalsHead || last == StepTotalsData)) {
+        EndTotalsRun(true);
+        return;
+    }
+    ShowPage(SelectionPage);
+    if (!PendingSelection.isEmpty())
+        ApplyPendingSelection();
+    if (AutoRead) {
+        // Cleared as the read starts: a read that ends without records must not start another.
+        LeseBtnClick();
+        AutoRead = false;
+        return;
+    }
+    if (last == StepArchive)
+        ShowReadResult();
+}
+
+void TWerteForm::ShowReadResult()
+{
+    if (Records.Count <= 0)
+        return;
+    Kurve321->SetMaxVisible(std::max(2, Records.Count));
+    Kurve321->SetMaxLauf(std::max(3, Records.Count));
+    if (AutoScaleFlag)
+        AutoScaleCurves();
+    LabGrafBeze->setText(CaptionText(Descriptor.TextId));
+    Kurve321->ToggleWholeView();
+    ShowPage(SavedPage > 1 ? SavedPage - 1 : int(ChartPage));
+    ShowStatus(Meld, Panel1, RecordsText.arg(Records.Count), 0);
+}
+
+void TWerteForm::WMStationTimeout()
+{
+    TChartViewForm::WMStationTimeout();
+    TBGesRead->setEnabled(true);
+    TotalsLines.clear();
+    m_totalsRun = false;
+}
+
+// --- period ---
+
+QString TWerteForm::IntervalText() const
+{
+    return FormatText(CaptionText(SharedTextId::IntervalNewest),
+                      {::IntervalText(QString::number(Interval)),
+                       DecodeDateTime(Newest).toString(QStringLiteral("dd.MM.yy hh:mm:ss"))});
+}
+
+void TWerteForm::ShowPeriodLabels()
+{
+    const QLocale locale;
+    const auto dateText = [&locale](TDateTime day) { return locale.toString(DecodeDateTime(day).date(), QLocale::ShortFormat); };
+    const auto timeText = [](TDateTime time) { return DecodeDateTime(time).time().toString(QStringLiteral("hh:mm:ss")); };
+    LabStart->setText(FormatText(CaptionText(WerteTextId::StartLabel), {dateText(StartDate), timeText(StartTime)}));
+    LabEnd->setText(FormatText(CaptionText(WerteTextId::EndLabel), {dateText(EndDate), timeText(EndTime)}));
+}
+
+void TWerteForm::UpdatePeriodControls()
+{
+    const bool interval = RadioMess.ItemIndex() <= qP && RadioZeit.ItemIndex() == pInterval;
+    for (QWidget *control : {static_cast<QWidget *>(GroupCalendar), static_cast<QWidget *>(LabStart),
+                             static_cast<QWidget *>(LabEnd), static_cast<QWidget *>(SpeedButton1),
+                             static_cast<QWidget *>(SpeedButton2)})
+        control->setEnabled(interval);
+}
+
+void TWerteForm::RadioMessClick()
+{
+    UpdatePeriodControls();
+}
+
+void TWerteForm::RadioZeitClick()
+{
+    UpdatePeriodControls();
+    const int period = RadioZeit.ItemIndex();
+    LabIntervall->setText(period == pInterval ? IntervalText() : QString::fromLatin1(PeriodLengths.at(size_t(period - 1))));
+}
+
+void TWerteForm::UpMonatClick(bool next)
+{
+    if (next)
+        Calendar1->showNextMonth();
+    else
+        Calendar1->showPreviousMonth();
+}
+
+void TWerteForm::Calendar1Change()
+{
+    const QLocale locale;
+    Panel5->setText(QStringLiteral("%1/%2").arg(locale.monthName(Calendar1->monthShown())).arg(Calendar1->yearShown()));
+}
+
+void TWerteForm::SpeedButton1Click()
+{
+    StartDate = EncodeDateTime(Calendar1->selectedDate(), QTime(0, 0));
+    StartTime = ParseTimeField(MaEdTime->text());
+    const TDateTime end = EndForStart(Start(), End());
+    EndDate = std::floor(end);
+    EndTime = end - EndDate;
+    ShowPeriodLabels();
+}
+
+void TWerteForm::SpeedButton2Click()
+{
+    EndDate = EncodeDateTime(Calendar1->selectedDate(), QTime(0, 0));
+    EndTime = ParseTimeField(MaEdTime->text());
+    const TDateTime start = StartForEnd(Start(), End());
+    StartDate = std::floor(start);
+    StartTime = start - StartDate;
+    ShowPeriodLabels();
+}
+
+// --- read ---
+
+ChannelSelection TWerteForm::BuildChannelList()
+{
+    const int quantity = RadioMess.ItemIndex();
+    const auto &units = quantity == qE || quantity == qEMax ? EnergyUnits : PowerUnits;
+    std::vector<uint8_t> lines;
+    for (int line : SelectedLines())
+        lines.push_back(uint8_t(std::min(line, 255)));
+    const ChannelSelection selection = FitChannelSelection(lines, KanaBox->count());
+    if (selection.Corrected)
+        for (uint8_t channel : selection.Channels)
+            KanaBox->item(channel - 1)->setSelected(true);
+    SetCurveCount(int(selection.Channels.size()));
+    Kurve321->SetLaufAnzeige(false);
+    const QString text = SelectionText();
+    const bool keepRanges = AutoRead || text == LastSelection;
+    AutoScaleFlag = !keepRanges;
+    SelectedChannels.clear();
+    for (size_t k = 0; k < selection.Channels.size(); ++k) {
+        const int channel = selection.Channels.at(k);
+        SelectedChannels.push_back(channel);
+        TKurvenRec &record = ChannelRecs.at(size_t(channel));
+        if (!keepRanges) {
+            record.Name = NameOfListLine(KanaBox->item(channel - 1)->text());
+            record.Colour = channel % 14;
+        }
+        record.Unit = units.at(size_t(channel));
+        ShowCurve(int(k), record);
+        if (keepRanges)
+            Kurve321->SetOriginalRange(int(k), record.Low, record.High);
+    }
+    LastSelection = text;
+    return selection;
+}
+
+void TWerteForm::LeseBtnClick()
+{
+    Records = RecordFilter{};
+    UnreadableLines = 0;
+    const TDateTime start = Start(), end = End();
+    const int quantity = RadioMess.ItemIndex(), period = RadioZeit.ItemIndex();
+    Kurve321->Clear();
+    Kurve321->SetTitle(QStringLiteral("%1 %2 %3").arg(ComboBox1->currentText(),
+                                                       RadioMess.Buttons->button(quantity)->text(),
+                                                       RadioZeit.Buttons->button(period)->text()));
+    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    if (start >= end && period == pInterval) {
+        ShowError(FormatText(CaptionText(SharedTextId::StartNotBeforeEnd), {StationMinuteText(start), StationMinuteText(end)}));
+        return;
+    }
+    const size_t selected = SelectedLines().size();
+    const bool maxima = quantity == qEMax || quantity == qPMax;
+    if (maxima && selected != 1) {
+        ShowError(CaptionText(SharedTextId::SelectOneChannel));
+        return;
+    }
+    if (!maxima && (selected < 1 || selected > size_t(ChannelCount))) {
+        ShowError(FormatText(CaptionText(SharedTextId::SelectChannels), {QString::number(ChannelCount)}));
+        return;
+    }
+    Descriptor = DescriptorOf(quantity, period);
+    const ChannelSelection selection = BuildChannelList();
+    Descriptor.ChannelList = selection.Text.left(ListTextLimit);
+    if (selection.Corrected)
+        QTimer::singleShot(0, this, [this] { ShowStatus(Meld, Panel1, ChannelsCorrected, 0); });
+    Kurve321->SetDaTiForm(Descriptor.DaTiForm);
+    Kurve321->SetAequi(Descriptor.Equidistant);
+    Records.Maxima = maxima;
+    if (maxima || period != pInterval) {
+        Records.PeriodMode = !maxima;
+        QueueReads(Descriptor.From, Descriptor.To);
+    } else {
+        Records.EndOfPeriod = end;
+        Steps().QueueStep(StepIndex, IndexQueryText(start, end));
+    }
+    SendNextCommand();
+}
+
+void TWerteForm::QueueReads(int from, int to)
+{
+    const QString reference = TimeReference(RadioAnzeige.ItemIndex() == 0);
+    ArchiveReads reads;
+    if (Descriptor.Block) {
+        reads = BlockReads(Descriptor.Tag, reference, Descriptor.ChannelList, from, to);
+        Memo1->clear();
+        for (const QString &line : reads.Memo)
+            Memo1->appendPlainText(line);
+        Records.BlockMode = true;
+    } else {
+        reads = EntryReads(Descriptor.Tag, reference, Descriptor.ChannelList, from, to);
+    }
+    for (const QString &command : reads.Commands)
+        Steps().QueueStep(StepArchive, command);
+    Steps().StepTotal += int(reads.Commands.size());
+}
+
+QString TWerteForm::ChartFile() const
+{
+    return ProgramFolder::dataFolder() + QStringLiteral("VALUES.TMP");
+}
+
+// --- chart page and popup extras ---
+
+void TWerteForm::UpKursorClick(int position)
+{
+    const int delta = position - Kurve321->CursorPos();
+    if (delta != 0)
+        Kurve321->MoveCursor(delta > 0 ? 1 : -1);
+}
+
+void TWerteForm::Info1Click()
+{
+    Kurve321->SetProtokoll(!Kurve321->Protokoll());
+}
+
+void TWerteForm::qui1Click()
+{
+    Kurve321->SetAequi(!Kurve321->Aequi());
+}
+
+void TWerteForm::ShowInfo1Click()
+{
+    const int page = PageControl1->indexOf(Memo1);
+    PageControl1->setTabVisible(page, !PageControl1->isTabVisible(page));
+}
+
+// --- totals ---
+
+void TWerteForm::TBGesSeleClick()
+{
+    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    std::vector<uint8_t> channels;
+    for (int line : SelectedLines())
+        if (line <= ChannelCount)
+            channels.push_back(uint8_t(line));
+    if (channels.empty()) {
+        ShowError(FormatText(CaptionText(SharedTextId::SelectChannels), {QString::number(ChannelCount)}));
+        return;
+    }
+    const uint8_t station = Steps().TargetStation;
+    const QString entry = TotalsEntry(station, channels);
+    for (int i = 0; i < LBGesamt->count(); ++i) {
+        if (TextToStation(LBGesamt->item(i)->text().section(QLatin1Char(' '), 0, 0)) == station) {
+            LBGesamt->item(i)->setText(entry);
+            return;
+        }
+    }
+    LBGesamt->addItem(entry);
+}
+
+void TWerteForm::TBGesDelClick()
+{
+    delete LBGesamt->currentItem();
+}
+
+void TWerteForm::TBGesLoadClick()
+{
+    LBGesamt->clear();
+    const QString file = ChooseFile(WerteTextId::TotalsDialog, false);
+    if (!file.isEmpty())
+        LoadTotalsList(file);
+}
+
+void TWerteForm::LoadTotalsList(const QString &file)
+{
+    QFile in(file);
+    constexpr qint64 MaxListBytes = 1024 * 1024;
+    if (!in.open(QIODevice::ReadOnly) || in.size() > MaxListBytes) {
+        ShowError(CaptionText(SharedTextId::WrongFileFormat));
+        return;
+    }
+    int skipped = 0, total = 0;
+    for (const QString &line : AnsiToUnicode(in.readAll()).split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty())
+            continue;
+        ++total;
+        if (const std::optional<QString> entry = TotalsListLine(line))
+            LBGesamt->addItem(*entry);
+        else
+            ++skipped;
+    }
+    if (skipped > 0)
+        ShowError(FormatText(CaptionText(SharedTextId::LinesNotTaken), {QString::number(skipped), QString::number(total)}));
+}
+
+void TWerteForm::TBGesSaveClick()
+{
+    if (LBGesamt->count() == 0)
+        return;
+    const QString file = ChooseFile(WerteTextId::TotalsDialog, true);
+    if (file.isEmpty())
+        return;
+    QString text;
+    for (int i = 0; i < LBGesamt->count(); ++i)
+        text += LBGesamt->item(i)->text() + QStringLiteral("\r\n");
+    WriteAnsiFile(file, text);
+}
+
+void TWerteForm::TBGesReadClick()
+{
+    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    // A run of the window's own is on the step list.
+    if (LBGesamt->count() == 0 || !Steps().StepList.isEmpty())
+        return;
+    const QString file = ChooseFile(WerteTextId::ChartDialog, true);
+    if (file.isEmpty())
+        return;
+    TotalsFile = file;
+    TotalsLines.clear();
+    TBGesRead->setEnabled(false);
+    if (!ReadTotals())
+        TBGesRead->setEnabled(true);
+}
+
+bool TWerteForm::ReadTotals()
+{
+    const TDateTime start = Start(), end = End();
+    const TDateTime now = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
+    if (!(end > start && now > end)) {
+        const QLocale locale;
+        ShowError(FormatText(CaptionText(SharedTextId::StartNotBeforeEnd),
+                             {locale.toString(DecodeDateTime(start).date(), QLocale::ShortFormat),
+                              locale.toString(DecodeDateTime(end).date(), QLocale::ShortFormat)}));
+        return false;
+    }
+    StationSteps &s = Steps();
+    for (int i = 0; i < LBGesamt->count(); ++i) {
+        const QString entry = LBGesamt->item(i)->text();
+        const uint8_t station = TextToStation(entry);
+        for (const TotalsCommand &command :
+             TotalsCommands(entry, RadioMess.ItemIndex(), RadioZeit.ItemIndex(), RadioAnzeige.ItemIndex() == 0, start, end))
+            s.QueueStep(command.Step, command.Text.section(QLatin1Char(' '), 1), station);
+    }
+    m_totalsRun = true;
+    SendNextCommand();
+    return true;
+}
+
+void TWerteForm::EndTotalsRun(bool report)
+{
+    m_totalsRun = false;
+    TBGesRead->setEnabled(true);
+    try {
+        SaveTotalsFile();
+        if (report)
+            ShowStatus(Meld, Panel1, FormatText(CaptionText(SharedTextId::FileStatus), {TotalsFile}), 0);
+    } catch (const std::exception &e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TWerteForm::SaveTotalsFile()
+{
+    QString text;
+    for (const QString &line : std::as_const(TotalsLines))
+        text += line + QStringLiteral("\r\n");
+    WriteAnsiFile(TotalsFile, text);
+    TotalsLines.clear();
+}
+
+// --- settings ---
+
+void TWerteForm::SaveState(int number) const
+{
+    TChartViewForm::SaveState(number);
+    const QString section = SectionName(Kind(), number);
+    Host().IniWriteString(section, QStringLiteral("MASKE"),
+                          QStringLiteral("%1;%2;%3").arg(RadioMess.ItemIndex()).arg(RadioZeit.ItemIndex()).arg(RadioAnzeige.ItemIndex()));
+    const auto daysBack = [](TDateTime day) { return std::clamp(int(std::lround(Today() - day)), 0, 65535); };
+    Host().IniWriteString(section, QStringLiteral("DAT"),
+                          DatText({daysBack(StartDate), daysBack(EndDate), StartTime, EndTime}));
+}
+
+void TWerteForm::RestoreState(int number)
+{
+    TChartViewForm::RestoreState(number);
+    const IniFile *settings = Host().Settings();
+    if (settings == nullptr)
+        return;
+    const QString section = WindowRestoreSection(*settings, Kind(), number);
+    if (const std::optional<QString> maske = settings->value(section, QStringLiteral("MASKE"))) {
+        const std::array<int, 3> items = ParseMaske(*maske).value_or(std::array<int, 3>{0, 1, 0});
+        RadioMess.SetItemIndex(items.at(0));
+        RadioZeit.SetItemIndex(items.at(1));
+        RadioAnzeige.SetItemIndex(items.at(2));
+    }
+    const DatKey dat = ParseDat(settings->ReadString(section, QStringLiteral("DAT"), QString())).value_or(DatKey{1, 0, 0, 0});
+    StartDate = Today() - dat.StartDays;
+    StartTime = dat.StartTime;
+    EndDate = Today() - dat.EndDays;
+    EndTime = dat.EndTime;
+    ShowPeriodLabels();
+    RadioZeitClick();
+    AutoRead = SavedPage > 1;
+}

@@ -1,0 +1,349 @@
+// The archive window driven offscreen through the real main window and its server session against
+// the station simulator's archives.
+
+#include "CodePage.h"
+#include "IniFile.h"
+#include "Kurve32.h"
+#include "KurvenParam32.h"
+#include "StationWindowFixture.h"
+#include "WerteForm.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace WerteArchive;
+
+namespace {
+
+const QDate Today = QDate::currentDate();
+
+class WerteWindowTest : public StationWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        StationWindowFixture::SetUp();
+        // Every station's interval archive ends today at 00:00.
+        for (SimStation &s : server.model.stations())
+            s.archiveNewest = QDateTime(Today, QTime(0, 0), Qt::UTC);
+    }
+    IniFile Settings() const
+    {
+        return IniFile(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
+    }
+    TWerteForm *OpenArchive() { return OpenLoaded<TWerteForm>(&MainMenuItems::Archiv); }
+    static void Select(TWerteForm *w, std::initializer_list<int> lines)
+    {
+        w->KanaBox->clearSelection();
+        for (int line : lines)
+            w->KanaBox->item(line - 1)->setSelected(true);
+    }
+    // The period yesterday 00:00 .. today 00:00, set as the operator does.
+    static void SetPeriod(TWerteForm *w, QDate start, QDate end)
+    {
+        w->MaEdTime->setText("00:00");
+        w->Calendar1->setSelectedDate(start);
+        w->SpeedButton1->click();
+        w->Calendar1->setSelectedDate(end);
+        w->SpeedButton2->click();
+    }
+    bool Read(TWerteForm *w)
+    {
+        w->TBtn15->trigger();
+        return WaitFor([w] { return Idle(w); }, 20000);
+    }
+    QStringList Sent(const QString &part) const { return server.requests.filter(part); }
+    static QStringList MemoLines(const TWerteForm *w) { return w->Memo1->toPlainText().split('\n'); }
+};
+
+TEST_F(WerteWindowTest, PreparesTheStationsChannelsUnitsAndInterval)
+{
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(server.requests.mid(0, 8),
+              (QStringList{"whoami", "aa:dirn_,ver.,dirn_,dirn", "A1: intervall#", "A1: Format#",
+                           "A1: index *,eint~/## 1 .", "A1: eeinh## **", "A1: peinh## **", "A1: Kanal## **"}));
+    ASSERT_EQ(w->KanaBox->count(), 4);
+    // "Format" names channels 2 and 5.
+    EXPECT_EQ(w->KanaBox->item(0)->text(), "K 1 = Netz");
+    EXPECT_EQ(w->KanaBox->item(1)->text(), "F 2 = Kessel");
+    EXPECT_EQ(w->EnergyUnits.at(3), "m3");
+    EXPECT_EQ(w->PowerUnits.at(3), "m3/h");
+    EXPECT_EQ(w->Interval, 900);
+    EXPECT_EQ(DecodeDateTime(w->Newest).date(), Today);
+    EXPECT_TRUE(w->LabIntervall->text().contains("15 min")) << w->LabIntervall->text().toStdString();
+    EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheet1);
+    EXPECT_TRUE(w->TBtn15->isEnabled());
+    EXPECT_FALSE(w->TBtn13->isEnabled());   // load only on the chart page
+    EXPECT_FALSE(w->Panel4->isVisibleTo(w));   // totals only with MULTI
+}
+
+TEST_F(WerteWindowTest, ReadsAnIntervalArchiveInBlocksIntoChartAndTable)
+{
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    SetPeriod(w, Today.addDays(-1), Today);
+    Select(w, {1, 3});
+    const int before = int(server.requests.size());
+    ASSERT_TRUE(Read(w));
+    const QString day = Today.addDays(-1).toString("dd.MM.yy"), today = Today.toString("dd.MM.yy");
+    // One day of quarter hours, the entries ending 00:15 .. 24:00: indexes 96 .. 1 in blocks of 25,
+    // each after the first repeating the last entry of the one before.
+    EXPECT_EQ(Since(before), (QStringList{"A1: index~// " + day + " 00:00:00,!,index~// " + today + " 00:00:00,!",
+                                          "A1: eint~/## 1+3 96 25", "A1: eint~/## 1+3 72 25",
+                                          "A1: eint~/## 1+3 48 25", "A1: eint~/## 1+3 24 24"}));
+    EXPECT_EQ(w->Records.Count, 96);
+    EXPECT_EQ(MemoLines(w).filter("DOUBLE: ").size(), 3);
+    EXPECT_EQ(w->Kurve321->MaxKurven(), 2);
+    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Name, "Pumpe");
+    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Unit, "m3");
+    EXPECT_EQ(w->Kurve321->VisibleCount(), 96);
+    EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheet2);
+    EXPECT_EQ(w->Meld->text(), "Records: 96");
+    EXPECT_EQ(w->LabGrafBeze->text(), CaptionText(790));
+    // The newest sample: channel 1 at 00:00 (quarter 0) and channel 3.
+    const int newest = w->Kurve321->WPtr();
+    EXPECT_FLOAT_EQ(w->Kurve321->SampleValue(newest, 0), 1000.02f);
+    EXPECT_FLOAT_EQ(w->Kurve321->SampleValue(newest, 1), 3000.02f);
+    EXPECT_EQ(DecodeDateTime(w->Kurve321->SampleTime(newest)), QDateTime(Today, QTime(0, 0), Qt::UTC));
+
+    w->PageControl1->setCurrentWidget(w->OXADaten);
+    EXPECT_EQ(w->OXADaten->RowCount(), 97);
+    EXPECT_EQ(w->OXADaten->ColCount(), 3);
+
+    // Saving on the chart page writes VALUES.TMP in the program folder, without a dialog.
+    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    w->TBtn17->trigger();
+    EXPECT_TRUE(QFile::exists(ProgramFolder::dataFolder() + "VALUES.TMP"));
+    EXPECT_TRUE(answers.seen.isEmpty());
+}
+
+TEST_F(WerteWindowTest, ReadsEntryArchivesAndMaximaByPeriod)
+{
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    Select(w, {1, 2});
+    w->RadioZeit.SetItemIndex(pDay);
+    int before = int(server.requests.size());
+    ASSERT_TRUE(Read(w));
+    QStringList reads = Since(before);
+    ASSERT_EQ(reads.size(), 11);
+    EXPECT_EQ(reads.first(), "A1: etag~/## 1..2 10");
+    EXPECT_EQ(reads.last(), "A1: etag~/## 1..2 0");
+    EXPECT_EQ(w->Records.Count, 11);
+    EXPECT_TRUE(w->Kurve321->Aequi());
+
+    // A maximum of one channel, its tag as the descriptor spells it.
+    w->PageControl1->setCurrentWidget(w->TabSheet1);
+    w->RadioMess.SetItemIndex(qPMax);
+    w->RadioZeit.SetItemIndex(pYear);
+    Select(w, {2});
+    before = int(server.requests.size());
+    ASSERT_TRUE(Read(w));
+    EXPECT_EQ(Since(before), (QStringList{"A1: PmJahr~/## 2 2", "A1: PmJahr~/## 2 1", "A1: PmJahr~/## 2 0"}));
+    EXPECT_EQ(w->Records.Count, 3);
+
+    // Two channels for a maximum: refused, nothing sent.
+    w->PageControl1->setCurrentWidget(w->TabSheet1);
+    Select(w, {1, 2});
+    before = int(server.requests.size());
+    w->TBtn15->trigger();
+    ProcessEventsFor(50);
+    EXPECT_EQ(Since(before), QStringList());
+    EXPECT_EQ(w->Meld->text(), CaptionText(SharedTextId::SelectOneChannel));
+}
+
+TEST_F(WerteWindowTest, RepliesThatCannotBeUsedEndTheRunCleanly)
+{
+    // Impossible time stamps: counted, noted, and the read goes on to its end.
+    server.model.addCommand("eint~/", [](StationModel &, SimStation &, const QString &) {
+        return QStringList{"30.02.24/10:15:00;1", "<<FEHLER>>"};
+    });
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->UnreadableLines, 1);   // the newest entry's stamp
+    SetPeriod(w, Today.addDays(-1), Today);
+    Select(w, {1});
+    ASSERT_TRUE(Read(w));
+    EXPECT_EQ(w->UnreadableLines, 4);   // one per block of the read
+    EXPECT_EQ(MemoLines(w).filter("30.02.24").size(), 4);
+    EXPECT_EQ(w->Records.Count, 0);
+    EXPECT_TRUE(w->TBtn15->isEnabled());
+
+    // A period after the newest entry: both indexes 0, text 168, no reads.
+    SetPeriod(w, Today.addDays(1), Today.addDays(2));
+    w->PageControl1->setCurrentWidget(w->TabSheet1);
+    const int before = int(server.requests.size());
+    ASSERT_TRUE(Read(w));
+    EXPECT_EQ(Since(before).size(), 1);
+    EXPECT_TRUE(WaitFor([w] { return w->Meld->text().contains("0"); }));
+    EXPECT_EQ(w->Meld->text(), FormatText(CaptionText(SharedTextId::InvalidArchiveRange), {"0", "0"}));
+
+    // A start not before the end: text 169, nothing sent.
+    SetPeriod(w, Today, Today);
+    const int none = int(server.requests.size());
+    w->TBtn15->trigger();
+    ProcessEventsFor(50);
+    EXPECT_EQ(int(server.requests.size()), none);
+}
+
+TEST_F(WerteWindowTest, AStationOfAnotherModelClassIsNotRead)
+{
+    server.model.attached().model = "ZOL-T";   // model class 4
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Sent("intervall#"), QStringList());
+    EXPECT_EQ(w->KanaBox->count(), 0);
+    EXPECT_FALSE(w->TBtn15->isEnabled());
+}
+
+TEST_F(WerteWindowTest, ARestoredTablePageReadsByItselfAndShowsTheTable)
+{
+    {
+        IniFile ini = Settings();
+        ini.WriteString("Werte", "MASKE", "0;0;0");
+        ini.WriteString("Werte", "DAT", "1;00:00:00;0;00:00:00");
+        ini.WriteString("Werte", "SELECT", "3;1");
+        ini.WriteString("Werte", "KURVE", "2;50;16777215;0;3;0");
+        // Numbers with the local decimal separator, as the window writes them.
+        ini.WriteString("Werte", "KANAL1", "Wasser;m3;1;0;" + FormatFixed(500, 2) + ";0;5;2");
+        ini.WriteString("Werte", "KANAL2", "Strom;kWh;1;10;20;0;6;1");
+        ini.WriteString("Werte", "TAB", "3");
+    }
+    TWerteForm *w = Open<TWerteForm>(&MainMenuItems::Archiv);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitFor([this, w] { return Idle(w) && server.requests.filter("eint~///##").size() == 4; }, 20000));
+    ASSERT_TRUE(WaitFor([w] { return Idle(w) && w->PageControl1->currentWidget() == w->OXADaten; }));
+    // Interval start as restored ("///"), channels 1 and 3 in list order.
+    EXPECT_EQ(Sent("eint~///##").first(), "A1: eint~///## 1+3 96 25");
+    EXPECT_EQ(w->Records.Count, 96);
+    EXPECT_EQ(w->OXADaten->RowCount(), 97);
+    // KANAL1 went to the first SELECT number's record, and the saved ranges stay.
+    EXPECT_EQ(w->ChannelRecs.at(3).Colour, 5);
+    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Colour, 5);
+    EXPECT_FLOAT_EQ(w->Kurve321->OriginalRange(1).High, 500);
+    EXPECT_EQ(w->Kurve321->NachKomma(), 3);
+    EXPECT_FALSE(w->AutoRead);
+    // Once only: the next end of a run does not read again.
+    const int requests = int(server.requests.size());
+    ProcessEventsFor(100);
+    EXPECT_EQ(int(server.requests.size()), requests);
+}
+
+TEST_F(WerteWindowTest, SettingsRoundTripAndOutOfRangeKeys)
+{
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    w->RadioMess.SetItemIndex(qP);
+    w->RadioZeit.SetItemIndex(pMonth);
+    w->RadioAnzeige.SetItemIndex(0);
+    SetPeriod(w, Today.addDays(-3), Today.addDays(-1));
+    Select(w, {2, 4});
+    w->SaveState(4);
+    IniFile &ini = *form->Settings();
+    EXPECT_EQ(ini.ReadString("Werte4", "MASKE", ""), "1;2;0");
+    EXPECT_EQ(ini.ReadString("Werte4", "DAT", ""), "3;00:00:00;1;00:00:00");
+    EXPECT_EQ(ini.ReadString("Werte4", "SELECT", ""), "2;4");
+
+    // Read back into a new window, with keys out of range beside them.
+    ini.WriteString("Werte4", "TAB", "5");
+    ini.WriteString("Werte4", "SELECT", "99;2");
+    ini.WriteString("Werte4", "KANAL1", "Fremd;x;1;0;1;0;3;3");
+    TWerteForm *second = OpenArchive();
+    ASSERT_NE(second, nullptr);
+    second->RestoreState(4);
+    EXPECT_EQ(second->RadioMess.ItemIndex(), qP);
+    EXPECT_EQ(second->RadioZeit.ItemIndex(), pMonth);
+    EXPECT_EQ(second->RadioAnzeige.ItemIndex(), 0);
+    EXPECT_DOUBLE_EQ(second->StartDate, EncodeDateTime(Today.addDays(-3), QTime(0, 0)));
+    EXPECT_DOUBLE_EQ(second->EndDate, EncodeDateTime(Today.addDays(-1), QTime(0, 0)));
+    EXPECT_EQ(second->SavedPage, 1);
+    EXPECT_FALSE(second->AutoRead);
+}
+
+class WerteTotalsTest : public WerteWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WerteWindowTest::SetUp();
+        Settings().WriteString("PROGRAMM", "MULTI", "1");
+        answers.fileName = dir.filePath("summe.wer");
+    }
+    QStringList TotalsFile() const
+    {
+        QFile file(dir.filePath("summe.wer"));
+        return file.open(QIODevice::ReadOnly) ? AnsiToUnicode(file.readAll()).split("\r\n", Qt::SkipEmptyParts)
+                                              : QStringList();
+    }
+    TWerteForm *OpenWithList(const QByteArray &list)
+    {
+        QFile file(dir.filePath("liste.txt"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(list);
+        file.close();
+        TWerteForm *w = OpenArchive();
+        if (w == nullptr)
+            return nullptr;
+        answers.fileName = dir.filePath("liste.txt");
+        w->TBGesLoad->trigger();
+        answers.fileName = dir.filePath("summe.wer");
+        SetPeriod(w, Today.addDays(-1), Today);
+        return w;
+    }
+};
+
+TEST_F(WerteTotalsTest, ReadsThePeriodOfTwoStationsIntoOneFile)
+{
+    TWerteForm *w = OpenWithList("A1: 1..2\r\nB: 1\r\nA: 1,rel 1 =1\r\n");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Panel4->isVisibleTo(w));
+    // The line that would chain a write is not taken.
+    ASSERT_EQ(w->LBGesamt->count(), 2);
+    EXPECT_TRUE(WaitFor([this] { return !answers.seen.filter("1").isEmpty(); }));
+    const int before = int(server.requests.size());
+    w->TBGesRead->trigger();
+    EXPECT_FALSE(w->TBGesRead->isEnabled());
+    ASSERT_TRUE(WaitFor([w] { return Idle(w) && w->TBGesRead->isEnabled(); }, 20000));
+    const QStringList sent = Since(before);
+    ASSERT_EQ(sent.size(), 14);
+    EXPECT_EQ(sent.at(0), "A1: kanal&&## 1..2");
+    EXPECT_EQ(sent.at(1), "A1: eeinh## 1..2");
+    EXPECT_EQ(sent.at(7), "B: kanal&&## 1");
+    EXPECT_FALSE(sent.join('|').contains("rel"));
+    const QStringList lines = TotalsFile();
+    ASSERT_EQ(lines.size(), 2 + 96 + 2 + 96);
+    EXPECT_EQ(lines.at(0), "\tNetz\tKessel");
+    EXPECT_EQ(lines.at(1), "\tkWh\tkWh");
+    const QString point = QLocale().decimalPoint();
+    EXPECT_EQ(lines.at(2), Today.addDays(-1).toString("dd.MM.yy") + " 00:15:00\t1001" + point + "02\t2001" + point + "02");
+    EXPECT_EQ(lines.at(98), "\tZaehler1");
+    EXPECT_EQ(w->Meld->text(), FormatText(CaptionText(SharedTextId::FileStatus), {dir.filePath("summe.wer")}));
+}
+
+TEST_F(WerteTotalsTest, ARefusedRunKeepsWhatItCollectedAndItsButton)
+{
+    server.model.find(11)->locked.insert("KANAL&&");
+    TWerteForm *w = OpenWithList("A1: 1\r\nB: 1\r\n");
+    ASSERT_NE(w, nullptr);
+    w->TBGesRead->trigger();
+    ASSERT_TRUE(WaitFor([w] { return Idle(w) && w->TBGesRead->isEnabled(); }, 20000));
+    EXPECT_EQ(TotalsFile().size(), 2 + 96);
+    EXPECT_TRUE(w->TBtn15->isEnabled());
+
+    // Dates that are refused send nothing and leave the button on.
+    SetPeriod(w, Today, Today.addDays(1));
+    const int before = int(server.requests.size());
+    w->TBGesRead->trigger();
+    ProcessEventsFor(50);
+    EXPECT_EQ(Since(before), QStringList());
+    EXPECT_TRUE(w->TBGesRead->isEnabled());
+}
+
+} // namespace
