@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace WerteArchive;
@@ -46,6 +47,12 @@ const std::array<const char *, 3> PeriodLengths = {"11 Tage", "13 Monate", "3 Ja
 QString StationMinuteText(TDateTime t)
 {
     return DecodeDateTime(t).toString(QStringLiteral("dd.MM.yy hh:mm"));
+}
+
+void SplitDateTime(TDateTime t, TDateTime &date, TDateTime &time)
+{
+    date = std::floor(t);
+    time = t - date;
 }
 
 TDateTime Today()
@@ -130,6 +137,7 @@ TWerteForm::TWerteForm(ChildHost &host)
         std::pair{ShowInfo1, QKeySequence(QStringLiteral("Ctrl+Alt+M"))}};
     for (auto [action, keys] : hidden) {
         action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);   // shown in the menu; the window's own below
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
@@ -156,6 +164,7 @@ TWerteForm::TWerteForm(ChildHost &host)
     for (int i = 1; i <= ChannelCount; ++i)
         ChannelRecs.at(size_t(i)) = Kurve321->GetKurvenRec(0);
 
+    resize(556, 438);
     StartDate = Today() - 1;
     EndDate = Today();
     SetupSteps();
@@ -525,9 +534,7 @@ void TWerteForm::SpeedButton1Click()
 {
     StartDate = EncodeDateTime(Calendar1->selectedDate(), QTime(0, 0));
     StartTime = ParseTimeField(MaEdTime->text());
-    const TDateTime end = EndForStart(Start(), End());
-    EndDate = std::floor(end);
-    EndTime = end - EndDate;
+    SplitDateTime(EndForStart(Start(), End()), EndDate, EndTime);
     ShowPeriodLabels();
 }
 
@@ -535,9 +542,7 @@ void TWerteForm::SpeedButton2Click()
 {
     EndDate = EncodeDateTime(Calendar1->selectedDate(), QTime(0, 0));
     EndTime = ParseTimeField(MaEdTime->text());
-    const TDateTime start = StartForEnd(Start(), End());
-    StartDate = std::floor(start);
-    StartTime = start - StartDate;
+    SplitDateTime(StartForEnd(Start(), End()), StartDate, StartTime);
     ShowPeriodLabels();
 }
 

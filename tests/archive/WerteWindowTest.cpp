@@ -8,6 +8,7 @@
 #include "StationWindowFixture.h"
 #include "WerteForm.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 using namespace WerteArchive;
@@ -122,6 +124,40 @@ TEST_F(WerteWindowTest, ReadsAnIntervalArchiveInBlocksIntoChartAndTable)
     w->TBtn17->trigger();
     EXPECT_TRUE(QFile::exists(ProgramFolder::dataFolder() + "VALUES.TMP"));
     EXPECT_TRUE(answers.seen.isEmpty());
+}
+
+TEST_F(WerteWindowTest, ASelectionTooLongForTheStationIsWidened)
+{
+    std::vector<QString> names;
+    for (int i = 1; i <= 24; ++i)
+        names.push_back(QString("Kanal%1").arg(i));
+    server.model.attached().params["KANAL"] = names;
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->KanaBox->count(), 24);
+    Select(w, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23});
+    ASSERT_TRUE(Read(w));
+    EXPECT_EQ(Sent("eint~/## 1+").first(), "A1: eint~/## 1+3+5+7+9+11+13..23 96 25");
+    EXPECT_EQ(w->SelectedLines().size(), 17u);
+    EXPECT_EQ(w->Kurve321->MaxKurven(), 17);
+    EXPECT_TRUE(answers.seen.contains("Channels corrected!"));
+}
+
+TEST_F(WerteWindowTest, HiddenItemsAnswerTheirKeys)
+{
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    const int spezial = w->PageControl1->indexOf(w->Memo1);
+    EXPECT_FALSE(w->PageControl1->isTabVisible(spezial));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->MdiArea()->setActiveSubWindow(w);
+    w->KanaBox->setFocus();
+    QTest::keyClick(w->KanaBox, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(w->PageControl1->isTabVisible(spezial));
+    const bool aequi = w->Kurve321->Aequi();
+    QTest::keyClick(w->KanaBox, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_NE(w->Kurve321->Aequi(), aequi);
 }
 
 TEST_F(WerteWindowTest, ReadsEntryArchivesAndMaximaByPeriod)
