@@ -827,7 +827,7 @@ void TWerteForm::RestoreState(int number)
     if (settings == nullptr)
         return;
     const QString section = WindowRestoreSection(*settings, Kind(), number);
-    if (const std::optional<QString> maske = settings->value(section, QStringLiteral("MASKE"))) {
+    if (const std::optional<QString> maske = settings->Value(section, QStringLiteral("MASKE"))) {
         const std::array<int, 3> items = ParseMaske(*maske).value_or(std::array<int, 3>{0, 1, 0});
         RadioMess.SetItemIndex(items.at(0));
         RadioZeit.SetItemIndex(items.at(1));
