@@ -47,7 +47,7 @@ constexpr TextEntry Texts[] = {
     {36122, "&Selezione:"},
     {36130, "Velocità di t&rasmissione:"},
     {36131, "&Parità:"},
-    {36132, "P&orta:"},
+    {36132, "Por&ta:"},
     {36133, "Proto&collo:"},
     {36134, "&OXA-LAN-TIMEOUT:"},
     {36135, "&Abilita adattamento automatico"},

@@ -4,7 +4,8 @@
 #include "TextTable.h"
 
 // Captions 2960-2972 are the find and replace dialogs that both programs share (SearchTextId,
-// common/Search.h); both libraries hold them under the same numbers.
+// common/Search.h); both libraries hold them under the same numbers. 2974-2979: the captions of
+// the password prompt, the row-copy and the unsent-changes dialogs and the row-copy labels.
 
 extern const std::span<const TextEntry> OxawinrGerman;
 extern const std::span<const TextEntry> OxawinrEnglish;

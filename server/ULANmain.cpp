@@ -598,6 +598,9 @@ void TULANForm::LanguageClick(TLanguage language)
     ApplyLanguage();
     if (m_formSchnitt)
         m_formSchnitt->ApplyLanguage();
+    for (TFindDialog *dialog : {m_findDialog, m_replaceDialog})
+        if (dialog)
+            dialog->ApplyTexts();
 }
 
 void TULANForm::InhaltClick()

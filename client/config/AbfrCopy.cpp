@@ -16,15 +16,18 @@ RowCopyRange ReadRowCopyRange(const QString &source, const QString &first, const
 }
 
 TAbfrDlgCopy::TAbfrDlgCopy(QWidget *parent)
-    : TAbfrDialog(QStringLiteral("KOPIEREN"), HelpContext, parent)
+    : TAbfrDialog(QString(), HelpContext, parent)
 {
     Edit1 = new QLineEdit(QStringLiteral("1"));
     Edit2 = new QLineEdit(QStringLiteral("1"));
     Edit3 = new QLineEdit(QStringLiteral("31"));
+    Label1 = new QLabel;
+    Label2 = new QLabel;
+    Label3 = new QLabel;
     auto *fields = new QFormLayout;
-    fields->addRow(tr("&Quell-Kanal:"), Edit1);
-    fields->addRow(tr("&Ziel-Bereich:"), Edit2);
-    fields->addRow(tr("&bis:"), Edit3);
+    fields->addRow(Label1, Edit1);
+    fields->addRow(Label2, Edit2);
+    fields->addRow(Label3, Edit3);
 
     TBtn15 = AddToolButton([this] { OKBtnClick(); });
     TBtn17 = AddToolButton([this] { CancelBtnClick(); });
@@ -38,6 +41,13 @@ TAbfrDlgCopy::TAbfrDlgCopy(QWidget *parent)
 
 void TAbfrDlgCopy::ApplyLanguageTexts()
 {
+    setWindowTitle(CaptionText(CaptionId));
+    const std::pair<QLabel *, QLineEdit *> rows[] = {{Label1, Edit1}, {Label2, Edit2}, {Label3, Edit3}};
+    int id = SourceLabelId;
+    for (const auto &[label, edit] : rows) {
+        label->setText(CaptionText(id++));
+        label->setBuddy(edit);
+    }
     LangToolButton(TBtn15, 113, ImageListIcon(51), true, true);
     LangToolButton(TBtn17, 112, ImageListIcon(5), true, true);
     LangToolButton(TBtn23, 107, ImageListIcon(43), true, true);

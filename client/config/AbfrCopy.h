@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class QLabel;
 class QLineEdit;
 class QAction;
 
@@ -24,6 +25,8 @@ class TAbfrDlgCopy : public TAbfrDialog
 public:
     static constexpr int HelpContext = 1500;
     static constexpr int Confirmed = 1;
+    // Caption and the labels of the three edits (client texts).
+    static constexpr int CaptionId = 2975, SourceLabelId = 2976, FirstLabelId = 2977, LastLabelId = 2978;
 
     explicit TAbfrDlgCopy(QWidget *parent = nullptr);
 
@@ -36,6 +39,7 @@ public:
     QLineEdit *Edit1;       // source row
     QLineEdit *Edit2;       // first target row
     QLineEdit *Edit3;       // last target row
+    QLabel *Label1, *Label2, *Label3;
     QAction *TBtn15;
     QAction *TBtn17;
     QAction *TBtn23;

@@ -13,7 +13,7 @@ QString ModelNameText(int modelIndex)
 }
 
 TAbfrDlgKonfi::TAbfrDlgKonfi(QWidget *parent)
-    : TAbfrDialog(QStringLiteral("Abfrage Konfigurierung"), HelpContext, parent)
+    : TAbfrDialog(QString(), HelpContext, parent)
 {
     Label1 = new QLabel(QStringLiteral("Was soll mit den geänderten Daten geschehen ?"));
     Label1->setTextFormat(Qt::PlainText);
@@ -41,6 +41,7 @@ void TAbfrDlgKonfi::Setup(int modelIndex, int count)
 
 void TAbfrDlgKonfi::ApplyLanguageTexts()
 {
+    setWindowTitle(CaptionText(CaptionId));
     LangToolButton(TBtn15, 103, ImageListIcon(28), true, true);
     LangToolButton(TBtn17, 104, ImageListIcon(8), true, true);
     LangToolButton(TBtn19, 111, ImageListIcon(50), true, true);

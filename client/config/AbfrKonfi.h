@@ -15,6 +15,7 @@ class TAbfrDlgKonfi : public TAbfrDialog
     Q_OBJECT
 public:
     static constexpr int HelpContext = 500;
+    static constexpr int CaptionId = 2979;   // client text
     // Results.
     static constexpr int Send = 1;
     static constexpr int Cancel = Cancelled;

@@ -9,14 +9,14 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int OkText = 2700, CancelText = 2701;
+constexpr int CaptionId = 2974, OkText = 2700, CancelText = 2701;
 }
 
 TAbfrDlgPass::TAbfrDlgPass(QWidget *parent)
     : QDialog(parent), Label1(new QLabel), Password(new QLineEdit), OKBtn(new QPushButton),
       CancelBtn(new QPushButton)
 {
-    setWindowTitle(QStringLiteral("Paßwort-Ändern"));
+    setWindowTitle(CaptionText(CaptionId));   // the window showing it sets its own
     Label1->setTextFormat(Qt::PlainText);
     Password->setEchoMode(QLineEdit::Password);
     LangButton(OKBtn, OkText, true);

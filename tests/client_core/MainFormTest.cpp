@@ -276,7 +276,7 @@ TEST_F(MainFormTest, ToolButtonsShowPicturesWithoutCaptionsInEveryLanguage)
     ASSERT_NE(bar, nullptr);
     QList<int> widths;
     for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
-        ApplyTextBases(language);
+        SetProgramLanguage(language);
         form.ApplyLanguageTexts();
         QCoreApplication::processEvents();
         for (QAction *action : bar->actions()) {
@@ -288,6 +288,7 @@ TEST_F(MainFormTest, ToolButtonsShowPicturesWithoutCaptionsInEveryLanguage)
         }
         widths << bar->sizeHint().width();
     }
+    SetProgramLanguage(laGer);
     ApplyTextBases(laGer);
     EXPECT_EQ(widths.count(widths.at(0)), widths.size()) << widths.at(0) << " " << widths.at(1);
 }

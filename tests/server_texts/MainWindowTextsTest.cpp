@@ -1,7 +1,10 @@
+#include "About.h"
 #include "Clock.h"
+#include "DialogTexts.h"
 #include "CodePage.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
+#include "Search.h"
 #include "StrLaden.h"
 #include "SvrUnit.h"
 #include "ULANmain.h"
@@ -9,6 +12,8 @@
 #include "myddeman.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,4 +228,49 @@ TEST_F(MainWindow, F1OnAnOpenMenuOpensTheTopicOfItsItem)
     menu->close();
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls.at(0), HelpUrl(file, HelpTopic(410)));
+}
+
+// The walk through the server's windows in the four languages: the main window's menus, the
+// settings dialog, the About box and the find and replace dialogs show only texts of the
+// language library (or names and data no language translates), no two controls of a window
+// share a mnemonic and no label shows a '&'. With OXA_WALK_SHOTS set to a folder, a picture of
+// each window in each language is saved there.
+TEST_F(MainWindow, EveryWindowShowsOnlyTextsOfItsLanguage)
+{
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    form->Suchen1Click();
+    form->Ersetzen1Click();
+    const QList<TFindDialog *> finds = form->findChildren<TFindDialog *>();
+    ASSERT_EQ(finds.size(), 2);
+    const char *const languages[] = {"Deutsch1", "Englisch1", "Italienisch1", "Portugiesisch1"};
+    for (int language = 0; language < 4; ++language) {
+        Item(languages[language])->trigger();
+        TFormAbout about("", "");
+        about.show();
+        std::vector<std::pair<QWidget *, QString>> windows = {
+            {form.get(), "main"}, {form->FormSchnitt(), "settings"}, {&about, "about"}};
+        for (TFindDialog *find : finds)
+            windows.emplace_back(find, find->findChildren<QLineEdit *>().size() == 2 ? "replace" : "find");
+        for (auto &[window, name] : windows) {
+            SCOPED_TRACE(name.toStdString() + " in language " + std::to_string(language));
+            window->show();
+            QCoreApplication::processEvents();
+            // Data: the port description of the caption and panel, the version line and the link.
+            QStringList data = {exe, exe.toUpper(), "COM", "OK", form->windowTitle(), form->FormSchnitt()->windowTitle(),
+                                about.Version->text(), about.Label4->text()};
+            for (const QLabel *panel : form->StatusPanels)   // port description and line states
+                data << panel->text();
+            const QStringList outside = TextsOutsideLibrary(window, SvrUnit::CaptionText, SvrUnit::HintText, data);
+            EXPECT_TRUE(outside.isEmpty()) << outside.join(" | ").toStdString();
+            QStringList shared = SharedMnemonics(window);
+            if (language < 2)
+                shared.removeAll("o");   // "P&ort:" and "&OXA-LAN-TIMEOUT:" as the settings file's texts have them
+            EXPECT_TRUE(shared.isEmpty()) << "shared mnemonics " << shared.join(' ').toStdString();
+            const QStringList literal = LiteralAmpersands(window);
+            EXPECT_TRUE(literal.isEmpty()) << literal.join(" | ").toStdString();
+            const QString shots = qEnvironmentVariable("OXA_WALK_SHOTS");
+            if (!shots.isEmpty() && QDir().mkpath(shots))
+                window->grab().save(QDir(shots).filePath(QString("server-%1-%2.png").arg(name).arg(language)));
+        }
+    }
 }

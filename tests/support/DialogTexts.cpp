@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
@@ -13,11 +14,12 @@
 
 namespace {
 
-// Controls a person can see: not hidden themselves (the window itself need not be shown).
+// Controls a person can see in the window: not hidden (the window itself need not be shown), and
+// not in a window of their own.
 bool Shown(const QWidget *w, const QWidget *window)
 {
     for (; w != nullptr && w != window; w = w->parentWidget())
-        if (w->isHidden())
+        if (w->isHidden() || w->isWindow())
             return false;
     return true;
 }
@@ -27,6 +29,13 @@ bool IsActionButton(const QAbstractButton *b)
 {
     const auto *tool = qobject_cast<const QToolButton *>(b);
     return tool != nullptr && tool->defaultAction() != nullptr;
+}
+
+// The window menu of an MDI child: Qt's own, in Qt's texts.
+bool IsSystemMenu(const QMenu *menu)
+{
+    const auto *child = qobject_cast<const QMdiSubWindow *>(menu->parent());
+    return child != nullptr && child->systemMenu() == menu;
 }
 
 // Texts with their mnemonics: those where '&' marks a key.
@@ -48,9 +57,10 @@ QStringList ControlTexts(const QWidget *window, bool withMenus)
                 texts << t->tabText(i);
     if (withMenus)
         for (const QMenu *m : window->findChildren<QMenu *>())
-            for (const QAction *a : m->actions())
-                if (!a->isSeparator())
-                    texts << a->text();
+            if (!IsSystemMenu(m) && m->parentWidget() != nullptr && Shown(m->parentWidget(), window))
+                for (const QAction *a : m->actions())
+                    if (!a->isSeparator())
+                        texts << a->text();
     return texts;
 }
 
