@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QStatusBar>
 
 namespace {
 
@@ -39,7 +40,11 @@ protected:
         SCOPED_TRACE(name.toStdString() + " in language " + std::to_string(int(language)));
         window->show();
         QCoreApplication::processEvents();
-        const QStringList outside = TextsOutsideLibrary(window, CaptionText, HintText, allowed + Names());
+        QStringList data = allowed + Names();
+        for (const QStatusBar *bar : window->findChildren<QStatusBar *>())   // connection, counters, command
+            for (const QLabel *panel : bar->findChildren<QLabel *>())
+                data << panel->text();
+        const QStringList outside = TextsOutsideLibrary(window, CaptionText, HintText, data);
         EXPECT_TRUE(outside.isEmpty()) << outside.join(" | ").toStdString();
         const QStringList shared = SharedMnemonics(window);
         EXPECT_TRUE(shared.isEmpty()) << "shared mnemonics " << shared.join(' ').toStdString();
