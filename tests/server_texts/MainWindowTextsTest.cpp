@@ -260,7 +260,7 @@ TEST_F(MainWindow, EveryWindowShowsOnlyTextsOfItsLanguage)
                                 about.Version->text(), about.Label4->text()};
             for (const QLabel *panel : form->StatusPanels)   // port description and line states
                 data << panel->text();
-            const QStringList outside = TextsOutsideLibrary(window, SvrUnit::CaptionText, SvrUnit::HintText, data);
+            const QStringList outside = TextsOutsideLibrary(window, CaptionText, HintText, data);
             EXPECT_TRUE(outside.isEmpty()) << outside.join(" | ").toStdString();
             QStringList shared = SharedMnemonics(window);
             if (language < 2)
