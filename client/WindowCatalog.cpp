@@ -8,6 +8,7 @@
 #include "PanelForm.h"
 #include "PassForm.h"
 #include "RelaisForm.h"
+#include "SchreibForm.h"
 #include "Terminal.h"
 #include "TransForm.h"
 #include "VirtuForm.h"
@@ -42,7 +43,7 @@ const std::vector<WindowKindEntry> &WindowCatalog()
         {.kind = wkOpti, .create = Create<TOptiForm>, .menuItem = &M::Optimierung},
         {.kind = wkPass, .create = Create<TPassForm>, .menuItem = &M::Login},
         {.kind = wkRelais, .create = Create<TRelaisForm>, .menuItem = &M::Relais},
-        {.kind = wkSchreib, .menuItem = &M::Schreiber},
+        {.kind = wkSchreib, .create = Create<TSchreibForm>, .menuItem = &M::Schreiber},
         // Its first step is the open dialog; a cancelled dialog closes the window again.
         {.kind = wkTrans, .create = Create<TTransForm>, .menuItem = &M::Befehlstransfer, .first = OwnStep,
          .firstStep = [](QMdiSubWindow *window) { return static_cast<TTransForm *>(window)->FirstStep(); }},

@@ -165,13 +165,21 @@ QStringList StationModel::answer(const QString &line)
         commands.last() += request.mid(programme);
     QStringList lines;
     bool all = false;
-    for (const QString &command : commands) {
+    QString address;   // an address holds for the commands after it, up to the next or "aa:"
+    for (const QString &part : commands) {
+        QString command = part.trimmed();
         int length = 0;
-        addressNumber(command.trimmed(), &length);
-        if (command.trimmed().mid(length).compare("All", Qt::CaseInsensitive) == 0)
+        if (addressNumber(command, &length) != 0)
+            address = command.left(length);
+        else if (command.startsWith("aa:", Qt::CaseInsensitive))
+            address.clear();
+        else if (!command.isEmpty())
+            command.prepend(address);
+        addressNumber(command, &length);
+        if (command.mid(length).compare("All", Qt::CaseInsensitive) == 0)
             all = true;
-        else if (!command.trimmed().isEmpty())
-            lines += all ? answerAll(command.trimmed()) : answerOne(command.trimmed());
+        else if (!command.isEmpty())
+            lines += all ? answerAll(command) : answerOne(command);
         if (m_skip)
             break;
     }
@@ -245,6 +253,13 @@ QStringList StationModel::answerParameter(SimStation &station, const QString &ke
     std::vector<QString> &values = station.params.at(keyword);
     const SimParamGroup *g = group(keyword, station.model);
     const int first = g ? g->firstRow : 1;
+    // "Name#-" puts the first row on the stack, "Name 3#-" row 3.
+    static const QRegularExpression push("^\\s*(\\d*)\\s*#-\\s*$");
+    if (const auto m = push.match(args); m.hasMatch()) {
+        const size_t row = size_t(std::max(m.captured(1).toInt(), first) - first);
+        stack().push_back(row < values.size() ? values.at(row) : QString("0"));
+        return {};
+    }
     const qsizetype eq = args.indexOf('=');
     const QString rowText = QString(args.left(eq)).remove('#').split(' ', Qt::SkipEmptyParts).value(0);
     const bool write = eq >= 0;
@@ -510,7 +525,22 @@ void StationModel::addOptimisationCommands()
         return QStringList();
     });
     // "!" prints the top of the stack; between the general parameters' queries it gives no line.
-    addCommand("!", [](StationModel &m, SimStation &, const QString &) {
-        return m.stack().isEmpty() ? QStringList() : QStringList{m.stack().takeLast()};
+    // ! "%!;%!" prints one value for each "%!", the top first; "dr" drops the top.
+    addCommand("!", [](StationModel &m, SimStation &, const QString &args) {
+        const QString format = args.trimmed();
+        if (!format.startsWith('"'))
+            return m.stack().isEmpty() ? QStringList() : QStringList{m.stack().takeLast()};
+        QString line = QString(format).remove('"');
+        while (line.contains("%!")) {
+            if (m.stack().isEmpty())
+                return QStringList{"<<STACK EMPTY>>"};
+            line.replace(line.indexOf("%!"), 2, m.stack().takeLast());
+        }
+        return QStringList{line};
+    });
+    addCommand("dr", [](StationModel &m, SimStation &, const QString &) {
+        if (!m.stack().isEmpty())
+            m.stack().removeLast();
+        return QStringList();
     });
 }

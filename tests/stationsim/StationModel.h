@@ -76,7 +76,8 @@ struct SimStation
     QString panelLeds;                   // its LED characters ('*' on); empty: the model's start
     QString links;                       // "dirs" link items ("A: L+;C: R+"); empty: a chain in bus order
     // The load optimisation: "a0".."a19" push a register, "sync/" pushes the second of the
-    // measuring period and moves it 3 s on (wrapping at "itv"), "!" prints the top of the stack;
+    // measuring period and moves it 3 s on (wrapping at "itv"), "!" prints the top of the stack
+    // (! "%!;%!" one value for each "%!", "dr" drops one, "Name#-" pushes a parameter's row);
     // channel 1's period energy ("eint") follows the second at the power of a0.
     std::map<int, QString> registers{{0, "2400"}, {19, "750"}};   // others "0"
     int periodSecond = 0;
@@ -109,7 +110,8 @@ public:
     // handler answers before a parameter of the same keyword.
     void addCommand(const QString &keyword, Handler handler);
 
-    // Answers one request line: comma-joined commands, each with an optional station address.
+    // Answers one request line: comma-joined commands, each with an optional station address,
+    // which holds for the commands after it too (up to the next address or "aa:").
     // A programme text ("='...") holds commas and runs to the end of the line; after "All" the
     // further commands go to every station (the attached station's lines are the reply).
     QStringList answer(const QString &line);
