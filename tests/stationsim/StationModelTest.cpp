@@ -170,8 +170,18 @@ TEST(StationModel, ClockAndProgrammes)
     EXPECT_EQ(m.answer("h!5"), QStringList{"H5=''"});
     // The window of virtual channels reads with the number first, too.
     EXPECT_EQ(m.answer("B: H 2='A1: dVSUM 5 -1, A1: dVSUM 1..3, A1: dVIRT 7="), QStringList{"OK"});
-    EXPECT_EQ(m.answer("B: h2!,B: h 2 !,h2!"), (QStringList{"H2='A1: dVSUM 5 -1, A1: dVSUM 1..3, A1: dVIRT 7=",
+    // An address holds for the commands after it; "aa:" goes back to the attached station.
+    EXPECT_EQ(m.answer("B: h2!,B: h 2 !,aa:h2!"), (QStringList{"H2='A1: dVSUM 5 -1, A1: dVSUM 1..3, A1: dVIRT 7=",
                                                             "H2='A1: dVSUM 5 -1, A1: dVSUM 1..3, A1: dVIRT 7=", "H2=''"}));
     m.find(11)->locked.insert("H");
     EXPECT_EQ(m.answer("B: h2!"), QStringList{"KEIN ZUGRIFF"});
+}
+
+TEST(StationModel, StackOfARequestLine)
+{
+    StationModel m;
+    // The address holds for the whole line; "%!" prints the top value first.
+    EXPECT_EQ(m.answer("C2: RegI#-,RegU#-,! \"%!;%!\""), QStringList{"230.1;5.2"});
+    EXPECT_EQ(m.answer("A1: pmom~ 2#-,pmom~ 1#-,dr,! \"%!\""), QStringList{"5.2"});
+    EXPECT_EQ(m.answer("! \"%!\""), QStringList{"<<STACK EMPTY>>"});   // each line starts empty
 }
