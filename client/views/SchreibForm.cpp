@@ -563,7 +563,7 @@ void TSchreibForm::RestoreState(int number)
     if (settings == nullptr)
         return;
     const std::optional<QString> mask =
-        settings->value(WindowRestoreSection(*settings, Kind(), number), QStringLiteral("MASKE"));
+        settings->Value(WindowRestoreSection(*settings, Kind(), number), QStringLiteral("MASKE"));
     if (!mask) {
         SavedMode = -1;
         return;
