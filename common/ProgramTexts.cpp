@@ -4,6 +4,10 @@
 #include "ProgramFolder.h"
 #include "StrLaden.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace {
 
 TLanguage g_language = laGer;
@@ -19,6 +23,14 @@ TLanguage ProgramLanguage()
 void SetProgramLanguage(TLanguage language)
 {
     g_language = LanguageFromSetting(language);
+    // Qt's own texts (the context menus of text fields, a sub-window's system menu) follow too.
+    static QTranslator qtTexts;
+    if (!QCoreApplication::instance())
+        return;
+    static const std::array<const char *, 4> names = {"qtbase_de", "qtbase_en", "qtbase_it", "qtbase_pt_BR"};
+    QCoreApplication::removeTranslator(&qtTexts);
+    if (qtTexts.load(QLatin1String(names.at(size_t(g_language))), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
 }
 
 TLanguage LanguageFromSetting(int value, TLanguage fallback)
