@@ -1,6 +1,8 @@
 #include "CodePage.h"
 
+#include <QSaveFile>
 #include <array>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace {
@@ -75,3 +77,22 @@ QString OemToUnicode(const QByteArray &bytes) { return decode(bytes, kOem850); }
 QByteArray UnicodeToOem(const QString &text) { return encode(text, kOem850); }
 QString AnsiToUnicode(const QByteArray &bytes) { return decode(bytes, kAnsi1252); }
 QByteArray UnicodeToAnsi(const QString &text) { return encode(text, kAnsi1252); }
+
+QString WriteFileAtomically(const QString &fileName, const QByteArray &bytes, bool ownerOnly)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (ownerOnly)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return {};
+}
+
+void WriteAnsiFile(const QString &fileName, const QString &text)
+{
+    const QString reason = WriteFileAtomically(fileName, UnicodeToAnsi(text));
+    if (!reason.isEmpty())
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(fileName, reason).toStdString());
+}

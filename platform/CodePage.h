@@ -9,3 +9,9 @@ QString OemToUnicode(const QByteArray &bytes);
 QByteArray UnicodeToOem(const QString &text);   // characters without a place become '?'
 QString AnsiToUnicode(const QByteArray &bytes);
 QByteArray UnicodeToAnsi(const QString &text);  // characters without a place become '?'
+
+// Writes bytes through a temporary file renamed over fileName, so a failed write leaves the old
+// file whole; ownerOnly makes the file readable by its owner alone. Empty on success, else why not.
+QString WriteFileAtomically(const QString &fileName, const QByteArray &bytes, bool ownerOnly = false);
+// Text written so in Windows-1252; throws std::runtime_error "Cannot write <file>: <reason>".
+void WriteAnsiFile(const QString &fileName, const QString &text);

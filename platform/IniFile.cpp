@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QDir>
 
 IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
@@ -202,15 +201,6 @@ bool IniFile::Save() const
             text += e.key + '=' + e.value + QStringLiteral("\r\n");
     }
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // Settings may hold (protected) credentials: readable by the owner only.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = UnicodeToAnsi(text);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(m_fileName, UnicodeToAnsi(text), true).isEmpty();
 }

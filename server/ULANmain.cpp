@@ -25,7 +25,6 @@
 #include <QStatusTipEvent>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -495,11 +494,10 @@ void TULANForm::FileSaveAs()
 
 bool TULANForm::SaveMemo(const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(UnicodeToAnsi(Memo1->toPlainText().replace('\n', "\r\n") + "\r\n")) < 0
-        || !file.commit()) {
-        QMessageBox::warning(this, windowTitle(), file.errorString());
+    const QString reason =
+        WriteFileAtomically(fileName, UnicodeToAnsi(Memo1->toPlainText().replace('\n', "\r\n") + "\r\n"));
+    if (!reason.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), reason);
         return false;
     }
     Memo1->document()->setModified(false);

@@ -21,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -382,10 +381,7 @@ void TAllgForm::PrintTo(QPrinter &printer)
 void TAllgForm::SaveSettingsFile(const QString &fileName)
 {
     const QString title = GeneralFileTitle(PrintTitleText(windowTitle(), ComboBox1->currentText(), Steps().ModelIndex));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(UnicodeToAnsi(GeneralFileText(title, Values()))) < 0
-        || !file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
+    WriteAnsiFile(fileName, GeneralFileText(title, Values()));
 }
 
 void TAllgForm::LoadSettingsFile(const QString &fileName)

@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
@@ -256,9 +255,7 @@ void TKanalForm::SaveWholeFile(const QString &fileName)
     const QString text =
         ChannelFileText(PrintTitleText(windowTitle(), ComboBox1->currentText(), s.ModelIndex), *KanalDaten,
                         *AnalogDaten, *LONDaten, s.ModelIndex == R7225 ? MaxAnalogRows : 0);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(UnicodeToAnsi(text)) < 0 || !file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
+    WriteAnsiFile(fileName, text);
 }
 
 void TKanalForm::LoadWholeFile(const QString &fileName)

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -22,10 +21,10 @@ QStringList SplitLines(const QString &text)
 
 bool WriteBytes(const QString &fileName, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    const QString reason = WriteFileAtomically(fileName, bytes);
+    if (reason.isEmpty())
         return true;
-    *error = file.errorString() + QLatin1String(": ") + fileName;
+    *error = reason + QLatin1String(": ") + fileName;
     return false;
 }
 

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 QStringList SelectionLines(const QString &selectedText)
 {
@@ -78,8 +77,6 @@ QString SaveTerminalFile(const QString &fileName, const QStringList &lines)
         if (!QFile::rename(fileName, backup))
             return QStringLiteral("Cannot rename %1 to %2").arg(fileName, backup);
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString() + QLatin1String(": ") + fileName;
-    return {};
+    const QString reason = WriteFileAtomically(fileName, bytes);
+    return reason.isEmpty() ? reason : reason + QLatin1String(": ") + fileName;
 }

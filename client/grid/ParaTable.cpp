@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -429,9 +428,7 @@ void ParaTable::SaveToFile(const QString &fileName, const QString &header)
     for (int row = 1; row < RowCount(); ++row)
         text += TabLine(*this, row) + QStringLiteral("\r\n");
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(UnicodeToAnsi(text)) < 0 || !file.commit())
-        FileError(QStringLiteral("Cannot write"), fileName, file.errorString());
+    WriteAnsiFile(fileName, text);
 }
 
 QString ParaTable::LoadGridFile(const QString &fileName, const QString &model, const QString &names)

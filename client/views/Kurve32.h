@@ -139,9 +139,6 @@ QString KurvenRecToText(const TKurve32 &chart, int index);
 QString SafeFileBaseName(const QString &caption);
 QString ChartFileInProgramFolder(const QString &caption, const QString &extension);
 
-// Writes text to the file in Windows-1252, atomically; a file error throws std::runtime_error.
-void WriteAnsiFile(const QString &fileName, const QString &text);
-
 // "%8.2f" of a legend value; a value that does not fit the 8 places shows as a dash.
 QString LegendNumber(float value);
 

@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <cmath>
 #include <stdexcept>
 
@@ -71,13 +70,6 @@ void TextOut(QPainter &canvas, int x, int y, const QString &text)
 }
 
 } // namespace
-
-void WriteAnsiFile(const QString &fileName, const QString &text)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(UnicodeToAnsi(text)) < 0 || !file.commit())
-        FileError(QStringLiteral("Cannot write"), fileName, file.errorString());
-}
 
 ChartPrintLayout PrintLayoutFor(int pw, int ph, bool landscape)
 {

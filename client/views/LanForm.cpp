@@ -20,7 +20,6 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
@@ -414,9 +413,7 @@ QString TLANForm::TopologyFile() const
 void TLANForm::Save1Click()
 {
     const QString path = TopologyFile();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(UnicodeToAnsi(Topology.FileText())) < 0 || !file.commit())
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
+    WriteAnsiFile(path, Topology.FileText());
     ShowStatus(Meld, Panel1, QStringLiteral("SAVED TO: %1").arg(path), 0);
 }
 
