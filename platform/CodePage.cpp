@@ -1,5 +1,6 @@
 #include "CodePage.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <array>
 #include <stdexcept>
@@ -95,4 +96,20 @@ void WriteAnsiFile(const QString &fileName, const QString &text)
     const QString reason = WriteFileAtomically(fileName, UnicodeToAnsi(text));
     if (!reason.isEmpty())
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(fileName, reason).toStdString());
+}
+
+QString ReadAnsiFile(const QString &fileName, qint64 maxBytes)
+{
+    QFile file(fileName);
+    const auto fail = [&](const QString &reason) {
+        throw std::runtime_error(QStringLiteral("Cannot read %1: %2").arg(fileName, reason).toStdString());
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        fail(file.errorString());
+    if (file.size() > maxBytes)
+        fail(QStringLiteral("file too large"));
+    const QByteArray bytes = file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError)
+        fail(file.errorString());
+    return AnsiToUnicode(bytes);
 }

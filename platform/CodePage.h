@@ -13,5 +13,7 @@ QByteArray UnicodeToAnsi(const QString &text);  // characters without a place be
 // Writes bytes through a temporary file renamed over fileName, so a failed write leaves the old
 // file whole; ownerOnly makes the file readable by its owner alone. Empty on success, else why not.
 QString WriteFileAtomically(const QString &fileName, const QByteArray &bytes, bool ownerOnly = false);
+// A Windows-1252 file of at most maxBytes; throws std::runtime_error "Cannot read <file>: <reason>".
+QString ReadAnsiFile(const QString &fileName, qint64 maxBytes);
 // Text written so in Windows-1252; throws std::runtime_error "Cannot write <file>: <reason>".
 void WriteAnsiFile(const QString &fileName, const QString &text);

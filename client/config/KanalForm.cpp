@@ -9,7 +9,6 @@
 #include "StationCommands.h"
 #include "StationIdent.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -260,13 +259,8 @@ void TKanalForm::SaveWholeFile(const QString &fileName)
 
 void TKanalForm::LoadWholeFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()).toStdString());
-    if (file.size() > MaxChannelFileBytes)
-        throw std::runtime_error(QStringLiteral("Cannot read %1: file too large").arg(fileName).toStdString());
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = AnsiToUnicode(file.read(MaxChannelFileBytes)).split(lineBreak);
+    QStringList lines = ReadAnsiFile(fileName, MaxChannelFileBytes).split(lineBreak);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (TParaGrid *grid : Grids())

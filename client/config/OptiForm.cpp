@@ -5,6 +5,7 @@
 #include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Clock.h"
+#include "CodePage.h"
 #include "IniFile.h"
 #include "LstgDreieck.h"
 #include "OptiAnalyse.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,7 +28,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QStringDecoder>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1018,14 +1017,11 @@ void TOptiForm::LoadSettingsFromList(const QStringList &lines, QChar sep)
 
 void TOptiForm::LoadPageFile(QWidget *, const QString &file)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(file, in.errorString()).toStdString());
+    // A settings file is a few hundred bytes; anything past 1 MiB is not one.
+    const QString text = ReadAnsiFile(file, 1024 * 1024);
     if (Online)
         StopOnline();
     PageControl1->setCurrentIndex(0);
-    QStringDecoder decoder("Windows-1252");
-    const QString text = decoder.decode(in.readAll());
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString &line : lines)
         if (line.endsWith(QLatin1Char('\r')))

@@ -3,7 +3,6 @@
 #include "CodePage.h"
 #include "OXAunit.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <stdexcept>
 
@@ -41,11 +40,6 @@ QString TabLine(const ParaTable &table, int row)
     for (int col = 0; col < table.ColCount(); ++col)
         cells << StripControlChars(table.GetCell(col, row), false);
     return cells.join(Tab);
-}
-
-[[noreturn]] void FileError(const QString &what, const QString &fileName, const QString &reason)
-{
-    throw std::runtime_error(QStringLiteral("%1 %2: %3").arg(what, fileName, reason).toStdString());
 }
 
 } // namespace
@@ -433,12 +427,7 @@ void ParaTable::SaveToFile(const QString &fileName, const QString &header)
 
 QString ParaTable::LoadGridFile(const QString &fileName, const QString &model, const QString &names)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        FileError(QStringLiteral("Cannot read"), fileName, file.errorString());
-    if (file.size() > MaxGridFileBytes)
-        FileError(QStringLiteral("Cannot read"), fileName, QStringLiteral("file too large"));
-    QStringList lines = SplitLines(AnsiToUnicode(file.read(MaxGridFileBytes)));
+    QStringList lines = SplitLines(ReadAnsiFile(fileName, MaxGridFileBytes));
     if (lines.size() < 2)
         return QStringLiteral("Inadmissible file structure");
     for (QString &line : lines)

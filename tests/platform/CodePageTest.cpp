@@ -1,6 +1,9 @@
 #include "CodePage.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 TEST(CodePage, OemAndAnsiPlaceUmlautsWhereTheirPagesDo)
 {
@@ -30,4 +33,18 @@ TEST(CodePage, UnmappableCharactersBecomeQuestionMarks)
     EXPECT_EQ(UnicodeToAnsi(QString::fromUtf8("\U0001F600\U0001F600")), QByteArray("??"));
     // A lone half is still a character without a place.
     EXPECT_EQ(UnicodeToAnsi(QString(QChar(0xD800)) + 'x'), QByteArray("?x"));
+}
+
+TEST(CodePage, FilesAreWrittenWholeAndReadBackWithinTheirCap)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("A.TXT"));
+    WriteAnsiFile(path, QString::fromUtf8("Zähler\r\n"));
+    EXPECT_EQ(ReadAnsiFile(path, 8), QString::fromUtf8("Zähler\r\n"));
+    EXPECT_THROW(ReadAnsiFile(path, 7), std::runtime_error);
+    EXPECT_THROW(ReadAnsiFile(dir.filePath(QStringLiteral("NONE.TXT")), 8), std::runtime_error);
+    // A failed write gives its reason and leaves no file behind.
+    EXPECT_FALSE(WriteFileAtomically(dir.filePath(QStringLiteral("NO/DIR.TXT")), "x").isEmpty());
+    EXPECT_THROW(WriteAnsiFile(dir.filePath(QStringLiteral("NO/DIR.TXT")), QStringLiteral("x")), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("NO/DIR.TXT"))));
 }
