@@ -90,14 +90,7 @@ void BM_RoundTrips(benchmark::State &state)
 {
     QTemporaryDir dir;
     StationSim sim;
-    ServerSettings settings;
-    settings.tcpPort = 0;
-    settings.autoProgEnde = false;
-    settings.device = sim.slavePath();
-    settings.baudRate = B_9600;
-    settings.parity = ParityNone;
-    settings.stopBits = StopBitOne;
-    settings.handshake = HandshakeOff;
+    ServerSettings settings = SimulatorSettings(sim.slavePath());
     settings.protokoll = state.range(2) != 0;
     BusDispatcher dispatcher;
     dispatcher.Log().File().SetFileName(dir.filePath("DULANIP.LOG"));

@@ -2,6 +2,7 @@
 // station simulator, with the fake clock for the one-second supervision.
 #include "BusDispatcher.h"
 #include "Clock.h"
+#include "ServerIni.h"
 #include "StationSim.h"
 #include "TestSupport.h"
 
@@ -23,13 +24,7 @@ struct Dispatcher : ::testing::Test
     void SetUp() override
     {
         setProgramClock(&fake);
-        settings.tcpPort = 0;
-        settings.autoProgEnde = false;
-        settings.device = sim.slavePath();
-        settings.baudRate = B_9600;
-        settings.parity = ParityNone;
-        settings.stopBits = StopBitOne;
-        settings.handshake = HandshakeOff;
+        settings = SimulatorSettings(sim.slavePath());
         dispatcher = std::make_unique<BusDispatcher>();
         dispatcher->Start(settings);
         dispatcher->SetIdle();

@@ -15,7 +15,7 @@ TEST_F(ServerTest, StartsWithTheEmptyTerminalLine)
     ASSERT_FALSE(sim.frames().empty());
     EXPECT_EQ(sim.frames().front(), emptyLineFrame);
     EXPECT_EQ(form->Status().state, Idle);
-    EXPECT_TRUE(form->Memo1->toPlainText().contains("Port   : "));
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("Port   : "); }));
 }
 
 TEST_F(ServerTest, OneFrameAndMultiLineRepliesKeepTheirFraming)

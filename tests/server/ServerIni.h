@@ -14,3 +14,17 @@ inline void WriteSimulatorSettings(const QString &device)
     ini.WriteString("SERIELL", "DEVICE", device);
     ini.WriteInteger("SERIELL", "HANDSHAKE", HandshakeOff);
 }
+
+// The same as a settings value, for a dispatcher started without a file.
+inline ServerSettings SimulatorSettings(const QString &device)
+{
+    ServerSettings settings;
+    settings.tcpPort = 0;
+    settings.autoProgEnde = false;
+    settings.device = device;
+    settings.baudRate = B_9600;
+    settings.parity = ParityNone;
+    settings.stopBits = StopBitOne;
+    settings.handshake = HandshakeOff;
+    return settings;
+}

@@ -94,7 +94,8 @@ TEST_F(ServerTest, ConnectionsPastTheDescriptorLimitAreRefusedAndTheOthersServed
     fcntl(result[0], F_SETFL, O_NONBLOCK);
     EXPECT_TRUE(WaitFor([&] { return ::read(result[0], &closed, sizeof closed) == sizeof closed; }, 20000));
     EXPECT_EQ(closed, refused);
-    EXPECT_TRUE(form->Memo1->toPlainText().contains(QString("REFUSED: 127.0.0.1 (%1 clients)").arg(cap)));
+    // Log lines reach the memo through the event loop.
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains(QString("REFUSED: 127.0.0.1 (%1 clients)").arg(cap)); }));
     // The server still serves the clients it holds.
     a.send("\x02VER\n");
     EXPECT_EQ(a.replies(), QByteArray("\r\nR7222 V3.12\x1a"));

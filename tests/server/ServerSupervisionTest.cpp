@@ -203,7 +203,7 @@ TEST_F(ServerTest, TheLogIsWrittenOnlyWithLoggingOn)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.contains("FROM CLIENT: 127.0.0.1 \x02VER")) << text.toStdString();
-    EXPECT_TRUE(form->Memo1->toPlainText().contains("FROM CLIENT: 127.0.0.1"));
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("FROM CLIENT: 127.0.0.1"); }));
 }
 
 TEST(TerminalMemo, PrintHeader)
