@@ -18,7 +18,9 @@ runs=${RUNS:-9}
 [ "$runs" -ge 9 ] || { echo "RUNS must be at least 9" >&2; exit 1; }
 
 # Repetitions of each kernel's work per run.
-declare -A scale=([fib]=50 [loop]=8 [sieve]=16 [strings]=25 [properties]=15 [methods]=27 [arrays]=5 [split]=75)
+declare -A scale=([fib]=70 [loop]=14 [sieve]=55 [strings]=31 [properties]=40 [methods]=40 [arrays]=20 [split]=400)
+# KERNELS="fib split" times only those kernels.
+only=${KERNELS:-}
 
 missing=()
 command -v mujs > /dev/null || missing+=(mujs)
@@ -102,6 +104,7 @@ median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }
 kernels=()
 for file in "$here"/kernels/*.js; do
   kernel=$(basename "$file" .js)
+  [ -z "$only" ] || [[ " $only " == *" $kernel "* ]] || continue
   kernels+=("$kernel")
   { echo "scale = ${scale[$kernel]:-1}"; cat "$file"; } > "$work/$kernel.js"
   { cat "$work/$kernel.js"; echo; echo 'print(result)'; } > "$work/$kernel.mujs.js"
