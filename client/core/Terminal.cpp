@@ -38,6 +38,23 @@ constexpr int WindowImage = 6;
 // A new window shows this many columns and lines of the memo's font, as far as the area allows.
 constexpr int StartColumns = 80;
 constexpr int StartLines = 24;
+
+// The memo: pasted or dropped text, however it comes, is input like typed text.
+class TermMemo : public QPlainTextEdit
+{
+public:
+    TermMemo(TTermForm *form) : QPlainTextEdit(form), m_form(form) {}
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        m_form->StartInputLine();
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    TTermForm *m_form;
+};
 }
 
 TTermForm::TTermForm(ChildHost &host, QWidget *parent)
@@ -46,7 +63,7 @@ TTermForm::TTermForm(ChildHost &host, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setProperty(HelpContextProperty, HelpContext);
     setWindowIcon(ImageListIcon(WindowImage));
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new TermMemo(this);
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(13);

@@ -84,7 +84,7 @@ private:
     ChildHost &m_host;
     bool ReplyInProgress = false;
     bool TermTimedOut = false;
-    // Set from sending a line until its reply: what the operator types then starts a line of its
+    // Set from sending a line until its reply: what the operator types or pastes then starts a line of its
     // own at the end, so that it never joins the line in flight or the timeout text.
     bool InputOnNewLine = false;
     TFindDialog *FindDialog1 = nullptr;

@@ -12,6 +12,7 @@
 #include "WindowRegistry.h"
 #include "WindowsTestSupport.h"
 
+#include <QClipboard>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +66,15 @@ protected:
         SendChildMessage(form, WM_STATION_REPLY, 0, reinterpret_cast<intptr_t>(&lines));
     }
 
+    static void triggerPaste(const QList<QAction *> &actions)
+    {
+        const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction *a) {
+            return a->shortcut() == QKeySequence::Paste || a->objectName() == "edit-paste";
+        });
+        ASSERT_NE(paste, actions.end());
+        (*paste)->trigger();
+    }
+
     TTermForm *form = nullptr;
     int32_t id = 0;
 };
@@ -99,6 +109,28 @@ TEST_F(TerminalForm, InputTypedWhileALineIsInFlightStartsItsOwnLine)
     deliverReply({"", "A1>"});
     QTest::keyClicks(form->Memo1, "ver");
     EXPECT_TRUE(form->Memo1->toPlainText().endsWith("\nA1>ver")) << form->Memo1->toPlainText().toStdString();
+}
+
+// Pasted text is input like typed text, by key, by the Edit menu or by the memo's own menu.
+TEST_F(TerminalForm, TextPastedWhileALineIsInFlightStartsItsOwnLine)
+{
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"Ctrl+V", [this] { QTest::keyClick(form->Memo1, Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert", [this] { QTest::keyClick(form->Memo1, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"Edit menu", [this] { triggerPaste(form->Edit1->actions()); }},
+        {"memo menu", [this] {
+             std::unique_ptr<QMenu> menu(form->Memo1->createStandardContextMenu());
+             triggerPaste(menu->actions());
+         }},
+    };
+    QGuiApplication::clipboard()->setText("whoami");
+    for (const auto &[name, paste] : ways) {
+        setText("A1>ver");
+        QTest::keyClick(form->Memo1, Qt::Key_Return);
+        paste();
+        EXPECT_EQ(form->Memo1->toPlainText(), "A1>ver\nwhoami") << name;
+        deliverReply({"", "A1>"});
+    }
 }
 
 // A new terminal shows 80 columns and 24 lines where the area has room, and stays inside a
