@@ -270,11 +270,7 @@ TEST_F(AllgWindowTest, AfterATimeoutALoadedFileCountsAsTheStationsValues)
 {
     server.silent["Pegel#"] = 2;   // the request and the session's one retry
     TAllgForm *w = Open<TAllgForm>(&MainMenuItems::AllParameter);
-    ASSERT_TRUE(WaitFor([&] {
-        fake.advance(20001);
-        ProcessEventsFor(20);
-        return w->Steps().TimedOut;
-    }));
+    ASSERT_TRUE(AfterTimeouts([w] { return w->Steps().TimedOut; }));
     EXPECT_EQ(w->EditStation->text(), "KESSEL1");
     EXPECT_EQ(w->Steps().StepList.Count(), 1);
     QFile file(dir.filePath("alt.alg"));

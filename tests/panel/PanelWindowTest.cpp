@@ -308,11 +308,7 @@ TEST_F(PanelWindowTest, ATimeoutShowsTimeoutAndTheTime)
     TDispForm *w = OpenPanel();
     ASSERT_TRUE(Shows(w, {"ZENTRALE", "Taste &", "*--*"}));
     server.silent["dd#"] = 100;
-    ASSERT_TRUE(WaitFor([&] {
-        fake.advance(20001);
-        ProcessEventsFor(20);
-        return w->LcdLines().value(0) == "TIMEOUT";
-    }));
+    ASSERT_TRUE(AfterTimeouts([w] { return w->LcdLines().value(0) == "TIMEOUT"; }));
     EXPECT_EQ(w->LcdLines().size(), 3);
     EXPECT_TRUE(QTime::fromString(w->LcdLines().at(1)).isValid());
     EXPECT_EQ(w->LcdLines().at(2), QString(16, ' '));

@@ -235,11 +235,7 @@ TEST_F(PassWindowTest, ATimeoutLeavesCloseAndHelp)
     TPassForm *w = Open();
     server.silent["whoami"] = 2;   // the request and the session's one retry
     w->BtnLogout->trigger();
-    ASSERT_TRUE(WaitFor([&] {
-        fake.advance(20001);
-        ProcessEventsFor(20);
-        return w->Steps().TimedOut;
-    }));
+    ASSERT_TRUE(AfterTimeouts([w] { return w->Steps().TimedOut; }));
     EXPECT_EQ(Buttons(w), (std::vector<bool>{false, false, false, true, true}));
     EXPECT_EQ(w->Steps().StationName, "TIMEOUT");
     EXPECT_TRUE(WaitFor([this] { return !answers.seen.isEmpty(); }));

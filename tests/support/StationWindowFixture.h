@@ -135,6 +135,16 @@ protected:
         return QStringList(values.begin(), values.end());
     }
     QStringList Since(int first) const { return server.requests.mid(first); }
+    // Reply timeouts without a byte, until `until` holds: the session gives the command up and tells
+    // every window.
+    bool AfterTimeouts(const std::function<bool()> &until)
+    {
+        return WaitFor([&] {
+            fake.advance(20001);
+            ProcessEventsFor(20);
+            return until();
+        });
+    }
 
     FakeClock fake;
     QTemporaryDir dir;
