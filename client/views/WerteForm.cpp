@@ -748,12 +748,13 @@ void TWerteForm::TBGesSaveClick()
 void TWerteForm::TBGesReadClick()
 {
     ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
-    // A run of the window's own is on the step list.
-    if (LBGesamt->count() == 0 || !Steps().StepList.isEmpty())
+    // A run of the window's own is on the step list; after a timeout what is left of it is dropped.
+    if (LBGesamt->count() == 0 || (!Steps().StepList.isEmpty() && !Steps().TimedOut))
         return;
     const QString file = ChooseFile(WerteTextId::ChartDialog, true);
     if (file.isEmpty())
         return;
+    Steps().StepList.Clear();
     TotalsFile = file;
     TotalsLines.clear();
     TBGesRead->setEnabled(false);

@@ -382,4 +382,29 @@ TEST_F(WerteTotalsTest, ARefusedRunKeepsWhatItCollectedAndItsButton)
     EXPECT_TRUE(w->TBGesRead->isEnabled());
 }
 
+// A timeout ends the run and gives the button back; the next run drops what was left of the old one
+// and starts from nothing, so the file holds no lines of the run that timed out.
+TEST_F(WerteTotalsTest, ATimeoutEndsTheRunAndTheNextRunStartsAfresh)
+{
+    TWerteForm *w = OpenWithList("A1: 1\r\nB: 1\r\n");
+    ASSERT_NE(w, nullptr);
+    server.silent["B: kanal&&##"] = 2;   // the request and the session's one retry
+    const int before = int(server.requests.size());
+    w->TBGesRead->trigger();
+    ASSERT_TRUE(AfterTimeouts([w] { return w->TBGesRead->isEnabled(); }));
+    EXPECT_TRUE(Since(before).contains("B: kanal&&## 1"));
+    EXPECT_EQ(TotalsFile(), QStringList());
+    ASSERT_TRUE(AfterTimeouts([this] { return !form->Session().InFlight().Busy; }));
+
+    const int second = int(server.requests.size());
+    w->TBGesRead->trigger();
+    ASSERT_TRUE(WaitFor([w] { return Idle(w) && w->TBGesRead->isEnabled(); }, 20000));
+    const QStringList sent = Since(second);
+    ASSERT_EQ(sent.size(), 14);
+    EXPECT_EQ(sent.at(0), "A1: kanal&&## 1");
+    const QStringList lines = TotalsFile();
+    ASSERT_EQ(lines.size(), 2 + 96 + 2 + 96);
+    EXPECT_EQ(lines.filter("\tNetz").size(), 1);
+}
+
 } // namespace
