@@ -307,7 +307,7 @@ ScriptValue* TextOrNone(const std::optional<std::string>& text) { return text ? 
 }  // namespace
 
 double DateFromArguments(ScriptObject* arguments) {
-    const size_t count = arguments ? arguments->cells.Count() : 0;
+    const size_t count = arguments ? arguments->CellCount() : 0;
     if (count == 1) {
         const ScriptValue* value = arguments->FirstCell()->value;
         if (value->IsNumber()) return NumberOf(value);

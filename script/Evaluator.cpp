@@ -290,7 +290,7 @@ private:
     bool Member(EvalFrame* f);
     bool Call(EvalFrame* f);
     bool New(EvalFrame* f);
-    bool BeginCall(EvalFrame* f, FunctionObject* fn, ScriptObject* args, ScriptValue* receiver, bool construct);
+    bool BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, ScriptValue* receiver, bool construct);
     bool PushOperand(EvalFrame* f);
     bool Arithmetic(EvalFrame* f);
     bool FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right);
@@ -740,14 +740,40 @@ ScriptValue* Machine::FromWithObjects(Ask ask) {
     return nullptr;
 }
 
+// The slot of the argument a name stands for, while the arguments answer their parameter names
+// without cells (named is then true); null when the name is no parameter given an argument. An
+// identifier remembers which parameter of which definition it names: it only ever runs with the
+// arguments of calls of that definition (its own body, or an eval run during one of them).
+ScriptValue** ParameterSlot(ArrayObject* arguments, const ParseNode* id, bool& named) {
+    const ParseNode* definition = arguments->NamedBy();
+    named = definition != nullptr;
+    if (!definition) return nullptr;
+    if (id->parameterOf != definition) {
+        int position = -1;
+        std::string_view parameter;
+        for (int n = 1; position < 0 && FunctionObject::ParameterNameOf(definition, n, parameter); ++n)
+            if (parameter == id->Name()) position = n - 1;
+        id->parameterOf = definition;
+        id->parameter = position;
+    }
+    return arguments->ArgumentSlot(id->parameter);
+}
+
 // The value of `this` or of a name that a cell holds and that is found without asking anybody (no with
 // object, prototype, built-in name or host on the way); null otherwise.
 ScriptValue* Machine::CellValue(EvalFrame* f, const ParseNode* id) {
     if (id->token == TokThis) return f->thisObject ? f->thisObject : f->global;
     if (id->token != TokIdent || (!ctx.frames.empty() && Top()->with)) return nullptr;
     if (f->function) {
-        for (ScriptObject* scope : {f->locals, f->arguments, f->thisObject}) {
+        for (ScriptObject* scope : {f->locals, static_cast<ScriptObject*>(f->arguments), f->thisObject}) {
             if (!scope) continue;
+            bool named = false;
+            if (ScriptValue** slot = scope == f->arguments ? ParameterSlot(f->arguments, id, named) : nullptr)
+                return *slot;
+            if (named) {
+                if (ScriptObject::CommonMethod(id->Name())) return nullptr;
+                continue;
+            }
             if (PropertyCell* cell = scope->FindCell(id->Name())) return cell->value;
             if (scope->PlainGet(id->Name())) return nullptr;  // a prototype or a built-in method answers
         }
@@ -765,9 +791,15 @@ ScriptValue* Machine::Resolve(EvalFrame* f, const ParseNode* id) {
         if (ScriptValue* v = FromWithObjects([&](ScriptObject* with) { return with->Get(text); })) return v;
     }
     if (f->function) {
-        for (ScriptObject* scope : {f->locals, f->arguments, f->thisObject})
-            if (scope)
-                if (ScriptValue* v = scope->PlainGet(name)) return v;
+        if (f->locals)
+            if (ScriptValue* v = f->locals->PlainGet(name)) return v;
+        if (f->arguments) {
+            bool named = false;
+            if (ScriptValue** slot = ParameterSlot(f->arguments, id, named)) return *slot;
+            if (ScriptValue* v = named ? ScriptObject::CommonMethod(name) : f->arguments->PlainGet(name)) return v;
+        }
+        if (f->thisObject)
+            if (ScriptValue* v = f->thisObject->PlainGet(name)) return v;
     } else if (f->thisObject && f->thisObject != f->global) {
         if (ScriptValue* v = f->thisObject->Get(std::string(name))) return v;
     }
@@ -784,9 +816,15 @@ ScriptValue* Machine::AssignName(EvalFrame* f, const ParseNode* id, ScriptValue*
     if (ScriptValue* r = FromWithObjects([&](ScriptObject* with) { return with->Put(name, value, op, false); }))
         return r;
     if (f->function) {
-        for (ScriptObject* scope : {f->locals, f->thisObject, f->arguments})
+        for (ScriptObject* scope : {f->locals, f->thisObject})
             if (scope)
                 if (ScriptValue* r = scope->Put(name, value, op, false)) return r;
+        if (f->arguments) {
+            bool named = false;
+            if (ScriptValue** slot = ParameterSlot(f->arguments, id, named)) return CombineInto(*slot, value, op);
+            if (!named)
+                if (ScriptValue* r = f->arguments->Put(name, value, op, false)) return r;
+        }
     }
     if (PropertyCell* cell = GlobalCell(f->global, id)) return CombineInto(cell->value, value, op);
     return f->global ? f->global->Put(name, value, op, op == TokAssign) : nullptr;
@@ -820,7 +858,7 @@ ScriptValue* Machine::ReadMember(EvalFrame* f, ScriptValue* object, const std::s
         FunctionObject* fn = object->AsFunction();
         if (name == "prototype") return fn->Prototype();
         if (name == "arguments") return fn;
-        if (name == "length") return NewNumber(f->arguments ? double(f->arguments->cells.Count()) : 0.0);
+        if (name == "length") return NewNumber(f->arguments ? double(f->arguments->CellCount()) : 0.0);
         if (fn == f->function && f->arguments) return f->arguments->Get(name);
         ScriptValue* v = fn->properties ? fn->properties->Get(name) : nullptr;
         if (!v && fn->Prototype()) v = fn->Prototype()->Get(name);
@@ -927,6 +965,7 @@ bool Machine::Call(EvalFrame* f) {
         FunctionObject* fn = f->callee ? f->callee->AsFunction() : nullptr;
         f->writeFlag = fn && (fn->nativeId == 1020 || fn->nativeId == 1021);
         Set(f->building, new ArrayObject(true));
+        f->building->NameArguments(fn);
         f->child = list->First();
         f->step = 3;
         [[fallthrough]];
@@ -959,7 +998,7 @@ bool Machine::Call(EvalFrame* f) {
                     Own(body, body->function, fn, kOwnFunction);
                     Own(body, body->thisObject, self, kOwnThis);
                     Own(body, body->locals, new ScriptObject, kOwnLocals);
-                    Own(body, body->arguments, static_cast<ScriptObject*>(new ArrayObject(true)), kOwnArguments);
+                    Own(body, body->arguments, new ArrayObject(true), kOwnArguments);
                 }
                 Release(self);
                 return pushed;
@@ -970,11 +1009,15 @@ bool Machine::Call(EvalFrame* f) {
             arg = f->returned && f->operand1 ? f->operand1 : Undefined();
             Replace(f->operand2, nullptr);
         }
-        std::string_view name;
-        if (!(f->callee && f->callee->AsFunction() &&
-              f->callee->AsFunction()->ParameterName(f->position + 1, name)))
-            name = {};
-        f->building->AppendNamed(name, arg);
+        if (f->building->NamedBy()) {
+            f->building->AppendArgument(arg);
+        } else {
+            std::string_view name;
+            if (!(f->callee && f->callee->AsFunction() &&
+                  f->callee->AsFunction()->ParameterName(f->position + 1, name)))
+                name = {};
+            f->building->AppendNamed(name, arg);
+        }
         ++f->position;
         Replace(f->operand1, nullptr);
         f->step = 3;
@@ -999,7 +1042,7 @@ bool Machine::Call(EvalFrame* f) {
 }
 
 // Runs fn with these arguments: finishes f at once, or pushes the body and waits for it.
-bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ScriptObject* args, ScriptValue* receiver,
+bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, ScriptValue* receiver,
                         bool construct) {
     Retain(args);
     Retain(receiver);
@@ -1525,7 +1568,8 @@ EvalContext* NewContext(ScriptObject* global, ScriptUnit* unit, FunctionObject* 
     ctx->unit = unit;
     EvalFrame* f = AllocFrame();
     f->function = nullptr;
-    f->locals = f->arguments = f->with = nullptr;
+    f->locals = f->with = nullptr;
+    f->arguments = nullptr;
     f->node = node;
     f->referenceMode = false;
     Own(f, f->thisObject, thisObject, kOwnThis);

@@ -13,7 +13,7 @@ struct EvalFrame {
     FunctionObject* function = nullptr;  // the function whose body runs; null at top level
     ScriptObject* thisObject = nullptr;  // null stands for the global object
     ScriptObject* locals = nullptr;
-    ScriptObject* arguments = nullptr;
+    ArrayObject* arguments = nullptr;    // positional
     ArrayObject* building = nullptr;     // arguments being collected for a call
     ScriptObject* with = nullptr;
     ScriptObject* global = nullptr;      // scope object of this frame

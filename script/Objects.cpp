@@ -101,6 +101,10 @@ ScriptValue* CombineNumber(ScriptValue*& slot, double d, bool dIsNaN, TokenCode 
 
 BlockPool<sizeof(PropertyCell)> cellPool;
 BlockPool<sizeof(ArrayObject)> arrayPool;
+// Every call of a script function holds its arguments in a small vector: freed ones wait here.
+constexpr size_t kSpareArgumentsSize = 16;
+constexpr size_t kSpareArgumentsLimit = 256;
+std::vector<std::vector<ScriptValue*>> spareArguments;
 
 }  // namespace
 
@@ -112,6 +116,8 @@ void ArrayObject::operator delete(void* block, size_t size) { arrayPool.Give(blo
 void DrainObjectPools() {
     cellPool.Drain();
     arrayPool.Drain();
+    spareArguments.clear();
+    spareArguments.shrink_to_fit();
 }
 
 ScriptValue* CombineInto(ScriptValue*& slot, ScriptValue* v, TokenCode token) {
@@ -287,10 +293,8 @@ FunctionObject* ScriptObject::AsFunction() { return primitive ? primitive->AsFun
 
 bool ScriptObject::FormatPrimitive(const ScriptValue*, std::string&) const { return false; }
 
-namespace {
-
 // The four built-in names every object answers.
-FunctionObject* PlainNative(std::string_view name) {
+FunctionObject* ScriptObject::CommonMethod(std::string_view name) {
     switch (name.size()) {
     case 4: return name == "eval" ? NativeById(1023) : nullptr;
     case 6: return name == "assign" ? NativeById(1022) : nullptr;
@@ -300,11 +304,9 @@ FunctionObject* PlainNative(std::string_view name) {
     }
 }
 
-}  // namespace
-
 ScriptValue* ScriptObject::GetByNameId(int id) {
     const char* name = NameOf(id);
-    return name ? PlainNative(name) : nullptr;
+    return name ? CommonMethod(name) : nullptr;
 }
 
 ScriptValue* ScriptObject::OwnOrInherited(std::string_view name) {
@@ -319,7 +321,7 @@ ScriptValue* ScriptObject::OwnOrInherited(std::string_view name) {
 
 ScriptValue* ScriptObject::PlainGet(std::string_view name) {
     if (ScriptValue* v = OwnOrInherited(name)) return v;
-    return PlainNative(name);  // spares the name table: only four built-in names answer here
+    return CommonMethod(name);  // spares the name table: only four built-in names answer here
 }
 
 ScriptValue* ScriptObject::Get(const std::string& name) {
@@ -425,26 +427,55 @@ bool IndexName(std::string_view name, uint32_t& index) {
 
 ArrayObject::~ArrayObject() {
     for (ScriptValue* v : values) Release(v);
+    Release(named);
+    if (named && values.capacity() > 0 && values.capacity() <= kSpareArgumentsSize && spareArguments.size() < kSpareArgumentsLimit) {
+        values.clear();
+        spareArguments.push_back(std::move(values));
+    }
 }
 
 void ArrayObject::ListElements() const {
     auto* self = const_cast<ArrayObject*>(this);
     unlisted = false;
-    dense.reserve(values.size());
+    if (!positional) dense.reserve(values.size());
     for (size_t k = 0; k < values.size(); ++k) {
-        auto* cell = new PropertyCell(std::to_string(k));
+        std::string_view parameter;
+        if (positional && !FunctionObject::ParameterNameOf(parameters, int(k + 1), parameter)) parameter = {};
+        auto* cell = new PropertyCell(positional ? std::string(parameter) : std::to_string(k));
         cell->value = values[k];  // the element's count goes to its cell
         self->cells.Append(cell);
-        dense.push_back(cell);
+        if (!positional) dense.push_back(cell);
     }
     values.clear();
     values.shrink_to_fit();
 }
 
 bool ArrayObject::IsUnlistedElement(std::string_view name) const {
+    if (positional) return true;  // arguments: any name may be a parameter's
     uint32_t element = 0;
     return IndexName(name, element) && element < values.size();
 }
+
+void ArrayObject::NameArguments(FunctionObject* fn) {
+    std::string_view first;
+    if (!positional || unlisted || cells.Count() || !fn || !fn->ParameterName(1, first)) return;
+    Retain(fn);
+    Release(named);
+    named = fn;
+    parameters = fn->definition;
+    unlisted = true;
+    if (!spareArguments.empty()) {
+        values = std::move(spareArguments.back());
+        spareArguments.pop_back();
+    }
+}
+
+void ArrayObject::AppendArgument(ScriptValue* value) {
+    Retain(value);
+    values.push_back(value);
+    if (nextIndex < 0xFFFFFFFFu) ++nextIndex;
+}
+
 
 ScriptValue* ArrayObject::Element(uint32_t k) const {
     if (unlisted) return k < values.size() ? values[k] : nullptr;
@@ -547,7 +578,7 @@ void ArrayObject::AppendNamed(std::string_view name, ScriptValue* value) {
 
 ArrayObject* NewArrayFromArguments(ScriptObject* arguments) {
     auto* array = new ArrayObject;
-    const size_t count = arguments ? arguments->cells.Count() : 0;
+    const size_t count = arguments ? arguments->CellCount() : 0;
     if (count == 1) {
         const int16_t n = static_cast<int16_t>(ToUint32(arguments->FirstCell()->value->ToNumber()) & 0xFFFF);
         for (int i = 0; i < n; ++i) array->Append(Undefined());
@@ -590,7 +621,11 @@ const ParseNode* FunctionObject::Body() const {
 }
 
 bool FunctionObject::ParameterName(int n, std::string_view& name) const {
-    const ParseNode* params = definition && !Released() ? definition->Child(1) : nullptr;
+    return !Released() && ParameterNameOf(definition, n, name);
+}
+
+bool FunctionObject::ParameterNameOf(const ParseNode* definition, int n, std::string_view& name) {
+    const ParseNode* params = definition ? definition->Child(1) : nullptr;
     if (!params || n < 1) return false;
     if (params->token == NodeList) params = params->Child(uint32_t(n - 1));
     else if (n != 1) return false;
@@ -627,7 +662,7 @@ ConstructedFunction* NewConstructedFunction(ScriptObject* arguments) {
     ParseNode* block = NewNode(unit, NodeBlock);
     AppendChild(definition, block);
     unit->top = unit->cursor = block;
-    const size_t count = arguments ? arguments->cells.Count() : 0;
+    const size_t count = arguments ? arguments->CellCount() : 0;
     const PropertyCell* last = count ? arguments->CellAt(count - 1) : nullptr;
     if (ParseText(unit, last ? last->value->ToText() : std::string()) != 1111) {
         auto* f = new ConstructedFunction(nullptr, unit);

@@ -104,6 +104,7 @@ public:
 
     // Plain lookup: own cells, the constructor's prototype, then eval/assign/valueOf/toString.
     ScriptValue* PlainGet(std::string_view name);
+    static FunctionObject* CommonMethod(std::string_view name);  // eval, assign, valueOf, toString
     ScriptValue* OwnOrInherited(std::string_view name);  // own cells, then the constructor's prototype
     PropertyCell* FindCell(std::string_view name, int* duplicates = nullptr) const;
     PropertyCell* FirstCell() const {
@@ -111,6 +112,10 @@ public:
         return static_cast<PropertyCell*>(cells.first);
     }
     PropertyCell* CellAt(size_t position) const;  // 0-based insertion order
+    size_t CellCount() const {
+        if (unlisted) ListElements();
+        return cells.Count();
+    }
     ScriptObject* ConstructorPrototype() const;
 
 protected:
@@ -141,6 +146,9 @@ private:
 };
 
 // Arrays (TypeId 6). Script arrays are not positional; host collections and argument lists are.
+// The arguments of a call of a script function with parameters also start in `values`, without cells:
+// they answer their parameter names by slot (NamedBy, ArgumentSlot) until something asks for cells,
+// which then get the parameter names, in order (no name past the parameters).
 // A script array made element by element in order (0, 1, 2 ...) and nothing else holds its elements
 // in `values`, without cells. The first use that needs cells (another name, an element out of order,
 // the list of cells itself: for-in, sort, reverse) gives each element its cell, in order, and from
@@ -167,7 +175,15 @@ public:
     void Append(ScriptValue* value);                          // under the next index
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name
     // The elements in list order while they have no cells; null once they have.
-    const std::vector<ScriptValue*>* Unlisted() const { return unlisted ? &values : nullptr; }
+    const std::vector<ScriptValue*>* Unlisted() const { return unlisted && !positional ? &values : nullptr; }
+
+    // Argument lists: the arguments of a call of fn are held without cells when fn names parameters.
+    void NameArguments(FunctionObject* fn);
+    void AppendArgument(ScriptValue* value);  // while NamedBy()
+    // The function definition whose parameter names the arguments answer to without cells; else null.
+    const ParseNode* NamedBy() const { return unlisted ? parameters : nullptr; }
+    // Argument k (0-based) while NamedBy(); null past the arguments given.
+    ScriptValue** ArgumentSlot(int k) { return k >= 0 && size_t(k) < values.size() ? &values[size_t(k)] : nullptr; }
 
 protected:
     void ListElements() const override;
@@ -179,6 +195,8 @@ private:
     // element access needs no search by name.
     mutable std::vector<PropertyCell*> dense;
     bool outOfOrder = false;  // an element was made past the dense ones
+    FunctionObject* named = nullptr;  // counted: whose parameter names unlisted arguments have
+    const ParseNode* parameters = nullptr;  // its definition
 
     void ExtendDense(const std::string& name);
 
@@ -214,6 +232,8 @@ public:
 
     virtual const ParseNode* Body() const;
     virtual bool ParameterName(int n, std::string_view& name) const;  // 1-based; the name lives in the parse tree
+    // As ParameterName, from a definition's own parameter list.
+    static bool ParameterNameOf(const ParseNode* definition, int n, std::string_view& name);
     ScriptObject* Prototype() const;  // constructors: the prototype table entry of their TypeId
     bool Released() const;
 };

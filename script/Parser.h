@@ -34,6 +34,10 @@ struct ParseNode : ListElement {
     mutable PropertyCell* cell = nullptr;
     mutable const void* cellOwner = nullptr;
     mutable uint64_t cellLayout = 0;
+    // Identifiers: the position of the first parameter of that name in parameterOf's list (-1: none),
+    // for arguments that answer by position (ArrayObject::NamedBy).
+    mutable const ParseNode* parameterOf = nullptr;
+    mutable int32_t parameter = -1;
 
     ParseNode* First() const { return static_cast<ParseNode*>(children.first); }
     ParseNode* Last() const { return static_cast<ParseNode*>(children.last); }

@@ -121,6 +121,48 @@ TEST(Evaluator, Scopes) {
     });
 }
 
+// A call's arguments answer their parameter names; what reads them by position (the function's
+// arguments, eval, a host) sees the same values, before and after a parameter is assigned.
+TEST(Evaluator, ArgumentsAnswerTheirParameterNames) {
+    ExpectCases({
+        {"function f(a, b) { a = 5; return f.arguments[0] + f.arguments[1] } f(1, 2)", 1789, "7"},
+        {"function f(a) { x = f.arguments[0]; a = 7; return f.arguments[0] + x + a } f(1)", 1789, "15"},
+        {"function f(a) { return f.arguments[0] + a } f(2)", 1789, "4"},
+        {"function f(a, b) { return f.length + ':' + f.arguments[2] } f(1, 2, 'c')", 1789, "3:c"},
+        {"b = 3; function f(a, b) { return b } f(1)", 1789, "3"},
+        {"function f(a, b) { b = a; return b } b = 0; f(6) + b", 1789, "12"},
+        {"function f(a) { a = 2 } a = 1; f(); a", 1789, "2"},
+        {"a = 'global'; function f(a) { a = 'local' } f(1); a", 1789, "global"},
+        {"function f(a, a) { return a } f(1, 2)", 1789, "1"},
+        {"function f(a) { var a; return a } f(4)", 1789, nullptr},
+        {"function f(toString) { return toString } f(3)", 1789, "3"},
+        {"function f(a) { return typeof toString } f()", 1789, "function"},
+        {"function f(a) { eval('a = 9'); return a } f(1)", 1789, "9"},
+        {"function f(a) { with (o) { return a } } o = new Object; o.a = 'with'; f('arg')", 1789, "with"},
+        {"function f(a) { a++; a += 'x'; return a } f(1)", 1789, "2x"},
+        {"function f(a) { o.k = a + 1; return o.k } o = new Object; f(11)", 1789, "12"},
+        {"function g(x, y) { return x * 10 + y } function f(a) { return g(a, g(a, 1)) } f(2)", 1789, "41"},
+        {"function f(a) { return f.arguments[0] } function g(a) { return f(a + 1) + a } g(1)", 1789, "3"},
+        {"function f(n) { if (n == 0) return 0; return n + f(n - 1) } f(100)", 1789, "5050"},
+        {"function F(a) { this.a = a; this.m = m } function m(a) { return this.a + a } o = new F(10); o.m(5)", 1789,
+         "15"},
+    });
+}
+
+TEST(Evaluator, AHostSeesArgumentsAsAssigned) {
+    TestHost host;
+    EXPECT_EQ(host.Run("function f(a, b) { b = 'changed'; alert(f.arguments[1]); alert(a) } f('given', 'b')").code,
+              1789);
+    EXPECT_EQ(host.alerts, (std::vector<std::string>{"changed", "given"}));
+}
+
+// A call whose argument fails leaves nothing behind: the next calls get their own arguments.
+TEST(Evaluator, ACallFailingInItsArgumentsLeavesTheNextCallsAlone) {
+    TestHost host;
+    EXPECT_EQ(host.Run("function f(a, b) { return a + b } x = f(1, 2); y = f(3, nothing.z)").code, 1001);
+    EXPECT_EQ(host.Run("z = f(4, 5) + x; z").text, "12");
+}
+
 TEST(Evaluator, Loops) {
     ExpectCases({
         {"s = 0; for (i = 0; i < 10; i++) { if (i == 5) break; s += i } s", 1789, "10"},
