@@ -13,6 +13,8 @@ namespace {
 // Steps a call frame or new frame shares once the body is running.
 constexpr int kAwaitBody = 100;
 constexpr int kAwaitDetour = 101;
+// A block waiting for the value of a return statement's expression.
+constexpr int kAwaitReturn = 102;
 constexpr size_t kFramePoolLimit = 1024;
 // Text work worth one push: a slice that builds or scans strings ends after about as long as one
 // of ordinary steps (about 2 MB of text).
@@ -103,7 +105,11 @@ std::string KeyName(const ScriptValue* key) {
     return key->IsNumber() ? std::to_string(key->ToInteger()) : key->ToText();
 }
 
+bool IsNumberLiteral(TokenCode t) { return t >= TokDecimal && t <= TokFloat; }
+
 bool IsLiteral(TokenCode t) { return (t >= TokDecimal && t <= TokFloat) || t == TokString; }
+
+bool IsSequence(TokenCode t) { return t == NodeRoot || t == NodeBlock || t == NodeList || t == NodeParen; }
 
 bool IsLeaf(TokenCode t) { return IsLiteral(t) || t == TokIdent || (t >= TokNull && t <= TokThis); }
 
@@ -353,7 +359,17 @@ ScriptValue* Machine::FramelessValue(EvalFrame* f, const ParseNode* n) {
     }
     ScriptValue* left = FramelessValue(f, n->First());
     if (!left) return nullptr;
-    ScriptValue* right = FramelessValue(f, n->Last());
+    const ParseNode* last = n->Last();
+    if (IsNumberLiteral(last->token) && left->number && !static_cast<NumberValue*>(left)->nan) {
+        // number op number literal: the literal needs no value of its own
+        if (ScriptValue* v = NumberOperatorValue(n->token, static_cast<NumberValue*>(left)->value, last->number)) {
+            --ctx.budget;
+            Retain(v);
+            Release(left);
+            return v;
+        }
+    }
+    ScriptValue* right = FramelessValue(f, last);
     ScriptValue* v = right ? OperatorValue(n->token, left, right) : nullptr;
     Retain(v);
     Release(left);
@@ -485,6 +501,13 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
         if (t == TokReturn) {
             const ParseNode* e = node->First();
             ScriptValue* v = nullptr;
+            if (e && !IsQuick(e) && IsSequence(parent->node->token) && parent->step == 1) {
+                // The block returns the value once it arrives (see Sequence), counted as the return's push.
+                if (!Push(parent, e)) return false;
+                --ctx.budget;
+                parent->step = kAwaitReturn;
+                return true;
+            }
             if (e && (!IsQuick(e) || !(v = QuickValue(parent, e)))) break;
             --ctx.budget;
             ReturnWith(v);
@@ -679,7 +702,7 @@ bool Machine::Step(EvalFrame* f) {
         return true;
     }
     switch (t) {
-    case NodeRoot: case NodeBlock: case NodeList: case NodeParen: return Sequence(f);
+    case NodeRoot: case NodeBlock: case NodeList: case NodeParen: return Sequence(f);  // IsSequence
     case NodeMember: case NodeIndex: return Member(f);
     case NodeCall: return Call(f);
     case TokNew: return New(f);
@@ -711,6 +734,13 @@ bool Machine::Step(EvalFrame* f) {
 }
 
 bool Machine::Sequence(EvalFrame* f) {
+    if (f->step == kAwaitReturn) {
+        ScriptValue* value = f->operand1;
+        Retain(value);
+        ReturnWith(value);
+        Release(value);
+        return true;
+    }
     if (f->step == 0) {
         f->step = 1;
         f->child = f->node->First();
@@ -928,6 +958,19 @@ bool Machine::Member(EvalFrame* f) {
     return true;
 }
 
+// The next argument of the call being built, under its parameter name.
+void AddArgument(EvalFrame* f, ScriptValue* arg) {
+    if (f->building->NamedBy()) {
+        f->building->AppendArgument(arg);
+    } else {
+        std::string_view name;
+        if (!(f->callee && f->callee->AsFunction() && f->callee->AsFunction()->ParameterName(f->position + 1, name)))
+            name = {};
+        f->building->AppendNamed(name, arg);
+    }
+    ++f->position;
+}
+
 // Calls: the callee, then the arguments one by one, then the body on a new frame.
 bool Machine::Call(EvalFrame* f) {
     const ParseNode* calleeNode = f->node->First();
@@ -971,11 +1014,17 @@ bool Machine::Call(EvalFrame* f) {
         [[fallthrough]];
     }
     case 3:
-        if (f->child) {
+        while (f->child) {
             const ParseNode* c = f->child;
             f->child = c->Next();
-            f->step = 4;
-            return Push(f, c);
+            ScriptValue* v = !f->writeFlag && IsQuick(c) ? QuickValue(f, c) : nullptr;
+            if (!v) {
+                f->step = 4;
+                f->child = c->Next();
+                return Push(f, c);
+            }
+            AddArgument(f, v);  // evaluated at once, counted as its push
+            Release(v);
         }
         f->step = 5;
         return Call(f);
@@ -1009,16 +1058,7 @@ bool Machine::Call(EvalFrame* f) {
             arg = f->returned && f->operand1 ? f->operand1 : Undefined();
             Replace(f->operand2, nullptr);
         }
-        if (f->building->NamedBy()) {
-            f->building->AppendArgument(arg);
-        } else {
-            std::string_view name;
-            if (!(f->callee && f->callee->AsFunction() &&
-                  f->callee->AsFunction()->ParameterName(f->position + 1, name)))
-                name = {};
-            f->building->AppendNamed(name, arg);
-        }
-        ++f->position;
+        AddArgument(f, arg);
         Replace(f->operand1, nullptr);
         f->step = 3;
         return Call(f);

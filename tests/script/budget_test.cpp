@@ -46,6 +46,7 @@ TEST(Budget, EndlessLoopsOfEveryFormSuspend) {
              "for (;;) if (0) ;",
              "x = 0; while (1) if (x) x = 1;",
              "function f() { while (1) { if (0) return 1 } } f()",
+             "function f(a, b) { return g(a + b, 1) } function g(x, y) { return x } while (1) f(1, 2)",
          }) {
         TestHost host;
         host.maxCalls = 3;
@@ -67,6 +68,12 @@ TEST(Budget, ASliceOfAnEmptyLoopRunsAtMostTheBudgetOfIterations) {
     ASSERT_EQ(statements.Run("m = 0; while (1) m++").code, JS_SUSPENDED);
     EXPECT_GT(GlobalNumber(statements, "m"), 100);
     EXPECT_LE(GlobalNumber(statements, "m"), 4000);
+    TestHost calls;  // so do arguments and returns: about 15 pushes a round
+    calls.maxCalls = 1;
+    ASSERT_EQ(calls.Run("c = 0; function f(a, b) { c++; return g(a - 1, b) } function g(x) { return x } while (1) f(1, 2)").code,
+              JS_SUSPENDED);
+    EXPECT_GT(GlobalNumber(calls, "c"), 100);
+    EXPECT_LE(GlobalNumber(calls, "c"), 700);
 }
 
 // Each round of the loop builds or scans about 1 MB of text: a slice ends after a few of them, as it

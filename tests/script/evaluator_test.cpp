@@ -149,6 +149,21 @@ TEST(Evaluator, ArgumentsAnswerTheirParameterNames) {
     });
 }
 
+// The value of a returned call reaches the caller from any depth of blocks and loops, also when the
+// call runs across several slices.
+TEST(Evaluator, ReturnsOfCalls) {
+    ExpectCases({
+        {"function f(a) { { return g(a) } } function g(b) { return b * 2 } f(3)", 1789, "6"},
+        {"function f(a) { while (1) { if (a) { return g(a) } } } function g(b) { return b * 2 } f(3)", 1789, "6"},
+        {"function f(a) { for (;;) return g(a) + 1 } function g(b) { return b * 2 } f(3)", 1789, "7"},
+        {"function f(a) { return g(a) } function g(b) { return b * 2 } f(3) + f(4)", 1789, "14"},
+        {"function f() { return g() } function g() { } typeof f()", 1789, "undefined"},
+        {"function f() { return void g() } function g() { return 1 } typeof f()", 1789, "undefined"},
+        {"function g(b) { for (i = 0; i < 30000; i++) ; return b } function f(a) { return g(a) } f(5)", 1789, "5"},
+        {"function f() { return g() } function g() { return 1 } x = f(); g() + x", 1789, "2"},
+    });
+}
+
 TEST(Evaluator, AHostSeesArgumentsAsAssigned) {
     TestHost host;
     EXPECT_EQ(host.Run("function f(a, b) { b = 'changed'; alert(f.arguments[1]); alert(a) } f('given', 'b')").code,
@@ -199,6 +214,10 @@ TEST(Evaluator, RunTimeErrorsAreReportedWithTheFailingExpression) {
         {"s = 'ab'; s -= 1", "s-=1"},
         {"x = 1 + void 0", "1+"},
         {"new Nothing", "new Nothing"},
+        {"function f(a, b) { return a - b } f(1, nothing.y)", "nothing.y"},
+        {"function f(a, b) { return a - b } f(nothing.y, 2)", "nothing.y"},
+        {"function f() { return g(nothing.x) } function g(a) { return a } f()", "nothing.x"},
+        {"function f(a) { if (a) return h(a); return 0 } f(1)", "h(a)"},
     };
     for (const auto& [script, text] : cases) {
         TestHost host;
