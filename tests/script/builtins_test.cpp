@@ -115,6 +115,27 @@ TEST(Builtins, StringMethods) {
     });
 }
 
+// Pieces are separate strings (join ends each element with the separator): empty ones, separators at
+// either end, bytes above 127, receivers that are no plain string, and a receiver at the length limit.
+TEST(Builtins, Split) {
+    RunTable({
+        {"a = ',a,'.split(','); a.length + '|' + a.join('|')", "3||a||"},
+        {"a = ',,'.split(','); a.length + a.join('-')", "3---"},
+        {"a = ''.split(','); a.length + '[' + a[0] + ']'", "1[]"},
+        {"a = 'aaa'.split('aa'); a.length + a.join('|')", "2|a|"},
+        {"a = 'ab'.split('abc'); a.length + a[0]", "1ab"},
+        {"'10203'.split(0).join('|')", "1|2|3|"},
+        {"a = new String('x,y').split(','); a[1] + a.length", "y2"},
+        {"a = 'x,x'.split(','); a[0] += 'y'; a[0] + a[1]", "xyx"},
+        {"a = '\xE9\x80,\xFF'.split(','); a[1] + a[0] + a.length", "\xFF\xE9\x80" "2"},
+        {"s = 'x'; for (i = 0; i < 24; i++) s += s; a = s.split(','); a.length + '|' + a[0].length + (a[0] == s)",
+         "1|16777216true"},
+        {"s = 'x'; for (i = 0; i < 24; i++) s += s; s = ',' + s.substring(2) + ','; a = s.split(',');"
+         "a.length + '|' + a[1].length + '|' + a[2].length",
+         "3|16777214|0"},
+    });
+}
+
 TEST(Builtins, MathAndNumber) {
     RunTable({
         {"Math.round(2.5)", "3"},

@@ -89,15 +89,29 @@ TEST(BuiltinsText, CharAtAndSubstring) {
 }
 
 TEST(BuiltinsText, Split) {
-    const auto split = [](std::string_view text, std::string_view separator) {
+    struct Case {
+        std::string_view text;
+        std::string_view separator;
         std::vector<std::string> pieces;
-        SplitText(text, separator, [&](std::string_view piece) { pieces.emplace_back(piece); });
-        return pieces;
     };
-    EXPECT_EQ(split("a,b,,c", ","), (std::vector<std::string>{"a", "b", "", "c"}));
-    EXPECT_EQ(split("a,", ","), (std::vector<std::string>{"a", ""}));
-    EXPECT_EQ(split("a--b", "--"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(split("a,b", ""), (std::vector<std::string>{"a,b"}));
+    const Case cases[] = {
+        {"a,b,,c", ",", {"a", "b", "", "c"}},
+        {"a,", ",", {"a", ""}},
+        {",a,", ",", {"", "a", ""}},
+        {",,", ",", {"", "", ""}},
+        {"", ",", {""}},
+        {"a--b", "--", {"a", "b"}},
+        {"aaa", "aa", {"", "a"}},
+        {"--", "--", {"", ""}},
+        {"ab", "abc", {"ab"}},
+        {"a,b", "", {"a,b"}},
+        {"", "", {""}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> pieces;
+        SplitText(c.text, c.separator, [&](std::string_view piece) { pieces.emplace_back(piece); });
+        EXPECT_EQ(pieces, c.pieces) << c.text << " by " << c.separator;
+    }
 }
 
 // The order the exchange sort gives equal ranks is its own (neither stable nor reversed): the fast
