@@ -146,8 +146,11 @@ ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* argum
             const std::string copy = string ? std::string() : receiver->ToText();
             const std::string& text = string ? string->Text() : copy;
             if (string) textWork += text.size();
-            SplitText(text, separator ? separator->ToText() : std::string(),
-                      [&](std::string_view piece) { array->Append(NewString(std::string(piece))); });
+            const std::string by = separator ? separator->ToText() : std::string();
+            size_t pieces = 0;
+            SplitText(text, by, [&](std::string_view) { ++pieces; });
+            array->Reserve(pieces);
+            SplitText(text, by, [&](std::string_view piece) { array->Append(CopyString(piece)); });
             return array;
         }
         case 1044: return NewString(LowerText(receiver->ToText()));

@@ -43,8 +43,12 @@ void SplitText(std::string_view text, std::string_view separator, Piece piece) {
         piece(text);
         return;
     }
+    // A one-byte separator (the common case) is found by a byte search alone.
+    const auto next = [&](size_t from) {
+        return separator.size() == 1 ? text.find(separator[0], from) : text.find(separator, from);
+    };
     size_t start = 0;
-    for (size_t pos = text.find(separator); pos != std::string_view::npos; pos = text.find(separator, start)) {
+    for (size_t pos = next(0); pos != std::string_view::npos; pos = next(start)) {
         piece(text.substr(start, pos - start));
         start = pos + separator.size();
     }

@@ -569,6 +569,10 @@ void ArrayObject::Append(ScriptValue* value) {
     Put(std::to_string(nextIndex), value, TokAssign, true);
 }
 
+void ArrayObject::Reserve(size_t count) {
+    if (unlisted) values.reserve(values.size() + count);
+}
+
 void ArrayObject::AppendNamed(std::string_view name, ScriptValue* value) {
     auto* cell = new PropertyCell(std::string(name));
     cells.Append(cell);

@@ -173,6 +173,7 @@ public:
     // Put of the name k in decimal, for k below 10^9.
     ScriptValue* PutElement(uint32_t k, ScriptValue* value, TokenCode op, bool create);
     void Append(ScriptValue* value);                          // under the next index
+    void Reserve(size_t count);  // room for count more elements appended in order
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name
     // The elements in list order while they have no cells; null once they have.
     const std::vector<ScriptValue*>* Unlisted() const { return unlisted && !positional ? &values : nullptr; }

@@ -186,6 +186,11 @@ StringValue* NewString(std::string text) {
     return new StringValue(std::move(text));
 }
 
+StringValue* CopyString(std::string_view text) {
+    textWork += text.size();
+    return new StringValue(text);
+}
+
 StringValue* TooLong() {
     textTooLong = true;
     return nullptr;

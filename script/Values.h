@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace qvn {
 
@@ -126,6 +127,7 @@ public:
 class StringValue : public ScriptValue {
 public:
     explicit StringValue(std::string t) : text(std::move(t)) {}
+    explicit StringValue(std::string_view t) : text(t) {}
     const std::string& Text() const { return text; }
 
     bool ToBoolean() const override { return !text.empty(); }
@@ -188,6 +190,7 @@ void Discard(ScriptValue* v);  // destroys a value that nobody holds
 NumberValue* NewNumber(double d);  // an IEEE NaN becomes the not-a-number value
 NumberValue* NewNaN();
 StringValue* NewString(std::string text);
+StringValue* CopyString(std::string_view text);  // a new string holding a copy of text
 // Concatenation; null (and textTooLong set) when the result would pass kMaxStringLength.
 StringValue* Concat(const std::string& a, const std::string& b);
 StringValue* Concat(const ScriptValue* a, const ScriptValue* b);  // the values' texts
