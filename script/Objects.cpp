@@ -560,13 +560,18 @@ void ArrayObject::ExtendDense(const std::string& name) {
 }
 
 void ArrayObject::Append(ScriptValue* value) {
-    if (unlisted) {
-        values.push_back(Null());
-        ++nextIndex;
-        CombineInto(values.back(), value, TokAssign);
+    if (!unlisted) {
+        Put(std::to_string(nextIndex), value, TokAssign, true);
         return;
     }
-    Put(std::to_string(nextIndex), value, TokAssign, true);
+    ++nextIndex;
+    if (value && value->IsString()) {  // shared, as an assignment shares it
+        Retain(value);
+        values.push_back(value);
+        return;
+    }
+    values.push_back(Null());
+    CombineInto(values.back(), value, TokAssign);
 }
 
 void ArrayObject::Reserve(size_t count) {
