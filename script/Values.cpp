@@ -154,6 +154,10 @@ void FreeValue(ScriptValue* v) {
         numberPool[pooled++] = static_cast<NumberValue*>(v);
         return;
     }
+    if (v->IsString()) {  // holds no other value: nothing to wait for
+        delete v;
+        return;
+    }
     static std::vector<ScriptValue*> pending;
     static bool destroying = false;
     pending.push_back(v);
