@@ -149,17 +149,13 @@ struct ConstantNumber : ImmortalValue<NumberValue> {
 
 // Destroying a value releases what it holds, which may destroy more: a long chain of objects would
 // recurse that deep. Values released during a destruction wait in a list and are destroyed in turn.
-void FreeValue(ScriptValue* v) {
-    if (v->number && pooled < kPoolSize) {
-        numberPool[pooled++] = static_cast<NumberValue*>(v);
-        return;
-    }
-    if (v->IsString()) {  // holds no other value: nothing to wait for
-        delete v;
-        return;
-    }
-    static std::vector<ScriptValue*> pending;
-    static bool destroying = false;
+namespace {
+
+bool destroying = false;
+std::vector<ScriptValue*> pending;
+
+// Out of line, so that FreeValue stays a few instructions for numbers and strings.
+[[gnu::noinline]] void DestroyInTurn(ScriptValue* v) {
     pending.push_back(v);
     if (destroying) return;
     destroying = true;
@@ -169,6 +165,14 @@ void FreeValue(ScriptValue* v) {
         delete next;
     }
     destroying = false;
+}
+
+}  // namespace
+
+void FreeValue(ScriptValue* v) {
+    if (v->number && pooled < kPoolSize) numberPool[pooled++] = static_cast<NumberValue*>(v);
+    else if (destroying && v->IsString()) delete v;  // holds no other value: nothing to wait for
+    else DestroyInTurn(v);
 }
 
 void Discard(ScriptValue* v) {
