@@ -745,15 +745,22 @@ bool Machine::Sequence(EvalFrame* f) {
         f->step = 1;
         f->child = f->node->First();
     }
-    if (!f->child) {
-        Finish(f, f->operand1);
-        return true;
+    for (;;) {
+        if (!f->child) {
+            Finish(f, f->operand1);
+            return true;
+        }
+        Replace(f->operand1, nullptr);
+        Replace(f->operand2, nullptr);
+        const ParseNode* c = f->child;
+        f->child = c->Next();
+        const size_t depth = ctx.frames.size();
+        if (!Statement(f, c)) return false;
+        // A statement done without a frame: the next one follows in this step while the slice lasts.
+        if (finished || ctx.frames.size() != depth || Top() != f || f->step != 1 || ctx.budget < 1 ||
+            textWork >= kBytesPerStep)
+            return true;
     }
-    Replace(f->operand1, nullptr);
-    Replace(f->operand2, nullptr);
-    const ParseNode* c = f->child;
-    f->child = c->Next();
-    return Statement(f, c);
 }
 
 // Asks the with objects from the innermost out (an object met twice in a row once) until one answers.

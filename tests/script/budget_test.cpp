@@ -74,13 +74,24 @@ TEST(Budget, ASliceOfAnEmptyLoopRunsAtMostTheBudgetOfIterations) {
               JS_SUSPENDED);
     EXPECT_GT(GlobalNumber(calls, "c"), 100);
     EXPECT_LE(GlobalNumber(calls, "c"), 700);
+    std::string block = "k = 0; while (1) {";  // a block of statements done without frames
+    for (int i = 0; i < 20000; ++i) block += " k++;";
+    TestHost blocks;
+    blocks.maxCalls = 1;
+    ASSERT_EQ(blocks.Run(block + " }").code, JS_SUSPENDED);
+    EXPECT_GT(GlobalNumber(blocks, "k"), 100);
+    EXPECT_LE(GlobalNumber(blocks, "k"), 8000);
 }
 
 // Each round of the loop builds or scans about 1 MB of text: a slice ends after a few of them, as it
 // would after a slice of ordinary steps, instead of after 8000 pushes' worth of them.
 TEST(Budget, StringWorkUsesUpTheBudget) {
     const std::string setup = Doubled("x", 20) + "a = new Array(8); n = 0; ";
-    for (const char* loop : {
+    std::string longBlock = "while (1) {";  // statements done without frames, one after the other
+    for (int i = 0; i < 20; ++i) longBlock += " t = s + 'y'; n++;";
+    longBlock += " }";
+    for (const std::string& loop : std::initializer_list<std::string>{
+             longBlock,
              "while (1) { t = a.join(s); n++ }",
              "while (1) { t = s + 'y'; n++ }",
              "while (1) { t = 'y'; t += s; n++ }",
