@@ -64,7 +64,7 @@ void ClearFrame(EvalFrame* f) {
     }
     f->child = nullptr;
     if (!f->name.empty()) f->name.clear();
-    f->writeFlag = f->constructing = f->returned = false;
+    f->writeFlag = f->constructing = f->returned = f->callBody = false;
     f->step = f->position = 0;
 }
 
@@ -280,6 +280,10 @@ private:
     EvalFrame* Top() const { return ctx.frames.back(); }
     EvalFrame* Parent(const EvalFrame* f) const;
     bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
+    bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
+    bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
+    bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ArrayObject* args,
+                       const ParseNode* next, int position, int step);
     bool Statement(EvalFrame* parent, const ParseNode* node);
     bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok);
     ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);
@@ -607,7 +611,15 @@ bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
             return true;
         }
         ctx.budget = budget;
+    } else if (!reference && node->token == NodeCall) {
+        bool ok = true;
+        if (QuickCall(parent, node, ok)) return ok;
     }
+    return PushFrame(parent, node, reference);
+}
+
+// A frame for the node, with the parent's scope.
+bool Machine::PushFrame(EvalFrame* parent, const ParseNode* node, bool reference) {
     if (ctx.frames.size() >= kMaxFrames) return false;
     EvalFrame* f = AllocFrame();
     f->function = parent->function;
@@ -747,7 +759,7 @@ bool Machine::Sequence(EvalFrame* f) {
     }
     for (;;) {
         if (!f->child) {
-            Finish(f, f->operand1);
+            Finish(f, f->callBody ? Undefined() : f->operand1);
             return true;
         }
         Replace(f->operand1, nullptr);
@@ -965,16 +977,20 @@ bool Machine::Member(EvalFrame* f) {
     return true;
 }
 
-// The next argument of the call being built, under its parameter name.
-void AddArgument(EvalFrame* f, ScriptValue* arg) {
-    if (f->building->NamedBy()) {
-        f->building->AppendArgument(arg);
-    } else {
-        std::string_view name;
-        if (!(f->callee && f->callee->AsFunction() && f->callee->AsFunction()->ParameterName(f->position + 1, name)))
-            name = {};
-        f->building->AppendNamed(name, arg);
+// Argument `position` (0-based) of a call of fn (null when the callee is no function), under its
+// parameter name.
+void AddArgument(ArrayObject* args, FunctionObject* fn, int position, ScriptValue* arg) {
+    if (args->NamedBy()) {
+        args->AppendArgument(arg);
+        return;
     }
+    std::string_view name;
+    if (!fn || !fn->ParameterName(position + 1, name)) name = {};
+    args->AppendNamed(name, arg);
+}
+
+void AddArgument(EvalFrame* f, ScriptValue* arg) {
+    AddArgument(f->building, f->callee ? f->callee->AsFunction() : nullptr, f->position, arg);
     ++f->position;
 }
 
@@ -1086,6 +1102,68 @@ bool Machine::Call(EvalFrame* f) {
         }
         return true;
     }
+}
+
+// A call of a script function that a cell holds (as CellValue finds it), with arguments that need no
+// frames: the arguments are evaluated at once and the body runs on a frame that gives the parent the
+// call's value (callBody), without a frame of the call; counted as the pushes it stands for. Where the
+// call would fail or go deeper than the frame stack allows, a frame of the call takes over what is
+// done, so that it reports the error as before. False when the call is left to a frame as it is.
+bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
+    const ParseNode* calleeNode = node->First();
+    const ParseNode* list = node->Child(1);
+    if (!list || calleeNode->token != TokIdent || parent->with || parent->node->token == TokNew) return false;
+    for (const ParseNode* c = list->First(); c; c = c->Next())
+        if (!IsQuick(c)) return false;
+    ScriptValue* callee = CellValue(parent, calleeNode);
+    FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
+    const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
+    if (!body) return false;
+    Retain(callee);
+    auto* args = new ArrayObject(true);
+    Retain(args);
+    args->NameArguments(fn);
+    --ctx.budget;  // the frame of the call
+    int position = 0;
+    const ParseNode* failed = nullptr;
+    for (const ParseNode* c = list->First(); c && !failed; c = c->Next(), ++position) {
+        ScriptValue* v = QuickValue(parent, c);
+        if (!v) {
+            failed = c;
+            break;
+        }
+        AddArgument(args, fn, position, v);
+        Release(v);
+    }
+    if (failed || ctx.frames.size() + 1 >= kMaxFrames) {
+        ok = CallFrameFrom(parent, node, callee, args, failed, position, failed ? 3 : 5);
+    } else if ((ok = PushFrame(parent, body))) {
+        EvalFrame* b = Top();
+        b->callBody = true;
+        Own(b, b->function, fn, kOwnFunction);
+        Own(b, b->thisObject, static_cast<ScriptObject*>(nullptr), kOwnThis);
+        Own(b, b->locals, static_cast<ScriptObject*>(nullptr), kOwnLocals);
+        Own(b, b->arguments, args, kOwnArguments);
+        Own(b, b->global, fn->scope ? fn->scope : parent->global, kOwnGlobal);
+    }
+    Release(args);
+    Release(callee);
+    return true;
+}
+
+// A frame of the call going on at this step (3: from the argument `next`, 5: the body) with what a
+// quick call has done so far.
+bool Machine::CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ArrayObject* args,
+                            const ParseNode* next, int position, int step) {
+    ++ctx.budget;  // the call frame was counted already
+    if (!PushFrame(parent, node)) return false;
+    EvalFrame* f = Top();
+    Replace(f->callee, callee);
+    Set(f->building, args);
+    f->child = next;
+    f->position = position;
+    f->step = step;
+    return true;
 }
 
 // Runs fn with these arguments: finishes f at once, or pushes the body and waits for it.
@@ -1564,6 +1642,10 @@ bool Machine::Return(EvalFrame* f) {
 // evaluation ends with it.
 void Machine::ReturnWith(ScriptValue* value) {
     while (ctx.frames.size() > 1) {
+        if (Top()->callBody) {
+            Finish(Top(), value ? value : Undefined());
+            return;
+        }
         Pop();
         EvalFrame* t = Top();
         if (t->step == kAwaitBody || t->step == kAwaitDetour) {
@@ -1578,9 +1660,10 @@ void Machine::ReturnWith(ScriptValue* value) {
 bool Machine::BreakOrContinue(EvalFrame* f) {
     const bool isBreak = f->node->token == TokBreak;
     while (ctx.frames.size() > 1) {
+        const bool body = Top()->callBody;
         Pop();
         EvalFrame* t = Top();
-        if (t->step == kAwaitBody || t->step == kAwaitDetour) break;
+        if (body || t->step == kAwaitBody || t->step == kAwaitDetour) break;
         const TokenCode loop = t->node->token;
         if (loop != TokFor && loop != TokWhile && loop != NodeForIn) continue;
         if (isBreak) {

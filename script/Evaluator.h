@@ -29,6 +29,7 @@ struct EvalFrame {
     bool writeFlag = false;              // the call is document.write or writeln
     bool constructing = false;
     bool returned = false;
+    bool callBody = false;               // the body of a call without a frame of its own: gives the parent its value
     int step = 0;
     int position = 0;
     unsigned owned = 0;  // which scope fields hold a reference of their own

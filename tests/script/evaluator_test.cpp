@@ -164,6 +164,24 @@ TEST(Evaluator, ReturnsOfCalls) {
     });
 }
 
+// A called function sees its own this, locals and arguments, never its caller's, however it is called.
+TEST(Evaluator, CallsSeeTheirOwnScope) {
+    ExpectCases({
+        {"function m() { return g() } function g() { return this.v } function O() { this.v = 5; this.m = m } "
+         "o = new O(); o.m()", 1789, nullptr},
+        {"function f(a) { var t = a + 1; return t } function g() { var t = 9; return f(1) + t } g() + typeof t", 1789,
+         "11null"},
+        {"function f(b) { return typeof a } function g(a) { return f(a) } g(1)", 1789, "null"},
+        {"g = new Function('a', 'return a * 3'); g(2)", 1789, "6"},
+        {"function f() { var h = g; return h(2) } function g(x) { return x * 5 } f()", 1789, "10"},
+        {"o = new Object; o.x = 1; x = 2; function f() { return x } function h() { with (o) { return f() } } h()", 1789,
+         "1"},
+        {"function F(a) { this.a = a } function make(a) { return new F(a) } make(3).a", 1789, "3"},
+        {"function f(n) { if (n) return f(n - 1) + 1; return 0 } f(5000)", 1789, "5000"},
+        {"function f() { eval('x = 7'); return 1 } f() + x", 1789, "8"},
+    });
+}
+
 TEST(Evaluator, AHostSeesArgumentsAsAssigned) {
     TestHost host;
     EXPECT_EQ(host.Run("function f(a, b) { b = 'changed'; alert(f.arguments[1]); alert(a) } f('given', 'b')").code,
@@ -248,7 +266,8 @@ TEST(Evaluator, RunawayRecursionIsARunTimeError) {
     TestHost host;
     const RunResult r = host.Run("function f(n) { return f(n + 1) } f(0)");
     EXPECT_EQ(r.code, 1001);
-    EXPECT_EQ(host.errors.size(), 1u);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].text, "f(n+1)");  // the call that goes too deep
 }
 
 TEST(Evaluator, ReturnOutsideAFunctionEndsTheEvaluation) {
