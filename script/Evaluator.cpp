@@ -282,8 +282,8 @@ private:
     bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
-    bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ArrayObject* args,
-                       const ParseNode* next, int position, int step);
+    bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
+                       ArrayObject* args, const ParseNode* next, int position, int step);
     bool Statement(EvalFrame* parent, const ParseNode* node);
     bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok);
     ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);
@@ -1104,26 +1104,39 @@ bool Machine::Call(EvalFrame* f) {
     }
 }
 
-// A call of a script function that a cell holds (as CellValue finds it), with arguments that need no
-// frames: the arguments are evaluated at once and the body runs on a frame that gives the parent the
+// A call of a script function that a cell holds (a name as CellValue finds it, or o.name of a plain
+// object held so, as its own cell), with arguments that need no frames: the arguments are evaluated at once and the body runs on a frame that gives the parent the
 // call's value (callBody), without a frame of the call; counted as the pushes it stands for. Where the
 // call would fail or go deeper than the frame stack allows, a frame of the call takes over what is
 // done, so that it reports the error as before. False when the call is left to a frame as it is.
 bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     const ParseNode* calleeNode = node->First();
     const ParseNode* list = node->Child(1);
-    if (!list || calleeNode->token != TokIdent || parent->with || parent->node->token == TokNew) return false;
+    if (!list || parent->with || parent->node->token == TokNew) return false;
+    const bool method = IsMemberOfLeaf(calleeNode);
+    if (!method && calleeNode->token != TokIdent) return false;
     for (const ParseNode* c = list->First(); c; c = c->Next())
         if (!IsQuick(c)) return false;
-    ScriptValue* callee = CellValue(parent, calleeNode);
+    ScriptValue* callee = nullptr;
+    ScriptObject* receiver = nullptr;  // o of o.name(...): a plain object whose own cell holds the method
+    if (method) {
+        ScriptValue* leaf = CellValue(parent, calleeNode->First());
+        if (!leaf || !leaf->IsObject() || leaf->IsBuiltin()) return false;
+        receiver = static_cast<ScriptObject*>(leaf);
+        PropertyCell* cell = OwnCell(receiver, calleeNode->Last());
+        callee = cell ? cell->value : nullptr;
+    } else {
+        callee = CellValue(parent, calleeNode);
+    }
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
     const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
     if (!body) return false;
     Retain(callee);
+    Retain(receiver);
     auto* args = new ArrayObject(true);
     Retain(args);
     args->NameArguments(fn);
-    --ctx.budget;  // the frame of the call
+    ctx.budget -= method ? 3 : 1;  // the frame of the call, and o.name with its object
     int position = 0;
     const ParseNode* failed = nullptr;
     for (const ParseNode* c = list->First(); c && !failed; c = c->Next(), ++position) {
@@ -1136,29 +1149,31 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
         Release(v);
     }
     if (failed || ctx.frames.size() + 1 >= kMaxFrames) {
-        ok = CallFrameFrom(parent, node, callee, args, failed, position, failed ? 3 : 5);
+        ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
     } else if ((ok = PushFrame(parent, body))) {
         EvalFrame* b = Top();
         b->callBody = true;
         Own(b, b->function, fn, kOwnFunction);
-        Own(b, b->thisObject, static_cast<ScriptObject*>(nullptr), kOwnThis);
+        Own(b, b->thisObject, receiver, kOwnThis);
         Own(b, b->locals, static_cast<ScriptObject*>(nullptr), kOwnLocals);
         Own(b, b->arguments, args, kOwnArguments);
         Own(b, b->global, fn->scope ? fn->scope : parent->global, kOwnGlobal);
     }
     Release(args);
+    Release(receiver);
     Release(callee);
     return true;
 }
 
 // A frame of the call going on at this step (3: from the argument `next`, 5: the body) with what a
 // quick call has done so far.
-bool Machine::CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ArrayObject* args,
-                            const ParseNode* next, int position, int step) {
+bool Machine::CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
+                            ArrayObject* args, const ParseNode* next, int position, int step) {
     ++ctx.budget;  // the call frame was counted already
     if (!PushFrame(parent, node)) return false;
     EvalFrame* f = Top();
     Replace(f->callee, callee);
+    Replace(f->receiver, receiver);
     Set(f->building, args);
     f->child = next;
     f->position = position;

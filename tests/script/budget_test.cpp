@@ -47,6 +47,7 @@ TEST(Budget, EndlessLoopsOfEveryFormSuspend) {
              "x = 0; while (1) if (x) x = 1;",
              "function f() { while (1) { if (0) return 1 } } f()",
              "function f(a, b) { return g(a + b, 1) } function g(x, y) { return x } while (1) f(1, 2)",
+             "function m(a) { return this.v + a } o = new Object; o.v = 1; o.m = m; while (1) o.m(1)",
          }) {
         TestHost host;
         host.maxCalls = 3;
@@ -74,6 +75,12 @@ TEST(Budget, ASliceOfAnEmptyLoopRunsAtMostTheBudgetOfIterations) {
               JS_SUSPENDED);
     EXPECT_GT(GlobalNumber(calls, "c"), 100);
     EXPECT_LE(GlobalNumber(calls, "c"), 700);
+    TestHost methods;
+    methods.maxCalls = 1;
+    ASSERT_EQ(methods.Run("c = 0; function m(a) { c++; return a } o = new Object; o.m = m; while (1) o.m(1)").code,
+              JS_SUSPENDED);
+    EXPECT_GT(GlobalNumber(methods, "c"), 100);
+    EXPECT_LE(GlobalNumber(methods, "c"), 1000);  // 9 pushes a round
     std::string block = "k = 0; while (1) {";  // a block of statements done without frames
     for (int i = 0; i < 20000; ++i) block += " k++;";
     TestHost blocks;

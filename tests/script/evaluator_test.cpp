@@ -179,6 +179,13 @@ TEST(Evaluator, CallsSeeTheirOwnScope) {
         {"function F(a) { this.a = a } function make(a) { return new F(a) } make(3).a", 1789, "3"},
         {"function f(n) { if (n) return f(n - 1) + 1; return 0 } f(5000)", 1789, "5000"},
         {"function f() { eval('x = 7'); return 1 } f() + x", 1789, "8"},
+        {"function m() { return this.v } function O(v) { this.v = v; this.m = m } o = new O(1); p = new O(2); "
+         "o.m() * 10 + p.m()", 1789, "12"},
+        {"function m() { return this.v } function P() {} P.prototype.m = m; P.prototype.v = 6; o = new P; o.m()", 1789,
+         "6"},
+        {"function m(a) { this.k = a; return this } o = new Object; o.m = m; o.m(1).m(2).k", 1789, "2"},
+        {"function m() { return this.r } o = new Object; o.r = 3; o.m = m; function f() { return o.m() + typeof r } f()",
+         1789, "3null"},
     });
 }
 
@@ -236,6 +243,8 @@ TEST(Evaluator, RunTimeErrorsAreReportedWithTheFailingExpression) {
         {"function f(a, b) { return a - b } f(nothing.y, 2)", "nothing.y"},
         {"function f() { return g(nothing.x) } function g(a) { return a } f()", "nothing.x"},
         {"function f(a) { if (a) return h(a); return 0 } f(1)", "h(a)"},
+        {"function m(a, b) { return a - b } o = new Object; o.m = m; o.m(5, nothing.y)", "nothing.y"},
+        {"o = new Object; o.m = 5; o.m(1)", "o.m(1)"},
     };
     for (const auto& [script, text] : cases) {
         TestHost host;
