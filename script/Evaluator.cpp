@@ -21,6 +21,31 @@ constexpr size_t kFramePoolLimit = 1024;
 constexpr size_t kBytesPerStep = 256;
 
 std::vector<EvalFrame*> framePool;
+// Argument lists of finished calls that nobody else held, emptied and kept (counted) for the next calls.
+constexpr size_t kArgumentsPoolLimit = 256;
+std::vector<ArrayObject*> argumentsPool;
+
+// An empty argument list for a call, counted for the caller.
+ArrayObject* NewArguments() {
+    if (argumentsPool.empty()) {
+        auto* args = new ArrayObject(true);
+        Retain(args);
+        return args;
+    }
+    ArrayObject* args = argumentsPool.back();
+    argumentsPool.pop_back();
+    return args;
+}
+
+// Drops a reference to an argument list; the last one of a list held without cells keeps it for reuse.
+void ReleaseArguments(ArrayObject* args) {
+    if (args && args->refs == 1 && args->NamedBy() && Lib().initialised && argumentsPool.size() < kArgumentsPoolLimit) {
+        args->ClearArguments();
+        argumentsPool.push_back(args);
+        return;
+    }
+    Release(args);
+}
 
 template <typename T>
 void Set(T*& slot, T* value) {
@@ -48,12 +73,15 @@ void ClearFrame(EvalFrame* f) {
         if (f->owned & kOwnFunction) Release(f->function);
         if (f->owned & kOwnThis) Release(f->thisObject);
         if (f->owned & kOwnLocals) Release(f->locals);
-        if (f->owned & kOwnArguments) Release(f->arguments);
+        if (f->owned & kOwnArguments) ReleaseArguments(f->arguments);
         if (f->owned & kOwnWith) Release(f->with);
         if (f->owned & kOwnGlobal) Release(f->global);
         f->owned = 0;
     }
-    if (f->building) Set(f->building, static_cast<ArrayObject*>(nullptr));
+    if (f->building) {
+        ReleaseArguments(f->building);
+        f->building = nullptr;
+    }
     if (f->operand1) Replace(f->operand1, nullptr);
     if (f->operand2) Replace(f->operand2, nullptr);
     if (f->callee) Replace(f->callee, nullptr);
@@ -1030,7 +1058,8 @@ bool Machine::Call(EvalFrame* f) {
     case 2: {
         FunctionObject* fn = f->callee ? f->callee->AsFunction() : nullptr;
         f->writeFlag = fn && (fn->nativeId == 1020 || fn->nativeId == 1021);
-        Set(f->building, new ArrayObject(true));
+        ReleaseArguments(f->building);
+        f->building = NewArguments();
         f->building->NameArguments(fn);
         f->child = list->First();
         f->step = 3;
@@ -1133,8 +1162,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     if (!body) return false;
     Retain(callee);
     Retain(receiver);
-    auto* args = new ArrayObject(true);
-    Retain(args);
+    ArrayObject* args = NewArguments();
     args->NameArguments(fn);
     ctx.budget -= method ? 3 : 1;  // the frame of the call, and o.name with its object
     int position = 0;
@@ -1159,7 +1187,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
         Own(b, b->arguments, args, kOwnArguments);
         Own(b, b->global, fn->scope ? fn->scope : parent->global, kOwnGlobal);
     }
-    Release(args);
+    ReleaseArguments(args);
     Release(receiver);
     Release(callee);
     return true;
@@ -1751,6 +1779,8 @@ int RunFrames(EvalContext& context, ScriptValue*& result) {
 void DrainFramePool() {
     for (EvalFrame* f : framePool) delete f;
     framePool.clear();
+    for (ArrayObject* args : argumentsPool) Release(args);
+    argumentsPool.clear();
 }
 
 }  // namespace qvn

@@ -464,10 +464,21 @@ void ArrayObject::NameArguments(FunctionObject* fn) {
     named = fn;
     parameters = fn->definition;
     unlisted = true;
-    if (!spareArguments.empty()) {
+    if (values.capacity() == 0 && !spareArguments.empty()) {
         values = std::move(spareArguments.back());
         spareArguments.pop_back();
     }
+}
+
+void ArrayObject::ClearArguments() {
+    if (!NamedBy()) return;
+    for (ScriptValue* v : values) Release(v);
+    values.clear();
+    Release(named);
+    named = nullptr;
+    parameters = nullptr;
+    unlisted = false;
+    nextIndex = 0;
 }
 
 void ArrayObject::AppendArgument(ScriptValue* value) {

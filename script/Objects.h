@@ -181,6 +181,8 @@ public:
     // Argument lists: the arguments of a call of fn are held without cells when fn names parameters.
     void NameArguments(FunctionObject* fn);
     void AppendArgument(ScriptValue* value);  // while NamedBy()
+    // Leaves argument lists held without cells as new (no arguments), keeping their storage for the next call.
+    void ClearArguments();
     // The function definition whose parameter names the arguments answer to without cells; else null.
     const ParseNode* NamedBy() const { return unlisted ? parameters : nullptr; }
     // Argument k (0-based) while NamedBy(); null past the arguments given.
