@@ -200,7 +200,7 @@ ScriptValue* BitwiseValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
 }
 
 // Arithmetic and comparisons of two numbers that are not NaN, as the general rules give them.
-ScriptValue* NumberOperatorValue(TokenCode t, double a, double b) {
+[[gnu::always_inline]] inline ScriptValue* NumberOperatorValue(TokenCode t, double a, double b) {
     switch (t) {
     case TokPlus: return NewNumber(a + b);
     case NodeBinaryMinus: case NodeUnaryMinus: return NewNumber(a - b);
@@ -647,7 +647,7 @@ bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
 }
 
 // A frame for the node, with the parent's scope.
-bool Machine::PushFrame(EvalFrame* parent, const ParseNode* node, bool reference) {
+[[gnu::always_inline]] inline bool Machine::PushFrame(EvalFrame* parent, const ParseNode* node, bool reference) {
     if (ctx.frames.size() >= kMaxFrames) return false;
     EvalFrame* f = AllocFrame();
     f->function = parent->function;
@@ -734,7 +734,7 @@ ScriptValue* Machine::LeafValue(EvalFrame* f, const ParseNode* n) {
     }
 }
 
-bool Machine::Step(EvalFrame* f) {
+[[gnu::always_inline]] inline bool Machine::Step(EvalFrame* f) {
     const TokenCode t = f->node->token;
     if (IsLeaf(t)) {
         if (t == TokIdent) return Identifier(f);
