@@ -497,7 +497,7 @@ ScriptValue* Machine::IndexOfLeafValue(EvalFrame* f, const ParseNode* n) {
 }
 
 // True when the expression is evaluated without a frame of its own (a leaf, a.b of a leaf, operators over them).
-bool IsQuick(const ParseNode* n) {
+inline bool IsQuick(const ParseNode* n) {
     return IsLeaf(n->token) ||
            ((n->token == NodeMember || n->token == NodeIndex || IsFramelessOperator(n->token)) && IsFramelessNode(n));
 }
@@ -821,18 +821,20 @@ ScriptValue* Machine::FromWithObjects(Ask ask) {
 // without cells (named is then true); null when the name is no parameter given an argument. An
 // identifier remembers which parameter of which definition it names: it only ever runs with the
 // arguments of calls of that definition (its own body, or an eval run during one of them).
-ScriptValue** ParameterSlot(ArrayObject* arguments, const ParseNode* id, bool& named) {
+void RememberParameter(const ParseNode* definition, const ParseNode* id) {
+    int position = -1;
+    std::string_view parameter;
+    for (int n = 1; position < 0 && FunctionObject::ParameterNameOf(definition, n, parameter); ++n)
+        if (parameter == id->Name()) position = n - 1;
+    id->parameterOf = definition;
+    id->parameter = position;
+}
+
+inline ScriptValue** ParameterSlot(ArrayObject* arguments, const ParseNode* id, bool& named) {
     const ParseNode* definition = arguments->NamedBy();
     named = definition != nullptr;
     if (!definition) return nullptr;
-    if (id->parameterOf != definition) {
-        int position = -1;
-        std::string_view parameter;
-        for (int n = 1; position < 0 && FunctionObject::ParameterNameOf(definition, n, parameter); ++n)
-            if (parameter == id->Name()) position = n - 1;
-        id->parameterOf = definition;
-        id->parameter = position;
-    }
+    if (id->parameterOf != definition) RememberParameter(definition, id);
     return arguments->ArgumentSlot(id->parameter);
 }
 

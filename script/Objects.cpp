@@ -457,8 +457,7 @@ bool ArrayObject::IsUnlistedElement(std::string_view name) const {
 }
 
 void ArrayObject::NameArguments(FunctionObject* fn) {
-    std::string_view first;
-    if (!positional || unlisted || cells.Count() || !fn || !fn->ParameterName(1, first)) return;
+    if (!positional || unlisted || cells.Count() || !fn || !fn->NamesParameters()) return;
     Retain(fn);
     Release(named);
     named = fn;

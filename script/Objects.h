@@ -239,6 +239,17 @@ public:
     static bool ParameterNameOf(const ParseNode* definition, int n, std::string_view& name);
     ScriptObject* Prototype() const;  // constructors: the prototype table entry of their TypeId
     bool Released() const;
+    // ParameterName(1) answers: the function names parameters (looked up once).
+    bool NamesParameters() const {
+        if (namesParameters < 0) {
+            std::string_view first;
+            namesParameters = ParameterName(1, first) ? 1 : 0;
+        }
+        return namesParameters > 0 && !Released();
+    }
+
+private:
+    mutable int8_t namesParameters = -1;
 };
 
 class ScriptFunction : public FunctionObject {
