@@ -389,8 +389,14 @@ ScriptValue* Machine::FramelessValue(EvalFrame* f, const ParseNode* n) {
         --ctx.budget;
         return n->token == NodeMember ? MemberOfLeafValue(f, n, false) : IndexOfLeafValue(f, n);
     }
-    ScriptValue* left = FramelessValue(f, n->First());
-    if (!left) return nullptr;
+    const ParseNode* first = n->First();
+    ScriptValue* left = nullptr;
+    if (first->token == TokIdent) {  // as FramelessValue has it, without the call
+        --ctx.budget;
+        left = Held(Resolve(f, first));
+    } else if (!(left = FramelessValue(f, first))) {
+        return nullptr;
+    }
     const ParseNode* last = n->Last();
     if (IsNumberLiteral(last->token) && left->number && !static_cast<NumberValue*>(left)->nan) {
         // number op number literal: the literal needs no value of its own
@@ -1180,16 +1186,22 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     }
     if (failed || ctx.frames.size() + 1 >= kMaxFrames) {
         ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
+        ReleaseArguments(args);
     } else if ((ok = PushFrame(parent, body))) {
-        EvalFrame* b = Top();
+        EvalFrame* b = Top();  // a new frame owns nothing yet
         b->callBody = true;
-        Own(b, b->function, fn, kOwnFunction);
-        Own(b, b->thisObject, receiver, kOwnThis);
-        Own(b, b->locals, static_cast<ScriptObject*>(nullptr), kOwnLocals);
-        Own(b, b->arguments, args, kOwnArguments);
-        Own(b, b->global, fn->scope ? fn->scope : parent->global, kOwnGlobal);
+        b->function = fn;
+        b->thisObject = receiver;
+        b->locals = nullptr;
+        b->arguments = args;  // takes over the reference of args
+        b->global = fn->scope ? fn->scope : parent->global;
+        Retain(fn);
+        Retain(receiver);
+        Retain(b->global);
+        b->owned = kOwnFunction | kOwnThis | kOwnLocals | kOwnArguments | kOwnGlobal;
+    } else {
+        ReleaseArguments(args);
     }
-    ReleaseArguments(args);
     Release(receiver);
     Release(callee);
     return true;
