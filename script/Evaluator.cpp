@@ -850,18 +850,28 @@ ScriptValue* Machine::CellValue(EvalFrame* f, const ParseNode* id) {
     if (id->token == TokThis) return f->thisObject ? f->thisObject : f->global;
     if (id->token != TokIdent || (!ctx.frames.empty() && Top()->with)) return nullptr;
     if (f->function) {
-        for (ScriptObject* scope : {f->locals, static_cast<ScriptObject*>(f->arguments), f->thisObject}) {
-            if (!scope) continue;
+        const std::string_view name = id->Name();
+        // The scope's cell of the name; answered when the scope answers it otherwise (a prototype or a
+        // built-in method).
+        auto cellOf = [name](ScriptObject* scope, bool& answered) -> ScriptValue* {
+            if (PropertyCell* cell = scope->FindCell(name)) return cell->value;
+            answered = scope->PlainGet(name) != nullptr;
+            return nullptr;
+        };
+        bool answered = false;
+        if (f->locals)
+            if (ScriptValue* v = cellOf(f->locals, answered); v || answered) return v;
+        if (f->arguments) {
             bool named = false;
-            if (ScriptValue** slot = scope == f->arguments ? ParameterSlot(f->arguments, id, named) : nullptr)
-                return *slot;
+            if (ScriptValue** slot = ParameterSlot(f->arguments, id, named)) return *slot;
             if (named) {
-                if (ScriptObject::CommonMethod(id->Name())) return nullptr;
-                continue;
+                if (ScriptObject::CommonMethod(name)) return nullptr;
+            } else if (ScriptValue* v = cellOf(f->arguments, answered); v || answered) {
+                return v;
             }
-            if (PropertyCell* cell = scope->FindCell(id->Name())) return cell->value;
-            if (scope->PlainGet(id->Name())) return nullptr;  // a prototype or a built-in method answers
         }
+        if (f->thisObject)
+            if (ScriptValue* v = cellOf(f->thisObject, answered); v || answered) return v;
     } else if (f->thisObject && f->thisObject != f->global) {
         return nullptr;
     }

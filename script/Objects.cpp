@@ -480,12 +480,6 @@ void ArrayObject::ClearArguments() {
     nextIndex = 0;
 }
 
-void ArrayObject::AppendArgument(ScriptValue* value) {
-    Retain(value);
-    values.push_back(value);
-    if (nextIndex < 0xFFFFFFFFu) ++nextIndex;
-}
-
 
 ScriptValue* ArrayObject::Element(uint32_t k) const {
     if (unlisted) return k < values.size() ? values[k] : nullptr;

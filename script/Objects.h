@@ -180,7 +180,11 @@ public:
 
     // Argument lists: the arguments of a call of fn are held without cells when fn names parameters.
     void NameArguments(FunctionObject* fn);
-    void AppendArgument(ScriptValue* value);  // while NamedBy()
+    void AppendArgument(ScriptValue* value) {  // while NamedBy()
+        Retain(value);
+        values.push_back(value);
+        if (nextIndex < 0xFFFFFFFFu) ++nextIndex;
+    }
     // Leaves argument lists held without cells as new (no arguments), keeping their storage for the next call.
     void ClearArguments();
     // The function definition whose parameter names the arguments answer to without cells; else null.
