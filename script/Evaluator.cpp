@@ -1204,11 +1204,14 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
         b->thisObject = receiver;
         b->locals = nullptr;
         b->arguments = args;  // takes over the reference of args
-        b->global = fn->scope ? fn->scope : parent->global;
+        b->global = fn->scope ? fn->scope : parent->global;  // the parent's is borrowed: it outlives b
         Retain(fn);
         Retain(receiver);
-        Retain(b->global);
-        b->owned = kOwnFunction | kOwnThis | kOwnLocals | kOwnArguments | kOwnGlobal;
+        b->owned = kOwnFunction | kOwnThis | kOwnLocals | kOwnArguments;
+        if (fn->scope) {
+            Retain(fn->scope);
+            b->owned |= kOwnGlobal;
+        }
     } else {
         ReleaseArguments(args);
     }
