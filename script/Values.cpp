@@ -171,7 +171,7 @@ std::vector<ScriptValue*> pending;
 
 void FreeValue(ScriptValue* v) {
     if (v->number && pooled < kPoolSize) numberPool[pooled++] = static_cast<NumberValue*>(v);
-    else if (destroying && v->IsString()) delete v;  // holds no other value: nothing to wait for
+    else if (destroying && !v->number && v->IsString()) delete v;  // holds no other value: nothing to wait for
     else DestroyInTurn(v);
 }
 
