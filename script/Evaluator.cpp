@@ -353,6 +353,7 @@ private:
     template <typename Ask>
     ScriptValue* FromWithObjects(Ask ask);
     ScriptValue* Resolve(EvalFrame* f, const ParseNode* id);
+    ScriptValue* ResolveInScopes(EvalFrame* f, const ParseNode* id);
     ScriptValue* CellValue(EvalFrame* f, const ParseNode* id);
     ScriptValue* AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op);
     ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
@@ -879,7 +880,16 @@ ScriptValue* Machine::CellValue(EvalFrame* f, const ParseNode* id) {
     return cell ? cell->value : nullptr;
 }
 
-ScriptValue* Machine::Resolve(EvalFrame* f, const ParseNode* id) {
+// The value of a name. A parameter of the running call that the identifier already knows (no with
+// object and no locals before the arguments) is read from its slot at once.
+[[gnu::always_inline]] inline ScriptValue* Machine::Resolve(EvalFrame* f, const ParseNode* id) {
+    if (f->function && !f->locals && f->arguments && id->parameterOf && id->parameterOf == f->arguments->NamedBy() &&
+        !ctx.frames.empty() && !Top()->with)
+        if (ScriptValue** slot = f->arguments->ArgumentSlot(id->parameter)) return *slot;
+    return ResolveInScopes(f, id);
+}
+
+ScriptValue* Machine::ResolveInScopes(EvalFrame* f, const ParseNode* id) {
     const std::string_view name = id->Name();
     if (!ctx.frames.empty() && Top()->with) {  // FromWithObjects asks nobody otherwise
         const std::string text(name);
