@@ -354,6 +354,7 @@ private:
     ScriptValue* FromWithObjects(Ask ask);
     ScriptValue* Resolve(EvalFrame* f, const ParseNode* id);
     ScriptValue* ResolveInScopes(EvalFrame* f, const ParseNode* id);
+    [[gnu::noinline]] ScriptValue* WithValue(std::string_view name);
     ScriptValue* CellValue(EvalFrame* f, const ParseNode* id);
     ScriptValue* AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op);
     ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
@@ -880,6 +881,10 @@ ScriptValue* Machine::CellValue(EvalFrame* f, const ParseNode* id) {
     return cell ? cell->value : nullptr;
 }
 
+[[gnu::noinline]] ScriptValue* GetByName(ScriptObject* object, std::string_view name) {
+    return object->Get(std::string(name));
+}
+
 // The value of a name. A parameter of the running call that the identifier already knows (no with
 // object and no locals before the arguments) is read from its slot at once.
 [[gnu::always_inline]] inline ScriptValue* Machine::Resolve(EvalFrame* f, const ParseNode* id) {
@@ -891,10 +896,8 @@ ScriptValue* Machine::CellValue(EvalFrame* f, const ParseNode* id) {
 
 ScriptValue* Machine::ResolveInScopes(EvalFrame* f, const ParseNode* id) {
     const std::string_view name = id->Name();
-    if (!ctx.frames.empty() && Top()->with) {  // FromWithObjects asks nobody otherwise
-        const std::string text(name);
-        if (ScriptValue* v = FromWithObjects([&](ScriptObject* with) { return with->Get(text); })) return v;
-    }
+    if (!ctx.frames.empty() && Top()->with)  // FromWithObjects asks nobody otherwise
+        if (ScriptValue* v = WithValue(name)) return v;
     if (f->function) {
         if (f->locals)
             if (ScriptValue* v = f->locals->PlainGet(name)) return v;
@@ -906,12 +909,18 @@ ScriptValue* Machine::ResolveInScopes(EvalFrame* f, const ParseNode* id) {
         if (f->thisObject)
             if (ScriptValue* v = f->thisObject->PlainGet(name)) return v;
     } else if (f->thisObject && f->thisObject != f->global) {
-        if (ScriptValue* v = f->thisObject->Get(std::string(name))) return v;
+        if (ScriptValue* v = GetByName(f->thisObject, name)) return v;
     }
     if (PropertyCell* cell = GlobalCell(f->global, id)) return cell->value;
     if (f->global)
-        if (ScriptValue* v = f->global->Get(std::string(name))) return v;
+        if (ScriptValue* v = GetByName(f->global, name)) return v;
     return Null();
+}
+
+// The answer of the with objects to a name: kept out of Resolve, whose common ways need no string.
+ScriptValue* Machine::WithValue(std::string_view name) {
+    const std::string text(name);
+    return FromWithObjects([&](ScriptObject* with) { return with->Get(text); });
 }
 
 ScriptValue* Machine::AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op) {
