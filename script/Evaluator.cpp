@@ -828,12 +828,17 @@ ScriptValue* Machine::FromWithObjects(Ask ask) {
 // The slot of the argument a name stands for, while the arguments answer their parameter names
 // without cells (named is then true); null when the name is no parameter given an argument. An
 // identifier remembers which parameter of which definition it names: it only ever runs with the
-// arguments of calls of that definition (its own body, or an eval run during one of them).
+// arguments of calls of that definition (its own body, or an eval run during one of them). A name that
+// is no parameter remembers whether it names one of the common methods an argument list answers.
+constexpr int32_t kNoParameter = -1;  // and no common method
+constexpr int32_t kCommonMethodName = -2;
+
 void RememberParameter(const ParseNode* definition, const ParseNode* id) {
-    int position = -1;
+    int position = kNoParameter;
     std::string_view parameter;
     for (int n = 1; position < 0 && FunctionObject::ParameterNameOf(definition, n, parameter); ++n)
         if (parameter == id->Name()) position = n - 1;
+    if (position < 0 && ScriptObject::CommonMethod(id->Name())) position = kCommonMethodName;
     id->parameterOf = definition;
     id->parameter = position;
 }
@@ -867,7 +872,7 @@ ScriptValue* Machine::CellValue(EvalFrame* f, const ParseNode* id) {
             bool named = false;
             if (ScriptValue** slot = ParameterSlot(f->arguments, id, named)) return *slot;
             if (named) {
-                if (ScriptObject::CommonMethod(name)) return nullptr;
+                if (id->parameter != kNoParameter && ScriptObject::CommonMethod(name)) return nullptr;
             } else if (ScriptValue* v = cellOf(f->arguments, answered); v || answered) {
                 return v;
             }
@@ -904,7 +909,10 @@ ScriptValue* Machine::ResolveInScopes(EvalFrame* f, const ParseNode* id) {
         if (f->arguments) {
             bool named = false;
             if (ScriptValue** slot = ParameterSlot(f->arguments, id, named)) return *slot;
-            if (ScriptValue* v = named ? ScriptObject::CommonMethod(name) : f->arguments->PlainGet(name)) return v;
+            if (ScriptValue* v = !named                            ? f->arguments->PlainGet(name)
+                                 : id->parameter != kNoParameter ? ScriptObject::CommonMethod(name)
+                                                                 : nullptr)
+                return v;
         }
         if (f->thisObject)
             if (ScriptValue* v = f->thisObject->PlainGet(name)) return v;

@@ -140,6 +140,12 @@ TEST(Evaluator, ArgumentsAnswerTheirParameterNames) {
         {"function f(a) { var a; return a } f(4)", 1789, nullptr},
         {"function f(toString) { return toString } f(3)", 1789, "3"},
         {"function f(a) { return typeof toString } f()", 1789, "function"},
+        {"function F(a) { this.valueOf = g; this.m = m } function m(valueOf) { return '' + (valueOf == g) }"
+         " function g() { } o = new F(1); o.m()",
+         1789, "false"},
+        {"function F(a) { this.valueOf = g; this.m = m } function m(a) { return '' + (valueOf() == 'own') }"
+         " function g() { return 'own' } o = new F(1); o.m(2)",
+         1789, "false"},
         {"function f(a) { eval('a = 9'); return a } f(1)", 1789, "9"},
         {"function f(a) { with (o) { return a } } o = new Object; o.a = 'with'; f('arg')", 1789, "with"},
         {"function f(a) { with (o) { return a } } o = new Object; x = f('arg'); o.a = 'with'; x + f('arg')", 1789,
