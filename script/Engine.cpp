@@ -13,10 +13,7 @@ constexpr int kPrototypeTypes[] = {2, 3, 4, 7, 8};  // Object, String, Number, M
 
 }  // namespace
 
-Library& Lib() {
-    static Library library;
-    return library;
-}
+constinit Library library;
 
 void InitLibrary(const Callbacks& callbacks) {
     Library& lib = Lib();

@@ -39,7 +39,9 @@ struct Library {
     bool modal = false;
 };
 
-Library& Lib();
+// Constant-initialised: no guard on the way in, and a fresh one each time the library is loaded.
+extern constinit Library library;
+inline Library& Lib() { return library; }
 
 // Builds the tables (JS_Init) and releases the library's references on them (JS_Destroy).
 void InitLibrary(const Callbacks& callbacks);
