@@ -202,9 +202,9 @@ ScriptValue* BitwiseValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
 // Arithmetic and comparisons of two numbers that are not NaN, as the general rules give them.
 [[gnu::always_inline]] inline ScriptValue* NumberOperatorValue(TokenCode t, double a, double b) {
     switch (t) {
-    case TokPlus: return NewNumber(a + b);
-    case NodeBinaryMinus: case NodeUnaryMinus: return NewNumber(a - b);
-    case TokStar: return NewNumber(a * b);
+    case TokPlus: return NewNumberInline(a + b);
+    case NodeBinaryMinus: case NodeUnaryMinus: return NewNumberInline(a - b);
+    case TokStar: return NewNumberInline(a * b);
     case TokEqual: return Bool(a == b);
     case TokNotEqual: return Bool(a != b);
     case TokLess: return Bool(a < b);

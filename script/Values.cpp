@@ -127,11 +127,10 @@ int StringValue::Compare(const ScriptValue* other) const {
 size_t textWork = 0;
 bool textTooLong = false;
 
-namespace {
+NumberValue* numberPool[kNumberPoolSize];
+size_t pooledNumbers = 0;
 
-constexpr size_t kPoolSize = 256;
-NumberValue* numberPool[kPoolSize];
-size_t pooled = 0;
+namespace {
 
 template <typename T>
 struct ImmortalValue : T {
@@ -170,7 +169,7 @@ std::vector<ScriptValue*> pending;
 }  // namespace
 
 void FreeValue(ScriptValue* v) {
-    if (v->number && pooled < kPoolSize) numberPool[pooled++] = static_cast<NumberValue*>(v);
+    if (v->number && pooledNumbers < kNumberPoolSize) numberPool[pooledNumbers++] = static_cast<NumberValue*>(v);
     else if (destroying && !v->number && v->IsString()) delete v;  // holds no other value: nothing to wait for
     else DestroyInTurn(v);
 }
@@ -179,13 +178,7 @@ void Discard(ScriptValue* v) {
     if (v && !v->immortal && v->refs <= 0) FreeValue(v);
 }
 
-NumberValue* NewNumber(double d) {
-    NumberValue* n = pooled ? numberPool[--pooled] : new NumberValue;
-    n->refs = 0;
-    n->nan = std::isnan(d);
-    n->value = n->nan ? 0.0 : d;
-    return n;
-}
+NumberValue* NewNumber(double d) { return NewNumberInline(d); }
 
 NumberValue* NewNaN() { return NewNumber(NAN); }
 
@@ -233,11 +226,11 @@ void* StringValue::operator new(size_t size) { return stringPool.Take(size); }
 void StringValue::operator delete(void* block, size_t size) { stringPool.Give(block, size); }
 
 void DrainNumberPool() {
-    while (pooled) delete numberPool[--pooled];
+    while (pooledNumbers) delete numberPool[--pooledNumbers];
     stringPool.Drain();
 }
 
-size_t PooledNumbers() { return pooled; }
+size_t PooledNumbers() { return pooledNumbers; }
 
 // Singletons live as long as the library is loaded, so no object the host still holds can outlive
 // them, and unloading the library frees them.

@@ -2,6 +2,7 @@
 // Counts start at 0; whoever stores a value calls Retain, whoever drops it Release.
 // Singletons are immortal: releasing them never destroys them.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -187,7 +188,19 @@ inline void Replace(ScriptValue*& slot, ScriptValue* v) {
 void Discard(ScriptValue* v);  // destroys a value that nobody holds
 
 // Makers. Fresh values have count 0.
+// Freed numbers kept for reuse (FreeValue fills it, NewNumber takes from it).
+constexpr size_t kNumberPoolSize = 256;
+extern NumberValue* numberPool[kNumberPoolSize];
+extern size_t pooledNumbers;
 NumberValue* NewNumber(double d);  // an IEEE NaN becomes the not-a-number value
+// NewNumber for the hottest operators, without the call.
+inline NumberValue* NewNumberInline(double d) {
+    NumberValue* n = pooledNumbers ? numberPool[--pooledNumbers] : new NumberValue;
+    n->refs = 0;
+    n->nan = std::isnan(d);
+    n->value = n->nan ? 0.0 : d;
+    return n;
+}
 NumberValue* NewNaN();
 StringValue* NewString(std::string text);
 StringValue* CopyString(std::string_view text);  // a new string holding a copy of text
