@@ -132,14 +132,6 @@ size_t pooledNumbers = 0;
 
 namespace {
 
-template <typename T>
-struct ImmortalValue : T {
-    template <typename... Args>
-    explicit ImmortalValue(Args&&... args) : T(std::forward<Args>(args)...) {
-        this->immortal = true;
-    }
-};
-
 struct ConstantNumber : ImmortalValue<NumberValue> {
     explicit ConstantNumber(double d) { value = d; }
 };
@@ -242,15 +234,8 @@ ScriptValue* Undefined() {
     static ImmortalValue<UndefinedValue> v;
     return &v;
 }
-ScriptValue* True() {
-    static ImmortalValue<BooleanValue> v(true);
-    return &v;
-}
-ScriptValue* False() {
-    static ImmortalValue<BooleanValue> v(false);
-    return &v;
-}
-ScriptValue* Bool(bool b) { return b ? True() : False(); }
+constinit ImmortalValue<BooleanValue> trueValue(true);
+constinit ImmortalValue<BooleanValue> falseValue(false);
 ScriptValue* MinusOne() {
     static ConstantNumber v(-1);
     return &v;

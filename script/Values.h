@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qvn {
 
@@ -97,7 +98,7 @@ class BooleanValue : public ScriptValue {
 public:
     bool value = false;
 
-    explicit BooleanValue(bool v) : value(v) {}
+    constexpr explicit BooleanValue(bool v) : value(v) {}
     bool ToBoolean() const override { return value; }
     double ToNumber() const override { return value ? 1.0 : 0.0; }
     std::string ToText() const override { return value ? "true" : "false"; }
@@ -224,9 +225,19 @@ uint32_t ToUint32(double d);  // modulo 2^32
 // Singletons.
 ScriptValue* Null();
 ScriptValue* Undefined();
-ScriptValue* True();
-ScriptValue* False();
-ScriptValue* Bool(bool b);
+template <typename T>
+struct ImmortalValue : T {
+    template <typename... Args>
+    constexpr explicit ImmortalValue(Args&&... args) : T(std::forward<Args>(args)...) {
+        this->immortal = true;
+    }
+};
+// Constant-initialised: reached without a guard.
+extern ImmortalValue<BooleanValue> trueValue;
+extern ImmortalValue<BooleanValue> falseValue;
+inline ScriptValue* True() { return &trueValue; }
+inline ScriptValue* False() { return &falseValue; }
+inline ScriptValue* Bool(bool b) { return b ? True() : False(); }
 ScriptValue* MinusOne();
 ScriptValue* One();
 ScriptValue* Zero();
