@@ -469,16 +469,6 @@ void ArrayObject::NameArguments(FunctionObject* fn) {
     }
 }
 
-void ArrayObject::ClearArguments() {
-    if (!NamedBy()) return;
-    for (ScriptValue* v : values) Release(v);
-    values.clear();
-    Release(named);
-    named = nullptr;
-    parameters = nullptr;
-    unlisted = false;
-    nextIndex = 0;
-}
 
 
 ScriptValue* ArrayObject::Element(uint32_t k) const {

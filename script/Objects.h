@@ -256,6 +256,17 @@ private:
     mutable int8_t namesParameters = -1;
 };
 
+inline void ArrayObject::ClearArguments() {
+    if (!NamedBy()) return;
+    for (ScriptValue* v : values) Release(v);
+    values.clear();
+    Release(named);
+    named = nullptr;
+    parameters = nullptr;
+    unlisted = false;
+    nextIndex = 0;
+}
+
 class ScriptFunction : public FunctionObject {
 public:
     ScriptFunction(ParseNode* definition, ScriptUnit* unit) : FunctionObject(0, definition, unit) {}
