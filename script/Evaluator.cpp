@@ -102,7 +102,7 @@ void FreeFrame(EvalFrame* f) {
     else delete f;
 }
 
-EvalFrame* AllocFrame() {
+[[gnu::always_inline]] inline EvalFrame* AllocFrame() {
     if (framePool.empty()) return new EvalFrame;
     EvalFrame* f = framePool.back();
     framePool.pop_back();
