@@ -26,7 +26,7 @@ constexpr size_t kArgumentsPoolLimit = 256;
 std::vector<ArrayObject*> argumentsPool;
 
 // An empty argument list for a call, counted for the caller.
-ArrayObject* NewArguments() {
+[[gnu::always_inline]] inline ArrayObject* NewArguments() {
     if (argumentsPool.empty()) {
         auto* args = new ArrayObject(true);
         Retain(args);
