@@ -433,15 +433,19 @@ PropertyCell* Remember(const ParseNode* name, ScriptObject* owner, PropertyCell*
     return cell;
 }
 
-// The window answers a name that is no built-in name from its own cells first. Null when the global
-// is no window or has no cell of the name.
-PropertyCell* GlobalCell(ScriptObject* global, const ParseNode* id) {
-    if (Recalled(id, global)) return id->cell;
+// GlobalCell for a name that remembers no cell of this global.
+PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id) {
     if (!IsWindow(global)) return nullptr;
     const std::string_view name = id->Name();
     if (LookupNameId(name.data(), name.size()) >= 0) return Remember(id, global, nullptr);  // answered otherwise
     PropertyCell* cell = global->FindCell(name);
     return cell ? Remember(id, global, cell) : nullptr;
+}
+
+// The window answers a name that is no built-in name from its own cells first. Null when the global
+// is no window or has no cell of the name.
+[[gnu::always_inline]] inline PropertyCell* GlobalCell(ScriptObject* global, const ParseNode* id) {
+    return Recalled(id, global) ? id->cell : FindGlobalCell(global, id);
 }
 
 // A plain object (no built-in or host object) answers a name from its own cells first.
