@@ -448,12 +448,16 @@ PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id) {
     return Recalled(id, global) ? id->cell : FindGlobalCell(global, id);
 }
 
-// A plain object (no built-in or host object) answers a name from its own cells first.
-PropertyCell* OwnCell(ScriptObject* object, const ParseNode* name) {
-    if (Recalled(name, object)) return name->cell;
+// OwnCell for a name that remembers no cell of this object.
+PropertyCell* FindOwnCell(ScriptObject* object, const ParseNode* name) {
     if (object->IsBuiltin()) return nullptr;
     PropertyCell* cell = object->FindCell(name->Name());
     return cell ? Remember(name, object, cell) : nullptr;
+}
+
+// A plain object (no built-in or host object) answers a name from its own cells first.
+[[gnu::always_inline]] inline PropertyCell* OwnCell(ScriptObject* object, const ParseNode* name) {
+    return Recalled(name, object) ? name->cell : FindOwnCell(object, name);
 }
 
 ScriptValue* Machine::MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference) {
