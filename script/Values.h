@@ -169,9 +169,9 @@ private:
     size_t count = 0;
 };
 
-// Counting.
+// Counting. Singletons are counted up for ever and never down: the count wraps, which is defined here.
 inline void Retain(ScriptValue* v) {
-    if (v) ++v->refs;
+    if (v) v->refs = static_cast<int32_t>(static_cast<uint32_t>(v->refs) + 1u);
 }
 void FreeValue(ScriptValue* v);  // numbers go to the pool, other values are destroyed
 // At 0 the value is freed; singletons never are.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace qvn;
 
@@ -98,6 +99,17 @@ TEST(Values, SingletonsSurviveReleases) {
     EXPECT_EQ(Null()->ToText(), "null");
     EXPECT_EQ(True()->ToText(), "true");
     EXPECT_EQ(TypeOfText("function")->ToText(), "function");
+}
+
+// A long run retains true, null and the like more than 2^31 times (the sanitizer build traps an overflow).
+TEST(Values, SingletonsOutliveAnyNumberOfRetains) {
+    ScriptValue* t = True();
+    const int32_t refs = t->refs;
+    t->refs = std::numeric_limits<int32_t>::max();
+    Retain(t);
+    Release(t);
+    EXPECT_EQ(t->ToText(), "true");
+    t->refs = refs;
 }
 
 TEST(Values, ConcatenationIsBounded) {
