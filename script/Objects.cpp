@@ -469,8 +469,6 @@ void ArrayObject::NameArguments(FunctionObject* fn) {
     }
 }
 
-
-
 ScriptValue* ArrayObject::Element(uint32_t k) const {
     if (unlisted) return k < values.size() ? values[k] : nullptr;
     return k < dense.size() ? dense[k]->value : nullptr;
