@@ -1125,7 +1125,6 @@ bool Machine::Call(EvalFrame* f) {
             ScriptValue* v = !f->writeFlag && IsQuick(c) ? QuickValue(f, c) : nullptr;
             if (!v) {
                 f->step = 4;
-                f->child = c->Next();
                 return Push(f, c);
             }
             AddArgument(f, v);  // evaluated at once, counted as its push
@@ -1187,10 +1186,11 @@ bool Machine::Call(EvalFrame* f) {
 }
 
 // A call of a script function that a cell holds (a name as CellValue finds it, or o.name of a plain
-// object held so, as its own cell), with arguments that need no frames: the arguments are evaluated at once and the body runs on a frame that gives the parent the
-// call's value (callBody), without a frame of the call; counted as the pushes it stands for. Where the
-// call would fail or go deeper than the frame stack allows, a frame of the call takes over what is
-// done, so that it reports the error as before. False when the call is left to a frame as it is.
+// object held so, as its own cell), with arguments that need no frames: the arguments are evaluated
+// at once and the body runs on a frame that gives the parent the call's value (callBody), without a
+// frame of the call; counted as the pushes it stands for. Where the call would fail or go deeper than
+// the frame stack allows, a frame of the call takes over what is done, so that it reports the error as
+// before. False when the call is left to a frame as it is.
 bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     const ParseNode* calleeNode = node->First();
     const ParseNode* list = node->Child(1);
