@@ -43,7 +43,7 @@ constexpr int StartLines = 24;
 class TermMemo : public QPlainTextEdit
 {
 public:
-    TermMemo(TTermForm *form) : QPlainTextEdit(form), m_form(form) {}
+    explicit TermMemo(TTermForm *form) : QPlainTextEdit(form), m_form(form) {}
 
 protected:
     void insertFromMimeData(const QMimeData *source) override
