@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int DefaultInterval = 900;
 constexpr int HeaderSlot = 12;
 constexpr int KeyWidth = 15;
 
@@ -53,12 +52,6 @@ int NumberOr(const QString &text, int fallback)
     return ok ? value : fallback;
 }
 
-// "%d min" -> "min"
-QString UnitOf(int textId)
-{
-    return QString(CaptionText(textId)).remove(QStringLiteral("%d")).trimmed();
-}
-
 } // namespace
 
 QStringList AllgKeywords()
@@ -72,29 +65,6 @@ QStringList AllgKeywords()
 bool AllgFieldActive(int field, bool variable)
 {
     return variable || (field != afTagDesMonats && field != afMonatDesJahres);
-}
-
-QString IntervalText(const QString &seconds)
-{
-    const int value = NumberOr(seconds, DefaultInterval);
-    if (value % 60 == 0)
-        return FormatText(CaptionText(SharedTextId::IntervalMinutes), {QString::number(value / 60)});
-    return FormatText(CaptionText(SharedTextId::IntervalSeconds), {QString::number(value)});
-}
-
-QString IntervalSeconds(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,7})\\s*(\\S*)\\s*$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        return text;
-    const int number = m.captured(1).toInt();
-    const QString unit = m.captured(2);
-    if (!unit.isEmpty() && unit.compare(UnitOf(SharedTextId::IntervalMinutes), Qt::CaseInsensitive) == 0)
-        return QString::number(number * 60);
-    if (unit.isEmpty() || unit.compare(UnitOf(SharedTextId::IntervalSeconds), Qt::CaseInsensitive) == 0)
-        return QString::number(number);
-    return text;
 }
 
 MonthStart MonthStartOf(const QString &line)

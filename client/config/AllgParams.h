@@ -66,12 +66,6 @@ QStringList AllgKeywords();
 // The day and month fields take part only while the variable start is checked.
 bool AllgFieldActive(int field, bool variable);
 
-// "900" -> "15 min" (text 140), "901" -> "901 s" (text 141); 900 when not a number.
-QString IntervalText(const QString &seconds);
-// The interval as the station takes it: the seconds of a text in the form of text 140 or 141
-// (or a plain number); the text itself when it reads as neither.
-QString IntervalSeconds(const QString &text);
-
 // The fifth line of group 4: the month of the year is the first number, the day of the month
 // the last when all after the first are equal, else "???". Not a number counts as 1.
 struct MonthStart

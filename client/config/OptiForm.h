@@ -4,7 +4,7 @@
 // the optimisation, read from the station's channel data and programme lists; settings files
 // and the built-in example; print; the running measuring period in the power triangle.
 
-#include "Desktop.h"
+#include "DesktopWindow.h"
 #include "OXAunit.h"
 #include "OptiFormData.h"
 #include "OptiProgramme.h"

@@ -5,7 +5,7 @@
 // the relays need the write right. The window is the panel alone: its station combo shows on
 // demand from the popup, messages go to the caption.
 
-#include "Desktop.h"
+#include "DesktopWindow.h"
 #include "PanelLcd.h"
 #include "ViewForm.h"
 

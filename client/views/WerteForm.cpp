@@ -1,6 +1,5 @@
 #include "WerteForm.h"
 
-#include "AllgParams.h"
 #include "ChildHost.h"
 #include "ClientTexts.h"
 #include "CodePage.h"

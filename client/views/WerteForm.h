@@ -3,7 +3,7 @@
 // and the value table, and the same period of several stations into one totals file.
 
 #include "ChartViewForm.h"
-#include "Desktop.h"
+#include "DesktopWindow.h"
 #include "WerteArchive.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 // asks, the reply and timeout messages, and an optional periodic command whose replies are told
 // from step replies by their tag (the reply's WParam is the period, step replies carry 0).
 
-#include "Desktop.h"
+#include "DesktopWindow.h"
 
 #include <QMdiSubWindow>
 #include <QStringList>

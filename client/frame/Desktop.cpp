@@ -22,20 +22,6 @@ bool IsKind(int kind)
     return kind >= 0 && kind < WindowKindCount;
 }
 
-QString RectText(const QRect &r)
-{
-    return QStringLiteral("%1;%2;%3;%4").arg(r.top()).arg(r.left()).arg(r.width()).arg(r.height());
-}
-
-// The section a window restores from: its own when that has a POSI, else the bare prefix.
-QString RestoreSection(const IniFile &settings, int kind, int number)
-{
-    const QString own = SectionName(kind, number);
-    if (!settings.ReadString(own, QStringLiteral("POSI"), QString()).isEmpty())
-        return own;
-    return QString::fromLatin1(SectionPrefixTable.at(kind));
-}
-
 // The kinds listed in FORMS; fields that are no number count as 0, kinds outside the table are
 // dropped.
 std::vector<int> FormsKinds(const IniFile &settings)
@@ -61,81 +47,6 @@ DesktopWindow *AsDesktopWindow(QMdiSubWindow *window)
 }
 
 } // namespace
-
-QString SectionName(int kind, int number)
-{
-    return QString::fromLatin1(SectionPrefixTable.at(kind)) + QString::number(number);
-}
-
-QRect ParseWindowRect(QSize screen, const QString &text, QString *rest)
-{
-    // Four fields: top, left, width, height; a field that is no number takes its default.
-    const std::array<int, 4> defaults = {100, 100, 400, 300};
-    std::array<int64_t, 4> field{};
-    QString remaining = text;
-    for (size_t i = 0; i < field.size(); ++i) {
-        const qsizetype sep = remaining.indexOf(QLatin1Char(';'));
-        const QString part = sep < 0 ? remaining : remaining.left(sep);
-        remaining = sep < 0 ? QString() : remaining.mid(sep + 1);
-        bool ok = false;
-        const int value = part.trimmed().toInt(&ok);
-        field.at(i) = ok ? value : defaults.at(i);
-    }
-    if (rest)
-        *rest = remaining;
-
-    const int64_t maxW = screen.width(), maxH = screen.height();
-    int64_t top = field.at(0), left = field.at(1), width = field.at(2), height = field.at(3);
-    const bool cornerOnScreen = left >= 0 && left < maxW && top >= 0 && top < maxH;
-    if (width <= 0 || height <= 0 || !cornerOnScreen) {
-        top = 0;
-        left = 0;
-        width = maxW / 2;
-        height = maxH / 2;
-    }
-    if (width >= maxW)
-        width = maxW - 1;
-    if (height >= maxH)
-        height = maxH - 1;
-    return QRect(int(left), int(top), int(width), int(height));
-}
-
-QSize AvailableScreenSize()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().size() : QSize(1024, 768);
-}
-
-void SaveWindowSection(IniFile &settings, int kind, int number, const QWidget *window,
-                       uint8_t station)
-{
-    const QString section = SectionName(kind, number);
-    settings.WriteString(section, QStringLiteral("POSI"), RectText(window->geometry()));
-    settings.WriteString(section, QStringLiteral("STATION"), StationToText(station));
-}
-
-uint8_t RestoreWindowSection(const IniFile &settings, int kind, int number, QWidget *window,
-                             QSize screen)
-{
-    const QString section = RestoreSection(settings, kind, number);
-    const QString posi =
-        settings.ReadString(section, QStringLiteral("POSI"), RectText(window->geometry()));
-    window->setGeometry(ParseWindowRect(screen, posi));
-    return TextToStation(settings.ReadString(section, QStringLiteral("STATION"), QStringLiteral("0")));
-}
-
-QString WindowRestoreSection(const IniFile &settings, int kind, int number)
-{
-    return RestoreSection(settings, kind, number);
-}
-
-QString TerminalFirstCommand(uint8_t station)
-{
-    const QString address = StationToText(station);
-    if (address.isEmpty())
-        return QStringLiteral("   ");
-    return address.left(address.size() - 1) + QLatin1Char(':');
-}
 
 Desktop::Desktop(QWidget *mainWindow, QMdiArea *area, IniFile &settings, ChildHost &host, Hooks hooks,
                  const std::vector<WindowKindEntry> &catalog)
@@ -215,7 +126,7 @@ void Desktop::SendFirstCommand(QMdiSubWindow *window, const WindowKindEntry &ent
         break;
     case FirstCommand::TerminalAddress: {
         const uint8_t station = TextToStation(m_settings.ReadString(
-            RestoreSection(m_settings, entry.kind, number), QStringLiteral("STATION"), QStringLiteral("0")));
+            WindowRestoreSection(m_settings, entry.kind, number), QStringLiteral("STATION"), QStringLiteral("0")));
         m_hooks.queueCommand(id, TerminalFirstCommand(station), 1);
         break;
     }
@@ -242,7 +153,7 @@ void Desktop::Save(const DesktopConnection &connection)
     written = m_settings.DeleteKey(Programm, QStringLiteral("FORMS")) && written;
     ResetCounters();
 
-    written = m_settings.WriteString(Programm, QStringLiteral("POSI"), RectText(m_mainWindow->geometry()))
+    written = m_settings.WriteString(Programm, QStringLiteral("POSI"), WindowRectText(m_mainWindow->geometry()))
         && written;
     const Qt::WindowStates state = m_mainWindow->windowState();
     const int windowState = state.testFlag(Qt::WindowMinimized) ? 1

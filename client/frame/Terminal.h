@@ -2,7 +2,7 @@
 // Terminal window: the operator types station commands into the memo, Enter sends the caret line
 // (or every selected line) and the station's reply lines are appended.
 
-#include "Desktop.h"
+#include "DesktopWindow.h"
 
 #include <QMdiSubWindow>
 #include <cstdint>

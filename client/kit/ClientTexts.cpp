@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -411,4 +412,40 @@ HelpRequest ResolveHelp(int context, int dialogItem)
     case 1152: return {HelpRequest::Popup, 1245, {}};
     default: return {HelpRequest::Platform, context, {}};
     }
+}
+
+namespace {
+
+// "%d min" -> "min"
+QString UnitOf(int textId)
+{
+    return QString(CaptionText(textId)).remove(QStringLiteral("%d")).trimmed();
+}
+
+} // namespace
+
+QString IntervalText(const QString &seconds)
+{
+    bool ok = false;
+    int value = seconds.trimmed().toInt(&ok);
+    if (!ok)
+        value = 900;
+    if (value % 60 == 0)
+        return FormatText(CaptionText(SharedTextId::IntervalMinutes), {QString::number(value / 60)});
+    return FormatText(CaptionText(SharedTextId::IntervalSeconds), {QString::number(value)});
+}
+
+QString IntervalSeconds(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,7})\\s*(\\S*)\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return text;
+    const int number = m.captured(1).toInt();
+    const QString unit = m.captured(2);
+    if (!unit.isEmpty() && unit.compare(UnitOf(SharedTextId::IntervalMinutes), Qt::CaseInsensitive) == 0)
+        return QString::number(number * 60);
+    if (unit.isEmpty() || unit.compare(UnitOf(SharedTextId::IntervalSeconds), Qt::CaseInsensitive) == 0)
+        return QString::number(number);
+    return text;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Child windows of the main window: their kinds, their sections in the settings file (POSI and
-// STATION), the window creators with their instance counters, and the desktop: the set of open
-// windows saved to and restored from the settings file.
+// The window creators with their instance counters, and the desktop: the set of open windows
+// saved to and restored from the settings file.
 
+#include "DesktopWindow.h"
 #include "MainMenu.h"
 
 #include <QRect>
@@ -19,46 +19,6 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
-
-enum WindowKind : int {
-    wkDummy, wkTerm, wkOpti, wkPass, wkRelais, wkZolt, wkSchreib, wkTrans,
-    wkVirtu, wkWerte, wkZaehl, wkZeit, wkAllg, wkPanel, wkKanal, wkLan,
-};
-constexpr int WindowKindCount = 16;
-
-inline constexpr std::array<const char *, WindowKindCount> SectionPrefixTable = {
-    "Dummy", "Term", "Opti", "Pass", "Relais", "Zolt", "Schreib", "Trans",
-    "Virtu", "Werte", "Zaehl", "Zeit", "Allg", "Panel", "Kanal", "Lan"};
-
-// Names in the log line "CREATE %s: %x"; empty for the kinds without a window.
-inline constexpr std::array<const char *, WindowKindCount> CreateLogNames = {
-    "", "TERMINAL", "OPTI", "PASSWORD", "RELAY", "", "RECORDER", "TRANSFER",
-    "VIRTUAL", "ENERGY", "COUNTER", "TIME", "GENERAL", "PANEL", "CHANNEL", "LAN"};
-
-// Set by the command-transfer window's first step while its open-table button runs; the window
-// clears it when the operator cancels the file dialog there, and the step then returns false.
-inline bool TransferCreating = false;
-
-QString SectionName(int kind, int number);   // "Kanal3"
-
-// The window bounds of a POSI text "top;left;width;height", kept on a screen of the given size;
-// Rest gets what follows the four fields.
-QRect ParseWindowRect(QSize screen, const QString &text, QString *rest = nullptr);
-QSize AvailableScreenSize();
-
-// The common keys of a window section. The save writes POSI and STATION to the numbered section;
-// the restore reads the numbered section, or the bare prefix section when the numbered one has no
-// POSI, applies the bounds to the window and returns STATION (0 when none).
-void SaveWindowSection(IniFile &settings, int kind, int number, const QWidget *window,
-                       uint8_t station);
-uint8_t RestoreWindowSection(const IniFile &settings, int kind, int number, QWidget *window,
-                             QSize screen = AvailableScreenSize());
-// The section the restore reads, for a window's own keys.
-QString WindowRestoreSection(const IniFile &settings, int kind, int number);
-
-// The first command of a new terminal: its address with the final blank made ':' ("A1::"), or
-// three blanks without a station.
-QString TerminalFirstCommand(uint8_t station);
 
 // What a new window sends first, after its restore.
 enum class FirstCommand {
@@ -79,16 +39,6 @@ struct WindowKindEntry
     QAction *MainMenuItems::*toolButton = nullptr;
     FirstCommand first = FirstCommand::WhoAmI;
     FirstStep firstStep{};   // with OwnStep: runs after the restore; false closes the window again
-};
-
-// A child window that the desktop saves and restores (every window of the kind table).
-class DesktopWindow
-{
-public:
-    virtual ~DesktopWindow() = default;
-    virtual int Kind() const = 0;
-    virtual void SaveState(int number) const = 0;   // writes the window's section
-    virtual void RestoreState(int number) = 0;      // reads it (RestoreWindowSection and more)
 };
 
 // How the main window connects, for HOST and TCPIPPORT.

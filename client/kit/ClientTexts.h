@@ -149,6 +149,12 @@ int PrintFontSize();
 void ApplyFontSizeTexts(QComboBox *fontSize);
 void FontSizeChanged(const QString &shown);
 
+// "900" -> "15 min" (text 140), "901" -> "901 s" (text 141); 900 when not a number.
+QString IntervalText(const QString &seconds);
+// The interval as the station takes it: the seconds of a text in the form of text 140 or 141
+// (or a plain number); the text itself when it reads as neither.
+QString IntervalSeconds(const QString &text);
+
 // The language menu: refused (false) while a child window is open; otherwise the language
 // becomes the program's and PROGRAMM LANGUAGE is written at once. The caller then applies the
 // texts and enables the commands as the connection stands. When LANGUAGE cannot be written,
