@@ -1,4 +1,5 @@
 #include "ChartTestHelpers.h"
+#include "TestFont.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ protected:
     void SetUp() override
     {
         chart.resize(410, 220);
+        chart.setFont(PixelTestFont(8));
         chart.SetLnColor(Qt::white);
         chart.SetMaxLauf(50);
         chart.SetLaufAnzeige(true);

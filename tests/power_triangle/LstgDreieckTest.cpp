@@ -2,6 +2,7 @@
 
 #include "DreieckFixture.h"
 #include "LstgDreieck.h"
+#include "TestFont.h"
 
 #include <QApplication>
 #include <QFile>
@@ -119,6 +120,7 @@ TEST_F(DreieckTest, TrendTextIsGreenOnTheAllowedSideAndRedBeyond)
                           {-2, 1, Green}};
     for (const Case &c : cases) {
         TLstgDreieck d;
+        d.setFont(PixelTestFont(8));
         d.SetYMin(-10);
         d.SetBestellt(c.bestellt);
         d.SetTrendLstg(c.trend);
