@@ -29,17 +29,31 @@ TEST(RS232Modem, ConnectSpeeds)
 
 namespace {
 
+// The modem under test tells while its reader thread handles what it has read.
+struct WatchedModem : TRS232Modem
+{
+    std::atomic<bool> receiving = false;
+
+protected:
+    void DoReceive(int count) override
+    {
+        receiving = true;
+        TRS232Modem::DoReceive(count);
+        receiving = false;
+    }
+};
+
 // Fake time that only moves on once the simulated modem has answered what it was sent and the
-// answer has been read, and then no faster than real time, so a busy machine cannot make a pause
-// run out before the reply has been handled.
+// modem's reader has handled the answer, so a busy machine cannot make a pause run out before
+// the reply has been handled.
 struct SteppingClock : FakeClock
 {
     const StationSim &sim;
-    explicit SteppingClock(const StationSim &s) : sim(s) {}
+    const WatchedModem &modem;
+    SteppingClock(const StationSim &s, const WatchedModem &m) : sim(s), modem(m) {}
     void pause(int ms) override
     {
-        StationSim::waitUntil([this] { return sim.lineIdle(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        StationSim::waitUntil([this] { return sim.lineIdle() && !modem.receiving; });
         FakeClock::pause(ms);
     }
 };
@@ -64,7 +78,7 @@ class ModemTest : public ::testing::Test
 {
 protected:
     StationSim sim;
-    TRS232Modem modem;
+    WatchedModem modem;
     Events events;
 
     void open(StationSim::Modem behaviour, int commEvents = EvCD)
@@ -124,7 +138,7 @@ TEST_F(ModemTest, DialsAndConnects)
 
 TEST_F(ModemTest, ASilentModemFailsTheDial)
 {
-    SteppingClock fake(sim);
+    SteppingClock fake(sim, modem);
     setProgramClock(&fake);
     StationSim::Modem m;
     m.silent = true;
@@ -139,7 +153,7 @@ TEST_F(ModemTest, ASilentModemFailsTheDial)
 TEST_F(ModemTest, BusyAndNoCarrierWhileDiallingRedial)
 {
     for (const char *result : {"BUSY", "NO CARRIER"}) {
-        SteppingClock fake(sim);
+        SteppingClock fake(sim, modem);
         setProgramClock(&fake);
         StationSim::Modem m;
         m.dialResult = result;
@@ -151,10 +165,11 @@ TEST_F(ModemTest, BusyAndNoCarrierWhileDiallingRedial)
         EXPECT_TRUE(seen(QString(result) == "BUSY" ? "busy" : "timeout DoMessage"));
         fake.advance(59000);
         modem.Tick();
+        ASSERT_TRUE(StationSim::waitUntil([&] { return sim.lineIdle(); }));
         EXPECT_EQ(sim.frames().size(), before + 1);
         fake.advance(1000);
         modem.Tick();   // redials
-        EXPECT_EQ(sim.frames().size(), before + 2);
+        EXPECT_TRUE(StationSim::waitUntil([&] { return sim.frames().size() == before + 2; }));
         EXPECT_EQ(sim.frames().back(), QByteArray("AT&FX3DT01\r"));
         modem.AbortDial();
         EXPECT_TRUE(StationSim::waitUntil([&] { return sim.frames().back() == "ATH\r"; }));
@@ -166,7 +181,7 @@ TEST_F(ModemTest, BusyAndNoCarrierWhileDiallingRedial)
 
 TEST_F(ModemTest, ConnectTimeoutStopsDiallingAndRedials)
 {
-    SteppingClock fake(sim);
+    SteppingClock fake(sim, modem);
     setProgramClock(&fake);
     StationSim::Modem m;
     m.dialResult = "";   // keeps dialling
@@ -231,7 +246,7 @@ TEST_F(ModemTest, ResponseLinesAsTheModemSendsThem)
 
 TEST_F(ModemTest, HangUpWaitsForTheCarrier)
 {
-    SteppingClock fake(sim);
+    SteppingClock fake(sim, modem);
     setProgramClock(&fake);
     for (bool drops : {true, false}) {
         StationSim::Modem m;

@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -69,6 +70,9 @@ StationSim::StationSim()
     tcgetattr(m_slave, &tio);
     cfmakeraw(&tio);
     tcsetattr(m_slave, TCSANOW, &tio);
+    // Packet mode: a read tells when the other end purges its input.
+    int packet = 1;
+    ioctl(m_master, TIOCPKT, &packet);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -119,7 +123,8 @@ void StationSim::setCancelPrompt(bool on)
 void StationSim::sendRaw(const QByteArray &bytes)
 {
     std::lock_guard lock(m_mutex);
-    send(bytes);
+    post(bytes);
+    sendDue();
 }
 
 void StationSim::setModem(const Modem &modem)
@@ -150,10 +155,9 @@ void StationSim::setDtr(bool on)
 bool StationSim::lineIdle() const
 {
     std::lock_guard lock(m_mutex);
-    int toSim = 0, toServer = 0;
-    ioctl(m_master, FIONREAD, &toSim);
-    ioctl(m_slave, FIONREAD, &toServer);
-    return toSim == 0 && toServer == 0 && !(m_modem.enabled && !m_carrier && m_input.contains(CR));
+    // A poll waits for bytes still on their way into the line's buffer.
+    pollfd ends[2] = {{m_master, POLLIN, 0}, {m_slave, POLLIN, 0}};
+    return poll(ends, 2, 0) == 0 && m_outbox.empty() && !(m_modem.enabled && !m_carrier && m_input.contains(CR));
 }
 
 std::vector<QByteArray> StationSim::frames() const
@@ -189,22 +193,46 @@ bool StationSim::waitUntil(const std::function<bool()> &condition, int timeoutMs
 
 void StationSim::run()
 {
-    char buffer[4096];
     while (!m_stop) {
-        pollfd p{m_master, POLLIN, 0};
-        if (poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n > 0) {
-                std::lock_guard lock(m_mutex);
-                m_input.append(buffer, n);
-                m_allReceived.append(buffer, n);
-            }
-        } else if (p.revents & POLLHUP) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        int waitMs = 10;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_outbox.empty())
+                waitMs = int(std::clamp<int64_t>(m_outbox.front().dueMs - nowMs(), 0, waitMs));
         }
+        pollfd p{m_master, POLLIN, 0};
+        const bool readable = poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN);
+        if (!readable && (p.revents & POLLHUP))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::lock_guard lock(m_mutex);
+        if (readable)
+            read();
         process();
+        if (m_cancelAt >= 0 && m_purgedAt >= m_cancelAt) {
+            m_cancelAt = -1;
+            if (m_cancelPrompt)
+                post(replyFrame({}, 1, Fault::None));
+        }
+        sendDue();
     }
+}
+
+// One read in packet mode: data, or the other end's purge of its input. A purge reported after
+// the bytes up to some position were read happened after they were written. Lock held.
+void StationSim::read()
+{
+    char buffer[4096];
+    const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+    if (n <= 0)
+        return;
+    if (buffer[0] != TIOCPKT_DATA) {
+        if (buffer[0] & TIOCPKT_FLUSHREAD)
+            m_purgedAt = m_bytesRead;
+        return;
+    }
+    m_input.append(buffer + 1, n - 1);
+    m_allReceived.append(buffer + 1, n - 1);
+    m_bytesRead += n - 1;
 }
 
 void StationSim::send(const QByteArray &bytes)
@@ -219,6 +247,25 @@ void StationSim::send(const QByteArray &bytes)
     }
 }
 
+// Queued to go out delayMs from now, and not before the bytes queued ahead of them.
+void StationSim::post(const QByteArray &bytes, int64_t delayMs, bool connects)
+{
+    int64_t due = nowMs() + delayMs;
+    if (!m_outbox.empty())
+        due = std::max(due, m_outbox.back().dueMs);
+    m_outbox.push_back({due, bytes, connects});
+}
+
+void StationSim::sendDue()
+{
+    while (!m_outbox.empty() && m_outbox.front().dueMs <= nowMs()) {
+        send(m_outbox.front().bytes);
+        if (m_outbox.front().connects)
+            m_carrier = true;
+        m_outbox.pop_front();
+    }
+}
+
 // Takes what has arrived: CAN, request frames and raw lines (the baud probe).
 void StationSim::process()
 {
@@ -226,8 +273,10 @@ void StationSim::process()
     }
     while (!m_input.isEmpty() && (!m_modem.enabled || m_carrier)) {
         if (m_input.at(0) == CAN) {
+            // The station stops sending; its prompt waits for the purge that follows the CAN.
+            m_cancelAt = m_bytesRead - m_input.size();
             m_input.remove(0, 1);
-            cancel();
+            m_outbox.clear();
             continue;
         }
         if (m_input.at(0) == STX) {
@@ -239,14 +288,12 @@ void StationSim::process()
             const Fault fault = m_faults.empty() ? Fault::None : m_faults.front();
             if (!m_faults.empty())
                 m_faults.pop_front();
-            if (!sumOk)
-                send(QByteArray(1, NAK));
-            else if (fault == Fault::Nak)
-                send(QByteArray(1, NAK));
+            if (!sumOk || fault == Fault::Nak)
+                post(QByteArray(1, NAK));
             else if (fault == Fault::Garbage)
-                send("?SYNTAX\r\n");
+                post("?SYNTAX\r\n");
             else if (fault == Fault::Echo)
-                send(m_frames.back());
+                post(m_frames.back());
             else if (fault != Fault::Silence)
                 answerFrame(body, mode, fault);
             continue;
@@ -275,16 +322,13 @@ bool StationSim::modemCommand()
     m_frames.push_back(line + CR);
     if (m_modem.silent)
         return true;
-    send(line + "\r\n");    // the echo counts as a response line
+    post(line + "\r\n");    // the echo counts as a response line
     const QByteArray upper = line.toUpper();
     if (upper.startsWith("ATD") || upper.startsWith("AT&FX3D") || upper == "ATA") {
-        if (!m_modem.dialResult.isEmpty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_modem.dialMs));
-            send("\r\n" + m_modem.dialResult + "\r\n");
-            m_carrier = m_modem.dialResult.startsWith("CONNECT");
-        }
+        if (!m_modem.dialResult.isEmpty())
+            post("\r\n" + m_modem.dialResult + "\r\n", m_modem.dialMs, m_modem.dialResult.startsWith("CONNECT"));
     } else if (upper.startsWith("AT") || upper.startsWith("+++AT")) {
-        send("\r\nOK\r\n");
+        post("\r\nOK\r\n");
     }
     return true;
 }
@@ -339,18 +383,19 @@ void StationSim::answerFrame(const QByteArray &body, int mode, Fault fault)
 {
     const QStringList lines = m_model.answer(OemToUnicode(body));
     const QByteArray frame = replyFrame(lines, mode, fault);
-    if (mode == 1 && m_lineDelay > 0) {
-        // Line by line, as a station streams a long answer.
-        qsizetype from = 0;
-        for (qsizetype lf = frame.indexOf(LF); lf >= 0; lf = frame.indexOf(LF, from)) {
-            send(frame.mid(from, lf + 1 - from));
-            from = lf + 1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_lineDelay));
-        }
-        send(frame.mid(from));
-    } else {
-        send(frame);
+    if (mode != 1 || m_lineDelay <= 0) {
+        post(frame);
+        return;
     }
+    // Line by line, as a station streams a long answer.
+    qsizetype from = 0;
+    int64_t delay = 0;
+    for (qsizetype lf = frame.indexOf(LF); lf >= 0; lf = frame.indexOf(LF, from)) {
+        post(frame.mid(from, lf + 1 - from), delay);
+        from = lf + 1;
+        delay += m_lineDelay;
+    }
+    post(frame.mid(from), delay);
 }
 
 // The raw "VER" line of the baud search: answered only at the speed the station runs at.
@@ -359,15 +404,5 @@ void StationSim::answerProbe()
     if (m_probeBaud != 0 && slaveBaud() != m_probeBaud)
         return;
     // The station echoes what it is typed, then answers.
-    send("ver\r\n" + UnicodeToOem(m_model.answer("ver.").join("\r\n")) + "\r\n");
-}
-
-// CAN stops whatever the station does; it answers with its prompt.
-void StationSim::cancel()
-{
-    if (!m_cancelPrompt)
-        return;
-    // After the server has purged its input following the CAN.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    send(replyFrame({}, 1, Fault::None));
+    post("ver\r\n" + UnicodeToOem(m_model.answer("ver.").join("\r\n")) + "\r\n");
 }

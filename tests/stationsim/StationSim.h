@@ -1,7 +1,9 @@
 #pragma once
 // A station bus on a pseudo-terminal: the station side of the bus protocol (frames checked both
 // ways, NAK, one-frame and multi-line replies with the prompt, CAN, the baud probe), answering
-// from a StationModel. Runs a thread of its own; faults can be injected frame by frame.
+// from a StationModel. Runs a thread of its own that never sleeps on an answer: what the station
+// sends later (the lines of a slow reply, a modem's dial result) waits in an outbox with the time
+// it is due. Faults can be injected frame by frame.
 
 #include "StationModel.h"
 
@@ -53,13 +55,16 @@ public:
     void setChecksum(bool on);                      // frames carry the checksum (default on)
     void setLineDelay(int ms);                      // multi-line replies sent a line at a time
     void setProbeBaud(int baud);                    // answer the baud probe only at this speed
-    void setCancelPrompt(bool on);                  // CAN is answered with the prompt (default on)
+    // CAN stops the reply under way and, once the other end has purged its input, as the server
+    // does right after its CAN, is answered with the prompt (default on).
+    void setCancelPrompt(bool on);
     void sendRaw(const QByteArray &bytes);          // unsolicited output
     void setModem(const Modem &modem);
     bool carrier() const;                           // the modem's DCD
     void dropCarrier();                             // the remote end hangs up
     void setDtr(bool on);                           // the server's DTR, as a line provider sees it
-    // Every byte sent has been read off the line and, playing the modem, every command answered.
+    // Every byte sent has been read off the line, nothing is due to be sent and, playing the
+    // modem, every command answered.
     bool lineIdle() const;
 
     // Request frames as they arrived, resends included, and the bytes of everything received.
@@ -70,14 +75,23 @@ public:
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
 private:
+    struct Outgoing
+    {
+        int64_t dueMs;
+        QByteArray bytes;
+        bool connects = false;      // the modem's carrier comes on with these bytes
+    };
+
     void run();
+    void read();
+    void sendDue();
     void process();
     bool takeFrame(QByteArray &body, int &mode, bool &sumOk);
     void answerFrame(const QByteArray &body, int mode, Fault fault);
     void answerProbe();
-    void cancel();
     bool modemCommand();
     void send(const QByteArray &bytes);
+    void post(const QByteArray &bytes, int64_t delayMs = 0, bool connects = false);
     QByteArray replyFrame(const QStringList &lines, int mode, Fault fault);
 
     int m_master = -1;
@@ -94,6 +108,10 @@ private:
     int m_probeBaud = 0;
     bool m_cancelPrompt = true;
     QByteArray m_input;          // bytes not yet taken as a frame
+    int64_t m_bytesRead = 0;     // data bytes read off the line so far
+    int64_t m_purgedAt = -1;     // m_bytesRead when the other end last purged its input
+    int64_t m_cancelAt = -1;     // the position of a CAN whose prompt waits for that purge
+    std::deque<Outgoing> m_outbox;
     int64_t m_completeSince = 0; // when a frame without its CR was first seen whole
     QByteArray m_allReceived;
     std::vector<QByteArray> m_frames;

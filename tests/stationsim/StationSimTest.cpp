@@ -83,12 +83,21 @@ TEST(StationSim, WrongSumGetsNakAndFaultsApplyFrameByFrame)
     EXPECT_EQ(sim.frames().size(), 4u);
 }
 
-TEST(StationSim, CanAnswersWithThePrompt)
+TEST(StationSim, CanStopsTheReplyAndIsAnsweredOnceTheLineIsPurged)
 {
     StationSim sim;
+    sim.setLineDelay(60000);
     Line line(sim.slavePath());
-    line.write(QByteArray("\x18"));
-    EXPECT_TRUE(line.readUntil("A1>").endsWith("\r\nA1>"));
+    line.write(frame("\x02" "dirn", true));
+    EXPECT_EQ(line.readUntil("\r\n"), QByteArray("\x06" "00A1;ZENTRALE;R7222 ;V3.12\r\n"));
+    // The probe's answer comes after the CAN was taken: no prompt before the purge.
+    line.write(QByteArray("\x18" "VER\n"));
+    EXPECT_EQ(line.readUntil("V3.12\r\n"), QByteArray("ver\r\nR7222 V3.12\r\n"));
+    tcflush(line.fd, TCIFLUSH);
+    EXPECT_TRUE(line.readUntil("A1>").endsWith("\x1a" "0080\r\nA1>"));
+    // The rest of the stopped reply never comes.
+    line.write(frame("VER", false));
+    EXPECT_EQ(line.readUntil("02D9"), QByteArray("\x06" "00R7222 V3.12\x1a" "02D9"));
 }
 
 TEST(StationSim, ProbeIsAnsweredOnlyAtItsSpeed)
