@@ -6,6 +6,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <random>
 
 namespace qvn {
@@ -128,16 +130,29 @@ std::string CharAtText(std::string_view text, int n) {
     return std::string(1, text[static_cast<size_t>(n)]);
 }
 
+size_t FindText(std::string_view text, std::string_view search, size_t from) {
+    if (from > text.size()) return std::string_view::npos;
+    if (search.empty()) return from;
+    const void* found = memmem(text.data() + from, text.size() - from, search.data(), search.size());
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+}
+
 int IndexOfText(std::string_view text, std::string_view search, int from) {
     const size_t start = from > 0 && static_cast<size_t>(from) < text.size() ? static_cast<size_t>(from) : 0;
-    const size_t pos = text.find(search, start);
+    const size_t pos = FindText(text, search, start);
     return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
 }
 
+// The last match is the first one in the reversed text: one linear search over reversed copies.
 int LastIndexOfText(std::string_view text, std::string_view search, int from) {
-    if (from <= 0) return -1;
-    const size_t pos = text.rfind(search, static_cast<size_t>(from) - 1);
-    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+    if (from <= 0 || search.size() > text.size()) return -1;
+    const size_t below = std::min(static_cast<size_t>(from), text.size() - search.size() + 1);  // starts below it
+    if (search.empty()) return static_cast<int>(below - 1);
+    const std::string reversedText(std::make_reverse_iterator(text.begin() + below - 1 + search.size()),
+                                   text.rend());
+    const std::string reversedSearch(search.rbegin(), search.rend());
+    const size_t pos = FindText(reversedText, reversedSearch, 0);
+    return pos == std::string_view::npos ? -1 : static_cast<int>(reversedText.size() - pos - search.size());
 }
 
 std::string SubstringText(std::string_view text, int a, int b) {

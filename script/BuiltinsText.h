@@ -29,6 +29,9 @@ std::string UnescapeText(std::string_view text);
 
 // charAt: the character at n, or "" outside the text.
 std::string CharAtText(std::string_view text, int n);
+// The first occurrence of search at or after `from`, in time linear in the lengths (memmem); npos when
+// there is none. The empty text is found at `from`.
+size_t FindText(std::string_view text, std::string_view search, size_t from);
 // indexOf: searches from `from` when 0 < from < length, else from 0; -1 when not found.
 int IndexOfText(std::string_view text, std::string_view search, int from);
 // lastIndexOf: the last match whose position is below `from`, or -1.
@@ -43,12 +46,8 @@ void SplitText(std::string_view text, std::string_view separator, Piece piece) {
         piece(text);
         return;
     }
-    // A one-byte separator (the common case) is found by a byte search alone.
-    const auto next = [&](size_t from) {
-        return separator.size() == 1 ? text.find(separator[0], from) : text.find(separator, from);
-    };
     size_t start = 0;
-    for (size_t pos = next(0); pos != std::string_view::npos; pos = next(start)) {
+    for (size_t pos = FindText(text, separator, 0); pos != std::string_view::npos; pos = FindText(text, separator, start)) {
         piece(text.substr(start, pos - start));
         start = pos + separator.size();
     }

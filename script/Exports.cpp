@@ -8,6 +8,9 @@
 #include "Objects.h"
 #include "Parser.h"
 
+#include <string>
+#include <unordered_set>
+
 using namespace qvn;
 
 namespace {
@@ -53,11 +56,25 @@ std::string& TextBuffer() {
     return text;
 }
 
-// The text of the last evaluation result: valid until the next JS_Evaluate or JS_Destroy, whatever
-// happens to the context.
-std::string& ResultBuffer() {
+// Texts of evaluation results other than numbers, each distinct text kept once until JS_Destroy: a
+// host may keep the pointer, and evaluating the same results again and again takes no more memory.
+std::unordered_set<std::string>& ResultTexts() {
+    static std::unordered_set<std::string> texts;
+    return texts;
+}
+
+// The text of the last number result, shared by all of them: overwritten by the next one.
+std::string& NumberText() {
     static std::string text;
     return text;
+}
+
+const char* ResultText(const ScriptValue* value) {
+    if (value->IsNumber()) {
+        NumberText() = value->ToText();
+        return NumberText().c_str();
+    }
+    return ResultTexts().insert(value->ToText()).first->c_str();
 }
 
 // A value made for a JS_GetObjectByName answer (nobody holds it): kept until the next lookup, so that
@@ -110,7 +127,8 @@ void JS_Destroy(void) {
     if (activeCalls > 0) return;  // from a callback
     Guarded([] {
         Replace(LookupAnswer(), nullptr);
-        ResultBuffer().clear();
+        ResultTexts().clear();
+        NumberText().clear();
         DestroyLibrary();
     });
 }
@@ -191,10 +209,10 @@ int JS_Evaluate(JS_Context* context, const char** result) {
     if (code == JS_RUN_ERROR) ctx->failed = true;
     const bool hasText = value && !value->IsNull() && !value->IsUndefined();
     Guarded([&] {
-        ResultBuffer() = hasText ? value->ToText() : std::string();
+        const char* text = hasText && !ctx->deletePending ? ResultText(value) : nullptr;
         Release(value);
         if (ctx->deletePending) DeleteContext(ctx);
-        else if (result && hasText) *result = ResultBuffer().c_str();
+        else if (result) *result = text;
     });
     return code;
 }

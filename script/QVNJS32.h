@@ -11,8 +11,9 @@
  * the host returns from JS_GetObjectCallback and JS_HostMethodCallback stay the host's: the library
  * keeps no reference on them beyond the evaluation that uses them, so the host holds one of its own.
  *
- * Texts: a text from JS_Evaluate stays valid until the next JS_Evaluate of any context or JS_Destroy,
- * whichever comes first, also when its context is deleted meanwhile. Texts from
+ * Texts: a text from JS_Evaluate stays valid until JS_Destroy, also when its context is deleted
+ * meanwhile; the text of a number result is the exception: it is shared by all number results and
+ * overwritten by the next one. Each distinct text is kept once. Texts from
  * JS_GetObjectStringValue and JS_GetStringValue stay valid until the next call of either. Texts the
  * library passes to a callback are valid during that call; texts the host returns from a callback
  * (a property text, a prompt answer, the answer of a property write) are copied at once, so the host

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace qvn {
 namespace {
@@ -73,6 +75,33 @@ TEST(BuiltinsText, SearchMethods) {
     EXPECT_EQ(LastIndexOfText("abcabc", "a", 0), -1);
     EXPECT_EQ(LastIndexOfText("abc", "", 2), 1);
     EXPECT_EQ(LastIndexOfText("abc", "", INT_MAX), 3);
+}
+
+// The linear searches agree with a plain search on texts full of near matches, overlapping ones too.
+TEST(BuiltinsText, SearchesAgreeWithAPlainSearch) {
+    std::mt19937 random(46);
+    const auto textOf = [&](size_t length) {
+        std::string t;
+        for (size_t i = 0; i < length; ++i) t += "ab"[random() % 2];
+        return t;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = textOf(random() % 40);
+        const std::string search = textOf(1 + random() % 5);
+        const int from = static_cast<int>(random() % 45) - 2;
+        const size_t start = from > 0 && size_t(from) < text.size() ? size_t(from) : 0;
+        const size_t first = text.find(search, start);
+        EXPECT_EQ(IndexOfText(text, search, from), first == std::string::npos ? -1 : int(first)) << text << " " << search;
+        const size_t last = from > 0 ? text.rfind(search, size_t(from) - 1) : std::string::npos;
+        EXPECT_EQ(LastIndexOfText(text, search, from), last == std::string::npos ? -1 : int(last))
+            << text << " " << search << " " << from;
+        std::vector<std::string> pieces;
+        SplitText(text, search, [&](std::string_view piece) { pieces.emplace_back(piece); });
+        std::string joined;
+        for (size_t i = 0; i < pieces.size(); ++i) joined += (i ? search : "") + pieces[i];
+        EXPECT_EQ(joined, text);
+        for (const std::string& piece : pieces) EXPECT_EQ(piece.find(search), std::string::npos);
+    }
 }
 
 TEST(BuiltinsText, CharAtAndSubstring) {

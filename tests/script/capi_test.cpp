@@ -6,6 +6,7 @@
 using namespace qvn::test;
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -146,6 +147,33 @@ TEST(ScriptInterface, FinishedAndFailedContexts) {
     EXPECT_EQ(host.errors.size(), 2u);
     JS_DeleteEvalContext(context);
     JS_DeleteScript(unit);
+}
+
+// A host may keep the text of a string result: later evaluations, deleted contexts and results of
+// every kind leave it as it was. A number's text is shared by all number results.
+TEST(ScriptInterface, ResultTextsOutliveLaterEvaluations) {
+    TestHost host;
+    std::vector<std::pair<const char*, std::string>> kept;
+    const char* number = nullptr;
+    for (const char* script : {"'first' + 1", "s = 'x'; for (i = 0; i < 12; i++) s += s; s", "1 + 1",
+                               "'first' + 1", "'last'", "1 < 2", "new Object", "3 * 3"}) {
+        JS_Script* unit = TestHost::Load(script);
+        ASSERT_NE(unit, nullptr) << script;
+        JS_Context* context = JS_CreateEvalContext(host.Window(), unit, nullptr, host.Window());
+        const char* text = nullptr;
+        int code;
+        do code = JS_Evaluate(context, &text);
+        while (code == JS_SUSPENDED);
+        JS_DeleteEvalContext(context);
+        JS_DeleteScript(unit);
+        ASSERT_NE(text, nullptr) << script;
+        if (std::isdigit(static_cast<unsigned char>(text[0]))) number = text;
+        else kept.emplace_back(text, text);
+    }
+    for (const auto& [text, copy] : kept) EXPECT_EQ(std::string(text), copy);
+    EXPECT_EQ(kept[0].first, kept[2].first);  // one text kept once
+    EXPECT_EQ(kept[1].second.size(), 4096u);
+    EXPECT_EQ(std::string(number), "9");
 }
 
 TEST(ScriptInterface, EventHandlers) {

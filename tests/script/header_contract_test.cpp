@@ -37,7 +37,7 @@ public:
         return context;
     }
 
-    // Evaluates to the end; the text as handed out (valid until the next JS_Evaluate).
+    // Evaluates to the end; the text as handed out.
     int Run(JS_Context* context, const char** text) {
         int code;
         do code = JS_Evaluate(context, text);
