@@ -52,5 +52,9 @@ BENCHMARK_CAPTURE(Kernel, properties, "properties")->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(Kernel, methods, "methods")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Kernel, arrays, "arrays")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Kernel, split, "split")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Kernel, loop_in_function, "loop_in_function")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Kernel, tree, "tree")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Kernel, sort_comparator, "sort_comparator")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Kernel, build_strings, "build_strings")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -18,7 +18,8 @@ runs=${RUNS:-9}
 [ "$runs" -ge 9 ] || { echo "RUNS must be at least 9" >&2; exit 1; }
 
 # Repetitions of each kernel's work per run.
-declare -A scale=([fib]=70 [loop]=14 [sieve]=55 [strings]=31 [properties]=40 [methods]=40 [arrays]=20 [split]=400)
+declare -A scale=([fib]=70 [loop]=14 [sieve]=55 [strings]=31 [properties]=40 [methods]=40 [arrays]=20 [split]=400
+  [loop_in_function]=14 [tree]=25 [sort_comparator]=14 [build_strings]=100)
 # KERNELS="fib split" times only those kernels.
 only=${KERNELS:-}
 
