@@ -115,6 +115,47 @@ const StringValue* StringReceiver(ScriptValue* receiver) {
     return primitive && primitive->IsString() ? static_cast<StringValue*>(primitive) : nullptr;
 }
 
+// Moves the text work done so far onto the budget; true while some budget is left.
+bool Charge(int& budget) {
+    budget -= static_cast<int>(std::min<size_t>(textWork / kTextBytesPerStep, kStepBudget));
+    textWork %= kTextBytesPerStep;
+    return budget > 0;
+}
+
+// split: a new array of the pieces, a share of them per step.
+class SplitWork : public NativeWork {
+public:
+    SplitWork(StringValue* text, std::string separator)
+        : array(new ArrayObject), text(text), separator(std::move(separator)) {
+        Retain(array);
+        Retain(text);
+    }
+    ~SplitWork() override {
+        Release(array);
+        Release(text);
+    }
+
+    bool Continue(int& budget, ScriptValue*& value) override {
+        do {
+            std::string_view piece;
+            start = NextPiece(text->Text(), separator, start, piece);
+            array->Append(CopyString(piece));  // the text searched is charged with the piece
+            textWork += kTextBytesPerValue;
+            if (start == std::string_view::npos) {
+                value = array;
+                return true;
+            }
+        } while (Charge(budget));
+        return false;
+    }
+
+private:
+    ArrayObject* array;  // counted
+    StringValue* text;   // counted
+    std::string separator;
+    size_t start = 0;
+};
+
 // Whether a string of this length may be built; past the limit the call fails (textTooLong).
 bool FitsLimit(size_t length) {
     if (length <= kMaxStringLength) return true;
@@ -128,7 +169,7 @@ BuiltinObject* BuiltinOfType(ScriptValue* value, int typeId) {
     return builtin->TypeIdOf() == typeId ? builtin : nullptr;
 }
 
-ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* arguments) {
+ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* arguments, ScriptValue*& callee) {
     if (!receiver) return nullptr;
     if (const HtmlWrapper* wrapper = FindHtmlWrapper(id)) {
         ScriptValue* argument = Argument(arguments, 1);
@@ -140,18 +181,11 @@ ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* argum
     }
     switch (id) {
         case 1039: {  // split
-            auto* array = new ArrayObject;
-            ScriptValue* separator = Argument(arguments, 1);
             const StringValue* string = StringReceiver(receiver);
-            const std::string copy = string ? std::string() : receiver->ToText();
-            const std::string& text = string ? string->Text() : copy;
-            if (string) textWork += text.size();
-            const std::string by = separator ? separator->ToText() : std::string();
-            size_t pieces = 0;
-            SplitText(text, by, [&](std::string_view) { ++pieces; });
-            array->Reserve(pieces);
-            SplitText(text, by, [&](std::string_view piece) { array->Append(CopyString(piece)); });
-            return array;
+            ScriptValue* separator = Argument(arguments, 1);
+            auto* text = const_cast<StringValue*>(string ? string : NewString(receiver->ToText()));
+            Replace(callee, new SplitWork(text, separator ? separator->ToText() : std::string()));
+            return nullptr;
         }
         case 1044: return NewString(LowerText(receiver->ToText()));
         case 1045: return NewString(UpperText(receiver->ToText()));
@@ -226,80 +260,173 @@ ScriptValue* CallMathMethod(int id, ScriptObject* arguments) {
     return NewNumber(MathFunction(id, a->ToNumber()));
 }
 
-// Puts the cells of an array in a new order; their names stay with them.
-void Relink(ScriptObject& array, const std::vector<PropertyCell*>& order) {
-    for (PropertyCell* cell : order) array.cells.Unlink(cell);
-    for (PropertyCell* cell : order) array.cells.Append(cell);
-}
-
 std::vector<PropertyCell*> CellsOf(const ScriptObject& array) {
     std::vector<PropertyCell*> cells;
     for (PropertyCell* cell = array.FirstCell(); cell; cell = cell->Next()) cells.push_back(cell);
+    textWork += cells.size() * kTextBytesPerValue / 4;
     return cells;
 }
 
-// The rank of each cell's text among all texts (equal texts, equal ranks), so that the exchange
-// sort compares numbers instead of texts.
-std::vector<int> TextRanks(const std::vector<PropertyCell*>& cells) {
+// sort: the order of an exchange sort on the cells' texts (as stored scripts expect it), found in
+// O(n log n) over several steps: the texts are read, sorted by a merge sort in passes, ranked, and the
+// cells put in the order of the exchange sort of the ranks. The cells keep their names. When the
+// array's cells changed between two steps (another context ran), the sort starts again.
+class SortWork : public NativeWork {
+public:
+    explicit SortWork(BuiltinObject* array) : array(array) { Retain(array); }
+    ~SortWork() override { Release(array); }
+
+    bool Continue(int& budget, ScriptValue*& value) override {
+        value = nullptr;
+        if (!started || array->cells.Changes() != changes) Start();
+        do {
+            if (texts.size() < cells.size()) {  // the texts, in cell order
+                ScriptValue* v = cells[texts.size()]->value;
+                texts.push_back(v->ToText());
+                textWork += kTextBytesPerValue / 4;
+            } else if (width < cells.size()) {
+                Merge();
+            } else {
+                Reorder();
+                return true;
+            }
+        } while (Charge(budget));
+        return false;
+    }
+
+private:
+    static constexpr size_t kRun = 16;  // the first pass sorts runs of this many by insertion
+
+    BuiltinObject* array;  // counted
+    bool started = false;
+    uint64_t changes = 0;  // of the array's cells when the sort started
+    std::vector<PropertyCell*> cells;
     std::vector<std::string> texts;
-    for (PropertyCell* cell : cells) texts.push_back(cell->value->ToText());
-    std::vector<std::string> sorted(texts);
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    std::vector<int> rank;
-    for (const std::string& text : texts)
-        rank.push_back(static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), text) - sorted.begin()));
-    return rank;
-}
+    std::vector<uint32_t> order, merged;  // positions of cells, ordered by text
+    size_t width = 0;                     // length of the sorted runs; 0 before the first pass
+    size_t from = 0;                      // where the pass goes on
 
-// The values of an array in list order: its elements while they have no cells, else its cells' values.
-std::vector<ScriptValue*> ValuesOf(const BuiltinObject& array) {
-    const auto* script = dynamic_cast<const ArrayObject*>(&array);
-    if (const std::vector<ScriptValue*>* elements = script ? script->Unlisted() : nullptr) return *elements;
-    std::vector<ScriptValue*> values;
-    for (PropertyCell* cell = array.FirstCell(); cell; cell = cell->Next()) values.push_back(cell->value);
-    return values;
-}
-
-// The separator follows every element, the last one too.
-ScriptValue* Join(const BuiltinObject& array, ScriptObject* arguments) {
-    ScriptValue* separator = Argument(arguments, 1);
-    const std::string between = separator ? separator->ToText() : std::string();
-    const std::vector<ScriptValue*> values = ValuesOf(array);
-    size_t length = 0;
-    for (const ScriptValue* v : values) {
-        length += TextLength(v) + between.size();
-        if (!FitsLimit(length)) return nullptr;
+    void Start() {
+        cells = CellsOf(*array);
+        started = true;
+        changes = array->cells.Changes();
+        texts.clear();
+        order.resize(cells.size());
+        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+        merged.resize(order.size());
+        width = 0;
+        from = 0;
     }
-    std::string text;
-    text.reserve(length);
-    for (const ScriptValue* v : values) {
-        if (v->IsString()) text += static_cast<const StringValue*>(v)->Text();
-        else text += v->ToText();
-        text += between;
-    }
-    return NewString(std::move(text));
-}
 
-ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* arguments) {
-    BuiltinObject* array = BuiltinOfType(receiver, kArrayType);
-    if (!array) return nullptr;
-    if (id == 1096) return Join(*array, arguments);
-    std::vector<PropertyCell*> cells = CellsOf(*array);
-    switch (id) {
-        case 1097:  // reverse
-            Relink(*array, std::vector<PropertyCell*>(cells.rbegin(), cells.rend()));
-            return nullptr;
-        default: {  // sort: the order of an exchange sort on the texts, as stored scripts expect it
-            std::vector<PropertyCell*> sorted;
-            sorted.reserve(cells.size());
-            for (size_t position : ExchangeSortOrder(TextRanks(cells))) sorted.push_back(cells[position]);
-            // Each of the n log n steps is cheap; counted as a few bytes of text work.
-            textWork += cells.size() * static_cast<size_t>(std::bit_width(cells.size())) / 16;
-            Relink(*array, sorted);
-            return nullptr;
+    bool Less(uint32_t a, uint32_t b) const { return texts[a] < texts[b]; }
+
+    // One run of the first pass, or one pair of runs of a later one.
+    void Merge() {
+        const size_t n = order.size();
+        if (width == 0) {
+            const size_t end = std::min(n, from + kRun);
+            std::sort(order.begin() + long(from), order.begin() + long(end), [&](uint32_t a, uint32_t b) { return Less(a, b); });
+            textWork += (end - from) * kTextBytesPerValue / 4;
+            from = end;
+            if (from == n) {
+                width = kRun;
+                from = 0;
+            }
+            return;
+        }
+        const size_t middle = std::min(n, from + width);
+        const size_t end = std::min(n, from + 2 * width);
+        std::merge(order.begin() + long(from), order.begin() + long(middle), order.begin() + long(middle),
+                   order.begin() + long(end), merged.begin() + long(from), [&](uint32_t a, uint32_t b) { return Less(a, b); });
+        textWork += (end - from) * kTextBytesPerValue / 4;
+        from = end;
+        if (from == n) {
+            order.swap(merged);
+            width *= 2;
+            from = 0;
         }
     }
+
+    void Reorder() {
+        std::vector<int> ranks(cells.size());
+        for (size_t i = 1; i < order.size(); ++i)
+            ranks[order[i]] = ranks[order[i - 1]] + (texts[order[i - 1]] < texts[order[i]] ? 1 : 0);
+        std::vector<PropertyCell*> sorted;
+        sorted.reserve(cells.size());
+        for (size_t position : ExchangeSortOrder(ranks)) sorted.push_back(cells[position]);
+        textWork += cells.size() * static_cast<size_t>(std::bit_width(cells.size())) * kTextBytesPerValue / 64;
+        array->cells.Reorder(sorted);
+    }
+};
+
+// join: each element's text followed by the separator (the last one too), a share of them per step.
+// Elements held without cells are read by position; cells are walked in list order, from the start
+// again when they changed between two steps (another context ran).
+class JoinWork : public NativeWork {
+public:
+    JoinWork(BuiltinObject* array, std::string separator)
+        : array(array), script(dynamic_cast<ArrayObject*>(array)), separator(std::move(separator)) {
+        Retain(array);
+    }
+    ~JoinWork() override { Release(array); }
+
+    bool Continue(int& budget, ScriptValue*& value) override {
+        const std::vector<ScriptValue*>* elements = script ? script->Unlisted() : nullptr;
+        if (!started || (elements == nullptr) != listed || (listed && array->cells.Changes() != changes)) {
+            started = true;
+            listed = elements == nullptr;
+            changes = array->cells.Changes();
+            cell = listed ? array->FirstCell() : nullptr;
+            position = 0;
+            text.clear();
+        }
+        do {
+            ScriptValue* v = listed ? (cell ? cell->value : nullptr)
+                                    : position < elements->size() ? (*elements)[position] : nullptr;
+            if (!v) {
+                value = NewString(std::move(text));
+                return true;
+            }
+            const size_t length = TextLength(v) + separator.size();
+            if (!FitsLimit(text.size() + length)) return true;
+            if (v->IsString()) text += static_cast<const StringValue*>(v)->Text();
+            else text += v->ToText();
+            text += separator;
+            textWork += length + kTextBytesPerValue / 4;
+            if (listed) cell = cell->Next();
+            else ++position;
+        } while (Charge(budget));
+        return false;
+    }
+
+private:
+    BuiltinObject* array;  // counted
+    const ArrayObject* script;
+    std::string separator;
+    bool started = false;
+    bool listed = false;
+    uint64_t changes = 0;
+    PropertyCell* cell = nullptr;
+    size_t position = 0;
+    std::string text;
+};
+
+ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* arguments, ScriptValue*& callee) {
+    BuiltinObject* array = BuiltinOfType(receiver, kArrayType);
+    if (!array) return nullptr;
+    if (id == 1096) {
+        ScriptValue* separator = Argument(arguments, 1);
+        Replace(callee, new JoinWork(array, separator ? separator->ToText() : std::string()));
+        return nullptr;
+    }
+    if (id == 1098) {
+        Replace(callee, new SortWork(array));
+        return nullptr;
+    }
+    std::vector<PropertyCell*> cells = CellsOf(*array);  // reverse
+    std::reverse(cells.begin(), cells.end());
+    array->cells.Reorder(cells);
+    return nullptr;
 }
 
 // alert, confirm, prompt and the other window methods.
@@ -410,10 +537,10 @@ ScriptValue* CallNative(EvalContext& context, EvalFrame& frame, ScriptUnit*& uni
     ScriptObject* arguments = frame.arguments;
     if (id >= 1000 && id <= 1009) return CallWindowMethod(id, frame);
     if (id >= 1017 && id <= 1021) return CallDocumentMethod(id, frame);
-    if (id >= 1026 && id <= 1046) return CallStringMethod(id, receiver, arguments);
+    if (id >= 1026 && id <= 1046) return CallStringMethod(id, receiver, arguments, frame.callee);
     if (id >= 1047 && id <= 1063) return CallMathMethod(id, arguments);
     if (id >= 1064 && id <= 1083) return CallDateMethod(id, receiver, arguments);
-    if (id >= 1096 && id <= 1098) return CallArrayMethod(id, receiver, arguments);
+    if (id >= 1096 && id <= 1098) return CallArrayMethod(id, receiver, arguments, frame.callee);
     switch (id) {
         case 1015: return ParseIntCall(arguments);
         case 1016: return ParseFloatCall(arguments);

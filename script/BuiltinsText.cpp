@@ -155,6 +155,12 @@ int LastIndexOfText(std::string_view text, std::string_view search, int from) {
     return pos == std::string_view::npos ? -1 : static_cast<int>(reversedText.size() - pos - search.size());
 }
 
+size_t NextPiece(std::string_view text, std::string_view separator, size_t start, std::string_view& piece) {
+    const size_t found = separator.empty() ? std::string_view::npos : FindText(text, separator, start);
+    piece = text.substr(start, found == std::string_view::npos ? std::string_view::npos : found - start);
+    return found == std::string_view::npos ? found : found + separator.size();
+}
+
 std::string SubstringText(std::string_view text, int a, int b) {
     const int length = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
     if (a < 0) a = 0;

@@ -38,21 +38,9 @@ int IndexOfText(std::string_view text, std::string_view search, int from);
 int LastIndexOfText(std::string_view text, std::string_view search, int from);
 // substring with its clamping and swapping of the bounds.
 std::string SubstringText(std::string_view text, int a, int b);
-// split: each piece between separators in turn, empty ones included; an empty separator gives the
-// whole text.
-template <typename Piece>
-void SplitText(std::string_view text, std::string_view separator, Piece piece) {
-    if (separator.empty()) {
-        piece(text);
-        return;
-    }
-    size_t start = 0;
-    for (size_t pos = FindText(text, separator, 0); pos != std::string_view::npos; pos = FindText(text, separator, start)) {
-        piece(text.substr(start, pos - start));
-        start = pos + separator.size();
-    }
-    piece(text.substr(start));
-}
+// split, a piece at a time: the piece from `start` up to the next separator (or the end of the text);
+// returns where the next piece starts, npos after the last one. An empty separator gives the whole text.
+size_t NextPiece(std::string_view text, std::string_view separator, size_t start, std::string_view& piece);
 // The order an exchange sort leaves (for i < j in turn: swap elements i and j when rank[j] < rank[i]),
 // as positions into ranks, found in O(n log n): ranks ascending, and elements of equal rank in the
 // order that sort's swaps leave them.

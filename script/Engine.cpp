@@ -52,6 +52,8 @@ void DestroyLibrary() {
         f = nullptr;
     }
     DrainFramePool();
+    DeferDestruction(false);
+    DestroyWaiting(0);
     DrainNumberPool();
     DrainObjectPools();
     lib.current = nullptr;

@@ -16,9 +16,7 @@ constexpr int kAwaitDetour = 101;
 // A block waiting for the value of a return statement's expression.
 constexpr int kAwaitReturn = 102;
 constexpr size_t kFramePoolLimit = 1024;
-// Text work worth one push: a slice that builds or scans strings ends after about as long as one
-// of ordinary steps (about 2 MB of text).
-constexpr size_t kBytesPerStep = 256;
+constexpr size_t kBytesPerStep = kTextBytesPerStep;
 
 std::vector<EvalFrame*> framePool;
 // Argument lists of finished calls that nobody else held, emptied and kept (counted) for the next calls.
@@ -359,7 +357,7 @@ private:
     ScriptValue* AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op);
     ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
     ScriptObject* Wrap(EvalFrame* f, ScriptValue* v);
-    ScriptObject* Locals(EvalFrame* f);
+    LocalsObject* Locals(EvalFrame* f);
     void Declare(EvalFrame* f, const std::string& name);
     bool AssignLoopName(EvalFrame* f, const std::string& name, bool first);
     void EndWith(ScriptValue* value);
@@ -722,9 +720,15 @@ int Machine::Fail(const EvalFrame* f) {
 int Machine::Run(ScriptValue*& result) {
     ctx.budget = kStepBudget;
     textWork = 0;
+    struct Deferred {  // values freed in bulk are destroyed a share of each slice at a time
+        bool before = DeferDestruction(true);
+        ~Deferred() { DeferDestruction(before); }
+    } deferred;
+    bool waiting = !DestroyWaiting(kBytesPerStep * 64);
     for (;;) {
         EvalFrame* f = Top();
-        if (!Step(f)) return Fail(Top());
+        if (!waiting && !Step(f)) return Fail(Top());
+        waiting = !DestroyWaiting(kBytesPerStep * 64);
         if (finished) {
             result = final;
             if (final && final->IsBoolean()) return final->ToBoolean() ? 7777 : 9000;
@@ -851,6 +855,18 @@ void RememberParameter(const ParseNode* definition, const ParseNode* id) {
     id->parameter = position;
 }
 
+// The slot of the locals that the identifier names, declared or not; null when its function declares
+// no such name. An identifier remembers its slot in the declared names of a definition: it only ever
+// runs with the locals of calls of that definition (its own body, or an eval run during one of them).
+ScriptValue** LocalSlot(LocalsObject* locals, const ParseNode* id) {
+    const ParseNode* definition = locals->Definition();
+    if (id->localOf != definition) {
+        id->localOf = definition;
+        id->local = locals->SlotOf(id->Name());
+    }
+    return locals->Slot(id->local);
+}
+
 inline ScriptValue** ParameterSlot(ArrayObject* arguments, const ParseNode* id, bool& named) {
     const ParseNode* definition = arguments->NamedBy();
     named = definition != nullptr;
@@ -874,8 +890,13 @@ ScriptValue* Machine::CellValue(EvalFrame* f, const ParseNode* id) {
             return nullptr;
         };
         bool answered = false;
-        if (f->locals)
-            if (ScriptValue* v = cellOf(f->locals, answered); v || answered) return v;
+        if (f->locals) {
+            if (ScriptValue** slot = LocalSlot(f->locals, id)) {
+                if (*slot) return *slot;
+            } else if (ScriptValue* v = cellOf(f->locals, answered); v || answered) {
+                return v;
+            }
+        }
         if (f->arguments) {
             bool named = false;
             if (ScriptValue** slot = ParameterSlot(f->arguments, id, named)) return *slot;
@@ -898,12 +919,20 @@ ScriptValue* Machine::CellValue(EvalFrame* f, const ParseNode* id) {
     return object->Get(std::string(name));
 }
 
-// The value of a name. A parameter of the running call that the identifier already knows (no with
-// object and no locals before the arguments) is read from its slot at once.
+// The value of a name. A local or a parameter of the running call that the identifier knows (no with
+// object, no local of other names before the arguments) is read from its slot at once.
 [[gnu::always_inline]] inline ScriptValue* Machine::Resolve(EvalFrame* f, const ParseNode* id) {
-    if (f->function && !f->locals && f->arguments && id->parameterOf && id->parameterOf == f->arguments->NamedBy() &&
-        !ctx.frames.empty() && !Top()->with)
-        if (ScriptValue** slot = f->arguments->ArgumentSlot(id->parameter)) return *slot;
+    if (f->function && !ctx.frames.empty() && !Top()->with) {
+        if (LocalsObject* locals = f->locals) {
+            if (ScriptValue** slot = LocalSlot(locals, id)) {
+                if (*slot) return *slot;
+            } else if (locals->CellCount()) {
+                return ResolveInScopes(f, id);  // names eval text declared
+            }
+        }
+        if (f->arguments && id->parameterOf && id->parameterOf == f->arguments->NamedBy())
+            if (ScriptValue** slot = f->arguments->ArgumentSlot(id->parameter)) return *slot;
+    }
     return ResolveInScopes(f, id);
 }
 
@@ -913,7 +942,7 @@ ScriptValue* Machine::ResolveInScopes(EvalFrame* f, const ParseNode* id) {
         if (ScriptValue* v = WithValue(name)) return v;
     if (f->function) {
         if (f->locals)
-            if (ScriptValue* v = f->locals->PlainGet(name)) return v;
+            if (ScriptValue* v = f->locals->LocalGet(name)) return v;
         if (f->arguments) {
             bool named = false;
             if (ScriptValue** slot = ParameterSlot(f->arguments, id, named)) return *slot;
@@ -940,13 +969,18 @@ ScriptValue* Machine::WithValue(std::string_view name) {
 }
 
 ScriptValue* Machine::AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op) {
-    if (!f->function && (ctx.frames.empty() || !Top()->with))  // nothing to ask before the global
-        if (PropertyCell* cell = GlobalCell(f->global, id)) return CombineInto(cell->value, value, op);
+    if (ctx.frames.empty() || !Top()->with) {  // nothing to ask before the locals, or the global
+        if (!f->function) {
+            if (PropertyCell* cell = GlobalCell(f->global, id)) return CombineInto(cell->value, value, op);
+        } else if (f->locals) {
+            if (ScriptValue** slot = LocalSlot(f->locals, id); slot && *slot) return CombineInto(*slot, value, op);
+        }
+    }
     const std::string name = id->Text();
     if (ScriptValue* r = FromWithObjects([&](ScriptObject* with) { return with->Put(name, value, op, false); }))
         return r;
     if (f->function) {
-        for (ScriptObject* scope : {f->locals, f->thisObject})
+        for (ScriptObject* scope : {static_cast<ScriptObject*>(f->locals), f->thisObject})
             if (scope)
                 if (ScriptValue* r = scope->Put(name, value, op, false)) return r;
         if (f->arguments) {
@@ -1150,7 +1184,7 @@ bool Machine::Call(EvalFrame* f) {
                     EvalFrame* body = Top();
                     Own(body, body->function, fn, kOwnFunction);
                     Own(body, body->thisObject, self, kOwnThis);
-                    Own(body, body->locals, new ScriptObject, kOwnLocals);
+                    Own(body, body->locals, new LocalsObject(fn), kOwnLocals);
                     Own(body, body->arguments, new ArrayObject(true), kOwnArguments);
                 }
                 Release(self);
@@ -1316,7 +1350,7 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
         f->returned = false;
         Replace(f->operand1, nullptr);
         Replace(f->operand2, nullptr);
-        ScriptObject* locals = fn->nativeId == 1023 ? Locals(f) : nullptr;  // eval shares the caller's
+        LocalsObject* locals = fn->nativeId == 1023 ? Locals(f) : nullptr;  // eval shares the caller's
         ok = Push(f, body);
         if (ok) {
             EvalFrame* b = Top();
@@ -1538,6 +1572,36 @@ bool Machine::AssignLoopName(EvalFrame* f, const std::string& name, bool first) 
     return r != nullptr;
 }
 
+// The names a for-in walks in turn. An array holding its elements without cells gives their positions,
+// so that the walk makes no cells.
+const std::vector<ScriptValue*>* UnlistedElements(ScriptObject* object) {
+    const auto* array = object->IsBuiltin() ? dynamic_cast<const ArrayObject*>(object) : nullptr;
+    return array ? array->Unlisted() : nullptr;
+}
+
+bool FirstLoopName(ScriptObject* object, std::string& name) {
+    if (const std::vector<ScriptValue*>* elements = UnlistedElements(object)) {
+        name.assign(1, '0');
+        return !elements->empty();
+    }
+    PropertyCell* cell = object->FirstCell();
+    if (cell) name = cell->name;
+    return cell != nullptr;
+}
+
+bool NextLoopName(ScriptObject* object, const std::string& last, std::string& name) {
+    if (const std::vector<ScriptValue*>* elements = UnlistedElements(object)) {
+        uint32_t position = 0;
+        if (!DigitName(last, position) || size_t(position) + 1 >= elements->size()) return false;
+        name = std::to_string(position + 1);
+        return true;
+    }
+    PropertyCell* cell = object->FindCell(last);
+    PropertyCell* following = cell ? cell->Next() : nullptr;
+    if (following) name = following->name;
+    return following != nullptr;
+}
+
 bool Machine::ForIn(EvalFrame* f) {
     const ParseNode* statement = f->node->Child(2);
     switch (f->step) {
@@ -1551,12 +1615,12 @@ bool Machine::ForIn(EvalFrame* f) {
         Replace(f->callee, state);
         state->Put("1", object, TokAssign, true);
         Replace(f->operand1, nullptr);
-        PropertyCell* cell = object->FirstCell();
-        if (!cell) {
+        std::string name;
+        if (!FirstLoopName(object, name)) {
             Finish(f, Null());
             return true;
         }
-        return AssignLoopName(f, cell->name, true);
+        return AssignLoopName(f, name, true);
     }
     case 2:
         f->step = 4;
@@ -1578,13 +1642,12 @@ bool Machine::ForIn(EvalFrame* f) {
         auto* state = static_cast<ScriptObject*>(f->callee);
         ScriptObject* object = static_cast<ScriptObject*>(state->FindCell("1")->value);
         ScriptValue* last = state->FindCell("2")->value;
-        PropertyCell* cell = object->FindCell(last->ToText());
-        PropertyCell* following = cell ? cell->Next() : nullptr;
-        if (!following) {
+        std::string name;
+        if (!NextLoopName(object, last->ToText(), name)) {
             Finish(f, last);
             return true;
         }
-        return AssignLoopName(f, following->name, false);
+        return AssignLoopName(f, name, false);
     }
     }
 }
@@ -1613,20 +1676,20 @@ bool Machine::With(EvalFrame* f) {
 
 // The locals object of the running call, made on first use: the frames of the call share it and
 // the frame of its body holds it.
-ScriptObject* Machine::Locals(EvalFrame* f) {
+LocalsObject* Machine::Locals(EvalFrame* f) {
     if (f->locals || !f->function) return f->locals;
     size_t body = ctx.frames.size();
     while (body-- > 0 && !(ctx.frames[body]->owned & kOwnFunction)) {
     }
     if (body >= ctx.frames.size()) return nullptr;
-    auto* locals = new ScriptObject;
+    auto* locals = new LocalsObject(ctx.frames[body]->function);
     Own(ctx.frames[body], ctx.frames[body]->locals, locals, kOwnLocals);
     for (size_t i = body + 1; i < ctx.frames.size(); ++i) ctx.frames[i]->locals = locals;
     return locals;
 }
 
 void Machine::Declare(EvalFrame* f, const std::string& name) {
-    if (ScriptObject* locals = Locals(f)) {
+    if (LocalsObject* locals = Locals(f)) {
         locals->Put(name, Null(), TokAssign, true);
     } else if (f->global) {
         // A name the global already answers (a cell, or a property the host serves) is left alone.
@@ -1703,6 +1766,17 @@ bool Machine::Native(EvalFrame* f) {
         Finish(f, f->operand1);
         return true;
     }
+    if (f->callee) {  // bulk work going on
+        ScriptValue* value = nullptr;
+        textTooLong = false;
+        const bool done = static_cast<NativeWork*>(f->callee)->Continue(ctx.budget, value);
+        if (textTooLong) {  // the call fails: it would have built a string past the limit
+            Pop();
+            return false;
+        }
+        if (done) Finish(f, value);
+        return true;
+    }
     ScriptUnit* unit = nullptr;
     textTooLong = false;
     ScriptValue* v = CallNative(ctx, *f, unit);
@@ -1711,6 +1785,7 @@ bool Machine::Native(EvalFrame* f) {
         Pop();
         return false;
     }
+    if (f->callee) return Native(f);
     if (!unit) {
         Finish(f, v);
         return true;
@@ -1803,7 +1878,8 @@ EvalContext* NewContext(ScriptObject* global, ScriptUnit* unit, FunctionObject* 
     ctx->unit = unit;
     EvalFrame* f = AllocFrame();
     f->function = nullptr;
-    f->locals = f->with = nullptr;
+    f->locals = nullptr;
+    f->with = nullptr;
     f->arguments = nullptr;
     f->node = node;
     f->referenceMode = false;

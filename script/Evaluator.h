@@ -12,7 +12,7 @@ namespace qvn {
 struct EvalFrame {
     FunctionObject* function = nullptr;  // the function whose body runs; null at top level
     ScriptObject* thisObject = nullptr;  // null stands for the global object
-    ScriptObject* locals = nullptr;
+    LocalsObject* locals = nullptr;
     ArrayObject* arguments = nullptr;    // positional
     ArrayObject* building = nullptr;     // arguments being collected for a call
     ScriptObject* with = nullptr;

@@ -11,10 +11,22 @@ struct EvalContext;
 struct EvalFrame;
 struct ScriptUnit;
 
+// Bulk work of a native call that goes on over several steps, and slices, of its frame: the frame keeps
+// it (as its callee) and hands each step the machine's budget.
+class NativeWork : public ScriptValue {
+public:
+    std::string ToText() const override { return "object"; }
+    const char* TypeOfName() const override { return "object"; }
+    // Does a share of the work (always some) and charges it to the budget, stopping once that is used
+    // up; true when the work is done, with the call's value (possibly null) in value.
+    virtual bool Continue(int& budget, ScriptValue*& value) = 0;
+};
+
 // Runs native method frame.function->nativeId (1000..1117) for the frame evaluating the native marker:
 // receiver frame.thisObject, arguments frame.arguments (argument n is the n-th cell, 1-based).
 // Returns a value or null; eval may instead set unitToRun to a parsed unit of mode 1, which the
-// evaluator runs with the caller's locals and arguments.
+// evaluator runs with the caller's locals and arguments. Bulk work (split, sort, reverse) is instead
+// left as a NativeWork in frame.callee.
 ScriptValue* CallNative(EvalContext& context, EvalFrame& frame, ScriptUnit*& unitToRun);
 
 // The prototype of Object (2), String (3), Number (4), Math (7) or Date (8); JS_Init asks for each.

@@ -4,6 +4,7 @@
 #include "NameTable.h"
 #include "Parser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qvn {
@@ -203,6 +204,7 @@ void CellList::Unlink(ListElement* e) {
 }
 
 void CellList::DeleteAll() {
+    ++changes;
     if (remembered) ++layout;
     ListHead::DeleteAll();
     delete index;
@@ -212,6 +214,7 @@ void CellList::DeleteAll() {
 
 void CellList::Added(ListElement* e) {
     ++size;
+    ++changes;
     if (!index) return;
     auto* cell = static_cast<PropertyCell*>(e);
     Entry& entry = (*index)[cell->name];
@@ -220,11 +223,26 @@ void CellList::Added(ListElement* e) {
 
 void CellList::Removed(ListElement* e) {
     --size;
+    ++changes;
     if (!index) return;
     auto it = index->find(static_cast<PropertyCell*>(e)->name);
     if (it == index->end()) return;
     if (--it->second.count == 0) index->erase(it);
     else if (it->second.count == 1) it->second.cell = nullptr;  // found again by a scan
+}
+
+void CellList::Reorder(const std::vector<PropertyCell*>& order) {
+    ListElement* previous = nullptr;
+    for (PropertyCell* cell : order) {
+        cell->prev = previous;
+        if (previous) previous->next = cell;
+        previous = cell;
+    }
+    first = order.empty() ? nullptr : order.front();
+    last = previous;
+    if (last) last->next = nullptr;
+    ++changes;
+    if (remembered) ++layout;
 }
 
 PropertyCell* CellList::Find(std::string_view name) const {
@@ -566,10 +584,6 @@ void ArrayObject::Append(ScriptValue* value) {
     CombineInto(values.back(), value, TokAssign);
 }
 
-void ArrayObject::Reserve(size_t count) {
-    if (unlisted) values.reserve(values.size() + count);
-}
-
 void ArrayObject::AppendNamed(std::string_view name, ScriptValue* value) {
     auto* cell = new PropertyCell(std::string(name));
     cells.Append(cell);
@@ -635,9 +649,82 @@ bool FunctionObject::ParameterNameOf(const ParseNode* definition, int n, std::st
     return true;
 }
 
+const std::vector<std::string_view>& FunctionObject::DeclaredNames() const {
+    if (declaredKnown) return declared;
+    declaredKnown = true;
+    const ParseNode* body = Body();
+    if (!body || !definition) return declared;
+    const auto add = [this](const ParseNode* id) {
+        if (!id || id->token != TokIdent || ScriptObject::CommonMethod(id->Name())) return;
+        if (std::find(declared.begin(), declared.end(), id->Name()) == declared.end()) declared.push_back(id->Name());
+    };
+    std::vector<const ParseNode*> pending{body};
+    while (!pending.empty()) {
+        const ParseNode* n = pending.back();
+        pending.pop_back();
+        if (n->token == TokVar) {
+            const ParseNode* c = n->First();
+            for (const ParseNode* item = c && c->token == NodeList ? c->First() : c; item;
+                 item = c->token == NodeList ? item->Next() : nullptr)
+                add(item->token == TokAssign ? item->First() : item);
+        } else if (n->token == NodeForIn) {
+            add(n->First());
+        }
+        // the names in source order: children pushed last first
+        std::vector<const ParseNode*> children;
+        for (const ParseNode* c = n->First(); c; c = c->Next())
+            if (c->token != TokFunction) children.push_back(c);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return declared;
+}
+
 ScriptObject* FunctionObject::Prototype() const {
     if (nativeId >= kFirstConstructor) return PrototypeOf(nativeId - kFirstConstructor);
     return prototype;
+}
+
+LocalsObject::LocalsObject(FunctionObject* function) : function(function) {
+    Retain(function);
+    if (function) slots.assign(function->DeclaredNames().size(), nullptr);
+}
+
+LocalsObject::~LocalsObject() {
+    for (ScriptValue* v : slots) Release(v);
+    Release(function);
+}
+
+int LocalsObject::SlotOf(std::string_view name) const {
+    if (!function) return -1;
+    const std::vector<std::string_view>& names = function->DeclaredNames();
+    for (size_t k = 0; k < names.size() && k < slots.size(); ++k)
+        if (names[k] == name) return int(k);
+    return -1;
+}
+
+ScriptValue* LocalsObject::LocalGet(std::string_view name) {
+    const int k = SlotOf(name);
+    if (k < 0) return PlainGet(name);
+    return slots[size_t(k)];  // a declared name is no common method
+}
+
+ScriptValue* LocalsObject::Get(const std::string& name) {
+    const int k = SlotOf(name);
+    if (k < 0) return ScriptObject::Get(name);
+    if (slots[size_t(k)]) return slots[size_t(k)];
+    const int id = LookupNameId(name.data(), name.size());
+    return id >= 0 ? GetByNameId(id) : nullptr;
+}
+
+ScriptValue* LocalsObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {
+    const int k = SlotOf(name);
+    if (k < 0) return ScriptObject::Put(name, value, op, create);
+    ScriptValue*& slot = slots[size_t(k)];
+    if (!slot) {
+        if (!create) return nullptr;
+        slot = Null();  // as a new cell holds
+    }
+    return CombineInto(slot, value, op);
 }
 
 const ParseNode* NativeFunction::Body() const { return nativeId < kFirstConstructor ? MarkerNode() : nullptr; }

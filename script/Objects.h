@@ -49,6 +49,10 @@ public:
     void DeleteAll();
     size_t Count() const { return size; }
     PropertyCell* Find(std::string_view name) const;  // the first cell of that name
+    // Puts the same cells in this order: the index by name stays as it is (it only keeps a cell whose
+    // name no other cell has).
+    void Reorder(const std::vector<PropertyCell*>& order);
+    uint64_t Changes() const { return changes; }  // grows with every change of the cells or their order
     // Lookups may remember a cell of this list from now on: every later change of which cell is
     // the first of a name (a cell removed or inserted before others, the list emptied) changes layout.
     void Remembered() { remembered = true; }
@@ -61,6 +65,7 @@ private:
     };
     static constexpr size_t kIndexFrom = 16;
     size_t size = 0;
+    uint64_t changes = 0;
     bool remembered = false;
     struct NameHash {
         using is_transparent = void;
@@ -173,7 +178,6 @@ public:
     // Put of the name k in decimal, for k below 10^9.
     ScriptValue* PutElement(uint32_t k, ScriptValue* value, TokenCode op, bool create);
     void Append(ScriptValue* value);                          // under the next index
-    void Reserve(size_t count);  // room for count more elements appended in order
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name
     // The elements in list order while they have no cells; null once they have.
     const std::vector<ScriptValue*>* Unlisted() const { return unlisted && !positional ? &values : nullptr; }
@@ -244,6 +248,9 @@ public:
     ScriptObject* Prototype() const;  // constructors: the prototype table entry of their TypeId
     bool Released() const;
     // ParameterName(1) answers: the function names parameters (looked up once).
+    // The names its body declares (var, for-in variables) in the order first met: the slots of its
+    // locals. eval, assign, valueOf and toString stay out (every object answers them).
+    const std::vector<std::string_view>& DeclaredNames() const;
     bool NamesParameters() const {
         if (namesParameters < 0) {
             std::string_view first;
@@ -254,6 +261,30 @@ public:
 
 private:
     mutable int8_t namesParameters = -1;
+    mutable bool declaredKnown = false;
+    mutable std::vector<std::string_view> declared;  // the names live in the parse tree
+};
+
+// The locals of one call of a function: the names it declares in slots by position (null until the
+// declaration runs), other names (declared by eval text) in cells.
+class LocalsObject : public ScriptObject {
+public:
+    explicit LocalsObject(FunctionObject* function);  // null: no slots
+    ~LocalsObject() override;
+
+    ScriptValue* Get(const std::string& name) override;
+    ScriptValue* Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) override;
+
+    const ParseNode* Definition() const { return function ? function->definition : nullptr; }
+    int SlotOf(std::string_view name) const;  // -1 when the function declares no such name
+    // Slot k, null while undeclared; null also when k is past the slots.
+    ScriptValue** Slot(int k) { return k >= 0 && size_t(k) < slots.size() ? &slots[size_t(k)] : nullptr; }
+    // PlainGet with the slots in place of own cells.
+    ScriptValue* LocalGet(std::string_view name);
+
+private:
+    FunctionObject* function;  // counted: its declared names are the slots' names
+    std::vector<ScriptValue*> slots;  // counted
 };
 
 inline void ArrayObject::ClearArguments() {

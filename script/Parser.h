@@ -38,6 +38,10 @@ struct ParseNode : ListElement {
     // for arguments that answer by position (ArrayObject::NamedBy).
     mutable const ParseNode* parameterOf = nullptr;
     mutable int32_t parameter = -1;
+    // Identifiers: the slot of the name among the names localOf's body declares (-1: none), for the
+    // locals of calls of it (LocalsObject).
+    mutable const ParseNode* localOf = nullptr;
+    mutable int32_t local = -1;
 
     ParseNode* First() const { return static_cast<ParseNode*>(children.first); }
     ParseNode* Last() const { return static_cast<ParseNode*>(children.last); }

@@ -140,25 +140,40 @@ struct ConstantNumber : ImmortalValue<NumberValue> {
 
 // Destroying a value releases what it holds, which may destroy more: a long chain of objects would
 // recurse that deep. Values released during a destruction wait in a list and are destroyed in turn.
+// During an evaluation a destruction stops after its share of a slice (see DestroyWaiting).
 namespace {
 
 bool destroying = false;
+bool deferring = false;
 std::vector<ScriptValue*> pending;
 
-// Out of line, so that FreeValue stays a few instructions for numbers and strings.
-[[gnu::noinline]] void DestroyInTurn(ScriptValue* v) {
-    pending.push_back(v);
+// Destroys waiting values until the list is empty or, while deferring, textWork reaches `until`.
+void DestroyUntil(size_t until) {
     if (destroying) return;
     destroying = true;
-    while (!pending.empty()) {
+    while (!pending.empty() && !(deferring && textWork >= until)) {
         ScriptValue* next = pending.back();
         pending.pop_back();
         delete next;
+        textWork += kTextBytesPerValue;
     }
     destroying = false;
 }
 
+// Out of line, so that FreeValue stays a few instructions for numbers and strings.
+[[gnu::noinline]] void DestroyInTurn(ScriptValue* v) {
+    pending.push_back(v);
+    DestroyUntil(textWork + kTextBytesPerStep * 64);
+}
+
 }  // namespace
+
+bool DeferDestruction(bool defer) { return std::exchange(deferring, defer); }
+
+bool DestroyWaiting(size_t bytes) {
+    DestroyUntil(textWork + bytes);
+    return pending.empty();
+}
 
 void FreeValue(ScriptValue* v) {
     if (v->number && pooledNumbers < kNumberPoolSize) numberPool[pooledNumbers++] = static_cast<NumberValue*>(v);

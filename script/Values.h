@@ -44,6 +44,11 @@ constexpr size_t kMaxStringLength = size_t(1) << 24;
 // Bytes of text built, copied or scanned since the evaluator last charged them to its step budget:
 // long string work ends a slice as ordinary steps do.
 extern size_t textWork;
+// Text work worth one push: a slice that builds or scans strings ends after about as long as one
+// of ordinary steps (about 2 MB of text).
+constexpr size_t kTextBytesPerStep = 256;
+// Work of other kinds, counted as text work: destroying a value, making an element or a piece.
+constexpr size_t kTextBytesPerValue = 64;
 // Set when an operation would have passed kMaxStringLength (checked before building anything); the
 // evaluator turns it into a run-time error.
 extern bool textTooLong;
@@ -187,6 +192,11 @@ inline void Replace(ScriptValue*& slot, ScriptValue* v) {
     Release(old);
 }
 void Discard(ScriptValue* v);  // destroys a value that nobody holds
+// While an evaluation runs (deferred), a destruction of many values stops after a share of the slice and
+// the rest waits. DestroyWaiting goes on with about `bytes` of text work worth of them, or with all of
+// them when not deferred; true when none waits.
+bool DeferDestruction(bool defer);  // returns the setting before
+bool DestroyWaiting(size_t bytes);
 
 // Makers. Fresh values have count 0.
 // Freed numbers kept for reuse (FreeValue fills it, NewNumber takes from it).

@@ -115,7 +115,7 @@ TEST(Budget, StringWorkUsesUpTheBudget) {
         int code = JS_SUSPENDED;
         for (int i = 0; i < 100 && GlobalNumber(host, "n") < 1 && code == JS_SUSPENDED; ++i)
             code = JS_Evaluate(context, &text);  // until the loop runs
-        for (int slice = 0; slice < 4 && code == JS_SUSPENDED; ++slice) {
+        for (int slice = 0; slice < 12 && code == JS_SUSPENDED; ++slice) {
             const long before = GlobalNumber(host, "n");
             code = JS_Evaluate(context, &text);
             const long rounds = GlobalNumber(host, "n") - before;
@@ -162,4 +162,30 @@ TEST(Budget, StringsUpToTheLimitAreBuilt) {
     const RunResult r = host.Run(Doubled("x", 23) + "a = new Array(2); a[0] = s; a[1] = s; t = a.join(''); t.length");
     EXPECT_EQ(r.code, JS_DONE);
     EXPECT_EQ(r.text, "16777216");
+}
+
+// Built-ins that do bulk work charge it as they go and go on in the next slice: one call spans several
+// slices and gives the same value as at once.
+TEST(Budget, BulkBuiltinsGoOnInTheNextSlice) {
+    TestHost host;
+    const std::string setup = Doubled(",", 17) + "k = '-'; for (i = 0; i < 12; i++) k += k; "
+                              "a = new Array(); for (i = 0; i < 50000; i++) a[i] = '' + (i * 7919) % 50000; "
+                              "b = new Array(); for (i = 0; i < 2000; i++) b[i] = i; "
+                              "h = null; for (i = 0; i < 100000; i++) { c = new Array(); c[0] = h; h = c } c = null";
+    ASSERT_EQ(host.Run(setup).code, JS_DONE);
+    struct Case {
+        const char* script;
+        const char* text;
+    };
+    for (const Case& c : {
+             Case{"p = s.split(','); p.length", "131073"},
+             Case{"t = b.join(k); t.length", "8198890"},
+             Case{"a.sort(); a.join(',').substring(0, 20)", "0,1,10,100,1000,1000"},
+             Case{"h = null; 1", "1"},
+         }) {
+        const RunResult r = host.Run(c.script);
+        EXPECT_EQ(r.code, JS_DONE) << c.script;
+        EXPECT_EQ(r.text, c.text) << c.script;
+        EXPECT_GT(r.calls, 2) << c.script;
+    }
 }

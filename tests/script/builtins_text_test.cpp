@@ -12,6 +12,16 @@
 namespace qvn {
 namespace {
 
+std::vector<std::string> Pieces(std::string_view text, std::string_view separator) {
+    std::vector<std::string> pieces;
+    std::string_view piece;
+    for (size_t start = 0; start != std::string_view::npos;) {
+        start = NextPiece(text, separator, start, piece);
+        pieces.emplace_back(piece);
+    }
+    return pieces;
+}
+
 TEST(BuiltinsText, ClampedAtoi) {
     EXPECT_EQ(ClampedAtoi("  42abc"), 42);
     EXPECT_EQ(ClampedAtoi("-17"), -17);
@@ -95,8 +105,7 @@ TEST(BuiltinsText, SearchesAgreeWithAPlainSearch) {
         const size_t last = from > 0 ? text.rfind(search, size_t(from) - 1) : std::string::npos;
         EXPECT_EQ(LastIndexOfText(text, search, from), last == std::string::npos ? -1 : int(last))
             << text << " " << search << " " << from;
-        std::vector<std::string> pieces;
-        SplitText(text, search, [&](std::string_view piece) { pieces.emplace_back(piece); });
+        const std::vector<std::string> pieces = Pieces(text, search);
         std::string joined;
         for (size_t i = 0; i < pieces.size(); ++i) joined += (i ? search : "") + pieces[i];
         EXPECT_EQ(joined, text);
@@ -137,9 +146,7 @@ TEST(BuiltinsText, Split) {
         {"", "", {""}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> pieces;
-        SplitText(c.text, c.separator, [&](std::string_view piece) { pieces.emplace_back(piece); });
-        EXPECT_EQ(pieces, c.pieces) << c.text << " by " << c.separator;
+        EXPECT_EQ(Pieces(c.text, c.separator), c.pieces) << c.text << " by " << c.separator;
     }
 }
 

@@ -121,6 +121,26 @@ TEST(Evaluator, Scopes) {
     });
 }
 
+// Locals in their slots: a declared name is local only once its var has run, each call has its own,
+// with objects come first, and eval text reads, writes and declares beside them.
+TEST(Evaluator, LocalsOfCalls) {
+    ExpectCases({
+        {"function f() { x = 5; var x; return x } typeof f() + x", 1789, "null5"},
+        {"function f() { var x = 1; x += 2; x++; return x } f()", 1789, "4"},
+        {"function f(n) { var k = n * 2; if (n > 0) f(n - 1); return k } f(3)", 1789, "6"},
+        {"function f(o) { for (k in o) ; return k } o = new Object; o.p = 1; f(o) + typeof k", 1789, "pnull"},
+        {"function f(o) { for (var k in o) ; return k } o = new Object; o.q = 1; f(o)", 1789, "q"},
+        {"function f() { var v = 1; with (o) { r = v; v = 5 } return r + v } o = new Object; o.v = 2; f() + o.v",
+         1789, "8"},
+        {"function f() { var a = 1; eval('a = a + 1; var b = a * 10'); return a + b } f()", 1789, "22"},
+        {"function f() { var a = 3; return eval('a') } f()", 1789, "3"},
+        {"function f(a) { var a; return a } f(4)", 1789, nullptr},
+        {"function f(a) { return a; var a } f(4)", 1789, "4"},
+        {"function f() { var eval = 1; return eval } f()", 1789, "1"},
+        {"function f() { var s = ''; for (var i = 0; i < 3; i++) s += i; return s } f()", 1789, "012"},
+    });
+}
+
 // A call's arguments answer their parameter names; what reads them by position (the function's
 // arguments, eval, a host) sees the same values, before and after a parameter is assigned.
 TEST(Evaluator, ArgumentsAnswerTheirParameterNames) {
