@@ -267,17 +267,57 @@ std::vector<PropertyCell*> CellsOf(const ScriptObject& array) {
     return cells;
 }
 
+// Bulk work on an array. Elements held without cells get theirs a share per step first (CellsMade),
+// where the work needs cells.
+class ArrayWork : public NativeWork {
+public:
+    explicit ArrayWork(BuiltinObject* array) : array(array) { Retain(array); }
+    ~ArrayWork() override {
+        for (PropertyCell* cell : made) delete cell;
+        Release(array);
+    }
+
+protected:
+    BuiltinObject* array;  // counted
+
+    bool CellsMade(int& budget) {
+        const auto* script = dynamic_cast<const ArrayObject*>(array);
+        while (script && !script->MakeCells(made)) {
+            textWork += kTextBytesPerValue;
+            if (!Charge(budget)) return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<PropertyCell*> made;
+};
+
+// reverse: the cells in reverse list order, their names kept.
+class ReverseWork : public ArrayWork {
+public:
+    using ArrayWork::ArrayWork;
+    bool Continue(int& budget, ScriptValue*& value) override {
+        value = nullptr;
+        if (!CellsMade(budget)) return false;
+        std::vector<PropertyCell*> cells = CellsOf(*array);
+        std::reverse(cells.begin(), cells.end());
+        array->cells.Reorder(cells);
+        return true;
+    }
+};
+
 // sort: the order of an exchange sort on the cells' texts (as stored scripts expect it), found in
 // O(n log n) over several steps: the texts are read, sorted by a merge sort in passes, ranked, and the
 // cells put in the order of the exchange sort of the ranks. The cells keep their names. When the
 // array's cells changed between two steps (another context ran), the sort starts again.
-class SortWork : public NativeWork {
+class SortWork : public ArrayWork {
 public:
-    explicit SortWork(BuiltinObject* array) : array(array) { Retain(array); }
-    ~SortWork() override { Release(array); }
+    using ArrayWork::ArrayWork;
 
     bool Continue(int& budget, ScriptValue*& value) override {
         value = nullptr;
+        if (!CellsMade(budget)) return false;
         if (!started || array->cells.Changes() != changes) Start();
         do {
             if (texts.size() < cells.size()) {  // the texts, in cell order
@@ -297,7 +337,6 @@ public:
 private:
     static constexpr size_t kRun = 16;  // the first pass sorts runs of this many by insertion
 
-    BuiltinObject* array;  // counted
     bool started = false;
     uint64_t changes = 0;  // of the array's cells when the sort started
     std::vector<PropertyCell*> cells;
@@ -362,13 +401,10 @@ private:
 // join: each element's text followed by the separator (the last one too), a share of them per step.
 // Elements held without cells are read by position; cells are walked in list order, from the start
 // again when they changed between two steps (another context ran).
-class JoinWork : public NativeWork {
+class JoinWork : public ArrayWork {
 public:
     JoinWork(BuiltinObject* array, std::string separator)
-        : array(array), script(dynamic_cast<ArrayObject*>(array)), separator(std::move(separator)) {
-        Retain(array);
-    }
-    ~JoinWork() override { Release(array); }
+        : ArrayWork(array), script(dynamic_cast<ArrayObject*>(array)), separator(std::move(separator)) {}
 
     bool Continue(int& budget, ScriptValue*& value) override {
         const std::vector<ScriptValue*>* elements = script ? script->Unlisted() : nullptr;
@@ -400,7 +436,6 @@ public:
     }
 
 private:
-    BuiltinObject* array;  // counted
     const ArrayObject* script;
     std::string separator;
     bool started = false;
@@ -423,9 +458,7 @@ ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* argume
         Replace(callee, new SortWork(array));
         return nullptr;
     }
-    std::vector<PropertyCell*> cells = CellsOf(*array);  // reverse
-    std::reverse(cells.begin(), cells.end());
-    array->cells.Reorder(cells);
+    Replace(callee, new ReverseWork(array));  // reverse
     return nullptr;
 }
 
@@ -463,16 +496,59 @@ ScriptValue* CallHostObjectMethod(int id, EvalContext& context, EvalFrame& frame
     return answer ? HostValue(answer->answer) : nullptr;
 }
 
-// eval: a parsed unit for the evaluator to run with the caller's locals, or no value.
-ScriptValue* Eval(ScriptObject* arguments, ScriptUnit*& unitToRun) {
+// eval: the text parsed into a unit of its own, a chunk per step, for the evaluator to run with the
+// caller's locals; no value when it does not parse.
+class EvalWork : public NativeWork {
+public:
+    EvalWork(ScriptUnit* unit, StringValue* source) : unit(unit), source(source) {
+        RetainUnit(unit);
+        Retain(source);
+    }
+    ~EvalWork() override {
+        ReleaseUnit(unit);
+        Release(source);
+    }
+
+    bool Continue(int& budget, ScriptValue*& value) override {
+        value = nullptr;
+        const std::string& text = source->Text();
+        do {
+            const char* begin = text.data() + parsed;
+            const char* cursor = begin;
+            const size_t chunk = std::min(text.size() - parsed, size);
+            const bool last = chunk == text.size() - parsed;
+            const int code = ParseChunk(unit, &cursor, begin + chunk, !last);
+            parsed += static_cast<size_t>(cursor - begin);
+            textWork += chunk * kParseCost;
+            if (last || code != 700) {
+                ok = last && code == 1111;
+                return true;
+            }
+            if (cursor == begin) size *= 2;  // a token longer than the chunk
+        } while (Charge(budget));
+        return false;
+    }
+
+    ScriptUnit* Unit() const override { return ok ? unit : nullptr; }
+
+private:
+    static constexpr size_t kParseCost = 16;  // parsing makes a node every few bytes: it counts as text work this many times over
+    ScriptUnit* unit;      // counted
+    StringValue* source;   // counted
+    size_t parsed = 0;
+    size_t size = 4096;    // of the next chunk
+    bool ok = false;
+};
+
+ScriptValue* Eval(ScriptObject* arguments, ScriptValue*& callee) {
     ScriptValue* source = Argument(arguments, 1);
     if (!source) return nullptr;
     if (FunctionObject* function = source->IsFunction() ? source->AsFunction() : nullptr; function && function->nativeId)
         return NewString("function");
     ScriptUnit* unit = NewUnit(1, nullptr);
     if (!unit) return nullptr;
-    if (ParseText(unit, source->ToText()) == 1111) unitToRun = unit;
-    else ReleaseUnit(unit);
+    auto* text = const_cast<StringValue*>(StringReceiver(source));
+    Replace(callee, new EvalWork(unit, text ? text : NewString(source->ToText())));
     return nullptr;
 }
 
@@ -531,7 +607,7 @@ BuiltinObject* CreatePrototype(int typeId) {
     }
 }
 
-ScriptValue* CallNative(EvalContext& context, EvalFrame& frame, ScriptUnit*& unitToRun) {
+ScriptValue* CallNative(EvalContext& context, EvalFrame& frame) {
     const int id = frame.function ? frame.function->nativeId : 0;
     ScriptValue* receiver = frame.thisObject;
     ScriptObject* arguments = frame.arguments;
@@ -545,7 +621,7 @@ ScriptValue* CallNative(EvalContext& context, EvalFrame& frame, ScriptUnit*& uni
         case 1015: return ParseIntCall(arguments);
         case 1016: return ParseFloatCall(arguments);
         case 1022: return Assign(receiver, arguments);
-        case 1023: return Eval(arguments, unitToRun);
+        case 1023: return Eval(arguments, frame.callee);
         case 1024: return receiver ? NewString(receiver->ToText()) : nullptr;
         case 1084: case 1085: case 1089: case 1090: case 1091: case 1093:
         case 1102: case 1103: case 1107: case 1108: case 1109:

@@ -1766,26 +1766,17 @@ bool Machine::Native(EvalFrame* f) {
         Finish(f, f->operand1);
         return true;
     }
-    if (f->callee) {  // bulk work going on
-        ScriptValue* value = nullptr;
-        textTooLong = false;
-        const bool done = static_cast<NativeWork*>(f->callee)->Continue(ctx.budget, value);
-        if (textTooLong) {  // the call fails: it would have built a string past the limit
-            Pop();
-            return false;
-        }
-        if (done) Finish(f, value);
-        return true;
-    }
-    ScriptUnit* unit = nullptr;
     textTooLong = false;
-    ScriptValue* v = CallNative(ctx, *f, unit);
+    ScriptValue* v = f->callee ? nullptr : CallNative(ctx, *f);
+    bool done = !f->callee;
+    if (!done && !textTooLong) done = static_cast<NativeWork*>(f->callee)->Continue(ctx.budget, v);  // bulk work
     if (textTooLong) {  // the call fails: it would have built a string past the limit
         Discard(v);
         Pop();
         return false;
     }
-    if (f->callee) return Native(f);
+    if (!done) return true;  // goes on at the next step
+    ScriptUnit* unit = f->callee ? static_cast<NativeWork*>(f->callee)->Unit() : nullptr;
     if (!unit) {
         Finish(f, v);
         return true;

@@ -20,14 +20,16 @@ public:
     // Does a share of the work (always some) and charges it to the budget, stopping once that is used
     // up; true when the work is done, with the call's value (possibly null) in value.
     virtual bool Continue(int& budget, ScriptValue*& value) = 0;
+    // Once done: a unit for the evaluator to run with the caller's locals and arguments (eval), whose
+    // last value becomes the call's value; else null.
+    virtual ScriptUnit* Unit() const { return nullptr; }
 };
 
 // Runs native method frame.function->nativeId (1000..1117) for the frame evaluating the native marker:
 // receiver frame.thisObject, arguments frame.arguments (argument n is the n-th cell, 1-based).
-// Returns a value or null; eval may instead set unitToRun to a parsed unit of mode 1, which the
-// evaluator runs with the caller's locals and arguments. Bulk work (split, sort, reverse) is instead
+// Returns a value or null. Bulk work (split, join, sort, reverse, and the parse of eval text) is instead
 // left as a NativeWork in frame.callee.
-ScriptValue* CallNative(EvalContext& context, EvalFrame& frame, ScriptUnit*& unitToRun);
+ScriptValue* CallNative(EvalContext& context, EvalFrame& frame);
 
 // The prototype of Object (2), String (3), Number (4), Math (7) or Date (8); JS_Init asks for each.
 BuiltinObject* CreatePrototype(int typeId);

@@ -453,19 +453,36 @@ ArrayObject::~ArrayObject() {
 }
 
 void ArrayObject::ListElements() const {
+    std::vector<PropertyCell*> none;
+    ListElements(none);
+}
+
+void ArrayObject::ListElements(std::vector<PropertyCell*>& made) const {
     auto* self = const_cast<ArrayObject*>(this);
     unlisted = false;
     if (!positional) dense.reserve(values.size());
     for (size_t k = 0; k < values.size(); ++k) {
         std::string_view parameter;
         if (positional && !FunctionObject::ParameterNameOf(parameters, int(k + 1), parameter)) parameter = {};
-        auto* cell = new PropertyCell(positional ? std::string(parameter) : std::to_string(k));
+        auto* cell = k < made.size() ? made[k] : new PropertyCell(positional ? std::string(parameter) : std::to_string(k));
         cell->value = values[k];  // the element's count goes to its cell
         self->cells.Append(cell);
         if (!positional) dense.push_back(cell);
     }
+    for (size_t k = values.size(); k < made.size(); ++k) delete made[k];
+    made.clear();
     values.clear();
     values.shrink_to_fit();
+}
+
+bool ArrayObject::MakeCells(std::vector<PropertyCell*>& made) const {
+    if (!Unlisted()) return true;
+    if (made.size() < values.size()) {
+        made.push_back(new PropertyCell(std::to_string(made.size())));
+        return false;
+    }
+    ListElements(made);
+    return true;
 }
 
 bool ArrayObject::IsUnlistedElement(std::string_view name) const {

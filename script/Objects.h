@@ -181,6 +181,10 @@ public:
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name
     // The elements in list order while they have no cells; null once they have.
     const std::vector<ScriptValue*>* Unlisted() const { return unlisted && !positional ? &values : nullptr; }
+    // Gives the elements their cells a piece of work at a time, for bulk work that goes on over several
+    // slices: makes the next cell (named by its position) into `made`, or, once there is one for each
+    // element, gives them to the elements; true then, and when the elements have cells already.
+    bool MakeCells(std::vector<PropertyCell*>& made) const;
 
     // Argument lists: the arguments of a call of fn are held without cells when fn names parameters.
     void NameArguments(FunctionObject* fn);
@@ -199,6 +203,7 @@ public:
 protected:
     void ListElements() const override;
     bool IsUnlistedElement(std::string_view name) const override;
+    void ListElements(std::vector<PropertyCell*>& made) const;  // with the cells made beforehand
 
 private:
     mutable std::vector<ScriptValue*> values;  // counted; elements 0..n-1 while unlisted

@@ -21,7 +21,9 @@
  *
  * Slices: JS_Evaluate runs a bounded slice of work (8000 steps; long string work counts by its bytes)
  * and returns JS_SUSPENDED when the slice is used up: call it again to go on. Every loop, however
- * empty, and every string built past 16 MiB (a run-time error) keep a slice bounded.
+ * empty, and every string built past 16 MiB (a run-time error) keep a slice bounded. split, join, sort
+ * and reverse count their elements and pieces and go on in the next slice; values freed in bulk are
+ * destroyed a share of each slice at a time (the rest when the library is destroyed).
  *
  * Calls from inside a callback:
  * - JS_Evaluate of the context that is running returns JS_SUSPENDED without doing anything; another

@@ -171,6 +171,7 @@ TEST(Budget, BulkBuiltinsGoOnInTheNextSlice) {
     const std::string setup = Doubled(",", 17) + "k = '-'; for (i = 0; i < 12; i++) k += k; "
                               "a = new Array(); for (i = 0; i < 50000; i++) a[i] = '' + (i * 7919) % 50000; "
                               "b = new Array(); for (i = 0; i < 2000; i++) b[i] = i; "
+                              "e = new Array(); for (i = 0; i < 100000; i++) e[i] = i; "
                               "h = null; for (i = 0; i < 100000; i++) { c = new Array(); c[0] = h; h = c } c = null";
     ASSERT_EQ(host.Run(setup).code, JS_DONE);
     struct Case {
@@ -181,6 +182,7 @@ TEST(Budget, BulkBuiltinsGoOnInTheNextSlice) {
              Case{"p = s.split(','); p.length", "131073"},
              Case{"t = b.join(k); t.length", "8198890"},
              Case{"a.sort(); a.join(',').substring(0, 20)", "0,1,10,100,1000,1000"},
+             Case{"e.reverse(); e.join(',').substring(0, 12)", "99999,99998,"},
              Case{"h = null; 1", "1"},
          }) {
         const RunResult r = host.Run(c.script);
