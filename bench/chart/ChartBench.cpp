@@ -1,8 +1,10 @@
-#include "Kurve32.h"
+#include "ChartPainter.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -11,47 +13,62 @@ namespace {
 
 constexpr int Width = 1200;
 constexpr int Height = 800;
+constexpr int Curves = ChartModel::MaxBands;
 
-// 70 curves, every one shown as a one-pixel polyline, and a full ring of samples one second
-// apart; the live view shows all 3000, so nothing is thinned. Smooth curves wander slowly with a
-// little noise, as measured power does; noisy ones jump over most of the band at every sample.
+// The eleven curves a chart draws, each a one-pixel polyline, over a full ring of samples one
+// second apart; the live view shows all 3000 (about 2.6 samples per pixel column). Smooth curves
+// wander slowly with a little noise, as measured power does; noisy ones jump over much of the
+// band at every sample.
 struct FullChart
 {
-    TKurve32 chart;
+    ChartModel model;
+    ChartGeometry geometry;
 
     explicit FullChart(double noise)
     {
-        chart.resize(Width, Height);
-        chart.SetLnColor(Qt::white);
-        chart.SetMaxKurven(TKurve32::MaxCurveCount);
-        for (int i = 0; i < TKurve32::MaxCurveCount; ++i) {
+        model.SetLnColor(Qt::white);
+        model.SetMaxKurven(Curves);
+        for (int i = 0; i < Curves; ++i) {
             TKurvenRec curve;
             curve.Colour = i;
             curve.Style = 3;
             curve.Low = -2;
             curve.High = 2;
-            chart.SetKurvenRec(i, curve, false);
+            model.SetKurvenRec(i, curve, false);
         }
-        chart.SetMaxLauf(TKurve32::RingSize);
-        chart.SetLaufAnzeige(true);
+        model.SetMaxLauf(ChartModel::RingSize);
+        model.SetLaufAnzeige(true);
         const TDateTime t0 = EncodeDateTime(QDate(2026, 3, 1), QTime(8, 0));
-        std::vector<float> values(TKurve32::MaxCurveCount);
-        for (int s = 0; s < TKurve32::RingSize; ++s) {
-            for (int c = 0; c < TKurve32::MaxCurveCount; ++c)
+        std::vector<float> values(Curves);
+        for (int s = 0; s < ChartModel::RingSize; ++s) {
+            for (int c = 0; c < Curves; ++c)
                 values[size_t(c)] = float(std::sin(s * 0.01 + c) + noise * std::sin(s * 0.37 * (c + 1)));
-            chart.AddValues(values, t0 + s / 86400.0, 0, false);
+            model.AddValues(values, t0 + s / 86400.0, 0, false);
         }
+        geometry.Area = QRect(0, 0, Width, Height);
+        geometry.Height = Height - 20;
+        geometry.Width = Width - 60;
+        geometry.LineColour = Qt::white;
+        geometry.BackColour = Qt::black;
     }
     void Draw(QImage &image)
     {
         QPainter canvas(&image);
-        canvas.setFont(chart.font());
-        chart.DrawChart(canvas, 1, 10, 50, chart.ChartHeight(), chart.ChartWidth(), chart.LnColor(),
-                        chart.BGColor());
+        ChartPainter(model).DrawChart(canvas, geometry);
+    }
+    // Every sample of the same curves as plain polylines, with the same pen and background.
+    std::vector<QPolygon> PlainLines()
+    {
+        std::vector<QPolygon> lines;
+        const TYLinNorm norm;
+        for (int c = 0; c < Curves; ++c)
+            for (const QPolygon &line : ChartPainter(model).CurvePolylines(norm, c, geometry, geometry.Top,
+                                                                         geometry.Height, false))
+                lines.push_back(line);
+        return lines;
     }
 };
 
-// Argument 0: smooth curves, 1: noisy curves.
 FullChart &Chart(int64_t noisy)
 {
     static FullChart smooth(0.02);
@@ -59,60 +76,60 @@ FullChart &Chart(int64_t noisy)
     return noisy ? noise : smooth;
 }
 
-void BM_DrawChart(benchmark::State &state)
+double Median(std::vector<double> v)
 {
-    QImage image(Width, Height, QImage::Format_RGB32);
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The whole chart (frame, scales, time axis, eleven curves) and the plain polylines of the
+// same points, one after the other in every iteration on the same image; the medians and
+// their ratio are reported. Argument 0: smooth curves, 1: noisy curves.
+void BM_ChartAgainstPlainPolylines(benchmark::State &state)
+{
     FullChart &chart = Chart(state.range(0));
+    QImage image(Width, Height, QImage::Format_RGB32);
+    chart.Draw(image);
+    const std::vector<QPolygon> plain = chart.PlainLines();
+    std::vector<double> chartMs, plainMs;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         chart.Draw(image);
         benchmark::DoNotOptimize(image.constBits());
-    }
-}
-BENCHMARK(BM_DrawChart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// The points the chart draws at the columns and rows of the chart, as one plain polyline per
-// curve on a filled background, nothing else: the chart's 11 curves, and all 70.
-void BM_PlainPolylines(benchmark::State &state)
-{
-    QImage image(Width, Height, QImage::Format_RGB32);
-    Chart(state.range(0)).Draw(image);
-    const TKurve32 &chart = Chart(state.range(0)).chart;
-    const TYLinNorm norm;
-    std::vector<QPolygon> curves;
-    for (int c = 0; c < int(state.range(1)); ++c) {
-        QPolygon points;
-        for (int o = 0; o < chart.VisibleCount(); ++o) {
-            const int slot = TKurve32::Slot(chart.Start() + o + 1);
-            points << QPoint(50 + chart.SampleX(slot),
-                             10 + norm.Map(chart.ChartHeight(), chart.SampleValue(slot, c), -2, 2));
+        const auto t1 = Clock::now();
+        {
+            QPainter canvas(&image);
+            canvas.setRenderHint(QPainter::Antialiasing, false);
+            canvas.fillRect(image.rect(), Qt::black);
+            for (size_t c = 0; c < plain.size(); ++c) {
+                canvas.setPen(QPen(QColor(CurvePalette.at(c % CurvePalette.size())), 1));
+                canvas.drawPolyline(plain[c]);
+            }
         }
-        curves.push_back(points);
-    }
-    for (auto _ : state) {
-        QPainter canvas(&image);
-        canvas.fillRect(image.rect(), Qt::black);
-        for (size_t c = 0; c < curves.size(); ++c) {
-            canvas.setPen(QPen(QColor(CurvePalette.at(c % CurvePalette.size())), 1));
-            canvas.drawPolyline(curves[c]);
-        }
-        canvas.end();
         benchmark::DoNotOptimize(image.constBits());
+        const auto t2 = Clock::now();
+        chartMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        plainMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
+    const double c = Median(chartMs), p = Median(plainMs);
+    state.counters["chart_ms"] = c;
+    state.counters["plain_ms"] = p;
+    state.counters["ratio"] = p > 0 ? c / p : 0;
 }
-BENCHMARK(BM_PlainPolylines)
-    ->ArgsProduct({{0, 1}, {TKurve32::MaxBands, TKurve32::MaxCurveCount}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartAgainstPlainPolylines)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A reply line of 70 values, as the recorder and the archive window hand them over.
 void BM_AddStationLine(benchmark::State &state)
 {
-    TKurve32 chart;
-    chart.SetMaxKurven(TKurve32::MaxCurveCount);
+    ChartModel model;
+    model.SetMaxKurven(ChartModel::MaxCurveCount);
     QString values;
-    for (int c = 0; c < TKurve32::MaxCurveCount; ++c)
+    for (int c = 0; c < ChartModel::MaxCurveCount; ++c)
         values += QString::number(c * 1.25, 'f', 2) + u';';
     for (auto _ : state)
-        benchmark::DoNotOptimize(chart.AddStationLine(u"14.12.26 19:30:00", values, false, u';'));
+        benchmark::DoNotOptimize(model.AddStationLine(u"14.12.26 19:30:00", values, false, u';'));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AddStationLine);
@@ -123,7 +140,7 @@ int main(int argc, char **argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

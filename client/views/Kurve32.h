@@ -1,282 +1,52 @@
 #pragma once
-// TKurve32: the chart component of the archive window, the recorder and the optimisation window.
-//
-// It keeps the newest RingSize samples of up to MaxCurveCount curves in a ring, each sample with
-// its time, a 32-bit relay mask and one value per curve, together with one display record per
-// curve (TKurvenRec) and the range that a zoom returns to (TOriginalRec). It draws a window of
-// the ring (the view) as overlaid or stacked bands, with relay tracks, value scales and a time
-// axis, and lets the operator zoom and read values with the left mouse button.
-//
-// The view: the visible samples are the ring slots Start()+1 .. Start()+VisibleCount() (modulo
-// RingSize). Live display shows the newest MaxLauf() samples after every redrawing sample; the
-// whole view shows MaxVisible() samples ending with the newest; a zoom or the whole view is held
-// until ToggleWholeView() or the next redrawing sample in live display.
-//
-// Samples: AddValues() stores one sample (with SaveInFile, every 1000th writes an auto-save
-// file; a failed write throws after the sample was stored); AddStationLine() parses a station reply line
-// ("dd.mm.yy hh:nn:ss" and ';'-separated values with '.'); AddTextLine() takes the time as
-// written by ChartTimeText(). A value at or above GapValue is a gap in the curve.
-// A time that is not a possible date stores nothing and gives false; values that are no
-// numbers, not finite or beyond the single range store 0.
+// TKurve32: the chart component of the archive window, the recorder and the optimisation window:
+// the chart model (ChartModel) on the screen. It keeps the drawn chart in an image and paints
+// the mouse figures and value boxes over it without drawing the chart again, and it turns the
+// model's notifications into signals.
 //
 // Screen geometry: the chart sits at left 50 and top 10, ChartHeight() = height - 20,
 // ChartWidth() = width - CursorBoxWidth() - 60; in the cursor modes kmVerti and kmHori the value
-// box uses the CursorBoxWidth() columns right of it. DrawChart() paints on any QPainter with its
-// own geometry (the printer passes its page's).
+// box uses the CursorBoxWidth() columns right of it.
 //
 // The mouse: pressing the left button stops the live display, which the next sample turns on
 // again LiveResumeMs after the last mouse action. In kmZoom a frame of at least 11 x 11 pixels
 // zooms the value ranges of the shown curves (the old ranges become the saved ones) and, when it
-// holds more than 5 samples, the time range. The screen keeps the drawn chart in an image; mouse
-// figures and value boxes are painted over it without drawing the chart again.
-//
-// Invalid property values are ignored, the old value stays. Curve indexes outside the curve
-// list throw std::out_of_range. User-interface thread only.
+// holds more than 5 samples, the time range; in kmVerti a vertical cursor shows the time and
+// values of the sample under it, in kmHori a horizontal one the values at its height.
+// User-interface thread only.
 
-#include "ChartScale.h"
-#include "SysFkts.h"
+#include "ChartModel.h"
+#include "ChartPainter.h"
 
-#include <QColor>
 #include <QImage>
 #include <QWidget>
-#include <array>
-#include <exception>
-#include <cstdint>
-#include <functional>
-#include <span>
-#include <vector>
-
-// Hint numbers of the chart's texts in the client's language library.
-namespace KurveTextId {
-constexpr int ChartHint = 2800;     // in the chart's Language, once it was set
-constexpr int DesignHint = 2801;    // in the program's language before
-constexpr int ParamHint = 2802;     // curve parameter grid, by its Language
-constexpr int ParamDesignHint = 2803;
-constexpr int ParamCaptions = 2810; // the ten column captions, 2810..2819
-constexpr int InfoCaption = 2820;   // "Grafik-Info"
-constexpr int TooManyCurves = 2821; // "%s" file, "%d" curves at most
-constexpr int BadFileTime = 2822;   // "%s" time, "%d" line, "%s" file
-constexpr int FileTooLarge = 2823;  // "%s" file
-}
-
-// Time formats of the time axis and the value boxes.
-enum TDaTiForm : uint8_t { dfDMHN, dfDMHNS, dfHNS, dfDmyHns, dfDmyHn, dfDMY, dfMy, dfy };
-QString DaTiFormPattern(TDaTiForm form);   // as a QDateTime format
-
-// Grid steps of the time axis; kmAlt is no fixed grid.
-enum TGitter : uint8_t { kmAlt, km10Sek, km30Sek, km1Min, km2Min, km5Min, km10Min, km15Min,
-                         km1Std, km2Std, km5Std, km1Tag };
-int GitterSeconds(TGitter gitter);
-QString GitterName(TGitter gitter);
-
-// What the left mouse button does: zoom frame, vertical cursor with the sample's values,
-// horizontal cursor with the values at that height.
-enum TKursorMode : uint8_t { kmZoom, kmVerti, kmHori };
-
-// The time axis a view gets: samples for an evenly spaced view, the fixed grid when the view
-// spans 3 to 8 of its steps, else automatic lines when the view spans more than 10 seconds.
-enum class TimeAxisKind { Samples, Grid, Automatic, None };
-TimeAxisKind ChooseTimeAxis(bool evenlySpaced, TGitter gitter, TDateTime tMin, TDateTime tMax);
-
-// First line of the horizontal cursor's value box: the height of a row of the chart in percent.
-QString LevelBoxText(int row, int chartHeight);
-
-// Curve colours (by TKurvenRec::Colour) and line styles (by TKurvenRec::Style).
-enum TMarkKind : uint8_t { mkLine, mkSteps, mkCircles, mkSquares, mkBars };
-struct TCurveStyle
-{
-    int Width;
-    TMarkKind Mark;
-    Qt::PenStyle Pen;
-};
-extern const std::array<QRgb, 14> CurvePalette;
-int NonNegativeMod(int value, int modulus);   // colour and style indexes of any record
-extern const std::array<TCurveStyle, 17> CurveStyles;
-
-// Display parameters of one curve.
-struct TKurvenRec
-{
-    bool Shown = true;
-    float Low = 0;              // value at the bottom of the band
-    float High = 10;            // value at the top
-    float Reference = 0;        // value of the reference line; 0 = none
-    bool Log = false;           // logarithmic mapping
-    int32_t Colour = 1;         // CurvePalette index
-    int32_t Style = 0;          // CurveStyles index
-    QString Name = QStringLiteral("Kana");   // at most 20 characters
-    QString Unit = QStringLiteral("Einh");   // at most 4 characters
-    float MaxSeen = -3.4e38f;   // largest and smallest value stored, and when
-    float MinSeen = 3.4e38f;
-    TDateTime MaxTime = 0;
-    TDateTime MinTime = 0;
-};
-
-// The range a curve returns to after a zoom.
-struct TOriginalRec
-{
-    float Low = 0;
-    float High = 10;
-};
-
-// Print measures in printer pixels for a page of width pw and height ph: margin, chart width,
-// column unit, chart height and the line-width factor (at least 1).
-struct ChartPrintLayout
-{
-    int Margin;
-    int ChartWidth;
-    int Unit;
-    int ChartHeight;
-    int Factor;
-};
-ChartPrintLayout PrintLayoutFor(int pw, int ph, bool landscape);
-
-class TKurve32;
-// The curve record as one line of the windows' settings: name;unit;shown;low;high;reference;colour;style.
-QString KurvenRecToText(const TKurve32 &chart, int index);
-
-// A file name built from a caption: only letters, digits, blank, '-' and '_' are kept, so the
-// name stays in the program folder; an empty result gives "MESSWERTE".
-QString SafeFileBaseName(const QString &caption);
-QString ChartFileInProgramFolder(const QString &caption, const QString &extension);
-
-// "%8.2f" of a legend value; a value that does not fit the 8 places shows as a dash.
-QString LegendNumber(float value);
 
 class QPrinter;
 
-class TKurve32 : public QWidget
+class TKurve32 : public QWidget, public ChartModel
 {
     Q_OBJECT
 public:
-    static constexpr int RingSize = 3000;
-    static constexpr int MaxCurveCount = 70;
-    static constexpr int MaxBands = 11;
-    static constexpr int RelayCount = 32;
-    static constexpr float GapValue = 100000.0f;
-    static constexpr int LiveResumeMs = 10000;   // live display returns this long after the mouse
-
     explicit TKurve32(QWidget *parent = nullptr);
 
-    // Ring slot of any index: non-negative modulo RingSize.
-    static int Slot(int index);
-
-    // Properties.
     TLanguage Language() const { return m_language; }
     void SetLanguage(TLanguage language);            // sets the hint
-    bool Protokoll() const { return m_protokoll; }
-    void SetProtokoll(bool on);                      // diagnostic texts over the chart
-    bool SaveInFile() const { return m_saveInFile; }
-    void SetSaveInFile(bool on) { m_saveInFile = on; }
-    bool LaufAnzeige() const { return m_laufAnzeige; }
-    void SetLaufAnzeige(bool on);                    // fires OnLaufChange also when unchanged
-    int MaxLauf() const { return m_maxLauf; }
-    void SetMaxLauf(int count);                      // 3 .. RingSize - MaxSich; resets the view
-    int MaxVisible() const { return m_maxVisible; }
-    void SetMaxVisible(int count);                   // 2 .. RingSize - 1; MaxSich follows
-    int MaxSich() const { return RingSize - m_maxVisible; }
-    void SetMaxSich(int count);                      // 0 .. RingSize - 1; MaxVisible follows
-    int aktVisible() const { return m_visibleCount; }
-    int NachKomma() const { return m_nachKomma; }
-    void SetNachKomma(int decimals);                 // 0..5
-    bool Gestapelt() const { return m_gestapelt; }
-    void SetGestapelt(bool on);                      // stacked bands
-    bool Aequi() const { return m_aequi; }
-    void SetAequi(bool on);                          // samples evenly spaced, not by time
-    bool LogDar() const { return m_logDar; }
-    void SetLogDar(bool on) { m_logDar = on; }       // stored only
-    int MaxKurven() const { return m_maxKurven; }
-    void SetMaxKurven(int count);                    // 1..70; a change resets curves and samples
-    TDaTiForm DaTiForm() const { return m_daTiForm; }
-    void SetDaTiForm(TDaTiForm form);
-    TGitter Gitter() const { return m_gitter; }
-    void SetGitter(TGitter gitter);
-    QColor BGColor() const { return m_bgColor; }
-    void SetBGColor(const QColor &colour);
-    QColor LnColor() const { return m_lnColor; }
-    void SetLnColor(const QColor &colour);
-    TKursorMode KursorModus() const { return m_kursorModus; }
-    void SetKursorModus(TKursorMode mode);           // fires OnCuMoChange
-    QString FileName() const { return m_fileName; }
-    void SetFileName(const QString &name) { m_fileName = name; }
-    QString Title() const { return m_title; }
-    void SetTitle(const QString &title) { m_title = title; }
-    uint32_t Relay() const { return m_relay; }      // bit r: relay r is shown as a track
-    void SetRelay(uint32_t relays);
-    int RelAnz() const { return m_relAnz; }
-    void SetRelAnz(int count);                       // 0..32 relays considered
-    bool RelFrei() const { return m_relFrei; }
-    void SetRelFrei(bool on);                        // relay tracks enabled
-    int ShownRelayCount() const { return m_shownRelayCount; }
-    QColor RelayColour(int relay) const;
-    QString RelayName(int relay) const;
 
-    // Samples.
-    void AddValues(std::span<const float> values, TDateTime time, uint32_t relayMask, bool redraw);
-    bool AddStationLine(QStringView timeText, QStringView valuesText, bool redraw, QChar separator);
-    bool AddTextLine(QStringView timeText, QStringView valuesText, bool redraw, QChar separator);
-    void Clear();                                    // empties the ring; curves and view stay
-
-    // Curves.
-    const TKurvenRec &GetKurvenRec(int index) const;
-    // Names are trimmed and cut to 20 and 4 characters, colour and style taken modulo their tables.
-    void SetKurvenRec(int index, const TKurvenRec &record, bool redraw);
-    TOriginalRec OriginalRange(int index) const;
-    void SetOriginalRange(int index, float low, float high);
-    // Decade-rounded range of the stored samples; becomes the curve's range and saved range.
-    void AutoScale(int index, float &low, float &high, bool redraw);
-    int ShownCurveCount() const;
-
-    // The ring and the view as the last drawing left it.
-    int WPtr() const { return m_wPtr; }             // newest sample; -1 when the ring is empty
-    int Start() const { return m_start; }
-    int VisibleCount() const { return m_visibleCount; }
-    int SavedStart() const { return m_savedStart; }
-    int SavedVisible() const { return m_savedVisible; }
-    bool ViewSaved() const { return m_viewSaved; }
-    int DrawStep() const { return m_drawStep; }
-    double XStep() const { return m_xStep; }
-    TDateTime TMin() const { return m_tMin; }
-    TDateTime TMax() const { return m_tMax; }
-    bool Equidistant() const { return m_equidistant; }
-    TDateTime SampleTime(int slot) const;
-    float SampleValue(int slot, int curve) const;
-    int SampleX(int slot) const;                     // column in the last drawing, from the chart's left
-    uint32_t RelayMask(int slot) const;
-
-    // Text files, clipboard and print (Kurve32Files.cpp). Windows-1252, CR LF lines.
-    QString HeaderLine() const;
-    QString SampleLine(int position) const;          // position 0 .. VisibleCount() - 1
-    void SaveToFile(const QString &fileName) const;  // file errors throw std::runtime_error
-    // Empty when loaded or ignored (fewer than 4 lines); otherwise the message for a refused
-    // file, which changed nothing. "0" lines (empty slots) are skipped. File errors throw.
-    QString LoadFromFile(const QString &fileName);
-    void CopyToClipboard() const;
-    int AutoSaveCounter() const { return m_autoSaveCounter; }
-    QString AutoSaveFileName() const;                // for the current counter
-    void WriteAutoSaveFile();                        // throws after the counter advanced
-    // Title line, chart and legend on the printer; printer errors throw.
-    void Print(int fontSize, QPrinter &printer);
-    // The printed page on any canvas of pw x ph pixels.
-    void PrintPage(QPainter &canvas, int pw, int ph, bool landscape, int fontSize);
-
-    // Drawing.
     int CursorBoxWidth() const;
     int ChartHeight() const;
     int ChartWidth() const;
+    // The chart on any canvas; the background fills the control's size.
     void DrawChart(QPainter &canvas, int factor, int top, int left, int height, int width,
                    const QColor &lineColour, const QColor &backColour);
 
-    // Mouse and cursors. Positions run 1 .. VisibleCount().
-    bool CursorActive() const { return m_cursorActive; }
-    int CursorPos() const { return m_cursorPos; }
-    int PositionRightOf(int position, int column) const;
-    int PositionLeftOf(int position, int column) const;
     void BeginMouseAction(int x, int y);
     void TrackMouse(int x, int y, bool buttonHeld);
     void EndMouseAction();
-    void MoveCursor(int delta);                      // steps the vertical cursor
-    bool ToggleWholeView();                          // true when the whole ring is now shown
-    void ResumeLive();                               // saved ranges back, live display on
+    void MoveCursor(int delta);                      // steps the vertical cursor and shows it
+
+    void CopyToClipboard() const;
+    // Title line, chart and legend on the printer; printer errors throw.
+    void Print(int fontSize, QPrinter &printer);
 
 signals:
     // Once per shown curve after a zoom, the whole view or ResumeLive changed the ranges.
@@ -295,10 +65,15 @@ signals:
     void OnMinMax(int AKan);
 
 protected:
-    virtual void DoLaufChange();                     // notes the mouse tick, fires OnLaufChange
-    virtual void DoNorm();                           // fires OnNorm
-    virtual void DoCursMax();                        // cursor to the middle, fires OnCursMax
-    virtual void DoSchreiben(const QString &fileName);
+    void LiveChanged(bool on) override { emit OnLaufChange(on); }
+    void NormChanged(int curve, const TKurvenRec &record) override { emit OnNorm(curve, record); }
+    void CursorMaxChanged(int count) override { emit OnCursMax(count); }
+    void FileWritten(const QString &fileName) override { emit OnSchreiben(fileName); }
+    void CursorPosChanged(int position) override { emit OnCursPos(position); }
+    void CursorModeChanged(TKursorMode mode) override { emit OnCuMoChange(mode); }
+    void MinMaxChanged(int curve) override { emit OnMinMax(curve); }
+    void Changed(bool repaint) override;
+    void SampleToShow() override;
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -306,103 +81,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // Drawing helpers (Kurve32Draw.cpp).
-    bool TimesAscending() const;
-    int BandCount() const;
-    int TimeToX(TDateTime t, int width) const;
-    void ComputeSampleX(int width);
-    void DrawCurve(QPainter &canvas, const TYNorm &norm, const TKurvenRec &curve, int curveIndex,
-                   int factor, int top, int left, int height, int width);
-    void DrawRelayTracks(QPainter &canvas, int top, int left, int height);
-    void DrawScale(QPainter &canvas, const TYNorm &norm, const TKurvenRec &curve, int top, int left,
-                   int height, int width, const QColor &lineColour, const QColor &backColour);
-    void DrawTimeAxis(QPainter &canvas, int factor, int top, int left, int height, int width,
-                      const QColor &lineColour, const QColor &backColour);
-    void DrawProtokoll(QPainter &canvas);
-    void DrawValueBox(QPainter &canvas, const QString &firstText, int indent,
-                      const std::function<double(int, const TKurvenRec &)> &valueOf);
-    void DrawTimeBox(QPainter &canvas, int slot);
-    void DrawLevelBox(QPainter &canvas, int row);
     void RenderChart(bool newestTimeBox);
     void PaintOverlay();
-    void Invalidate();
     void UpdateOverlay();
-    template <typename T>
-    void AssignAndRedraw(T &field, const T &value)
-    {
-        field = value;
-        Invalidate();
-    }
 
-    // Interaction helpers (Kurve32Mouse.cpp).
-    void ZoomCurveRange(int index, int top, int bottom);
-    void RestoreSavedRanges();
-    int CursorColumn(int slot) const;
-
-    void ResetCurves();
-    void StoreSample(std::span<const float> values, TDateTime time, uint32_t relayMask);
-    bool AddParsedLine(std::optional<TDateTime> time, QStringView valuesText, bool redraw,
-                       QChar separator);
-
-    // Properties.
     TLanguage m_language = laGer;
-    bool m_protokoll = false;
-    bool m_saveInFile = false;
-    bool m_laufAnzeige = false;
-    int m_maxLauf = 0;
-    int m_maxVisible = RingSize;
-    int m_nachKomma = 2;
-    bool m_gestapelt = false;
-    bool m_aequi = false;
-    bool m_logDar = false;
-    int m_maxKurven = 0;
-    TDaTiForm m_daTiForm = dfDMHN;
-    TGitter m_gitter = kmAlt;
-    QColor m_bgColor = Qt::black;
-    QColor m_lnColor = Qt::black;
-    TKursorMode m_kursorModus = kmZoom;
-    QString m_fileName;
-    QString m_title = QStringLiteral("MESSWERTE");
-    uint32_t m_relay = 0;
-    int m_relAnz = 4;
-    bool m_relFrei = false;
-    int m_shownRelayCount = 0;
-
-    // Ring: times, columns and relay masks per slot, values as one slot-major matrix.
-    std::vector<TDateTime> m_times = std::vector<TDateTime>(RingSize, 0.0);
-    std::vector<int32_t> m_x = std::vector<int32_t>(RingSize, 0);
-    std::vector<uint32_t> m_relayMasks = std::vector<uint32_t>(RingSize, 0u);
-    std::vector<float> m_values;                     // RingSize x m_maxKurven
-    std::vector<TKurvenRec> m_curves = std::vector<TKurvenRec>(1);
-    std::vector<TOriginalRec> m_saved = std::vector<TOriginalRec>(1);
-    int m_wPtr = -1;
-
-    // View.
-    int m_start = 0;
-    int m_visibleCount = 50;
-    int m_savedStart = 0;
-    int m_savedVisible = 50;
-    bool m_viewSaved = false;
-    int m_drawStep = 1;
-    double m_xStep = 0;
-    TDateTime m_tMin = 0;
-    TDateTime m_tMax = 0;
-    bool m_equidistant = true;
-
-    // Cursor and the figures drawn over the cached chart.
+    // The mouse figures drawn over the cached chart.
     enum class Figure { None, ZoomFrame, VerticalLine, HorizontalLine };
-    bool m_cursorActive = false;
-    int m_cursorPos = 0;
     int m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
-    int64_t m_lastMouseTick = 0;
     Figure m_figure = Figure::None;
     int m_figureAt = 0;                              // column or row of a cursor line
     int m_timeBoxSlot = -1;                          // value boxes shown until the next drawing
     bool m_levelBox = false;
     int m_levelBoxRow = 0;
 
-    int m_autoSaveCounter = 0;
-    bool m_busy = false;
     bool m_invalid = true;                           // the chart must be drawn again
     bool m_overlayOnly = false;                      // the next paint changes only the figures
     QImage m_cache;

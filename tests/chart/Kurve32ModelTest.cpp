@@ -7,7 +7,7 @@
 
 namespace {
 
-class ChartModel : public ::testing::Test
+class ChartRing : public ::testing::Test
 {
 protected:
     void SetUp() override { setProgramClock(&clock); }
@@ -19,7 +19,7 @@ protected:
 
 } // namespace
 
-TEST_F(ChartModel, StateAfterCreation)
+TEST_F(ChartRing, StateAfterCreation)
 {
     EXPECT_EQ(chart.WPtr(), -1);
     EXPECT_EQ(chart.MaxKurven(), 0);
@@ -42,7 +42,7 @@ TEST_F(ChartModel, StateAfterCreation)
     EXPECT_EQ(high, 1);
 }
 
-TEST_F(ChartModel, RingWrapsAndLiveStartFollows)
+TEST_F(ChartRing, RingWrapsAndLiveStartFollows)
 {
     SetupCurves(chart, 2);
     chart.SetMaxLauf(100);
@@ -57,7 +57,7 @@ TEST_F(ChartModel, RingWrapsAndLiveStartFollows)
     EXPECT_EQ(TKurve32::Slot(6001), 1);
 }
 
-TEST_F(ChartModel, SettersIgnoreBadValues)
+TEST_F(ChartRing, SettersIgnoreBadValues)
 {
     SetupCurves(chart, 3);
     chart.SetMaxLauf(100);
@@ -92,7 +92,7 @@ TEST_F(ChartModel, SettersIgnoreBadValues)
     EXPECT_EQ(chart.aktVisible(), 2950);              // MaxLauf set the view
 }
 
-TEST_F(ChartModel, MaxKurvenResetsCurvesOnlyOnChange)
+TEST_F(ChartRing, MaxKurvenResetsCurvesOnlyOnChange)
 {
     SetupCurves(chart, 3);
     AddSamples(chart, 5, [](int, int) { return 7.0f; });
@@ -110,7 +110,7 @@ TEST_F(ChartModel, MaxKurvenResetsCurvesOnlyOnChange)
     EXPECT_EQ(chart.WPtr(), 4);                       // the write position stays
 }
 
-TEST_F(ChartModel, CurveRecordsAreNormalised)
+TEST_F(ChartRing, CurveRecordsAreNormalised)
 {
     SetupCurves(chart, 1);
     TKurvenRec curve;
@@ -131,7 +131,7 @@ TEST_F(ChartModel, CurveRecordsAreNormalised)
     EXPECT_THROW(chart.SetKurvenRec(1, curve, false), std::out_of_range);
 }
 
-TEST_F(ChartModel, StationLines)
+TEST_F(ChartRing, StationLines)
 {
     SetupCurves(chart, 3);
     struct Case
@@ -164,7 +164,7 @@ TEST_F(ChartModel, StationLines)
     EXPECT_EQ(chart.WPtr(), before);                  // an impossible time stores nothing
 }
 
-TEST_F(ChartModel, TextLinesUseTheProgramDateFormat)
+TEST_F(ChartRing, TextLinesUseTheProgramDateFormat)
 {
     SetupCurves(chart, 2);
     const QString time = ChartTimeText(TestTime(5));
@@ -176,7 +176,7 @@ TEST_F(ChartModel, TextLinesUseTheProgramDateFormat)
     EXPECT_EQ(chart.WPtr(), 0);
 }
 
-TEST_F(ChartModel, MinMaxEventsFireOncePerNewExtreme)
+TEST_F(ChartRing, MinMaxEventsFireOncePerNewExtreme)
 {
     SetupCurves(chart, 2);
     QSignalSpy spy(&chart, &TKurve32::OnMinMax);
@@ -196,7 +196,7 @@ TEST_F(ChartModel, MinMaxEventsFireOncePerNewExtreme)
     EXPECT_EQ(chart.GetKurvenRec(1).MinSeen, 0.5f);
 }
 
-TEST_F(ChartModel, AutoScale)
+TEST_F(ChartRing, AutoScale)
 {
     struct Case
     {
@@ -235,7 +235,7 @@ TEST_F(ChartModel, AutoScale)
     EXPECT_FLOAT_EQ(chart.GetKurvenRec(0).MinSeen, 2);
 }
 
-TEST_F(ChartModel, LiveDisplayReturnsTenSecondsAfterTheMouse)
+TEST_F(ChartRing, LiveDisplayReturnsTenSecondsAfterTheMouse)
 {
     SetupCurves(chart, 1);
     chart.SetMaxLauf(20);
@@ -254,7 +254,7 @@ TEST_F(ChartModel, LiveDisplayReturnsTenSecondsAfterTheMouse)
     EXPECT_TRUE(spy.at(0).at(0).toBool());
 }
 
-TEST_F(ChartModel, ClearEmptiesTheRingOnly)
+TEST_F(ChartRing, ClearEmptiesTheRingOnly)
 {
     SetupCurves(chart, 1);
     chart.SetRelFrei(true);
@@ -270,7 +270,7 @@ TEST_F(ChartModel, ClearEmptiesTheRingOnly)
     EXPECT_EQ(chart.ShownRelayCount(), 1);
 }
 
-TEST_F(ChartModel, RelayCountFollowsRelAnz)
+TEST_F(ChartRing, RelayCountFollowsRelAnz)
 {
     chart.SetRelay(0b1011);
     EXPECT_EQ(chart.ShownRelayCount(), 3);
@@ -281,7 +281,7 @@ TEST_F(ChartModel, RelayCountFollowsRelAnz)
     EXPECT_EQ(chart.ShownRelayCount(), 32);
 }
 
-TEST_F(ChartModel, HintFollowsTheChartLanguage)
+TEST_F(ChartRing, HintFollowsTheChartLanguage)
 {
     chart.SetLanguage(laEng);
     EXPECT_EQ(chart.toolTip(), QStringLiteral("Displays curves from selected channels."));

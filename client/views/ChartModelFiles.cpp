@@ -1,17 +1,12 @@
-// TKurve32: chart text files, auto-save files, clipboard text and print.
-#include "Kurve32.h"
+// Chart text files, auto-save files and clipboard text.
+#include "ChartModel.h"
 
 #include "ClientTexts.h"
 #include "CodePage.h"
 #include "ProgramFolder.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QPrinter>
 #include <cmath>
 #include <stdexcept>
 
@@ -49,39 +44,7 @@ QString Message(int id, const QStringList &args)
     return FormatText(CaptionText(id), args);
 }
 
-// Restores the screen cursor and ends the document also when printing throws.
-class PrintGuard
-{
-public:
-    PrintGuard() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~PrintGuard()
-    {
-        if (painter.isActive())
-            painter.end();
-        QGuiApplication::restoreOverrideCursor();
-    }
-    QPainter painter;
-};
-
-// VCL TextOut writes below (x, y); QPainter writes on the baseline.
-void TextOut(QPainter &canvas, int x, int y, const QString &text)
-{
-    canvas.drawText(x, y + canvas.fontMetrics().ascent(), text);
-}
-
 } // namespace
-
-ChartPrintLayout PrintLayoutFor(int pw, int ph, bool landscape)
-{
-    ChartPrintLayout l{};
-    l.Margin = pw / 10;
-    l.ChartWidth = int(std::trunc(pw / 10.0 * 8));
-    l.Unit = int(std::nearbyint(pw / 9.0));
-    l.ChartHeight = (landscape ? int(std::trunc(ph * 2.0 / 3)) : int(std::trunc(ph * 0.5))) - 2 * l.Margin;
-    // Marks need a half-size of at least one pixel on any printer.
-    l.Factor = std::max(1, l.ChartHeight / 400);
-    return l;
-}
 
 QString SafeFileBaseName(const QString &caption)
 {
@@ -108,7 +71,7 @@ QString LegendNumber(float value)
 
 // --- text lines ---
 
-QString TKurve32::HeaderLine() const
+QString ChartModel::HeaderLine() const
 {
     QString line = QStringLiteral("Time");
     for (int i = 0; i < m_maxKurven; ++i) {
@@ -116,14 +79,14 @@ QString TKurve32::HeaderLine() const
         if (curve.Shown)
             line += QLatin1Char('\t') + curve.Name + QLatin1Char('/') + curve.Unit;
     }
-    if (m_relFrei && m_relay != 0)
+    if (RelayBand())
         for (int r = 0; r < m_relAnz; ++r)
             if (m_relay & (1u << r))
                 line += QLatin1Char('\t') + RelayName(r);
     return line;
 }
 
-QString TKurve32::SampleLine(int position) const
+QString ChartModel::SampleLine(int position) const
 {
     const size_t slot = size_t(Slot(m_start + position + 1));
     const TDateTime t = m_times.at(slot);
@@ -131,14 +94,14 @@ QString TKurve32::SampleLine(int position) const
     for (int i = 0; i < m_maxKurven; ++i)
         if (m_curves.at(size_t(i)).Shown)
             AppendValue(line, m_values.at(slot * size_t(m_maxKurven) + size_t(i)), m_nachKomma);
-    if (m_relFrei && m_relay != 0)
+    if (RelayBand())
         for (int r = 0; r < m_relAnz; ++r)
             if (m_relay & (1u << r))
                 line += (m_relayMasks.at(slot) & (1u << r)) ? QStringLiteral("\t1") : QStringLiteral("\t0");
     return line;
 }
 
-QString KurvenRecToText(const TKurve32 &chart, int index)
+QString KurvenRecToText(const ChartModel &chart, int index)
 {
     const TKurvenRec &r = chart.GetKurvenRec(index);
     // ';' would split the record when it is read back.
@@ -153,7 +116,7 @@ QString KurvenRecToText(const TKurve32 &chart, int index)
 
 // --- files ---
 
-void TKurve32::SaveToFile(const QString &fileName) const
+void ChartModel::SaveToFile(const QString &fileName) const
 {
     QString text = m_title + CrLf + HeaderLine() + CrLf;
     for (int i = 0; i < m_visibleCount; ++i)
@@ -161,15 +124,15 @@ void TKurve32::SaveToFile(const QString &fileName) const
     WriteAnsiFile(fileName, text);
 }
 
-void TKurve32::CopyToClipboard() const
+QString ChartModel::ClipboardText() const
 {
     QString text = HeaderLine() + CrLf;
     for (int i = 0; i < m_visibleCount; ++i)
         text += SampleLine(i) + CrLf;
-    QApplication::clipboard()->setText(text);
+    return text;
 }
 
-QString TKurve32::LoadFromFile(const QString &fileName)
+QString ChartModel::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -223,13 +186,13 @@ QString TKurve32::LoadFromFile(const QString &fileName)
     SetMaxVisible(int(lines.size()) - 2);
     for (size_t k = 0; k < rows.size(); ++k)
         AddParsedLine(rows.at(k).time, rows.at(k).values, k + 1 == rows.size(), QLatin1Char('\t'));
-    Invalidate();
+    Changed(true);
     return {};
 }
 
 // --- auto-save ---
 
-QString TKurve32::AutoSaveFileName() const
+QString ChartModel::AutoSaveFileName() const
 {
     const QFileInfo info(m_fileName);
     const QString folder = m_fileName.isEmpty() || info.isRelative()
@@ -238,7 +201,7 @@ QString TKurve32::AutoSaveFileName() const
     return folder + base + QLatin1Char('.') + QString::number(m_autoSaveCounter).rightJustified(3, QLatin1Char('0'));
 }
 
-void TKurve32::WriteAutoSaveFile()
+void ChartModel::WriteAutoSaveFile()
 {
     const QString fileName = AutoSaveFileName();
     // Also after a failure the next block goes to the next file.
@@ -259,67 +222,4 @@ void TKurve32::WriteAutoSaveFile()
     }
     WriteAnsiFile(fileName, text);
     DoSchreiben(fileName);
-}
-
-// --- print ---
-
-void TKurve32::Print(int fontSize, QPrinter &printer)
-{
-    PrintGuard guard;
-    printer.setDocName(m_title);
-    QPainter &canvas = guard.painter;
-    if (!canvas.begin(&printer))
-        throw std::runtime_error("Cannot print: the printer did not start");
-    PrintPage(canvas, printer.width(), printer.height(),
-              printer.pageLayout().orientation() == QPageLayout::Landscape, fontSize);
-}
-
-void TKurve32::PrintPage(QPainter &canvas, int pw, int ph, bool landscape, int fontSize)
-{
-    const ChartPrintLayout l = PrintLayoutFor(pw, ph, landscape);
-    const int m = l.Margin;
-    const int savedDrawStep = m_drawStep;
-    const double savedXStep = m_xStep;
-    if (l.ChartWidth > 0 && m_visibleCount > 0) {
-        m_drawStep = m_visibleCount / l.ChartWidth + 1;
-        m_xStep = double(l.ChartWidth) / m_visibleCount;
-    }
-    // The chart first: its background fill must not cover the title and the legend.
-    canvas.setFont(QFont(QStringLiteral("Arial"), fontSize));
-    DrawChart(canvas, l.Factor, m, m, l.ChartHeight, l.ChartWidth, Qt::black, Qt::white);
-    const TDateTime printed = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
-    const QString title = QStringLiteral("%1 %2-%3 (%4)")
-                              .arg(m_title, ChartTimeText(m_tMin), ChartTimeText(m_tMax), ChartTimeText(printed));
-    m_drawStep = savedDrawStep;
-    m_xStep = savedXStep;
-
-    QFont font(QStringLiteral("Courier New"), fontSize);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    canvas.setFont(font);
-    canvas.setPen(QPen(Qt::black, 1));
-    canvas.setBrush(Qt::white);
-    const int lh = int(std::nearbyint(canvas.fontMetrics().height() * 1.1));
-    TextOut(canvas, m, m - int(lh * 1.5), title);
-
-    int k = 0;
-    for (int i = 0; i < m_maxKurven; ++i) {
-        const TKurvenRec &curve = m_curves.at(size_t(i));
-        if (!curve.Shown)
-            continue;
-        const int y = m + l.ChartHeight + ++k * lh;
-        if (y >= ph - m)
-            break;
-        const TCurveStyle &style = CurveStyles.at(size_t(curve.Style));
-        canvas.setPen(QPen(QColor(CurvePalette.at(size_t(curve.Colour))), l.Factor * style.Width, style.Pen));
-        canvas.drawLine(m + l.Unit / 2, y + lh / 2, m + int(l.Unit * 1.5), y + lh / 2);
-        canvas.setPen(QPen(Qt::black, 1));
-        TextOut(canvas, m, y, QString::asprintf("%.2d:", k));
-        TextOut(canvas, m + 2 * l.Unit,
-                y, QStringLiteral("%1 0% -> %2 %3   100% -> %4 %5")
-                       .arg(PadText(curve.Name, 12), LegendNumber(curve.Low), PadText(curve.Unit, 4),
-                            LegendNumber(curve.High), PadText(curve.Unit, 4)));
-    }
-    // The sample columns now hold printer pixels.
-    Invalidate();
 }

@@ -1,0 +1,178 @@
+// The painter draws a chart model without a widget; where several samples share a pixel column
+// it draws only the column's first, lowest, highest and last sample, with the same pixels.
+#include "ChartPainter.h"
+#include "ChartTestHelpers.h"
+
+#include <QPainter>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Curves = ChartModel::MaxBands;
+
+// The model's zoom is the display's to call; the test calls it as the widget does.
+struct ZoomableModel : ChartModel
+{
+    using ChartModel::SetCursor;
+    using ChartModel::ZoomFrame;
+};
+
+struct Case
+{
+    const char *name;
+    std::function<float(int, int)> value;   // sample, curve
+    int style;                              // 3 polyline, 0 steps
+    int width;                              // chart width
+    bool zoomed;
+};
+
+void Fill(ZoomableModel &model, const Case &c)
+{
+    model.SetMaxKurven(Curves);
+    for (int i = 0; i < Curves; ++i) {
+        TKurvenRec curve;
+        curve.Colour = i;
+        curve.Style = c.style;
+        curve.Low = -2;
+        curve.High = 2;
+        model.SetKurvenRec(i, curve, false);
+        model.SetOriginalRange(i, -2, 2);
+    }
+    model.SetMaxLauf(ChartModel::RingSize);
+    model.SetLaufAnzeige(true);
+    std::vector<float> values(Curves);
+    for (int s = 0; s < ChartModel::RingSize; ++s) {
+        for (int i = 0; i < Curves; ++i)
+            values[size_t(i)] = c.value(s, i);
+        model.AddValues(values, TestTime(s), 0, false);
+    }
+    model.LayOut(c.width, false);
+    if (c.zoomed) {
+        // A frame over a third of the chart, as a drag from left to right.
+        const int x0 = 50 + c.width / 3, x1 = 50 + 2 * c.width / 3;
+        model.SetCursor(true, model.PositionRightOf(1, x0));
+        model.ZoomFrame(x0, 20, x1, 700, 780);
+        model.LayOut(c.width, !model.LaufAnzeige());
+    }
+}
+
+QImage Draw(const std::vector<QPolygon> &lines, QRgb colour)
+{
+    QImage image(1300, 820, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.setPen(QPen(QColor(colour), 1, Qt::SolidLine));
+    for (const QPolygon &line : lines)
+        canvas.drawPolyline(line);
+    return image;
+}
+
+int PointCount(const std::vector<QPolygon> &lines)
+{
+    int n = 0;
+    for (const QPolygon &line : lines)
+        n += int(line.size());
+    return n;
+}
+
+float Noisy(int s, int c)
+{
+    return float(std::sin(s * 0.01 + c) + 0.5 * std::sin(s * 0.37 * (c + 1)));
+}
+
+float Smooth(int s, int c)
+{
+    return float(std::sin(s * 0.01 + c) + 0.02 * std::sin(s * 0.37 * (c + 1)));
+}
+
+float Stepped(int s, int c)
+{
+    return s % 97 == 0 ? ChartModel::GapValue : float(((s / (7 + c)) % 5) - 2) * 0.7f;
+}
+
+} // namespace
+
+TEST(ChartPainter, ColumnRunsGiveTheSamePixelsAsEverySample)
+{
+    const int cursorWidth = 1200 - int(std::nearbyint(1200 / 9.0)) - 60;   // the value box beside it
+    const Case cases[] = {
+        {"noisy lines", Noisy, 3, 1140, false},     {"smooth lines", Smooth, 3, 1140, false},
+        {"stepped lines", Stepped, 3, 1140, false}, {"noisy steps", Noisy, 0, 1140, false},
+        {"stepped steps", Stepped, 0, 1140, false}, {"noisy zoomed", Noisy, 3, 1140, true},
+        {"steps zoomed", Stepped, 0, 1140, true},   {"noisy cursor view", Noisy, 3, cursorWidth, false},
+        {"narrow noisy", Noisy, 0, 200, false},
+    };
+    for (const Case &c : cases) {
+        ZoomableModel model;
+        Fill(model, c);
+        ChartPainter painter(model);
+        ChartGeometry g;
+        g.Width = c.width;
+        g.Height = 780;
+        int every = 0, reducedPoints = 0;
+        for (int i = 0; i < Curves; ++i) {
+            const TYLinNorm norm;
+            const std::vector<QPolygon> all = painter.CurvePolylines(norm, i, g, g.Top, g.Height, false);
+            const std::vector<QPolygon> reduced = painter.CurvePolylines(norm, i, g, g.Top, g.Height, true);
+            every += PointCount(all);
+            reducedPoints += PointCount(reduced);
+            const QImage expected = Draw(all, CurvePalette.at(size_t(i)));
+            const QImage actual = Draw(reduced, CurvePalette.at(size_t(i)));
+            ASSERT_EQ(actual, expected) << c.name << ", curve " << i;
+        }
+        if (!c.zoomed && c.width < 1140) {
+            EXPECT_LT(reducedPoints, every) << c.name;   // many samples per column
+        }
+        EXPECT_GT(reducedPoints, 0) << c.name;
+    }
+}
+
+TEST(ChartPainter, ColumnReducerKeepsOrderAndDropsRepeats)
+{
+    QPolygon points;
+    ColumnReducer runs(points);
+    for (QPoint p : {QPoint(1, 5), QPoint(1, 9), QPoint(1, 2), QPoint(1, 4), QPoint(2, 4), QPoint(2, 4), QPoint(3, 7)})
+        runs.Add(p);
+    runs.Flush();
+    EXPECT_EQ(points, QPolygon({QPoint(1, 5), QPoint(1, 9), QPoint(1, 2), QPoint(1, 4), QPoint(2, 4), QPoint(3, 7)}));
+}
+
+TEST(ChartPainter, DrawsAModelWithoutWidgetAndItsOverlayInThePassedColour)
+{
+    // The diagnostic texts take the colour of the drawing: black on a white page, not the
+    // screen's white line colour.
+    ChartModel model;
+    model.SetMaxKurven(1);
+    model.SetLnColor(Qt::white);
+    model.SetMaxLauf(50);
+    std::vector<float> values{1};
+    for (int s = 0; s < 50; ++s)
+        model.AddValues(values, TestTime(s), 0, false);
+    const auto page = [&](bool protokoll) {
+        model.SetProtokoll(protokoll);
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QPainter canvas(&image);
+        ChartGeometry g;
+        g.Area = image.rect();
+        g.Width = 500;
+        g.Height = 300;
+        g.LineColour = Qt::black;
+        g.BackColour = Qt::white;
+        ChartPainter(model).DrawChart(canvas, g);
+        return image;
+    };
+    const QRect overlay(50, 25, 150, 165);   // eleven lines from row 25, 15 apart
+    const auto dark = [&](const QImage &image) {
+        int n = 0;
+        for (int y = overlay.top(); y <= overlay.bottom(); ++y)
+            for (int x = overlay.left(); x <= overlay.right(); ++x)
+                n += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(dark(page(true)), dark(page(false)) + 300);
+    EXPECT_EQ(model.XStep(), 10);
+}
