@@ -310,7 +310,7 @@ TEST_F(ChartFiles, PrintedPageKeepsTitleLegendAndChart)
     page.fill(Qt::white);
     {
         QPainter canvas(&page);
-        chart.PrintPage(canvas, page.width(), page.height(), true, 10);
+        ChartPainter(chart).PrintPage(canvas, page.width(), page.height(), true, 10);
     }
     const ChartPrintLayout l = PrintLayoutFor(1100, 850, true);
     // The title line above the chart frame survives the chart's background fill.
