@@ -437,7 +437,7 @@ void TChartViewForm::BtnNameClick()
     Legend->setWindowIcon(ImageListIcon(m_legendIcon));
     for (int k = 0; k < Kurve321->MaxKurven(); ++k)
         Legend->SetKurve(k, Kurve321->GetKurvenRec(k), k == Kurve321->MaxKurven() - 1);
-    Legend->show();
+    Legend->ShowBeside(this);
 }
 
 void TChartViewForm::UpDownNachKommaClick()

@@ -4,7 +4,9 @@
 #include "KurvenParam32.h"
 
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,6 +17,28 @@ QString TimeInPattern(TDateTime t, TDaTiForm form)
 }
 
 } // namespace
+
+QColor LegendTextColour(const QColor &curve, const QColor &line, const QColor &background)
+{
+    constexpr int MinContrast = 64;   // grey levels between text and background
+    return std::abs(qGray(curve.rgb()) - qGray(background.rgb())) < MinContrast ? line : curve;
+}
+
+QPoint LegendPlace(const QRect &view, QSize legend, const QRect &screen)
+{
+    int x = view.right() + 1;
+    int y = view.top();
+    if (x + legend.width() > screen.right() + 1) {
+        x = view.left() - legend.width();
+        if (x < screen.left()) {
+            x = view.left();
+            y = view.bottom() + 1;
+        }
+    }
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - legend.width()));
+    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - legend.height()));
+    return {x, y};
+}
 
 QString LegendHeader(TDaTiForm form)
 {
@@ -94,9 +118,21 @@ void TGraphicInfo::DrawLegend(QPainter &canvas) const
         const int a = int(std::nearbyint(y0 * 0.5));
         // The bars rise from the row's own top (the curve's y).
         DrawCurveStyleSample(canvas, style, 0, int(std::nearbyint(x0 / 5.0)), y + y0, a, y + 2 + a);
-        canvas.setPen(colour);
+        canvas.setPen(LegendTextColour(colour, m_lnColor, m_bgColor));
         canvas.drawText(x0, y + ascent, LegendLine(r, m_daTiFoKurs));
     }
+}
+
+QSize TGraphicInfo::sizeHint() const
+{
+    // The header is the widest row; the text starts at a sixth of the width.
+    const QFontMetrics metrics(font());
+    int n = 0;
+    for (const TKurvenRec &r : m_records)
+        n += r.Shown ? 1 : 0;
+    const int text = metrics.horizontalAdvance(LegendHeader(m_daTiFoKurs) + QLatin1Char(' '));
+    const int lineHeight = metrics.height() + metrics.height() / 2;
+    return {text * 6 / 5 + metrics.averageCharWidth(), lineHeight * (n + 2)};
 }
 
 void TGraphicInfo::paintEvent(QPaintEvent *)
@@ -162,4 +198,14 @@ void TFormGrafikInfo::SetMaxKurven(int count)
 void TFormGrafikInfo::SetTitle(const QString &text)
 {
     setWindowTitle(text);
+}
+
+void TFormGrafikInfo::ShowBeside(const QWidget *view)
+{
+    resize(GraphicInfo1->sizeHint());
+    const QWidget *frame = view->parentWidget() ? view->parentWidget() : view;   // the MDI frame
+    const QRect global(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    const QScreen *screen = view->screen();
+    move(LegendPlace(global, frameGeometry().size(), screen ? screen->availableGeometry() : QRect(global.topLeft(), QSize(4096, 4096))));
+    show();
 }

@@ -34,6 +34,8 @@ public:
     void SetKurve(int index, const TKurvenRec &record, bool redraw);
 
     void DrawLegend(QPainter &canvas) const;        // on a canvas of the control's size
+    // The size that shows every shown record's whole row in the control's font.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -45,6 +47,14 @@ private:
     QColor m_bgColor = Qt::black;
     TDaTiForm m_daTiFoKurs = dfDMHN;
 };
+
+// The colour of a row's text: the curve's own, or the line colour where the curve's colour is too
+// close to the background to be read (blue or navy on black).
+QColor LegendTextColour(const QColor &curve, const QColor &line, const QColor &background);
+
+// Where the legend window goes: right of its view, else left of it, else below it, inside the
+// screen's available area.
+QPoint LegendPlace(const QRect &view, QSize legend, const QRect &screen);
 
 // One legend row's text: name, unit, 0 % and 100 % values, min time and value, max time and value.
 QString LegendLine(const TKurvenRec &record, TDaTiForm form);
@@ -64,4 +74,6 @@ public:
     void SetKurve(int index, const TKurvenRec &record, bool redraw);
     void SetMaxKurven(int count);
     void SetTitle(const QString &text);
+    // Sized to its rows and placed beside the view's frame on the screen, then shown.
+    void ShowBeside(const QWidget *view);
 };

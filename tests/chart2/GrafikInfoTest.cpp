@@ -141,3 +141,52 @@ TEST(ChartLegend, ShowsNamesAndColoursOfTheShownCurves)
     const QRect textRow(x0, int(l + y0), w - x0, int(l));
     EXPECT_EQ(CountColour(image, CurvePalette.at(0), textRow), CountColour(reference, CurvePalette.at(0), textRow));
 }
+
+TEST(ChartLegend, TextStaysReadableOnItsBackground)
+{
+    const QColor black(Qt::black), white(Qt::white);
+    EXPECT_EQ(LegendTextColour(QColor(0x0000FF), white, black), white);   // blue on black
+    EXPECT_EQ(LegendTextColour(QColor(0x000080), white, black), white);   // navy
+    EXPECT_EQ(LegendTextColour(QColor(0x00FF00), white, black), QColor(0x00FF00));
+    EXPECT_EQ(LegendTextColour(QColor(0xFFFF00), black, white), black);   // yellow on white
+    EXPECT_EQ(LegendTextColour(QColor(0x0000FF), black, white), QColor(0x0000FF));
+
+    TGraphicInfo info;
+    info.SetMaxKurven(1);
+    info.SetBGColor(Qt::black);
+    info.SetLnColor(Qt::white);
+    info.SetKurve(0, Record("BLAU", 3), false);
+    const QImage image = LegendImage(info);
+    const int x0 = info.width() / 6;
+    // The row's text is written in the line colour; only the line sample left of it is blue.
+    EXPECT_EQ(CountColour(image, 0x0000FF, QRect(x0, 0, info.width() - x0, info.height())), 0);
+    EXPECT_GT(CountColour(image, 0x0000FF, QRect(0, 0, x0, info.height())), 0);
+}
+
+TEST(ChartLegend, SizedToItsRowsAndPlacedBesideItsView)
+{
+    TGraphicInfo info;
+    info.SetMaxKurven(5);
+    const QSize five = info.sizeHint();
+    const QFontMetrics metrics(info.font());
+    EXPECT_GE(five.width() * 5 / 6, metrics.horizontalAdvance(LegendHeader(info.DaTiFoKurs())));
+    EXPECT_GE(five.height(), 7 * metrics.height());
+    info.SetMaxKurven(1);
+    EXPECT_LT(info.sizeHint().height(), five.height());
+
+    const QRect screen(0, 0, 1600, 900);
+    struct Case
+    {
+        QRect view;
+        QPoint place;
+    };
+    const QSize legend(500, 200);
+    const Case cases[] = {
+        {QRect(0, 100, 600, 400), QPoint(600, 100)},      // right of the view
+        {QRect(1000, 100, 500, 400), QPoint(500, 100)},   // no room right: left of it
+        {QRect(200, 100, 1300, 400), QPoint(200, 500)},   // no room either side: below
+        {QRect(200, 100, 1300, 750), QPoint(200, 700)},   // kept on the screen
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LegendPlace(c.view, legend, screen), c.place) << c.view.x() << "," << c.view.width();
+}
