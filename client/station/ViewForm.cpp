@@ -38,7 +38,9 @@ void TViewForm::LoadFinished(bool)
 void TViewForm::WMPollReply(const QStringList &reply)
 {
     QStringList lines;
-    for (const QString &line : reply) {
+    // The empty line that begins every reply is no data; empty lines after it are.
+    const qsizetype first = !reply.isEmpty() && reply.constFirst().isEmpty() ? 1 : 0;
+    for (const QString &line : reply.mid(first)) {
         if (ReplyClassifier::IsMessage(line)) {
             ShowError(line);
         } else if (ReplyClassifier::IsNoAccess(line)) {
@@ -47,8 +49,8 @@ void TViewForm::WMPollReply(const QStringList &reply)
             ShowAccessDenied(Meld, Panel1, Steps().UserNumber, akRead, Steps().LocalStation, true);
             AccessRefused();
             return;
-        } else if (!(lines.isEmpty() && line.isEmpty())) {
-            lines += line;   // the empty line that begins every reply is no data
+        } else {
+            lines += line;
         }
     }
     PollLines(lines);

@@ -273,6 +273,9 @@ TEST_F(PanelWindowTest, MessagesAndMalformedRepliesAreNeverDrawnAsDisplayOrLeds)
     reply = QStringList{"Text", "*"};
     ASSERT_TRUE(Shows(w, reply));
     EXPECT_EQ(w->LD.at(3)->Colour, PanelColour::Red);
+    // Only the line that begins every reply is dropped: an empty first display line stays.
+    reply = QStringList{"", "", "Zeile 3", "*--*"};
+    ASSERT_TRUE(Shows(w, reply));
     reply = QStringList();
     ASSERT_TRUE(Shows(w, {}));
     const QImage &lcd = w->PaintBox->Image;
