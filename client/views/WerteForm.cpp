@@ -182,14 +182,16 @@ QWidget *TWerteForm::CreateSelectionPage()
     KanaBox->setFlow(QListView::TopToBottom);
     KanaBox->setWrapping(true);
     KanaBox->setResizeMode(QListView::Adjust);
-    grid->addWidget(KanaBox, 0, 0, 4, 1);
+    KanalAuswahl = new QLabel;
+    grid->addWidget(KanalAuswahl, 0, 0);
+    grid->addWidget(KanaBox, 1, 0, 4, 1);
 
     RadioAnzeige = MakeRadioGroup(2);
     RadioMess = MakeRadioGroup(4);
     RadioZeit = MakeRadioGroup(4);
-    grid->addWidget(RadioAnzeige.Box, 0, 1);
-    grid->addWidget(RadioMess.Box, 1, 1);
-    grid->addWidget(RadioZeit.Box, 2, 1);
+    grid->addWidget(RadioAnzeige.Box, 1, 1);
+    grid->addWidget(RadioMess.Box, 2, 1);
+    grid->addWidget(RadioZeit.Box, 3, 1);
     connect(RadioMess.Buttons, &QButtonGroup::idClicked, this, [this] { Guard([&] { RadioMessClick(); }); });
     connect(RadioZeit.Buttons, &QButtonGroup::idClicked, this, [this] { Guard([&] { RadioZeitClick(); }); });
 
@@ -222,9 +224,9 @@ QWidget *TWerteForm::CreateSelectionPage()
     calendar->addWidget(SpeedButton2, 2, 3);
     calendar->addWidget(LabStart, 3, 0, 1, 4);
     calendar->addWidget(LabEnd, 4, 0, 1, 4);
-    grid->addWidget(GroupCalendar, 0, 2, 3, 1);
+    grid->addWidget(GroupCalendar, 1, 2, 3, 1);
     LabIntervall = new QLabel;
-    grid->addWidget(LabIntervall, 3, 1, 1, 2);
+    grid->addWidget(LabIntervall, 4, 1, 1, 2);
     connect(UpMonatBack, &QToolButton::clicked, this, [this] { Guard([&] { UpMonatClick(false); }); });
     connect(UpMonatNext, &QToolButton::clicked, this, [this] { Guard([&] { UpMonatClick(true); }); });
     connect(Calendar1, &QCalendarWidget::currentPageChanged, this, [this] { Guard([&] { Calendar1Change(); }); });
@@ -262,7 +264,7 @@ void TWerteForm::ApplyWindowTexts()
 {
     TChartViewForm::ApplyWindowTexts();
     using namespace WerteTextId;
-    LangLabelListBox(new QLabel(this), KanaBox, Channels);
+    LangLabelListBox(KanalAuswahl, KanaBox, Channels);
     LangRadioGroup(RadioAnzeige.Box, Anzeige, 2);
     LangRadioGroup(RadioMess.Box, Mess, 4);
     LangRadioGroup(RadioZeit.Box, Zeit, 4);

@@ -47,6 +47,7 @@ public:
     int Kind() const override { return wkWerte; }
 
     // Selection page.
+    QLabel *KanalAuswahl;                // the channel list's label
     TRadioGroup RadioAnzeige, RadioMess, RadioZeit;
     QGroupBox *GroupCalendar;
     QLabel *Panel5, *LabStart, *LabEnd, *LabIntervall, *LabGrafBeze;

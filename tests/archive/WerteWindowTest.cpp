@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -84,6 +85,12 @@ TEST_F(WerteWindowTest, PreparesTheStationsChannelsUnitsAndInterval)
     EXPECT_TRUE(w->TBtn15->isEnabled());
     EXPECT_FALSE(w->TBtn13->isEnabled());   // load only on the chart page
     EXPECT_FALSE(w->Panel4->isVisibleTo(w));   // totals only with MULTI
+    // The channel list's label sits on the selection page; no label lies loose
+    // over the window.
+    EXPECT_EQ(w->KanalAuswahl->text(), CaptionText(WerteTextId::Channels));
+    EXPECT_TRUE(w->TabSheet1->isAncestorOf(w->KanalAuswahl));
+    for (const QLabel *label : w->findChildren<QLabel *>())
+        EXPECT_NE(label->parentWidget(), static_cast<QWidget *>(w)) << label->text().toStdString();
 }
 
 TEST_F(WerteWindowTest, ReadsAnIntervalArchiveInBlocksIntoChartAndTable)
