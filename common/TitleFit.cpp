@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QToolBar>
 
 namespace {
 
@@ -25,8 +26,10 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *window = static_cast<QWidget *>(watched);
-            if (window->isWindow() && qobject_cast<QDialog *>(window) != nullptr)
+            if (window->isWindow() && qobject_cast<QDialog *>(window) != nullptr) {
+                KeepToolBarsWhole(window);
                 FitWidthToTitle(window);
+            }
         }
         return false;
     }
@@ -75,6 +78,17 @@ void FixToContentAndTitle(QWidget *window)
     window->setMinimumSize(0, 0);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window->setFixedSize(window->sizeHint().expandedTo(QSize(TitleBarWidth(window), 0)));
+}
+
+void KeepToolBarsWhole(QWidget *window)
+{
+    for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        if (QLayout *layout = bar->layout())
+            layout->invalidate();
+        bar->setMinimumWidth(bar->sizeHint().width());
+    }
+    if (QLayout *layout = window->layout())
+        layout->activate();
 }
 
 void FitDialogsToTheirTitles(QApplication &application)

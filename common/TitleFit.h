@@ -1,6 +1,6 @@
 #pragma once
 // Dialogs and message boxes as wide as their title bar needs, so that the window manager shows
-// the whole caption.
+// the whole caption, and with every tool bar button in view.
 
 class QApplication;
 class QWidget;
@@ -14,6 +14,10 @@ void FitWidthToTitle(QWidget *window);
 
 // Fixes the window at the size its content asks for now, at least TitleBarWidth wide.
 void FixToContentAndTitle(QWidget *window);
+
+// Gives every tool bar of the window the width its buttons need, so that the window grows instead
+// of hiding buttons behind the tool bar's extension arrow (texts differ in length by language).
+void KeepToolBarsWhole(QWidget *window);
 
 // From now on every dialog and message box of the application is fitted when it is shown.
 void FitDialogsToTheirTitles(QApplication &application);

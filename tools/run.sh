@@ -54,14 +54,15 @@ echo "DULANIP listening on port $port (log: $folder/DULANIP.LOG)"
 
 if [ -x "$bin/OXAwin" ]; then
   cp "$bin/OXAwin" "$folder/"
+  # DULANSTART: when a disconnect has ended the server (AUTOPROGENDE), the next connect starts it again.
   cat > "$folder/INI/OXAwin.INI" <<INI
 [PROGRAMM]
 HOST=127.0.0.1
 OXATIMEOUT=20000
 LANGUAGE=1
-TCPIPPORT=$port
+TCPIPPORT=$port;DULANSTART
 [HOSTS]
-Local=127.0.0.1;$port
+Local=127.0.0.1;$port;DULANSTART
 INI
   sleep 1
   "$folder/OXAwin"

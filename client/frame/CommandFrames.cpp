@@ -24,9 +24,17 @@ QStringList SplitReplyLines(const QString &frame)
     return lines;
 }
 
+bool IsRequestGivenUp(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return false;
+    const QString last = lines.last().trimmed();
+    return last == QLatin1String("<<TIMEOUT>>") || last == QLatin1String("<<QUEUE FULL>>");
+}
+
 bool IsReplyComplete(const QStringList &lines, uint8_t flag)
 {
-    return flag == 0 || (!lines.isEmpty() && ReplyClassifier::IsPrompt(lines.last()));
+    return flag == 0 || (!lines.isEmpty() && (ReplyClassifier::IsPrompt(lines.last()) || IsRequestGivenUp(lines)));
 }
 
 std::optional<QString> CredentialRequestHint(const QString &frame)

@@ -146,7 +146,7 @@ bool UpgradeStoredCredentials(IniFile &settings)
 bool StartLanServer(const QString &programFolder)
 {
     const QString folder = QDir(programFolder).absolutePath();
-    const QString program = QDir(folder).filePath(QStringLiteral("DULANIP"));
+    const QString program = QDir(folder).filePath(LanServerName);
     if (!QFileInfo(program).isExecutable())
         return false;
     // The server gets no terminal of ours: inherited output would keep whoever reads ours waiting.

@@ -52,6 +52,9 @@ std::optional<CurrentHost> SelectHostTarget(const IniFile &settings, const QStri
 // still in an older form into the protected form. Returns false when one could not be protected.
 bool UpgradeStoredCredentials(IniFile &settings);
 
+// The LAN server's executable and single-instance name.
+inline const QString LanServerName = QStringLiteral("DULANIP");
+
 // Starts the LAN server "DULANIP" from the given folder (by absolute path, that folder as working
 // folder, never through PATH); pauses 2000 ms when it started. False when it could not be started.
 bool StartLanServer(const QString &programFolder);

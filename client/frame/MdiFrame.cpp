@@ -1,5 +1,7 @@
 #include "MdiFrame.h"
 
+#include "InstanceLock.h"
+
 #include "ChildMessage.h"
 #include "ClientMessages.h"
 #include "Clock.h"
@@ -12,6 +14,7 @@
 #include "Terminal.h"
 #include "Desktop.h"
 #include "IniFile.h"
+#include "InstanceLock.h"
 #include "ProgramFolder.h"
 #include "SysFkts.h"
 #include "WindowRegistry.h"
@@ -44,7 +47,8 @@ class StatusPanelLabel : public QLabel
 {
 public:
     StatusPanelLabel(int width, QWidget *parent) : QLabel(parent), m_width(width) {}
-    QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
+    // At least the designed width, wider when the text needs it.
+    QSize sizeHint() const override { return QLabel::sizeHint().expandedTo({m_width, 0}); }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 private:
@@ -351,6 +355,7 @@ void TMainForm::SetStatusText(const QString &text)
 {
     WriteLog(text);
     m_panels.at(spError)->setText(text);
+    m_panels.at(spError)->setToolTip(text);
 }
 
 QString TMainForm::StatusText(StatusPanel panel) const
@@ -452,6 +457,9 @@ void TMainForm::PumpCommandQueue()
 void TMainForm::Timer1Timer()
 {
     m_panels.at(spTimes)->setText(m_session.TimesText());
+    // The operator sees which command waits for its reply, and for how long.
+    const std::optional<int64_t> waiting = m_session.WaitingSeconds();
+    m_panels.at(spCommand)->setText(waiting ? QStringLiteral("%1  [WAIT %2 s]").arg(m_commandShown).arg(*waiting) : m_commandShown);
     m_session.TimerTick();
 }
 
@@ -465,7 +473,9 @@ void TMainForm::ConnectToHost()
     if (target.isEmpty())
         return;
     m_session.StartConnection(m_host.mode);
-    if (m_host.mode == ModeLanStart)
+    // A server that runs already would only show its "already running" notice and end: it is
+    // started when none runs, also after the last disconnect made it end.
+    if (m_host.mode == ModeLanStart && !InstanceLock::isHeldElsewhere(LanServerName))
         StartLanServer(ProgramFolder::executableFolder());
     SetConnectionPanel(QStringLiteral("TRY: %1 [%2:%3]").arg(m_host.entryName, m_host.hostText).arg(m_host.port), QFrame::Plain);
     m_panels.at(spError)->clear();
@@ -542,5 +552,6 @@ void TMainForm::showCommand(const QString &text)
     // The frame's control characters (STX, CR, LF, SUB) have no picture in the panel.
     QString shown = text;
     shown.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
-    m_panels.at(spCommand)->setText(DateTimeText(QDateTime::currentDateTime()) + QLatin1Char(' ') + shown);
+    m_commandShown = DateTimeText(QDateTime::currentDateTime()) + QLatin1Char(' ') + shown;
+    m_panels.at(spCommand)->setText(m_commandShown);
 }

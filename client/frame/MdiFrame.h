@@ -167,6 +167,7 @@ private:
     void credentialRequest(const QString &hint) override;
 
     std::unique_ptr<IniFile> m_settings;
+    QString m_commandShown;   // status panel 2 without the wait
     std::unique_ptr<Desktop> m_desktop;     // holds on to the settings: released before them
     MenuItems m_menu{};
     LogFile m_log;

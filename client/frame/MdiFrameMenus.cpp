@@ -12,6 +12,7 @@
 #include "hosts.h"
 #include "ImageList.h"
 #include "IniFile.h"
+#include "HostEntries.h"
 #include "InstanceLock.h"
 #include "OXAunit.h"
 #include "ProgramFolder.h"
@@ -263,7 +264,7 @@ void TMainForm::EnableCommands(bool value)
     m.OberflcheSave1->setEnabled(true);
     m.ServerSettings->setEnabled(value && linkConnected()
                                  && m_socket->peerAddress().toString() == QLatin1String("127.0.0.1")
-                                 && InstanceLock::isHeldElsewhere(QStringLiteral("DULANIP")));
+                                 && InstanceLock::isHeldElsewhere(LanServerName));
 }
 
 void TMainForm::UpdateMenuItems()

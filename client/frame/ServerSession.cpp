@@ -165,6 +165,14 @@ QString ServerSession::TimesText() const
         .arg((programClock().tickMs() - m_receiveTick) / 1000);
 }
 
+std::optional<int64_t> ServerSession::WaitingSeconds() const
+{
+    const int64_t waited = programClock().tickMs() - m_sendTick;
+    if (!m_inFlight.Busy || waited < 1000)
+        return std::nullopt;
+    return waited / 1000;
+}
+
 void ServerSession::AbortTransfer()
 {
     if (m_link.linkConnected())

@@ -53,6 +53,8 @@ public:
     void PumpCommandQueue();
     void TimerTick();                          // reply supervision and periodic commands
     QString TimesText() const;                 // "T: lines periodic queued seconds"
+    // Whole seconds the command in flight has waited, once it has waited a second or more.
+    std::optional<int64_t> WaitingSeconds() const;
     void AbortTransfer();
 
     void StartConnection(int mode);            // a new attempt: queue, command in flight and input dropped

@@ -141,6 +141,9 @@ protected:
     void SetUp() override
     {
         MenuRulesTest::SetUp();
+        // The server's single-instance lock of this test alone, whatever else runs on the machine.
+        m_runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
         writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(server.port()) + ";DULANSTART"}});
         QFile program(dir.filePath("DULANIP"));
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
@@ -155,7 +158,14 @@ protected:
                                            : QStringList();
     }
 
+    void TearDown() override
+    {
+        qputenv("XDG_RUNTIME_DIR", m_runtimeDir);
+        MenuRulesTest::TearDown();
+    }
+
     SimLanServer server;
+    QByteArray m_runtimeDir;
 };
 
 TEST_F(LanStartTest, ServerIsStartedBesideTheClientBeforeEachAttempt)
@@ -171,6 +181,16 @@ TEST_F(LanStartTest, ServerIsStartedBesideTheClientBeforeEachAttempt)
     ASSERT_TRUE(WaitFor([&] { return starts().size() == 2; }));
     const QString folder = QDir(dir.path()).canonicalPath();
     EXPECT_EQ(starts(), QStringList({folder, folder}));
+}
+
+TEST_F(LanStartTest, ARunningServerIsNotStartedAgain)
+{
+    InstanceLock running(LanServerName);   // as a server that runs holds it
+    ASSERT_TRUE(running.tryLock());
+    TMainForm form({});
+    ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
+    EXPECT_EQ(clockScope.fake.paused, 1000);   // the start-up pause only
+    EXPECT_TRUE(starts().isEmpty());
 }
 
 TEST_F(LanStartTest, NoAttemptAfterTheWindowHasClosed)

@@ -110,8 +110,17 @@ TEST_F(MainFormTest, ConnectionErrorIsReportedAndSwallowed)
     writeSettings({{"HOST", "127.0.0.1"}, {"TCPIPPORT", QString::number(port)}});
     TMainForm form({});
     ASSERT_TRUE(WaitFor([&] { return !form.StatusText(TMainForm::spError).isEmpty(); }));
-    EXPECT_EQ(form.StatusText(TMainForm::spError), QString("TCP-ERR: Connect 127.0.0.1/%1 Code:0").arg(port));
+    const QString error = QString("TCP-ERR: Connect 127.0.0.1/%1 Code:0").arg(port);
+    EXPECT_EQ(form.StatusText(TMainForm::spError), error);
     EXPECT_FALSE(form.Connected);
+    // The whole text is in view, and in the panel's tool tip.
+    form.show();
+    QCoreApplication::processEvents();
+    const QList<QLabel *> panels = form.statusBar()->findChildren<QLabel *>();
+    const auto shown = std::find_if(panels.begin(), panels.end(), [&](QLabel *l) { return l->text() == error; });
+    ASSERT_NE(shown, panels.end());
+    EXPECT_GE((*shown)->contentsRect().width(), (*shown)->fontMetrics().horizontalAdvance(error));
+    EXPECT_EQ((*shown)->toolTip(), error);
 }
 
 TEST_F(MainFormTest, LanguageSwitchIsRefusedWithAChildOpen)
@@ -303,3 +312,20 @@ TEST_F(MainFormTest, CaretPositionPanel)
 }
 
 } // namespace
+
+TEST_F(MainFormTest, CommandPanelTellsWhichCommandWaitsAndHowLong)
+{
+    SimLanServer server;
+    server.silent["A1: ver."] = 1;
+    useServer(server, {{"TIMER", "50"}});
+    ChildWindow child;
+    TMainForm form({});
+    ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
+    form.QueueChildCommand(child.id, "A1: ver.", 0);
+    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 1; }));
+    const QString sent = form.StatusText(TMainForm::spCommand);
+    EXPECT_TRUE(sent.endsWith(" A1: ver.")) << sent.toStdString();
+    clockScope.fake.advance(2500);
+    EXPECT_TRUE(WaitFor([&] { return form.StatusText(TMainForm::spCommand) == sent + "  [WAIT 2 s]"; }))
+        << form.StatusText(TMainForm::spCommand).toStdString();
+}

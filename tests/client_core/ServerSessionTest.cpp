@@ -241,6 +241,8 @@ TEST_F(SessionTest, MultiLineReplyEndsAtThePromptOnly)
     const struct { const char *frame; bool complete; } cases[] = {
         {"\r\nline\r\nA1>", true}, {"\r\nA12>", true}, {"B:>", true}, {"\r\nA>", false},
         {"\r\nA1>X", false}, {"", false}, {"\r\nABCD>", false}, {"\r\n<<UNDEFINED>>", false},
+        // the server gave the request up or refused it: no prompt will come
+        {"\r\n<<TIMEOUT>>", true}, {"\r\n<<QUEUE FULL>>", true}, {"\r\nline\r\n<<TIMEOUT>> x", false},
     };
     ChildWindow child;
     for (const auto &c : cases) {
@@ -349,6 +351,19 @@ TEST_F(SessionTest, ClosedSessionQueuesNothing)
     EXPECT_TRUE(session.CommandQueue().isEmpty());
     EXPECT_TRUE(session.PeriodicList().isEmpty());
     EXPECT_EQ(link.posts, 0);
+}
+
+TEST_F(SessionTest, WaitIsToldFromTheFirstSecondUntilTheReply)
+{
+    ChildWindow child;
+    session.QueueCommand(child.id, "A1: ver.", 0);
+    session.PumpCommandQueue();
+    fake.advance(999);
+    EXPECT_EQ(session.WaitingSeconds(), std::nullopt);
+    fake.advance(2100);
+    EXPECT_EQ(session.WaitingSeconds(), std::optional<int64_t>(3));
+    session.Received("\r\nR7222\x1a");
+    EXPECT_EQ(session.WaitingSeconds(), std::nullopt);
 }
 
 TEST_F(SessionTest, TimesLineCountsLinesListsAndSeconds)

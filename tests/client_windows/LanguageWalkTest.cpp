@@ -1,6 +1,6 @@
 // The walk through every dialog of the client in the four languages: each shows only texts of the
 // language library (or names and data no language translates), no two of its controls share a
-// mnemonic and no label shows a '&'. With OXA_WALK_SHOTS set to a folder, a picture of each
+// mnemonic, no label shows a '&' and no tool bar hides a button. With OXA_WALK_SHOTS set to a folder, a picture of each
 // dialog in each language is saved there for a look.
 
 #include "AbfrCopy.h"
@@ -11,6 +11,7 @@
 #include "DialogTexts.h"
 #include "Search.h"
 #include "Terminal.h"
+#include "TitleFit.h"
 #include "WindowsTestSupport.h"
 #include "domainpw.h"
 #include "host.h"
@@ -50,6 +51,8 @@ protected:
         EXPECT_TRUE(shared.isEmpty()) << "shared mnemonics " << shared.join(' ').toStdString();
         const QStringList literal = LiteralAmpersands(window);
         EXPECT_TRUE(literal.isEmpty()) << literal.join(" | ").toStdString();
+        const QStringList hidden = HiddenToolButtons(window);
+        EXPECT_TRUE(hidden.isEmpty()) << "tool buttons out of view: " << hidden.join(" | ").toStdString();
         const QString shots = qEnvironmentVariable("OXA_WALK_SHOTS");
         if (!shots.isEmpty() && QDir().mkpath(shots))
             window->grab().save(QDir(shots).filePath(QStringLiteral("client-%1-%2.png").arg(name).arg(int(language))));
@@ -66,6 +69,7 @@ protected:
 
 TEST_F(LanguageWalk, EveryDialogShowsOnlyTextsOfItsLanguage)
 {
+    FitDialogsToTheirTitles(*qApp);   // as the program does at start
     main->show();
     for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
         SetProgramLanguage(language);

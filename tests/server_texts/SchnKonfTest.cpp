@@ -1,5 +1,6 @@
 #include "BusDispatcher.h"
 #include "CodePage.h"
+#include "DialogTexts.h"
 #include "ModalAnswers.h"
 #include "ProgramFolder.h"
 #include "SchnKonf.h"
@@ -7,6 +8,7 @@
 #include "ServerSettings.h"
 #include "StrLaden.h"
 #include "SvrUnit.h"
+#include "TitleFit.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -409,4 +411,21 @@ TEST_F(Dialog, TheDevicePathIsShownAndAnEditedOneIsOpened)
     port.SetPort(0);
     for (int master : masters)
         close(master);
+}
+
+// German and Italian button texts are long: the dialog grows to show every tool button.
+TEST_F(Dialog, ToolBarShowsEveryButtonInEveryLanguage)
+{
+    FitDialogsToTheirTitles(*qApp);   // as the program does at start
+    Create();
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        SCOPED_TRACE(int(language));
+        SvrUnit::SetLanguage(language);
+        form->ApplyLanguage();
+        form->show();
+        QCoreApplication::processEvents();
+        const QStringList hidden = HiddenToolButtons(form.get());
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.join(" | ").toStdString();
+        form->hide();
+    }
 }

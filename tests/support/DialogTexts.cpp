@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QToolBar>
 #include <QSet>
 #include <QTabWidget>
 #include <QToolButton>
@@ -155,4 +156,19 @@ QStringList LiteralAmpersands(const QWidget *window)
             literal << l->text();
     }
     return literal;
+}
+
+QStringList HiddenToolButtons(const QWidget *window)
+{
+    QStringList hidden;
+    for (const QToolBar *bar : window->findChildren<QToolBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction *action : bar->actions()) {
+            const QWidget *button = bar->widgetForAction(action);
+            if (!action->isSeparator() && action->isVisible() && (button == nullptr || !button->isVisible()))
+                hidden << action->text();
+        }
+    }
+    return hidden;
 }

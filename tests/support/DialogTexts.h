@@ -22,3 +22,6 @@ QStringList SharedMnemonics(const QWidget *window);
 
 // Labels that show a '&' as it stands: a mnemonic without a buddy to lead to.
 QStringList LiteralAmpersands(const QWidget *window);
+
+// Texts of the tool bar buttons that the window hides behind a tool bar's extension arrow.
+QStringList HiddenToolButtons(const QWidget *window);
