@@ -114,6 +114,7 @@ TEST_F(MainFormTest, ConnectionErrorIsReportedAndSwallowed)
     EXPECT_EQ(form.StatusText(TMainForm::spError), error);
     EXPECT_FALSE(form.Connected);
     // The whole text is in view, and in the panel's tool tip.
+    form.resize(1280, 800);
     form.show();
     QCoreApplication::processEvents();
     const QList<QLabel *> panels = form.statusBar()->findChildren<QLabel *>();

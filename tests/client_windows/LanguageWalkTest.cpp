@@ -17,6 +17,7 @@
 #include "host.h"
 #include "hosts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>

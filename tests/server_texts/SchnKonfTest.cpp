@@ -11,6 +11,7 @@
 #include "TitleFit.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
