@@ -83,3 +83,9 @@ QString PasswordFilter::Take(QStringView piece)
     m_last = previous;
     return shown;
 }
+
+QString PasswordFilter::StartWord()
+{
+    m_last = QLatin1Char(' ');
+    return std::exchange(m_held, QString());
+}

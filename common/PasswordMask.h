@@ -14,6 +14,9 @@ class PasswordFilter
 {
 public:
     QString Take(QStringView piece);
+    // The next piece begins a word, as after framing bytes taken out between two pieces. What
+    // was held back as the start of a secret word is not one.
+    QString StartWord();
 
 private:
     QString m_held;

@@ -1,8 +1,11 @@
 #pragma once
 // A program's log: one line per event, "<time> ->text", appended. The file stays open while
-// logging is on and each line is flushed at once, so a crash loses none. Thread-safe; a line
-// that cannot be written is dropped silently (the next line tries to open the file again).
+// logging is on. Unbuffered, each line is flushed at once; buffered, lines wait in memory until
+// Flush (or until MaxBuffered bytes wait), and a process that aborts writes them out first.
+// Thread-safe; a line that cannot be written is dropped silently (the next write tries to open
+// the file again).
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <mutex>
@@ -11,23 +14,37 @@ class LogFile
 {
 public:
     LogFile() = default;
-    explicit LogFile(QString fileName) : m_fileName(std::move(fileName)) {}
+    explicit LogFile(QString fileName) : m_fileName(std::move(fileName)), m_nativeName(QFile::encodeName(m_fileName)) {}
+    ~LogFile();
+    LogFile(const LogFile &) = delete;
+    LogFile &operator=(const LogFile &) = delete;
+
+    static constexpr qsizetype MaxBuffered = 64 * 1024;
 
     void SetFileName(const QString &fileName);
     QString FileName() const;
     void SetEnabled(bool on);
     bool Enabled() const;
+    void SetBuffered(bool on);
 
     void RemoveFile();                   // deleted at every start
-    void Write(const QString &text);     // only while enabled
+    // Only while enabled. True when the line is the first to wait since the last flush: the
+    // owner of a buffered log then arranges the next Flush.
+    bool Write(const QString &text);
+    void Flush();
 
     static QString TimeText();           // current time, "hh:mm:ss"
 
 private:
+    friend void FlushLogsOnAbort(int);
+    void WriteOut();                     // lock held
     void CloseFile();                    // lock held
 
     mutable std::mutex m_mutex;
     QString m_fileName;
+    QByteArray m_nativeName;             // for the abort handler, which may not convert
     QFile m_file;
+    QByteArray m_pending;                // buffered lines not yet written
     bool m_enabled = false;
+    bool m_buffered = false;
 };

@@ -1,7 +1,6 @@
 #include "BusTransfer.h"
 
 #include "Clock.h"
-#include "CodePage.h"
 #include "RS232Hdl.h"
 #include "ServerLog.h"
 
@@ -39,7 +38,7 @@ bool BusTransfer::Start(const Request &request, bool checksum)
     m_cur.ready = false;
     m_reply = ReplyState{};
     m_reply.mode = request.mode;
-    m_readFilter = PasswordFilter{};
+    m_readCom.Reset();
     if (std::exchange(m_settling, false))
         m_port.PurgeRx();
     m_lastActivity = programClock().tickMs();
@@ -51,6 +50,7 @@ bool BusTransfer::Start(const Request &request, bool checksum)
 // Lock held.
 void BusTransfer::WriteRequestFrame()
 {
+    m_readCom.WriteTo(m_log);
     m_reply.received.clear();
     m_cur.writeTime = m_lastActivity = programClock().tickMs();
     const int written = m_port.Write(m_cur.frame.constData(), int(m_cur.frame.size()));
@@ -65,6 +65,7 @@ void BusTransfer::WriteRequestFrame()
 // parsing for this request.
 ReplyChunk BusTransfer::Finish(QByteArray text, bool complete)
 {
+    m_readCom.WriteTo(m_log);
     ReplyChunk chunk{m_cur.serial, m_cur.kind, m_cur.connection, m_cur.firstPart, complete, std::move(text)};
     m_cur.firstPart = false;
     if (complete) {
@@ -117,14 +118,18 @@ std::optional<ReplyChunk> BusTransfer::Take(int count, QByteArray &idle)
     // A zero byte ends what is taken from a batch.
     if (const qsizetype zero = batch.indexOf('\0'); zero >= 0)
         batch.truncate(zero);
-    m_log.FileOnly(QString("READCOM: %1/%2").arg(batch.size()).arg(m_readFilter.Take(OemToUnicode(batch))));
+    m_readCom.Add(batch);
     m_reply.received += batch;
     if (m_reply.received.size() > Bus::MaxReceive) {
+        m_readCom.WriteTo(m_log);
         m_log.Message(QString("RECEIVE OVERFLOW: %1 Byte").arg(m_reply.received.size()), true);
         m_port.PurgeRx();
         return Finish("<<UNDEFINED>>", true);
     }
-    const auto log = [this](const QString &text, LogTo to) { m_log.Message(text, to); };
+    const auto log = [this](const QString &text, LogTo to) {
+        m_readCom.WriteTo(m_log);
+        m_log.Message(text, to);
+    };
     switch (ParseBusReply(m_reply, log)) {
     case ParseOutcome::Wait:
         break;
@@ -147,6 +152,7 @@ void BusTransfer::Cancel()
     std::lock_guard lock(m_mutex);
     m_cur.writeTime = m_lastActivity = programClock().tickMs();
     m_reply.received.clear();
+    m_readCom.WriteTo(m_log);
     const char can = Bus::CAN;
     m_port.Write(&can, 1);
     m_port.PurgeRx();
@@ -162,6 +168,7 @@ bool BusTransfer::CheckTimeout(int timeoutMs)
     if (!waiting || now - m_lastActivity <= timeoutMs)
         return false;
     m_state = ULANTOut;
+    m_readCom.WriteTo(m_log);
     m_log.Message(QString("%1 %2/%3/%4").arg(StateName(ULANTOut)).arg(m_port.InQueue())
                       .arg(now - m_lastActivity).arg(timeoutMs), true);
     m_cur = Current{};

@@ -10,8 +10,8 @@
 // runs while m_mutex is held: Receive hands replies and idle bytes on after releasing it.
 
 #include "BusFrame.h"
-#include "PasswordMask.h"
 #include "RequestQueue.h"
+#include "ServerLog.h"
 
 #include <QObject>
 #include <cstdint>
@@ -19,7 +19,6 @@
 #include <mutex>
 #include <optional>
 
-class ServerLog;
 class TRS232Main;
 
 enum ServerState { Dumm, Idle, ULANWait, ULANTOut, ULANAbgl, ULANCan, ModDial, ModCon, ModDC };
@@ -118,7 +117,7 @@ private:
     int64_t m_givenUpAt = 0;
     bool m_capturing = false;
     QByteArray m_capture;
-    PasswordFilter m_readFilter;   // the received bytes as the log shows them
+    ReadComLine m_readCom;         // the received bytes as the log shows them
 };
 
 Q_DECLARE_METATYPE(ReplyChunk)

@@ -2,17 +2,87 @@
 
 #include "Clock.h"
 #include "CodePage.h"
-#include "PasswordMask.h"
+
+#include <cctype>
+
+QString Quoted(const QString &text)
+{
+    if (text.size() <= MaxQuoted)
+        return text;
+    return text.left(MaxQuoted) + QString("... (%1 more)").arg(text.size() - MaxQuoted);
+}
 
 QString ShownCommand(const QByteArray &bytes)
 {
     qsizetype i = 0;
     while (i < bytes.size() && (bytes.at(i) == Bus::STX || bytes.at(i) == Bus::SYN))
         ++i;
-    return QString::fromLatin1(bytes.left(i)) + MaskPassword(OemToUnicode(bytes.mid(i)));
+    // The bus never sees SYN and SUB: a word they split reaches it whole.
+    QByteArray text = bytes.mid(i);
+    text.removeIf([](char c) { return c == Bus::SYN || c == Bus::SUB; });
+    return Quoted(QString::fromLatin1(bytes.left(i)) + MaskPassword(OemToUnicode(text)));
 }
 
-ServerLog::ServerLog(QObject *parent) : QObject(parent) {}
+QString ReceivedTextFilter::Take(const QByteArray &bytes)
+{
+    QString shown;
+    qsizetype from = 0;
+    const auto wordStarts = [&](qsizetype at) {
+        shown += m_filter.Take(OemToUnicode(bytes.mid(from, at - from)));
+        shown += m_filter.StartWord();
+        from = at;
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (m_sumLeft > 0) {
+            if (std::isxdigit(uchar(c))) {
+                if (--m_sumLeft == 0)
+                    wordStarts(i + 1);
+                continue;
+            }
+            m_sumLeft = 0;
+            wordStarts(i);
+        }
+        if (m_headerLeft > 0) {
+            if (--m_headerLeft == 0)
+                wordStarts(i + 1);
+        } else if (c == Bus::ACK) {
+            m_headerLeft = 2;
+        } else if (c == Bus::SUB) {
+            m_sumLeft = 4;
+        }
+    }
+    shown += m_filter.Take(OemToUnicode(bytes.mid(from)));
+    return shown;
+}
+
+void ReadComLine::Add(const QByteArray &batch)
+{
+    m_count += batch.size();
+    if (m_shown.size() <= MaxQuoted)
+        m_shown += m_filter.Take(batch);
+}
+
+void ReadComLine::WriteTo(ServerLog &log)
+{
+    if (m_count > 0)
+        log.FileOnly(QString("READCOM: %1/%2").arg(m_count).arg(m_shown.size() > MaxQuoted ? m_shown.left(MaxQuoted) + "..." : m_shown));
+    m_count = 0;
+    m_shown.clear();
+}
+
+void ReadComLine::Reset()
+{
+    *this = ReadComLine{};
+}
+
+ServerLog::ServerLog(QObject *parent) : QObject(parent)
+{
+    m_file.SetBuffered(true);
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(FlushDelayMs);
+    connect(&m_flushTimer, &QTimer::timeout, this, &ServerLog::Flush);
+}
 
 void ServerLog::SetProtokoll(bool on)
 {
@@ -31,9 +101,21 @@ void ServerLog::SetMemoCopy(bool on)
     m_file.SetEnabled(m_traffic || m_memoCopy);
 }
 
+void ServerLog::Write(const QString &text)
+{
+    // The first line to wait starts the timer; on another thread it is started from the main one.
+    if (m_file.Write(text))
+        QMetaObject::invokeMethod(&m_flushTimer, qOverload<>(&QTimer::start));
+}
+
+void ServerLog::FileOnly(const QString &text)
+{
+    Write(text);
+}
+
 void ServerLog::Message(const QString &text, bool toMemo)
 {
-    m_file.Write(text);
+    Write(text);
     if (!toMemo && !m_memoCopy)
         return;
     // Posted, never called: BusTransfer writes log lines while it holds its lock.
@@ -50,5 +132,5 @@ void ServerLog::Message(const QString &text, LogTo to)
 void ServerLog::BusTrafficLine(const QString &name, const QByteArray &text)
 {
     if (m_traffic)
-        m_file.Write(QString("\r\n%1 <%2>%3").arg(name).arg(programClock().tickMs()).arg(ShownCommand(text)));
+        Write(QString("\r\n%1 <%2>%3").arg(name).arg(programClock().tickMs()).arg(ShownCommand(text)));
 }

@@ -1,23 +1,65 @@
 #pragma once
 // The server's log: "<time> ->text" lines in "DULANIP.LOG" while logging is on, a memo copy of
-// the lines that ask for one, and the bus-traffic lines. Safe to call from the serial reader
-// thread and under BusTransfer's lock: memo lines are always posted to the main thread's event
-// loop, so no receiver runs inside a call.
+// the lines that ask for one, and the bus-traffic lines. The file is written buffered: a short
+// timer after the first waiting line, at close, and before an abort. Safe to call from any
+// thread and under BusTransfer's lock: memo lines and the timer's start are posted to the main
+// thread's event loop, so no receiver runs inside a call.
 
 #include "BusFrame.h"
 #include "LogFile.h"
+#include "PasswordMask.h"
 
 #include <QObject>
+#include <QTimer>
 #include <atomic>
 
-// Command bytes as a log or the memo may show them: station passwords cut off.
+// What one log line quotes at most of a request, a frame or received bytes; the rest is
+// counted. With it every line stays under about 1.1 KB.
+constexpr int MaxQuoted = 1024;
+QString Quoted(const QString &text);
+
+// Command bytes as a log or the memo may show them: SYN and SUB taken out as the bus framing
+// does, station passwords cut off, at most MaxQuoted characters.
 QString ShownCommand(const QByteArray &bytes);
+
+// Bytes received from the station as the log shows them: a password cut from the station's
+// text, which begins after ACK and its two bytes and after SUB and its digits.
+class ReceivedTextFilter
+{
+public:
+    QString Take(const QByteArray &bytes);
+
+private:
+    PasswordFilter m_filter;
+    int m_headerLeft = 0;   // bytes after ACK still to come
+    int m_sumLeft = 0;      // digits after SUB that may still come
+};
+
+class ServerLog;
+
+// The bytes received for the request on the bus, logged as one "READCOM: <count>/<bytes>" line
+// when a reply (or a part of one) is taken, the frame is sent again or the request ends, rather
+// than one line per batch.
+class ReadComLine
+{
+public:
+    void Add(const QByteArray &batch);
+    void WriteTo(ServerLog &log);   // the line when bytes came; then empty
+    void Reset();                   // a new request
+
+private:
+    ReceivedTextFilter m_filter;
+    qsizetype m_count = 0;
+    QString m_shown;
+};
 
 class ServerLog : public QObject
 {
     Q_OBJECT
 public:
     explicit ServerLog(QObject *parent = nullptr);
+
+    static constexpr int FlushDelayMs = 200;
 
     LogFile &File() { return m_file; }
     void SetProtokoll(bool on);              // the start value of PROTOKOLL
@@ -28,15 +70,20 @@ public:
     // A log line; with toMemo (or the memo-copy switch on) also "<time> <text>" in the memo.
     void Message(const QString &text, bool toMemo);
     void Message(const QString &text, LogTo to);
-    void FileOnly(const QString &text) { m_file.Write(text); }
+    void FileOnly(const QString &text);
     // "CR LF <name> <tick>text" with the bus-traffic switch on.
     void BusTrafficLine(const QString &name, const QByteArray &text);
+    // What waits is written now.
+    void Flush() { m_file.Flush(); }
 
 signals:
     void MemoLine(const QString &line);
 
 private:
+    void Write(const QString &text);
+
     LogFile m_file;
+    QTimer m_flushTimer;
     std::atomic<bool> m_traffic{false};
     std::atomic<bool> m_memoCopy{false};
     std::atomic<bool> m_writeCheck{false};

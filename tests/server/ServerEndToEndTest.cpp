@@ -238,6 +238,7 @@ TEST_F(ServerTest, PasswordsStayOutOfTheLog)
     c.send("\x02" "B: login meier geheim\n");
     c.replies();
     EXPECT_TRUE(sim.received().contains("login meier geheim"));
+    form->Dispatcher().Log().Flush();
     QFile log(logName);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
@@ -250,6 +251,7 @@ TEST_F(ServerTest, PasswordsStayOutOfTheLog)
     sim.injectFaults({StationSim::Fault::Echo});
     c.send("\x02" "B: login meier geheim\n");
     EXPECT_EQ(c.replies(), QByteArray("\r\n<<UNDEFINED>>\x1a"));
+    form->Dispatcher().Log().Flush();
     log.seek(0);
     const QByteArray after = log.readAll();
     EXPECT_TRUE(after.contains("UNDEFINED from ULAN"));

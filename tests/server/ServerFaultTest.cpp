@@ -10,16 +10,17 @@
 
 namespace {
 
-QByteArray LogText()
+QByteArray LogText(TULANForm &form)
 {
+    form.Dispatcher().Log().Flush();
     QFile log(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG");
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
 // A one-frame reply as the station sends it.
-QByteArray StationReply(const QByteArray &text)
+QByteArray StationReply(const QByteArray &text, const QByteArray &address = "00")
 {
-    const QByteArray frame = "\x06" "00" + text + "\x1a";
+    const QByteArray frame = "\x06" + address + text + "\x1a";
     uint32_t sum = 0;
     for (char c : frame)
         sum += uint8_t(c);
@@ -84,7 +85,7 @@ TEST_F(ServerTest, PasswordsAreMaskedWhereverAndInWhateverPiecesTheyCome)
     c.replies();
     c.send("\x02whoami\n\x02login 1 91009\n");
     c.replies();
-    const QByteArray log = LogText();
+    const QByteArray log = LogText(*form);
     const QString memo = form->Memo1->toPlainText();
     for (const char *secret : {"91002", "91003", "91008", "91009"}) {
         EXPECT_FALSE(log.contains(secret)) << secret;
@@ -92,6 +93,58 @@ TEST_F(ServerTest, PasswordsAreMaskedWhereverAndInWhateverPiecesTheyCome)
     }
     EXPECT_TRUE(log.contains("READCOM: "));
     EXPECT_TRUE(log.contains("FROM CLIENT: 127.0.0.1 \x02whoami\x02login"));
+}
+
+// Where a password may stand in what a client sends and what a station answers: none of it
+// reaches the log, nor the memo with its copy of the log on.
+TEST_F(ServerTest, PasswordShapesStayOutOfTheLogAndTheMemo)
+{
+    start(LogOn);
+    form->ProtokollMemo->trigger();
+    form->ProtokollFile->trigger();
+    Client c(form->ServerPort());
+    const QByteArray requests[] = {
+        "\x02log\x16in 1 91001\n",            // SYN inside the word: the bus gets "login"
+        "\x02pass\x16wort 91002\n",
+        "\x02\x16\x16LOGIN 1 91003\n",
+        "\x02" "B: login\t1 91004\n",
+        "\x02" "A1: kanal## **,login u 91005\n",
+    };
+    for (const QByteArray &request : requests) {
+        c.send(request);
+        c.replies();
+    }
+    // Station replies to "VER": one frame or lines up to the prompt, in pieces cut at `cut`.
+    struct Reply { QByteArray text; bool lines; qsizetype cut; };
+    const Reply replies[] = {
+        {"login 1 77001", false, 0},             // the address runs into the word
+        {"login 1 77002", false, 5},             // ... and the word is cut after "\x06A1lo"
+        {"passwort 77003", false, 0},
+        {"ver.\r\nA1: LOGIN 1 77004", false, 0},
+        {"A1: login 1 77005\r\nA1: ok\r\n", true, 9},
+    };
+    for (const Reply &r : replies) {
+        const size_t frames = sim.frames().size();
+        sim.injectFaults({StationSim::Fault::Silence});
+        c.send(r.lines ? "\x02VER\r\x1a" : "\x02VER\n");
+        ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == frames + 1; }));
+        const QByteArray frame = StationReply(r.text, "A1") + (r.lines ? "\r\nA1>" : "");
+        if (r.cut > 0) {
+            sim.sendRaw(frame.left(r.cut));
+            ASSERT_TRUE(WaitFor([&] { return sim.lineIdle(); }));
+        }
+        sim.sendRaw(frame.mid(r.cut));
+        c.replies();
+    }
+    const QByteArray log = LogText(*form);
+    const QString memo = form->Memo1->toPlainText();
+    for (int secret : {91001, 91002, 91003, 91004, 91005, 77001, 77002, 77003, 77004, 77005}) {
+        EXPECT_FALSE(log.contains(QByteArray::number(secret))) << secret;
+        EXPECT_FALSE(memo.contains(QString::number(secret))) << secret;
+    }
+    EXPECT_TRUE(log.contains("FROM CLIENT: 127.0.0.1 \x02login")) << log.toStdString();
+    // One line per reply, in however many pieces it came.
+    EXPECT_EQ(log.count("READCOM: 21/\x06" "A1login"), 2) << log.toStdString();
 }
 
 TEST_F(ServerTest, ALateReplyOfAGivenUpRequestNeverReachesTheNextClient)

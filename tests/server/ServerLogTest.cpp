@@ -1,0 +1,41 @@
+#include "ServerLog.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+// Command bytes as the log shows them: the bus never sees SYN and SUB, so neither does the mask.
+TEST(ServerLog, ShownCommandMasksTheTextAsTheBusGetsIt)
+{
+    const struct { QByteArray bytes; QByteArray shown; } cases[] = {
+        {"\x02log\x16in 1 91009", "\x02login"},
+        {"\x02pass\x1awort 7", "\x02passwort"},
+        {"\x02\x16\x16\x02LOGIN 1 2\n00F7\r", "\x02\x16\x16\x02LOGIN"},
+        {"\x02" "A1: kanal## **,login u p", "\x02" "A1: kanal## **,login"},
+        {"\x02" "A1: ver.", "\x02" "A1: ver."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShownCommand(c.bytes), QString::fromLatin1(c.shown)) << c.bytes.toStdString();
+    const QString quoted = ShownCommand(QByteArray(5000, 'x'));
+    EXPECT_EQ(quoted, QString(MaxQuoted, 'x') + QString("... (%1 more)").arg(5000 - MaxQuoted));
+}
+
+// The station's text begins after ACK and its two bytes, and after SUB and its digits, however the
+// bytes are cut into batches.
+TEST(ServerLog, ReceivedTextIsMaskedAfterItsFramingBytes)
+{
+    const struct { std::vector<QByteArray> batches; QByteArray shown; } cases[] = {
+        {{"\x06" "A1login 1 77001\x1a" "0BCD"}, "\x06" "A1login"},
+        {{"\x06" "A1lo", "gin 1 77002\x1a" "0BCD"}, "\x06" "A1login"},
+        {{"\x06" "A", "1", "passwort 77003"}, "\x06" "A1passwort"},
+        {{"\x06" "A1ver.\r\nA1: login 1 5\r\n\x1a" "0000\r\nA1>"}, "\x06" "A1ver.\r\nA1: login\r\n\x1a" "0000\r\nA1>"},
+        {{"\x06" "A1x\x1a" "12", "34login 1 6"}, "\x06" "A1x\x1a" "1234login"},
+        {{"\x06" "A1xlogin 1 7"}, "\x06" "A1xlogin 1 7"},
+    };
+    for (const auto &c : cases) {
+        ReceivedTextFilter filter;
+        QString shown;
+        for (const QByteArray &batch : c.batches)
+            shown += filter.Take(batch);
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.batches.front().toStdString();
+    }
+}
