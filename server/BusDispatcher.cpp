@@ -119,8 +119,15 @@ void BusDispatcher::BindClientEvents()
     connect(c, &ClientConnections::ClientConnected, this, [this](quint64, const QString &peer, int count) {
         m_log.Message(QString("CONNECT: %1 / %2").arg(peer).arg(count), true);
     });
-    connect(c, &ClientConnections::ClientDisconnected, this,
-            [this](quint64, const QString &peer, int count) { HandleDisconnect(peer, count); });
+    connect(c, &ClientConnections::ClientDisconnected, this, [this](quint64 id, const QString &peer, int count) {
+        m_inputEnded.erase(id);
+        m_queueFull.erase(id);
+        HandleDisconnect(peer, count);
+    });
+    connect(c, &ClientConnections::InputEnded, this, [this](quint64 id) {
+        m_inputEnded.insert(id);
+        CloseFinishedClients();
+    });
     connect(c, &ClientConnections::ClientError, this,
             [this](const QString &peer) { m_log.Message(QString("TCP/IP-ERROR: %1").arg(peer), true); });
     connect(c, &ClientConnections::RequestReceived, this, &BusDispatcher::HandleRequest);
@@ -136,12 +143,32 @@ void BusDispatcher::BindClientEvents()
     });
 }
 
+// A client whose queue is full is told at once, and the log says so once until it has room.
 void BusDispatcher::HandleRequest(quint64 id, const QString &peer, int mode, const QByteArray &text)
 {
+    if (!m_queue.Push(Request{KindClient, mode, id, text})) {
+        m_clients.Send(id, "\r\n<<QUEUE FULL>>" + QByteArray(1, Bus::SUB));
+        if (m_queueFull.insert(id).second)
+            m_log.Message(QString("QUEUE FULL: %1 requests dropped").arg(peer), true);
+        return;
+    }
+    m_queueFull.erase(id);
     m_log.Message(QString("FROM CLIENT: %1 %2").arg(peer, ShownCommand(text)), false);
-    if (!m_queue.Push(Request{KindClient, mode, id, text}))
-        m_log.Message(QString("QUEUE FULL: %1 request dropped").arg(peer), true);
     PostSendNext();
+}
+
+// A client that shut its writing side is closed once nothing of it is queued or on the bus.
+void BusDispatcher::CloseFinishedClients()
+{
+    for (auto it = m_inputEnded.begin(); it != m_inputEnded.end();) {
+        const quint64 id = *it;
+        if (m_queue.Waiting(id) > 0 || (id == m_busConnection && !m_transfer.IsReady())) {
+            ++it;
+            continue;
+        }
+        it = m_inputEnded.erase(it);
+        m_clients.CloseWhenSent(id);
+    }
 }
 
 void BusDispatcher::HandleControl(quint64 id, const QString &peer, char control)
@@ -192,6 +219,7 @@ void BusDispatcher::DispatchNextRequest()
         DeliverClientReply(ReplyChunk{0, request.kind, request.connection, true, true, tooLong});
     else
         emit TerminalReply(tooLong, true);
+    CloseFinishedClients();
     PostSendNext();
 }
 
@@ -205,8 +233,10 @@ void BusDispatcher::DeliverReply(const ReplyChunk &chunk)
         emit TerminalReply(chunk.text, chunk.firstPart);
         m_log.Message(QString("TO TERM: %1 Byte").arg(chunk.text.size()), false);
     }
-    if (chunk.complete)
+    if (chunk.complete) {
+        CloseFinishedClients();
         PostSendNext();
+    }
 }
 
 void BusDispatcher::DeliverClientReply(const ReplyChunk &chunk)
@@ -245,6 +275,7 @@ void BusDispatcher::Tick()
     if (m_port.ModulStatus() != moIdle || !m_transfer.CheckTimeout(m_settings.ulanTimeout))
         return;
     m_queue.Clear();
+    CloseFinishedClients();
     if (m_settings.autoAbgleich)
         ToggleAdjustment();
     else

@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <set>
 
 // The rate the baud search tries after index i: 1200 Bd to 115200 Bd round, 56000 Bd left out.
 int NextBaudIndex(int i);
@@ -83,6 +84,7 @@ private:
     void HandleRequest(quint64 id, const QString &peer, int mode, const QByteArray &text);
     void HandleControl(quint64 id, const QString &peer, char control);
     void HandleDisconnect(const QString &peer, int count);
+    void CloseFinishedClients();
     void DispatchNextRequest();
     void DeliverReply(const ReplyChunk &chunk);
     void DeliverClientReply(const ReplyChunk &chunk);
@@ -102,6 +104,8 @@ private:
     ClientConnections m_clients;
     QTimer m_quietTimer;             // dispatch once the line is quiet after a given-up request
     quint64 m_busConnection = 0;     // the client whose request is on the bus
+    std::set<quint64> m_inputEnded;  // clients that shut their writing side
+    std::set<quint64> m_queueFull;   // clients told their queue is full, until it has room
     int64_t m_repliesSent = 0;
     bool m_adjusting = false;        // the automatic baud search runs
     int64_t m_adjustStart = 0;

@@ -119,8 +119,17 @@ ClientConnections::~ClientConnections()
 
 int MaxClientsFor(long limit, int open)
 {
-    constexpr long margin = 64;
+    const long margin = std::min(64L, limit / 8);
     return int(std::clamp(limit - open - margin, 0L, long(1) << 20));
+}
+
+void RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 long DescriptorLimit()
@@ -216,7 +225,7 @@ void ClientConnections::HandleConnect(int fd)
         emit ClientError(peer);
         return;
     }
-    m_clients[id] = Client{fd, peer, {}, {}};
+    m_clients[id] = Client{fd, peer, {}, {}, false, false};
     emit ClientConnected(id, peer, Count());
 }
 
@@ -227,6 +236,11 @@ void ClientConnections::HandleEvents()
     for (int i = 0; i < n; ++i) {
         const epoll_event &e = events.at(size_t(i));
         // A handler may drop any client: each looks its own up again.
+        const auto it = m_clients.find(e.data.u64);
+        if (it != m_clients.end() && it->second.inputEnded && (e.events & (EPOLLHUP | EPOLLERR))) {
+            Drop(e.data.u64);   // gone for good: no one reads what is left to send
+            continue;
+        }
         if (e.events & (EPOLLIN | EPOLLHUP | EPOLLERR))
             HandleClientRead(e.data.u64);
         if (e.events & EPOLLOUT)
@@ -242,7 +256,7 @@ void ClientConnections::HandleClientRead(quint64 id)
     // Several lines may be waiting; each read takes what has arrived, as one piece, after a
     // control frame at its start.
     QByteArray bytes;
-    bool closed = false;
+    bool closed = false;   // end of input, or an error
     int error = 0;
     std::array<char, 16384> buffer{};
     while (bytes.size() < MaxReadPerEvent) {
@@ -285,9 +299,34 @@ void ClientConnections::HandleClientRead(quint64 id)
     }
     if (!closed || m_clients.find(id) == m_clients.end())
         return;
-    if (error != 0 && error != ECONNRESET)
+    if (error == 0) {
+        EndInput(id);
+        return;
+    }
+    if (error != ECONNRESET)
         emit ClientError(peer);
     Drop(id);
+}
+
+// The peer shut its writing side: it is no longer read, and its replies still go out.
+void ClientConnections::EndInput(quint64 id)
+{
+    Client &client = m_clients.at(id);
+    client.inputEnded = true;
+    client.partial.clear();
+    WatchOutput(client, id, !client.unsent.isEmpty());
+    emit InputEnded(id);
+}
+
+void ClientConnections::CloseWhenSent(quint64 id)
+{
+    const auto it = m_clients.find(id);
+    if (it == m_clients.end())
+        return;
+    if (it->second.unsent.isEmpty())
+        Drop(id);
+    else
+        it->second.closing = true;
 }
 
 void ClientConnections::HandleClientWrite(quint64 id)
@@ -302,14 +341,18 @@ void ClientConnections::HandleClientWrite(quint64 id)
         return;
     }
     client.unsent.remove(0, std::max<ssize_t>(n, 0));
-    if (client.unsent.isEmpty())
+    if (!client.unsent.isEmpty())
+        return;
+    if (client.closing)
+        Drop(id);
+    else
         WatchOutput(client, id, false);
 }
 
 void ClientConnections::WatchOutput(const Client &client, quint64 id, bool on)
 {
     epoll_event event{};
-    event.events = uint32_t(EPOLLIN) | (on ? uint32_t(EPOLLOUT) : 0u);
+    event.events = (client.inputEnded ? 0u : uint32_t(EPOLLIN)) | (on ? uint32_t(EPOLLOUT) : 0u);
     event.data.u64 = id;
     ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, client.fd, &event);
 }

@@ -14,8 +14,10 @@ constexpr int MaxClientLine = 64 * 1024;   // the part kept of a longer line
 constexpr qint64 MaxClientOutput = 1024 * 1024;   // unsent reply bytes a client may hold up
 
 // The connections the server can hold with `limit` descriptors while `open` are in use: what is
-// left after a margin for the port, the log and dialogs.
+// left after a margin for the port, the log and dialogs, which is smaller for a small limit.
 int MaxClientsFor(long limit, int open);
+// Raises the soft descriptor limit to the hard one, as a long-running server does at start.
+void RaiseDescriptorLimit();
 // The descriptor limit of this process and the descriptors it has open now.
 long DescriptorLimit();
 int OpenDescriptors();
@@ -58,12 +60,17 @@ public:
     QString Peer(quint64 id) const;
     // False when the connection has gone.
     bool Send(quint64 id, const QByteArray &bytes);
+    // Closes the connection once what it has been sent is written (a client that shut its
+    // writing side gets its replies first).
+    void CloseWhenSent(quint64 id);
     // Stops listening and drops every connection without raising further signals.
     void CloseAll();
 
 signals:
     void ClientConnected(quint64 id, const QString &peer, int count);
     void ClientDisconnected(quint64 id, const QString &peer, int count);
+    // The client shut its writing side: it sends no more, but still reads until CloseWhenSent.
+    void InputEnded(quint64 id);
     void ClientError(const QString &peer);
     void RequestReceived(quint64 id, const QString &peer, int mode, const QByteArray &text);
     void ControlReceived(quint64 id, const QString &peer, char control);
@@ -79,6 +86,8 @@ private:
         QString peer;
         QByteArray partial;
         QByteArray unsent;   // reply bytes the socket has not taken yet
+        bool inputEnded = false;
+        bool closing = false;   // closed once unsent is written
     };
     void HandleConnect(int fd);
     void HandleEvents();
@@ -87,6 +96,7 @@ private:
     // Closes the socket and forgets the client; with a signal unless quietly.
     void Drop(quint64 id, bool quietly = false);
     void WatchOutput(const Client &client, quint64 id, bool on);
+    void EndInput(quint64 id);
 
     Listener *m_server;
     int m_epoll = -1;

@@ -1,7 +1,5 @@
 #include "RequestQueue.h"
 
-#include <algorithm>
-
 QString KindName(int kind)
 {
     static const char *names[] = {"TERM", "OXAWIN", "EXCEL", "OXAVISU", "TCPIPSVR"};
@@ -10,22 +8,43 @@ QString KindName(int kind)
 
 bool RequestQueue::Push(Request request)
 {
-    if (request.kind == KindClient) {
-        const auto waiting = std::count_if(m_requests.begin(), m_requests.end(), [&](const Request &r) {
-            return r.kind == KindClient && r.connection == request.connection;
-        });
-        if (waiting >= MaxPerConnection)
-            return false;
-    }
+    const quint64 asker = Asker(request);
+    std::deque<Request> &waiting = m_waiting[asker];
+    if (request.kind == KindClient && waiting.size() >= size_t(MaxPerConnection))
+        return false;
     if (request.kind == KindTerminal)
         request.mode = 1;
-    m_requests.push_back(std::move(request));
+    if (waiting.empty())
+        m_turns.push_back(asker);
+    waiting.push_back(std::move(request));
+    ++m_count;
     return true;
 }
 
 Request RequestQueue::TakeFirst()
 {
-    Request r = std::move(m_requests.front());
-    m_requests.pop_front();
+    const quint64 asker = m_turns.front();
+    m_turns.pop_front();
+    const auto it = m_waiting.find(asker);
+    Request r = std::move(it->second.front());
+    it->second.pop_front();
+    if (it->second.empty())
+        m_waiting.erase(it);
+    else
+        m_turns.push_back(asker);
+    --m_count;
     return r;
+}
+
+int RequestQueue::Waiting(quint64 connection) const
+{
+    const auto it = m_waiting.find(connection);
+    return it == m_waiting.end() ? 0 : int(it->second.size());
+}
+
+void RequestQueue::Clear()
+{
+    m_waiting.clear();
+    m_turns.clear();
+    m_count = 0;
 }

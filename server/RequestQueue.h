@@ -1,9 +1,12 @@
 #pragma once
-// The requests of all clients and of the terminal, served one at a time in arrival order.
+// The requests of all clients and of the terminal, one at a time: each asker (a client
+// connection, or the terminal) takes its turn in rotation, and an asker's requests keep their
+// order. A client holds at most MaxPerConnection waiting requests, so none can starve the others.
 
 #include <QByteArray>
 #include <QString>
 #include <deque>
+#include <unordered_map>
 
 enum RequestKind { KindTerminal = 0, KindClient = 4 };
 QString KindName(int kind);            // "TERM", "OXAWIN", "EXCEL", "OXAVISU", "TCPIPSVR"
@@ -19,15 +22,21 @@ struct Request
 class RequestQueue
 {
 public:
-    static constexpr int MaxPerConnection = 1000;
+    static constexpr int MaxPerConnection = 32;
 
     // False when the client already has MaxPerConnection requests waiting.
     bool Push(Request request);
+    // The oldest request of the asker whose turn it is.
     Request TakeFirst();
-    bool IsEmpty() const { return m_requests.empty(); }
-    int Count() const { return int(m_requests.size()); }
-    void Clear() { m_requests.clear(); }
+    bool IsEmpty() const { return m_turns.empty(); }
+    int Count() const { return m_count; }
+    int Waiting(quint64 connection) const;
+    void Clear();
 
 private:
-    std::deque<Request> m_requests;
+    static quint64 Asker(const Request &r) { return r.kind == KindClient ? r.connection : 0; }
+
+    std::unordered_map<quint64, std::deque<Request>> m_waiting;   // by asker; 0 the terminal
+    std::deque<quint64> m_turns;       // the askers with requests waiting, next turn first
+    int m_count = 0;
 };

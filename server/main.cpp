@@ -1,4 +1,5 @@
 // DULANIP: the LAN server between the desktop clients and the station bus.
+#include "ClientConnections.h"
 #include "HandlerBoundary.h"
 #include "NichtDoppelStarten.h"
 #include "ProgramFolder.h"
@@ -32,6 +33,7 @@ public:
 
 int main(int argc, char **argv)
 {
+    RaiseDescriptorLimit();
     ServerApplication app(argc, argv);
     if (!NichtDoppelStarten(ProgramFolder::executableName()))
         return 1;

@@ -80,19 +80,43 @@ TEST(ClientLine, LocalPeers)
         EXPECT_FALSE(IsLocalPeer(peer)) << peer;
 }
 
-TEST(RequestQueue, FifoWithTerminalLinesInMultiLineMode)
+TEST(RequestQueue, EachAskerTakesItsTurnAndKeepsItsOrder)
 {
     RequestQueue q;
-    EXPECT_TRUE(q.Push(Request{KindClient, 0, 7, "a"}));
-    EXPECT_TRUE(q.Push(Request{KindTerminal, 0, 0, "b"}));
-    EXPECT_EQ(q.TakeFirst().text, "a");
-    const Request t = q.TakeFirst();
-    EXPECT_EQ(t.mode, 1);
-    EXPECT_TRUE(q.IsEmpty());
+    for (const char *text : {"a1", "a2", "a3"})
+        EXPECT_TRUE(q.Push(Request{KindClient, 0, 7, text}));
+    EXPECT_TRUE(q.Push(Request{KindClient, 0, 8, "b1"}));
+    EXPECT_TRUE(q.Push(Request{KindTerminal, 0, 0, "t1"}));
+    EXPECT_TRUE(q.Push(Request{KindClient, 0, 8, "b2"}));
+    EXPECT_EQ(q.Count(), 6);
+    EXPECT_EQ(q.Waiting(7), 3);
+    QStringList order;
+    while (!q.IsEmpty()) {
+        const Request r = q.TakeFirst();
+        order << QString::fromLatin1(r.text);
+        if (r.kind == KindTerminal) {
+            EXPECT_EQ(r.mode, 1);
+        }
+    }
+    EXPECT_EQ(order, QStringList({"a1", "b1", "t1", "a2", "b2", "a3"}));
+    EXPECT_EQ(q.Count(), 0);
+}
+
+TEST(RequestQueue, AClientsQueueIsBounded)
+{
+    RequestQueue q;
     for (int i = 0; i < RequestQueue::MaxPerConnection; ++i)
         ASSERT_TRUE(q.Push(Request{KindClient, 0, 7, "x"}));
     EXPECT_FALSE(q.Push(Request{KindClient, 0, 7, "x"}));
     EXPECT_TRUE(q.Push(Request{KindClient, 0, 8, "x"}));
+    // The operator's terminal lines are not capped: a selection is queued whole.
+    for (int i = 0; i <= RequestQueue::MaxPerConnection; ++i)
+        ASSERT_TRUE(q.Push(Request{KindTerminal, 1, 0, "t"}));
+    q.TakeFirst();
+    EXPECT_TRUE(q.Push(Request{KindClient, 0, 7, "x"}));
+    q.Clear();
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_EQ(q.Waiting(7), 0);
     EXPECT_EQ(KindName(KindClient), "TCPIPSVR");
     EXPECT_EQ(KindName(KindTerminal), "TERM");
 }

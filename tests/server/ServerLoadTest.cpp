@@ -11,7 +11,9 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,7 +111,8 @@ TEST_F(ServerTest, ConnectionsPastTheDescriptorLimitAreRefusedAndTheOthersServed
 TEST(ClientLimit, FollowsTheDescriptorLimit)
 {
     EXPECT_EQ(MaxClientsFor(1024, 20), 1024 - 20 - 64);
-    EXPECT_EQ(MaxClientsFor(64, 20), 0);
+    // A small limit keeps a smaller reserve, and still serves some.
+    EXPECT_EQ(MaxClientsFor(64, 20), 64 - 20 - 8);
     EXPECT_GT(MaxClientsFor(DescriptorLimit(), OpenDescriptors()), 0);
 }
 
@@ -205,4 +208,66 @@ TEST_F(ServerTest, StationOutputWithoutALineBreakKeepsTheServerResponsive)
     for (QTextBlock b = form->Memo1->document()->firstBlock(); b.isValid(); b = b.next())
         longest = std::max<qsizetype>(longest, b.length() - 1);
     EXPECT_EQ(longest, MaxMemoLineLength);
+}
+
+// As `printf ... | nc -N` does: the request, then the writing side shut. The reply comes all the
+// same, and then the server closes the connection.
+TEST_F(ServerTest, AClientThatShutsItsWritingSideStillGetsItsReply)
+{
+    start();
+    const int fd = ConnectRaw(form->ServerPort(), true);
+    const QByteArray request = "\x02VER\n";
+    ASSERT_EQ(::write(fd, request.constData(), size_t(request.size())), request.size());
+    ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    QByteArray got;
+    EXPECT_TRUE(WaitFor([&] {
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            got.append(buffer, size_t(n));
+        return n == 0;
+    }));
+    EXPECT_EQ(got, QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("DISCONNECT: 127.0.0.1 / 0"); }));
+    ::close(fd);
+}
+
+// A client that floods the server gets its turn like any other and no more: another client's
+// request waits for about one of its requests, not for its whole backlog. What passes its
+// bounded queue is answered at once.
+TEST_F(ServerTest, AFloodingClientCannotStarveTheOthers)
+{
+    start();
+    const int flooder = ConnectRaw(form->ServerPort(), false);
+    std::atomic<bool> stop{false};
+    QByteArray flooderGot;
+    std::thread flood([&] {
+        const QByteArray request = "\x02" "B: ver.\n";
+        char buffer[4096];
+        while (!stop) {
+            (void)!::send(flooder, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+            for (ssize_t n; (n = ::read(flooder, buffer, sizeof buffer)) > 0;)
+                flooderGot.append(buffer, size_t(n));
+        }
+    });
+    ASSERT_TRUE(WaitFor([&] { return form->QueueCount() >= 30; }, 20000));
+    Client c(form->ServerPort());
+    for (int i = 0; i < 3; ++i) {
+        const size_t before = sim.frames().size();
+        c.send("\x02whoami\n");
+        EXPECT_TRUE(c.replies(1, 20000).contains("\x1a"));
+        const std::vector<QByteArray> frames = sim.frames();
+        size_t mine = before;
+        while (mine < frames.size() && !frames.at(mine).contains("whoami"))
+            ++mine;
+        ASSERT_LT(mine, frames.size());
+        // The flooder's request on the bus, its turn, and what came while the request travelled.
+        EXPECT_LE(mine - before, 4u) << i;
+    }
+    stop = true;
+    flood.join();
+    EXPECT_TRUE(flooderGot.contains("\r\n<<QUEUE FULL>>\x1a"));
+    EXPECT_LE(form->QueueCount(), RequestQueue::MaxPerConnection);
+    ::close(flooder);
 }

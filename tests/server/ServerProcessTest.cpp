@@ -7,7 +7,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <csignal>
+#include <functional>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,7 +25,7 @@ struct ServerProcess
     QProcess process;
 
     // A copy of the program in a folder of its own, with its settings, lock and name service there.
-    void Start(const QString &device)
+    void Start(const QString &device, const std::function<void()> &inChild = {})
     {
         const QString exe = dir.filePath("DULANIP");
         ASSERT_TRUE(QFile::copy(DULANIP_PATH, exe));
@@ -38,8 +45,22 @@ struct ServerProcess
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(dir.path());
+        if (inChild)
+            process.setChildProcessModifier(inChild);
         process.start(exe, {});
         ASSERT_TRUE(process.waitForStarted());
+    }
+    // The listening port, once the log names it.
+    int Port() const
+    {
+        int port = 0;
+        StationSim::waitUntil([&] {
+            const QByteArray log = Log();
+            const qsizetype at = log.indexOf("Port   : ");
+            port = at < 0 ? 0 : log.mid(at + 9, log.indexOf('\r', at) - at - 9).toInt();
+            return port > 0;
+        }, 20000);
+        return port;
     }
     QByteArray Log() const
     {
@@ -64,5 +85,62 @@ TEST(ServerProcess, SignalsCloseTheServerAsItsWindowDoes)
         EXPECT_EQ(server.process.exitStatus(), QProcess::NormalExit) << signal;
         EXPECT_EQ(server.process.exitCode(), 0) << signal;
         EXPECT_TRUE(server.Log().contains("DULAN CLOSED")) << signal;
+    }
+}
+
+// At a descriptor limit of 64 the server still serves a few clients; with a higher hard limit it
+// raises its own and serves many.
+TEST(ServerProcess, ServesClientsAtASmallDescriptorLimit)
+{
+    rlimit own{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+    struct Case { rlim_t soft, hard; int clients; };
+    const Case cases[] = {{64, 64, 4}, {64, std::min<rlim_t>(own.rlim_max, 4096), 200}};
+    for (const Case &c : cases) {
+        if (c.hard < rlim_t(c.clients) + 100)
+            continue;   // the test's own limit does not leave room for the case
+        StationSim sim;
+        ServerProcess server;
+        server.Start(sim.slavePath(), [c] {
+            const rlimit limit{c.soft, c.hard};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        const int port = server.Port();
+        ASSERT_GT(port, 0) << server.Log().toStdString();
+        std::vector<pollfd> clients;
+        for (int i = 0; i < c.clients; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(uint16_t(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            (void)!::write(fd, "\x02VER\n", 5);
+            clients.push_back(pollfd{fd, POLLIN, 0});
+        }
+        // Every client gets its reply; a refused one sees its connection closed instead.
+        int answered = 0, closed = 0;
+        StationSim::waitUntil([&] {
+            poll(clients.data(), clients.size(), 10);
+            for (pollfd &p : clients) {
+                char buffer[64];
+                if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
+                if (n > 0 && QByteArray(buffer, int(n)).contains('\x1a'))
+                    ++answered;
+                else if (n > 0)
+                    continue;
+                else
+                    ++closed;
+                ::close(p.fd);
+                p.fd = -1;
+            }
+            return answered + closed == c.clients;
+        }, 30000);
+        EXPECT_EQ(answered, c.clients) << c.soft << "/" << c.hard << ", " << closed << " closed";
+        for (const pollfd &p : clients)
+            if (p.fd >= 0)
+                ::close(p.fd);
     }
 }
