@@ -67,6 +67,10 @@ TULANForm::TULANForm(QWidget *parent)
         StatusPanels.at(i)->setMinimumWidth(widths[i]);
         statusBar()->addWidget(StatusPanels.at(i), i == 6 ? 1 : 0);
     }
+    m_echoTimer = new QTimer(this);
+    m_echoTimer->setSingleShot(true);
+    m_echoTimer->setInterval(EchoDelayMs);
+    connect(m_echoTimer, &QTimer::timeout, this, &TULANForm::InsertEcho);
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TULANForm::Timer1Timer);
@@ -246,6 +250,7 @@ void TULANForm::closeEvent(QCloseEvent *event)
         // A window of its own: left open, it would keep the program running.
         m_formSchnitt->hide();
         m_log.FileOnly("DULAN CLOSED");
+        m_log.Flush();
     }
     event->accept();
 }
@@ -280,6 +285,7 @@ void TULANForm::Info1Click()
 
 void TULANForm::DeliverTerminalReply(const QByteArray &reply, bool firstPart)
 {
+    InsertEcho();
     QString text = OemToUnicode(reply);
     if (firstPart && text.startsWith("\r\n"))
         text.remove(0, 2);
@@ -289,21 +295,50 @@ void TULANForm::DeliverTerminalReply(const QByteArray &reply, bool firstPart)
         for (qsizetype from = 0; from == 0 || from < line.size(); from += MaxMemoLineLength)
             Memo1->appendPlainText(line.mid(from, MaxMemoLineLength));
     }
+    TrimMemo();
     m_addingReply = false;
 }
 
 // The server's own lines are marked: a cancel never sends one of them to the station.
 void TULANForm::AddMemoLine(const QString &line)
 {
+    InsertEcho();
     m_addingReply = true;
     Memo1->appendPlainText(line);
     Memo1->document()->lastBlock().setUserState(ServerLineState);
+    TrimMemo();
     m_addingReply = false;
 }
 
-// Bytes that come while no request is on the bus, typed into the memo as they arrive.
+// The oldest lines go once the memo holds more than MaxMemoCharacters, an eighth of it at a
+// time, so that a chatty station neither fills the memory nor pays for a removal per line.
+void TULANForm::TrimMemo()
+{
+    QTextDocument *memo = Memo1->document();
+    if (memo->characterCount() <= MaxMemoCharacters)
+        return;
+    const QTextBlock keep = memo->findBlock(memo->characterCount() - MaxMemoCharacters * 7 / 8);
+    QTextCursor cursor(memo);
+    cursor.setPosition(keep.next().isValid() ? keep.next().position() : keep.position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+// Bytes that come while no request is on the bus, typed into the memo a moment later together
+// with what follows them: a burst costs one insertion of its newest MaxMemoCharacters.
 void TULANForm::EchoToTerminal(const QByteArray &bytes)
 {
+    m_echo += m_echoFilter.Take(OemToUnicode(m_echoFrames.Take(bytes)));
+    if (m_echo.size() > MaxMemoCharacters)
+        m_echo.remove(0, m_echo.size() - MaxMemoCharacters);
+    if (!m_echoTimer->isActive())
+        m_echoTimer->start();
+}
+
+void TULANForm::InsertEcho()
+{
+    m_echoTimer->stop();
+    if (m_echo.isEmpty())
+        return;
     m_echoing = true;
     QTextCursor cursor = Memo1->textCursor();
     cursor.movePosition(QTextCursor::End);
@@ -311,7 +346,7 @@ void TULANForm::EchoToTerminal(const QByteArray &bytes)
     if (cursor.block().userState() == ServerLineState)
         cursor.insertBlock();
     QString run;   // printable characters up to the next CR
-    for (QChar c : m_echoFilter.Take(OemToUnicode(m_echoFrames.Take(bytes)))) {
+    for (QChar c : std::exchange(m_echo, {})) {
         if (c == QLatin1Char('\r')) {
             InsertStationText(cursor, std::exchange(run, {}));
             cursor.insertBlock();
@@ -327,6 +362,7 @@ void TULANForm::EchoToTerminal(const QByteArray &bytes)
     InsertStationText(cursor, run);
     cursor.endEditBlock();
     Memo1->setTextCursor(cursor);
+    TrimMemo();
     m_echoing = false;
 }
 
@@ -358,6 +394,7 @@ void TULANForm::QueueTerminalLine(const QByteArray &text)
 
 void TULANForm::SendTerminalInput()
 {
+    InsertEcho();
     const QTextCursor cursor = Memo1->textCursor();
     if (cursor.hasSelection()) {
         const QString selected = cursor.selectedText().replace(QChar::ParagraphSeparator, '\n');
@@ -379,6 +416,7 @@ void TULANForm::CancelTransfer()
 // them, otherwise the newest line the station wrote; never one of the server's own lines.
 void TULANForm::SendStationLine()
 {
+    InsertEcho();
     const QTextCursor cursor = Memo1->textCursor();
     const QTextDocument *memo = Memo1->document();
     const int last = memo->findBlock(cursor.selectionEnd()).blockNumber();
@@ -465,6 +503,11 @@ bool TULANForm::LoadMemo(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         QMessageBox::warning(this, windowTitle(), file.errorString());
+        return false;
+    }
+    if (file.size() > MaxMemoCharacters) {
+        QMessageBox::warning(this, windowTitle(), QString("%1 is too large (%2 Byte, at most %3 Byte)")
+                                                      .arg(fileName).arg(file.size()).arg(MaxMemoCharacters));
         return false;
     }
     Memo1->setPlainText(AnsiToUnicode(file.readAll()));

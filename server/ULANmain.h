@@ -33,6 +33,10 @@ QString PrintHeaderText(const QString &caption, const QString &text, const QDate
 constexpr int MaxMemoLines = 20000;
 constexpr int ServerLineState = 1;        // user state of the memo lines the server writes
 constexpr int MaxMemoLineLength = 1024;   // longer station lines go on in the next memo line
+// The memo holds at most this many characters, the oldest lines going first; a memo file
+// larger than this many bytes is not loaded.
+constexpr int MaxMemoCharacters = 2 * 1024 * 1024;
+constexpr int EchoDelayMs = 20;           // station output gathered before it goes in the memo
 
 class TULANForm : public QMainWindow
 {
@@ -106,7 +110,9 @@ private:
     void LogIniSection(const QString &section);
     void DeliverTerminalReply(const QByteArray &reply, bool firstPart);
     void EchoToTerminal(const QByteArray &bytes);
+    void InsertEcho();
     void InsertStationText(QTextCursor &cursor, const QString &text);
+    void TrimMemo();
     void AddMemoLine(const QString &line);
     void ShowCaretPosition();
     bool QuerySaveMemo();
@@ -125,6 +131,8 @@ private:
     QString m_memoFile = "Untitled";
     EchoFrameFilter m_echoFrames;  // late reply frames shown without their envelope
     PasswordFilter m_echoFilter;   // a station's echo of a login, in whatever pieces it comes
+    QString m_echo;                // station output not yet in the memo, its newest part
+    QTimer *m_echoTimer = nullptr;
     TFindDialog *m_findDialog = nullptr;
     TFindDialog *m_replaceDialog = nullptr;
     TFormAbout *m_about = nullptr;

@@ -1,5 +1,7 @@
 #include "myddeman.h"
 
+#include "ClientConnections.h"
+
 #include "InstanceLock.h"
 
 #include <QApplication>
@@ -87,6 +89,11 @@ void TDdeMgr::NewConversation()
 void TDdeMgr::ReadLines(QLocalSocket *socket)
 {
     while (socket->canReadLine()) {
+        // A peer that does not read its answers is dropped, as a TCP client is.
+        if (socket->bytesToWrite() > MaxClientOutput) {
+            socket->abort();
+            return;
+        }
         const QString line = QString::fromUtf8(socket->readLine()).trimmed();
         if (socket->property(ConversationProperty).toBool()) {
             socket->write("NACK\n");

@@ -1,6 +1,7 @@
 // The server's supervision: bus timeout, baud search, terminal memo and log switches.
 #include "BusFrame.h"
 #include "Clock.h"
+#include "ModalAnswers.h"
 #include "ServerFixture.h"
 #include "SimLines.h"
 
@@ -199,11 +200,33 @@ TEST_F(ServerTest, TheLogIsWrittenOnlyWithLoggingOn)
     form->ProtokollMemo->trigger();
     c.send("\x02VER\n");
     c.replies();
-    QFile log(logName);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray text = log.readAll();
+    // Written a moment later, without a flush from outside.
+    QByteArray text;
+    EXPECT_TRUE(WaitFor([&] {
+        QFile log(logName);
+        text = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        return text.contains("DATA TO: 127.0.0.1");
+    }));
     EXPECT_TRUE(text.contains("FROM CLIENT: 127.0.0.1 \x02VER")) << text.toStdString();
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("FROM CLIENT: 127.0.0.1"); }));
+}
+
+// However long the request a client sends, its log line quotes a bounded part of it.
+TEST_F(ServerTest, ALogLineQuotesABoundedPartOfARequest)
+{
+    start([](IniFile &ini) { ini.WriteInteger("PROGRAMM", "PROTOKOLL", 1); });
+    Client c(form->ServerPort());
+    c.send("\x02" + QByteArray(60000, 'x') + "\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\n<<COMMAND TOO LONG>>\x1a"));
+    form->Dispatcher().Log().Flush();
+    QFile log(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    const auto quoting = std::find_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.contains("FROM CLIENT"); });
+    ASSERT_NE(quoting, lines.end());
+    EXPECT_TRUE(quoting->contains("... (58977 more)")) << quoting->left(100).toStdString();
+    for (const QByteArray &line : lines)
+        EXPECT_LT(line.size(), MaxQuoted + 100);
 }
 
 TEST(TerminalMemo, PrintHeader)
@@ -278,4 +301,33 @@ TEST_F(ServerTest, TheMemoKeepsItsNewestLines)
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->document()->lastBlock().previous().text() == last; }));
     EXPECT_EQ(form->Memo1->blockCount(), MaxMemoLines);
     EXPECT_EQ(form->Memo1->document()->firstBlock().text(), "Zeile 101");   // the last block is the empty new line
+}
+
+TEST_F(ServerTest, TheMemoKeepsItsNewestCharacters)
+{
+    start();
+    // Lines of 1,000 characters: the line cap alone would keep 20 MB of them.
+    const QByteArray line = QByteArray(999, 'x') + "\r";
+    sim.sendRaw(line.repeated(5000) + "Ende\r");
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->document()->lastBlock().previous().text() == "Ende"; }, 30000));
+    EXPECT_LE(form->Memo1->document()->characterCount(), MaxMemoCharacters);
+    EXPECT_GT(form->Memo1->document()->characterCount(), MaxMemoCharacters / 2);
+    // The oldest went: the start-up lines above the station's output too.
+    EXPECT_TRUE(form->Memo1->document()->firstBlock().text().startsWith("xxx"));
+}
+
+TEST_F(ServerTest, AMemoFilePastTheCapIsNotLoaded)
+{
+    start();
+    const QString name = dir.filePath("large.txt");
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(MaxMemoCharacters + 1, 'x'));
+    file.close();
+    const QString before = form->Memo1->toPlainText();
+    ModalAnswers answers;
+    EXPECT_FALSE(form->LoadMemo(name));
+    EXPECT_EQ(answers.seen, QStringList{QString("%1 is too large (%2 Byte, at most %3 Byte)").arg(name).arg(MaxMemoCharacters + 1).arg(MaxMemoCharacters)});
+    EXPECT_EQ(form->Memo1->toPlainText(), before);
+    EXPECT_EQ(form->MemoFileName(), "Untitled");
 }

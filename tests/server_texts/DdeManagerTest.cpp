@@ -1,3 +1,4 @@
+#include "ClientConnections.h"
 #include "myddeman.h"
 
 #include <QCoreApplication>
@@ -91,6 +92,28 @@ TEST_F(NameService, AnEndlessLineEndsTheConnection)
     Open(socket);
     socket.write(QByteArray(4 * TDdeMgr::MaxLine, 'x'));
     EXPECT_TRUE(Closed(socket));
+}
+
+TEST_F(NameService, APeerThatNeverReadsItsAnswersIsDropped)
+{
+    QLocalSocket socket;
+    Open(socket);
+    ASSERT_EQ(Ask(socket, (ServiceName() + "|DULANIP\n").toUtf8()), "ACK\n");
+    socket.setReadBufferSize(64);   // reads no more: the answers pile up at the manager
+    // Every empty line is answered "NACK": five times the lines' bytes, far past the cap.
+    const QByteArray lines(64 * 1024, '\n');
+    for (int i = 0; i < 64 && socket.state() == QLocalSocket::ConnectedState; ++i) {
+        socket.write(lines);
+        if (!QTest::qWaitFor([&socket] { return socket.bytesToWrite() == 0; }, 3000))
+            break;   // no longer read: the manager has let go
+    }
+    socket.setReadBufferSize(0);
+    QByteArray answers;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        answers += socket.readAll();
+        return socket.state() == QLocalSocket::UnconnectedState;
+    }, 10000));
+    EXPECT_LT(answers.size(), 4 * MaxClientOutput);
 }
 
 TEST_F(NameService, ASecondManagerOfTheSameNameCannotStart)
