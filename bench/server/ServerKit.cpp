@@ -43,16 +43,23 @@ struct Options
     QStringList only;   // scenario names to run; all when empty
 };
 
-// Nanoseconds on the CPU and context switches, summed over the threads of a process.
+// Nanoseconds on the CPU and context switches, summed over the threads of a process, and its
+// read and write system calls.
 struct ProcessTimes
 {
     double cpuNs = 0;
     long switches = 0;
+    long ioCalls = 0;
 };
 
 ProcessTimes TimesOf(qint64 pid)
 {
     ProcessTimes t;
+    QFile io(QString("/proc/%1/io").arg(pid));
+    if (io.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : io.readAll().split('\n'))
+            if (line.startsWith("syscr:") || line.startsWith("syscw:"))
+                t.ioCalls += line.mid(6).trimmed().toLong();
     const QString tasks = QString("/proc/%1/task").arg(pid);
     for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile stat(tasks + "/" + task + "/schedstat");
@@ -162,6 +169,7 @@ struct Run
 {
     double perSecond = 0;
     double cpuUsPerTrip = 0;
+    double ioCallsPerTrip = 0;
     long errors = 0;
     long minShare = 0;   // round trips of the client served least
 };
@@ -185,6 +193,7 @@ Run Measure(Target &target, const Scenario &s, const Options &o)
     Run run;
     run.perSecond = load.PerSecond();
     run.cpuUsPerTrip = load.roundTrips > 0 ? (after.cpuNs - before.cpuNs) / 1000.0 / double(load.roundTrips) : 0;
+    run.ioCallsPerTrip = load.roundTrips > 0 ? double(after.ioCalls - before.ioCalls) / double(load.roundTrips) : 0;
     run.errors = load.errors;
     run.minShare = load.perClient.empty() ? 0 : *std::min_element(load.perClient.begin(), load.perClient.end());
     return run;
@@ -211,7 +220,8 @@ int Usage()
                 "           [--dulanip PATH] [--only NAME,...]\n"
                 "  Runs DULANIP (log off, log on) and a one-thread epoll relay side by side on station\n"
                 "  stand-ins and prints round trips/s, CPU per round trip and the fraction of the wire\n"
-                "  limit. Scenarios: paced1 paced8 unpaced1 unpaced8 idle (8 clients beside N idle\n"
+                "  limit, read and write system calls per round trip, and the round trips of the client\n"
+                "  served least (min/cli). Scenarios: paced1 paced8 unpaced1 unpaced8 idle (8 clients beside N idle\n"
                 "  connections, unpaced).\n"
                 "server_kit relay DEVICE [PORT]   the relay alone\n");
     return 2;
@@ -262,8 +272,8 @@ int main(int argc, char **argv)
     std::printf("%d rounds of %.1f s; request \"%s\", %d bytes on the wire per round trip; wire limit at %d Bd:"
                 " %.1f round trips/s\n\n", o.rounds, o.seconds, RequestText.constData(),
                 relay.station.WireBytes(RequestText), o.baud, wireLimit);
-    std::printf("%-9s %-12s %9s %9s %9s %7s %8s %8s %9s %9s\n", "scenario", "program", "trips/s", "CPU us/rt",
-                "wire", "errors", "min/cli", "x relay", "CPU x rel", "log on/off");
+    std::printf("%-9s %-12s %9s %9s %8s %9s %7s %8s %8s %9s %9s\n", "scenario", "program", "trips/s", "CPU us/rt",
+                "r+w /rt", "wire", "errors", "min/cli", "x relay", "CPU x rel", "log on/off");
     for (const Scenario &s : all) {
         if (!o.only.isEmpty() && !o.only.contains(s.name))
             continue;
@@ -286,18 +296,19 @@ int main(int argc, char **argv)
             logCost.push_back(round[1].perSecond > 0 ? round[2].perSecond / round[1].perSecond : 0);
         }
         for (size_t i = 0; i < targets.size(); ++i) {
-            std::vector<double> rate, cpu, minShare;
+            std::vector<double> rate, cpu, io, minShare;
             long errors = 0;
             for (const Run &run : runs[i]) {
                 rate.push_back(run.perSecond);
                 cpu.push_back(run.cpuUsPerTrip);
+                io.push_back(run.ioCallsPerTrip);
                 minShare.push_back(double(run.minShare));
                 errors += run.errors;
             }
             const QString wire = s.baud > 0 ? QString::number(Median(rate) / wireLimit, 'f', 3) : "-";
             const QString logRatio = i == 2 ? QString::number(Median(logCost), 'f', 2) : "";
-            std::printf("%-9s %-12s %9.0f %9.1f %9s %7ld %8.0f %8.2f %9.2f %9s\n", qPrintable(s.name),
-                        qPrintable(targets[i]->name), Median(rate), Median(cpu), qPrintable(wire), errors,
+            std::printf("%-9s %-12s %9.0f %9.1f %8.1f %9s %7ld %8.0f %8.2f %9.2f %9s\n", qPrintable(s.name),
+                        qPrintable(targets[i]->name), Median(rate), Median(cpu), Median(io), qPrintable(wire), errors,
                         Median(minShare), Median(ratio[i]), Median(cpuRatio[i]), qPrintable(logRatio));
         }
         std::fflush(stdout);
