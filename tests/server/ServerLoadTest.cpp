@@ -210,6 +210,19 @@ TEST_F(ServerTest, StationOutputWithoutALineBreakKeepsTheServerResponsive)
     EXPECT_EQ(longest, MaxMemoLineLength);
 }
 
+TEST_F(ServerTest, TheMemoKeepsItsNewestCharacters)
+{
+    start();
+    // Lines of 1,000 characters: the line cap alone would keep 20 MB of them.
+    const QByteArray line = QByteArray(999, 'x') + "\r";
+    sim.sendRaw(line.repeated(5000) + "Ende\r");
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->document()->lastBlock().previous().text() == "Ende"; }, 30000));
+    EXPECT_LE(form->Memo1->document()->characterCount(), MaxMemoCharacters);
+    EXPECT_GT(form->Memo1->document()->characterCount(), MaxMemoCharacters / 2);
+    // The oldest went: the start-up lines above the station's output too.
+    EXPECT_TRUE(form->Memo1->document()->firstBlock().text().startsWith("xxx"));
+}
+
 // As `printf ... | nc -N` does: the request, then the writing side shut. The reply comes all the
 // same, and then the server closes the connection.
 TEST_F(ServerTest, AClientThatShutsItsWritingSideStillGetsItsReply)

@@ -303,19 +303,6 @@ TEST_F(ServerTest, TheMemoKeepsItsNewestLines)
     EXPECT_EQ(form->Memo1->document()->firstBlock().text(), "Zeile 101");   // the last block is the empty new line
 }
 
-TEST_F(ServerTest, TheMemoKeepsItsNewestCharacters)
-{
-    start();
-    // Lines of 1,000 characters: the line cap alone would keep 20 MB of them.
-    const QByteArray line = QByteArray(999, 'x') + "\r";
-    sim.sendRaw(line.repeated(5000) + "Ende\r");
-    EXPECT_TRUE(WaitFor([&] { return form->Memo1->document()->lastBlock().previous().text() == "Ende"; }, 30000));
-    EXPECT_LE(form->Memo1->document()->characterCount(), MaxMemoCharacters);
-    EXPECT_GT(form->Memo1->document()->characterCount(), MaxMemoCharacters / 2);
-    // The oldest went: the start-up lines above the station's output too.
-    EXPECT_TRUE(form->Memo1->document()->firstBlock().text().startsWith("xxx"));
-}
-
 TEST_F(ServerTest, AMemoFilePastTheCapIsNotLoaded)
 {
     start();
