@@ -187,7 +187,8 @@ Run Measure(Target &target, const Scenario &s, const Options &o)
 {
     const qint64 pid = target.process.processId();
     std::vector<ProcessTimes> times;
-    const LoadResult load = RunLoad(target.port, s.clients, s.idle, o.seconds, RequestText, "VER", 0.3,
+    // The idle connections' connects are taken in before the count starts.
+    const LoadResult load = RunLoad(target.port, s.clients, s.idle, o.seconds, RequestText, "VER", 0.3 + s.idle / 1000.0,
                                     [&] { times.push_back(TimesOf(pid)); });
     const ProcessTimes before = times.front(), after = times.back();
     Run run;
