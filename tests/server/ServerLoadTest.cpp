@@ -1,5 +1,6 @@
 // The server under load and against clients that misbehave: descriptor limit, connect bursts,
 // clients that never read.
+#include "ModalAnswers.h"
 #include "ServerFixture.h"
 
 #include <QCoreApplication>
@@ -221,6 +222,22 @@ TEST_F(ServerTest, TheMemoKeepsItsNewestCharacters)
     EXPECT_GT(form->Memo1->document()->characterCount(), MaxMemoCharacters / 2);
     // The oldest went: the start-up lines above the station's output too.
     EXPECT_TRUE(form->Memo1->document()->firstBlock().text().startsWith("xxx"));
+}
+
+TEST_F(ServerTest, AMemoFilePastTheCapIsNotLoaded)
+{
+    start();
+    const QString name = dir.filePath("large.txt");
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(MaxMemoCharacters + 1, 'x'));
+    file.close();
+    const QString before = form->Memo1->toPlainText();
+    ModalAnswers answers;
+    EXPECT_FALSE(form->LoadMemo(name));
+    EXPECT_EQ(answers.seen, QStringList{QString("%1 is too large (%2 Byte, at most %3 Byte)").arg(name).arg(MaxMemoCharacters + 1).arg(MaxMemoCharacters)});
+    EXPECT_EQ(form->Memo1->toPlainText(), before);
+    EXPECT_EQ(form->MemoFileName(), "Untitled");
 }
 
 // As `printf ... | nc -N` does: the request, then the writing side shut. The reply comes all the

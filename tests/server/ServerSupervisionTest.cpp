@@ -1,7 +1,6 @@
 // The server's supervision: bus timeout, baud search, terminal memo and log switches.
 #include "BusFrame.h"
 #include "Clock.h"
-#include "ModalAnswers.h"
 #include "ServerFixture.h"
 #include "SimLines.h"
 
@@ -301,20 +300,4 @@ TEST_F(ServerTest, TheMemoKeepsItsNewestLines)
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->document()->lastBlock().previous().text() == last; }));
     EXPECT_EQ(form->Memo1->blockCount(), MaxMemoLines);
     EXPECT_EQ(form->Memo1->document()->firstBlock().text(), "Zeile 101");   // the last block is the empty new line
-}
-
-TEST_F(ServerTest, AMemoFilePastTheCapIsNotLoaded)
-{
-    start();
-    const QString name = dir.filePath("large.txt");
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(MaxMemoCharacters + 1, 'x'));
-    file.close();
-    const QString before = form->Memo1->toPlainText();
-    ModalAnswers answers;
-    EXPECT_FALSE(form->LoadMemo(name));
-    EXPECT_EQ(answers.seen, QStringList{QString("%1 is too large (%2 Byte, at most %3 Byte)").arg(name).arg(MaxMemoCharacters + 1).arg(MaxMemoCharacters)});
-    EXPECT_EQ(form->Memo1->toPlainText(), before);
-    EXPECT_EQ(form->MemoFileName(), "Untitled");
 }
