@@ -114,7 +114,7 @@ protected:
     }
     bool seen(const QString &event)
     {
-        return StationSim::waitUntil([&] { return events.get().contains(event); }, 3000);
+        return StationSim::waitUntil([&] { return events.get().contains(event); });
     }
 };
 

@@ -38,11 +38,11 @@ TEST_F(ServerTest, StreamedLinesReachTheClientInParts)
     sim.setLineDelay(30);
     Client c(form->ServerPort());
     c.send("\x02" "dirn\r\x1a");
-    const QByteArray all = c.replies(2);
-    ASSERT_TRUE(all.startsWith("\r\nA1;ZENTRALE"));
-    c.replies(10, 500);   // the remaining parts
+    ASSERT_TRUE(WaitFor([&] { return c.got.endsWith("A1>\x1a"); }));
+    ASSERT_TRUE(c.got.startsWith("\r\nA1;ZENTRALE"));
+    EXPECT_GT(c.got.count('\x1a'), 1);
     // Parts after the first do not begin with CR LF again.
-    EXPECT_FALSE(all.contains("\x1a\r\n"));
+    EXPECT_FALSE(c.got.contains("\x1a\r\n"));
 }
 
 TEST_F(ServerTest, TwoClientsEachGetTheirOwnRepliesInOrder)
@@ -96,13 +96,13 @@ TEST_F(ServerTest, BytesAfterACompleteReplyMakeNoSecondReply)
     Client c(form->ServerPort());
     c.send("\x02VER\n");
     EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
-    // The station adds its prompt once the reply is through.
+    // The station adds its prompt once the reply is through: the late bytes go to the terminal.
     sim.sendRaw("\r\nA1>");
-    ProcessEventsFor(150);
-    EXPECT_TRUE(c.got.isEmpty()) << c.got.toStdString();
-    // The late bytes went to the terminal instead.
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().count("A1>") == 2; }));
     EXPECT_TRUE(form->Memo1->toPlainText().endsWith("\nA1>"));
+    // Nothing of them came before the next reply.
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
 }
 
 TEST_F(ServerTest, CancelFromTheAskingClientStopsTheTransfer)
@@ -132,7 +132,7 @@ TEST_F(ServerTest, CancelFromAnotherClientIsIgnored)
     ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
     b.send("\x03\x18\x1a");
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("CANCEL IGNORED: 127.0.0.1"); }));
-    ProcessEventsFor(50);
+    EXPECT_TRUE(WaitFor([&] { return sim.lineIdle(); }));
     EXPECT_FALSE(sim.received().contains('\x18'));
     // The settings frame from the local host brings the window up; neither frame is answered.
     EXPECT_FALSE(form->isVisible());
@@ -172,8 +172,9 @@ TEST_F(ServerTest, AReplyForAClientThatLeftGoesNowhere)
     Client b(form->ServerPort());
     b.send("\x02VER\n");
     EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
-    ProcessEventsFor(100);
-    EXPECT_TRUE(b.got.isEmpty());
+    // Nothing of the other client's reply comes before the next one.
+    b.send("\x02VER\n");
+    EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
 }
 
 TEST_F(ServerTest, RequestsWaitWhileThePortIsClosed)

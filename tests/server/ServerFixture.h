@@ -25,7 +25,7 @@ struct Client
     }
     void send(const QByteArray &bytes) { socket.write(bytes); }
     // The bytes received until `count` SUBs have arrived.
-    QByteArray replies(int count = 1, int timeoutMs = 5000)
+    QByteArray replies(int count = 1, int timeoutMs = 20000)
     {
         WaitFor([&] { return got.count('\x1a') >= count; }, timeoutMs);
         return std::exchange(got, {});

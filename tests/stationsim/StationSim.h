@@ -72,7 +72,7 @@ public:
     QByteArray received() const;
     int slaveBaud() const;                          // the speed the line is set to now
     // Polls until the predicate holds or the time runs out; returns the predicate's last result.
-    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000);
 
 private:
     struct Outgoing

@@ -23,7 +23,7 @@ struct Line
     ~Line() { ::close(fd); }
     void write(const QByteArray &b) { EXPECT_EQ(::write(fd, b.constData(), b.size()), b.size()); }
     // Everything until the byte sequence ends with `end` or the time runs out.
-    QByteArray readUntil(const QByteArray &end, int timeoutMs = 3000)
+    QByteArray readUntil(const QByteArray &end, int timeoutMs = 20000)
     {
         QByteArray got;
         char buf[1024];
@@ -110,7 +110,9 @@ TEST(StationSim, ProbeIsAnsweredOnlyAtItsSpeed)
     cfsetspeed(&tio, B1200);
     tcsetattr(line.fd, TCSANOW, &tio);
     line.write("VER\n");
-    EXPECT_TRUE(line.readUntil("\r\n", 300).isEmpty());
+    ASSERT_TRUE(StationSim::waitUntil([&] { return sim.lineIdle(); }));
+    char byte;
+    EXPECT_EQ(::read(line.fd, &byte, 1), -1);
     cfsetspeed(&tio, B9600);
     tcsetattr(line.fd, TCSANOW, &tio);
     line.write("VER\n");

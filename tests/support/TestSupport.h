@@ -5,8 +5,9 @@
 #include <functional>
 #include <ostream>
 
-// Processes events until the condition holds or the time runs out; returns the condition.
-bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
+// Processes events until the condition holds or the time runs out; returns the condition. The
+// time is only a bound for a fault: a loaded machine may need most of it.
+bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 20000);
 
 // Processes events for a while: for checks that something does not happen.
 void ProcessEventsFor(int ms);
