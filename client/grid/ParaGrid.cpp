@@ -365,7 +365,7 @@ void TParaGrid::SetEditing(bool on)
 {
     if (!on)
         CloseOpenEditor();
-    m_editing = on;
+    ParaTable::SetEditing(on);
 }
 
 void TParaGrid::FitColumnWidths()

@@ -38,9 +38,8 @@ public:
     // A data cell is scrolled clear of the fixed rows and columns.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
-    // Typing into cells on or off (on at creation); the choice columns step either way.
-    void SetEditing(bool on);
-    bool Editing() const { return m_editing; }
+    // The choice columns step whether typing is on or off.
+    void SetEditing(bool on) override;
 
     void FitColumnWidths();
 
@@ -95,7 +94,6 @@ private:
     QPersistentModelIndex m_editorCell;
     QString m_editorStartText;
     bool m_restoring = false;
-    bool m_editing = true;
     int m_sizingCol = -1;           // column whose width the operator drags
     int m_sizingStartX = 0;
     int m_sizingStartWidth = 0;

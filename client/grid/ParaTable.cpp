@@ -336,6 +336,8 @@ CellCommit ParaTable::SelectCell(int col, int row)
 {
     CellCommit result;
     if (IsDataCell(m_editCol, m_editRow)) {
+        if (col != m_editCol && col >= 0 && col < ColCount())
+            m_editing = !IsSteppedType(Style(col).ParaColumnType);
         QString &cell = Cell(m_editCol, m_editRow);
         switch (Style(m_editCol).ParaColumnType) {
         case ColNumber:

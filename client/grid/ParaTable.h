@@ -78,6 +78,11 @@ public:
     int CountChanged();
     int CountChangedInColumn(int col);
 
+    // Typing into cells; on at creation. Entering another column turns it on for types 0..5 and
+    // off for the stepped types.
+    bool Editing() const { return m_editing; }
+    virtual void SetEditing(bool on) { m_editing = on; }
+
     // Validates the tracked cell and moves tracking to (col, row).
     CellCommit SelectCell(int col, int row);
     int EditCol() const { return m_editCol; }
@@ -124,4 +129,5 @@ private:
     int m_editRow = 1;
     QString m_entryText;
     bool m_entryEdited = false;     // the tracked cell was set since it became current
+    bool m_editing = true;
 };

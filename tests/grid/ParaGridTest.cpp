@@ -232,6 +232,43 @@ TEST_F(ParaGridTest, EditingOffOpensNoEditorButChoicesStillStep)
     EXPECT_TRUE(Editing());
 }
 
+// A window that switches typing off gets it back as the operator enters a typed column, by
+// mouse or keyboard; a choice column switches it off again.
+TEST_F(ParaGridTest, EnteringATypedColumnTurnsTypingBackOn)
+{
+    const auto centre = [this](int col, int row) { return grid.visualRect(grid.model()->index(row, col)).center(); };
+    grid.SetCurrentCell(3, 1);
+    grid.SetEditing(false);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(2, 2));
+    ASSERT_EQ(grid.Col(), 2);
+    EXPECT_TRUE(grid.Editing());
+    QTest::keyClick(&grid, Qt::Key_4);
+    QLineEdit *editor = OpenEditor();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(EditorClosed());
+    EXPECT_EQ(grid.GetCell(2, 2), "42");
+
+    // Into the choice column and back by the arrow keys: F2 edits only in the typed column.
+    QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_FALSE(grid.Editing());
+    QTest::keyClick(&grid, Qt::Key_F2);
+    EXPECT_FALSE(Editing());
+    QTest::keyClick(&grid, Qt::Key_Left);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_TRUE(Editing());
+    QTest::keyClick(OpenEditor(), Qt::Key_Escape);
+    ASSERT_TRUE(EditorClosed());
+
+    // A double-click into a typed cell of another row opens its editor.
+    grid.SetCurrentCell(3, 1);
+    grid.SetEditing(false);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(2, 3));
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre(2, 3));
+    EXPECT_TRUE(Editing());
+}
+
 TEST_F(ParaGridTest, OperatorDragsColumnBordersInTheTitleRow)
 {
     grid.FitColumnWidths();
