@@ -156,9 +156,8 @@ bool StationSteps::HandleLine(const CommandRecord &head, int index, const QStrin
     const StepBinding &b = m_steps.at(size_t(head.Step));
     if (b.Grid == nullptr || b.OwnReading)
         return !OnLine || OnLine(head, index, line);
-    // A line of values; a message or a second line is not data for the column.
-    if (index == 1)
-        b.Grid->SetColumnValues(b.Column, line, b.Separator);
+    // Every line of values goes to the column and becomes its defaults; the last one stands.
+    b.Grid->SetColumnValues(b.Column, line, b.Separator);
     return true;
 }
 

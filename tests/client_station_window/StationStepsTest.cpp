@@ -218,9 +218,12 @@ TEST(StationSteps, ABoundStepReadsIntoItsColumnAndWritesFromIt)
     s.QueueIdentification();
     s.HandleReply(Reply({"A1: 1,5 [x]"}));
     Identify(s, A1Line);
-    s.HandleReply(Reply({"Netz;Kessel;Licht", "second line is no data"}));
+    // Every line but a message goes to the column, the last one standing; it is the new base of
+    // the change count.
+    s.HandleReply(Reply({"<<Hinweis>>", "x;y;z", "Netz;Kessel;Licht"}));
     s.HandleReply(Reply({"kWh|m3|kWh"}));
     EXPECT_EQ(grid.ColumnAsLine(1, "", QLatin1Char(';')), ";Netz;Kessel;Licht");
+    EXPECT_EQ(grid.CountChanged(), 0);
     EXPECT_EQ(grid.ColumnAsLine(2, "", QLatin1Char(';')), ";kWh;m3;kWh");
     EXPECT_EQ(s.BindingOf(&grid, 2)->Keyword, "EEinh## **");
     EXPECT_EQ(s.BindingOf(&grid, 0), nullptr);
