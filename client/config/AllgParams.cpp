@@ -144,16 +144,11 @@ QString GeneralFileText(const QString &title, const AllgValues &values)
     return text;
 }
 
-GeneralFileLoad ReadGeneralFile(const QStringList &lines, const QString &modelName)
+GeneralFileLoad ReadGeneralFile(const QStringList &lines)
 {
     GeneralFileLoad load;
     if (lines.size() <= 12 || !lines.first().toUpper().contains(QLatin1String("ALLGEMEIN"))) {
         load.result = GeneralFileLoad::Result::WrongFormat;
-        return load;
-    }
-    const QString model = modelName.trimmed().toUpper();
-    if (!model.isEmpty() && !lines.first().toUpper().contains(model)) {
-        load.result = GeneralFileLoad::Result::OtherModel;
         return load;
     }
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -168,13 +163,12 @@ GeneralFileLoad ReadGeneralFile(const QStringList &lines, const QString &modelNa
     return load;
 }
 
-// The fifteen keys of the clipboard and the print, each with its own field.
+// The keys of the clipboard and the print, each with its own field.
 static std::vector<std::pair<QString, QString>> AllgPairs(const AllgValues &values)
 {
     std::vector<std::pair<QString, QString>> pairs;
     for (int f = 0; f < AllgFieldCount; ++f)
-        if (f != afVariabel && f != afMonatDesJahres)
-            pairs.emplace_back(QString::fromLatin1(AllgFields.at(size_t(f)).key), values.at(size_t(f)));
+        pairs.emplace_back(QString::fromLatin1(AllgFields.at(size_t(f)).key), values.at(size_t(f)));
     return pairs;
 }
 

@@ -94,14 +94,12 @@ QString GeneralFileText(const QString &title, const AllgValues &values);
 
 struct GeneralFileLoad
 {
-    enum class Result { Loaded, WrongFormat, OtherModel } result = Result::Loaded;
+    enum class Result { Loaded, WrongFormat } result = Result::Loaded;
     std::array<std::optional<QString>, AllgFieldCount> values;
 };
-// Reads the lines of a general parameter file. modelName: the window's station model, empty
-// when not known.
-GeneralFileLoad ReadGeneralFile(const QStringList &lines, const QString &modelName);
+// Reads the lines of a general parameter file, of any station model.
+GeneralFileLoad ReadGeneralFile(const QStringList &lines);
 
-// The clipboard and the print hold fifteen keys, every one but the variable flag and the month,
-// each with its own field.
+// The clipboard and the print hold every field with its key, in table order.
 QString AllgClipboardText(const AllgValues &values);
 QStringList AllgPrintLines(const QString &title, const AllgValues &values);

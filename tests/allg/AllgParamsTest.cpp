@@ -98,16 +98,17 @@ TEST_F(AllgParams, EveryKeyOfTheFileLoadsBack)
     EXPECT_TRUE(text.endsWith("MonBeg 1..12\t15\r\nMonBeg 0\t4\r\n"));
 
     QStringList lines = text.split("\r\n");
-    const GeneralFileLoad load = ReadGeneralFile(lines, "R7222 ");
+    const GeneralFileLoad load = ReadGeneralFile(lines);
     ASSERT_EQ(load.result, GeneralFileLoad::Result::Loaded);
     for (int f = 0; f < AllgFieldCount; ++f)
         EXPECT_EQ(load.values.at(size_t(f)).value_or("<none>"), StationValues().at(size_t(f))) << f;
-    EXPECT_EQ(ReadGeneralFile(lines, "").result, GeneralFileLoad::Result::Loaded);
-    EXPECT_EQ(ReadGeneralFile(lines, "R7221 ").result, GeneralFileLoad::Result::OtherModel);
+    // A file of another model is taken as well: the station checks the values it is sent.
+    lines.first().replace("R7222", "R7221");
+    EXPECT_EQ(ReadGeneralFile(lines).result, GeneralFileLoad::Result::Loaded);
 
     lines.first() = "General parameters - R7222";
-    EXPECT_EQ(ReadGeneralFile(lines, "R7222").result, GeneralFileLoad::Result::WrongFormat);
-    EXPECT_EQ(ReadGeneralFile(lines.mid(0, 12).replaceInStrings("General", "Allgemein"), "").result,
+    EXPECT_EQ(ReadGeneralFile(lines).result, GeneralFileLoad::Result::WrongFormat);
+    EXPECT_EQ(ReadGeneralFile(lines.mid(0, 12).replaceInStrings("General", "Allgemein")).result,
               GeneralFileLoad::Result::WrongFormat);
 }
 
@@ -116,7 +117,7 @@ TEST_F(AllgParams, OlderKeysAreFoundInTheHeadersAndAnEmptyKeyNowhere)
     QStringList lines{"ALLGEMEINE PARAMETER"};
     lines << "TARIFFIX\t3" << "monbeg\t12" << "JAHRBEG\t9" << "KostFak2\t2.5" << "\tleer" << "" << "ATI\tx"
           << "UNBEKANNT\ty" << "PEGEL" << "#" << "%" << "&";
-    const GeneralFileLoad load = ReadGeneralFile(lines, "");
+    const GeneralFileLoad load = ReadGeneralFile(lines);
     ASSERT_EQ(load.result, GeneralFileLoad::Result::Loaded);
     EXPECT_EQ(load.values.at(afTfix).value_or(""), "3");
     EXPECT_EQ(load.values.at(afTagDesMonats).value_or(""), "12");
@@ -133,15 +134,17 @@ TEST_F(AllgParams, ClipboardAndPrintPairEachKeyWithItsOwnField)
     const QString expected = "Station\tKESSEL1\r\nGruppe\tHAUS2\r\nSprache\tEnglisch\r\nDatumformat\ttt.mm.jj\r\n"
                              "Intervall\t15 min\r\nIQ\t99:Zeit\r\nTQ\t100:Prog\r\nTeinh\tEUR\r\nTfix\t2\r\n"
                              "Kostfak1\t1.5\r\nKostfak2\t0.8\r\nPegel\t1\r\nStatcheck\t0\r\nTagBeg\t06:00:00\r\n"
-                             "MonBeg 1..12\t15";
+                             "MonBeg@\t1\r\nMonBeg 1..12\t15\r\nMonBeg 0\t4";
     EXPECT_EQ(AllgClipboardText(StationValues()), expected);
 
     const QStringList lines = AllgPrintLines("Titel", StationValues());
-    ASSERT_EQ(lines.size(), 20);
+    ASSERT_EQ(lines.size(), 22);
     EXPECT_EQ(lines.mid(0, 5), QStringList({"", "", "          Titel", "", ""}));
     EXPECT_EQ(lines.at(5), "          Station        KESSEL1");
     EXPECT_EQ(lines.at(18), "          TagBeg         06:00:00");
-    EXPECT_EQ(lines.at(19), "          MonBeg 1..12   15");
+    EXPECT_EQ(lines.at(19), "          MonBeg@        1");
+    EXPECT_EQ(lines.at(20), "          MonBeg 1..12   15");
+    EXPECT_EQ(lines.at(21), "          MonBeg 0       4");
 }
 
 } // namespace
