@@ -33,6 +33,20 @@ QString TwoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+std::optional<QStringList> ReadLines(const QString &fileName, QString (*decode)(const QByteArray &), QString *error)
+{
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("File >%1< not found").arg(fileName);
+        return std::nullopt;
+    }
+    if (file.size() > MaxTableBytes) {
+        *error = QStringLiteral("%1: %2 bytes").arg(fileName).arg(file.size());
+        return std::nullopt;
+    }
+    return SplitLines(decode(file.readAll()));
+}
+
 } // namespace
 
 bool IsCommentRow(const QString &row)
@@ -80,16 +94,12 @@ QString RowTitle(int row, const QString &command)
 
 std::optional<QStringList> ReadCommandTable(const QString &fileName, QString *error)
 {
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("File >%1< not found").arg(fileName);
-        return std::nullopt;
-    }
-    if (file.size() > MaxTableBytes) {
-        *error = QStringLiteral("%1: %2 bytes").arg(fileName).arg(file.size());
-        return std::nullopt;
-    }
-    return SplitLines(OemToUnicode(file.readAll()));
+    return ReadLines(fileName, OemToUnicode, error);
+}
+
+std::optional<QStringList> ReadScriptFile(const QString &fileName, QString *error)
+{
+    return ReadLines(fileName, AnsiToUnicode, error);
 }
 
 bool WriteCommandTable(const QString &fileName, const QStringList &rows, QString *error)

@@ -26,6 +26,8 @@ QString RowTitle(int row, const QString &command);
 
 // Command tables are OEM (code page 850) text; lines end in CR LF or LF. Errors give the reason.
 std::optional<QStringList> ReadCommandTable(const QString &fileName, QString *error);
+// Transfer scripts are ANSI (Windows-1252) text, as the other files of the program.
+std::optional<QStringList> ReadScriptFile(const QString &fileName, QString *error);
 bool WriteCommandTable(const QString &fileName, const QStringList &rows, QString *error);
 // The reply log, in the ANSI code page.
 bool WriteLogFile(const QString &fileName, const QStringList &lines, QString *error);
