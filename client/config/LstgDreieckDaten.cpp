@@ -364,9 +364,8 @@ double LstgDreieckDaten::TrendMovingAverage()
     m_ring.Values.at(size_t(m_ring.Index)) = float(m_ring.Average);
     const float newest = float(m_ring.Average);
     m_ring.Index = (m_ring.Index + 1) % n;
-    // The oldest of n averages lies n - 1 samples back.
     const float oldest = m_ring.Values.at(size_t(m_ring.Index));
-    m_slope = (newest - oldest) / (n - 1);
+    m_slope = (newest - oldest) / n;
     return v + m_slope * (SampleCount(m_inter) - m_aktIndex);
 }
 

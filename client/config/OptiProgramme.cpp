@@ -83,11 +83,13 @@ QString Tokens(const QString &head, int first, int last, const Fills &fills = {}
 }
 
 // An operator text that goes into a programme: an apostrophe would end the programme and the
-// station would run the rest at once; ',', '"' and '%' would break the tokens or the print.
-void CheckOperatorText(const QString &text)
+// station would run the rest at once; '"' and '%' would break the print. A condition or a command
+// is tokens of the programme, so it may hold ',' ("A5,A6,&"); a message text may not, as it
+// would split the tokens that are read back.
+void CheckOperatorText(const QString &text, bool tokens)
 {
     for (const QChar c : text)
-        if (c < QLatin1Char(' ') || QStringLiteral("',\"%").contains(c))
+        if (c < QLatin1Char(' ') || QStringLiteral("'\"%").contains(c) || (!tokens && c == QLatin1Char(',')))
             throw Refused{OptiTextId::CannotGenerate};
 }
 
@@ -238,8 +240,8 @@ QString Generator::MessageProgramme(bool shedding) const
         throw Refused{OptiTextId::CannotGenerate};
     const QString &text = shedding ? m_s.Edit1 : m_s.Edit3;
     const QString &command = shedding ? m_s.Edit2 : m_s.Edit4;
-    CheckOperatorText(text);
-    CheckOperatorText(command);
+    CheckOperatorText(text, false);
+    CheckOperatorText(command, true);
     return QStringLiteral("a10=.,") + BuildMessageTokens(m_s, text, command)
            + QString::fromLatin1(ProgrammeTemplate.at(size_t(233 + m_s.GroupMeld)));
 }
@@ -325,7 +327,7 @@ QStringList Generator::Run()
     for (const TimeEntryRecord &entry : m_s.TimeEntries) {
         if (entry.DayClass > 9)
             throw Refused{OptiTextId::CannotGenerate};
-        CheckOperatorText(entry.Text);
+        CheckOperatorText(entry.Text, true);
         const QString day = QStringLiteral("wtag,%1,%2").arg(QLatin1String(DayLimits[entry.DayClass][0]),
                                                              QLatin1String(DayLimits[entry.DayClass][1]));
         const QString limit = TimeLimitTokens(entry.Text, entry.Pmax, m_s.PeriodFactor);
@@ -609,8 +611,8 @@ ProgrammeResult ExampleMessage(const OptiSettings &s, bool shedding)
     const QString &text = shedding ? s.Edit1 : s.Edit3;
     const QString &command = shedding ? s.Edit2 : s.Edit4;
     try {
-        CheckOperatorText(text);
-        CheckOperatorText(command);
+        CheckOperatorText(text, false);
+        CheckOperatorText(command, true);
     } catch (const Refused &refused) {
         result.TextId = refused.textId;
         return result;

@@ -216,13 +216,13 @@ TEST_F(RoundTrip, ForwardOrderRotationOtherCountingChannelAndConditions)
     S.EditSperr = "120";
     S.Edit1 = "STX1";       // "TX" inside the print text is no port
     S.Edit3 = "Bremse";     // nor "REM" a remark
-    S.Edit4 = "a2";
+    S.Edit4 = "a2,a3,&";    // a compound command and condition come back to be sent again
     S.CheckZeit = S.CheckRelay = true;
     S.GroupMeld = 1;
     Time("2", "06:30", "7000");
     Time("0", "06:00", "7000", "1");
     Time("2", "07:30", "4500", "1");
-    Time("5", "12:00", "4500", "a5");
+    Time("5", "12:00", "4500", "a5,a6,&");
 
     const AnalyseResult r = SendAndReadBack(Back);
 
@@ -235,7 +235,7 @@ TEST_F(RoundTrip, ForwardOrderRotationOtherCountingChannelAndConditions)
     EXPECT_EQ(Row(Back.Zeit, 1), QStringList({"1.", "0", "06:00", "7000.00", "1"}));
     EXPECT_EQ(Row(Back.Zeit, 2), QStringList({"2.", "2", "06:30", "7000.00", ""}));
     EXPECT_EQ(Row(Back.Zeit, 3), QStringList({"3.", "2", "07:30", "4500.00", "1"}));
-    EXPECT_EQ(Row(Back.Zeit, 4), QStringList({"4.", "5", "12:00", "4500.00", "A5"}));
+    EXPECT_EQ(Row(Back.Zeit, 4), QStringList({"4.", "5", "12:00", "4500.00", "A5,A6,&"}));
     EXPECT_EQ(r.Check.Rejected, 0);
     const OptiSettings &b = Back.S;
     EXPECT_EQ(b.OptKanal, 1);
@@ -250,7 +250,7 @@ TEST_F(RoundTrip, ForwardOrderRotationOtherCountingChannelAndConditions)
     EXPECT_EQ(b.Edit1, "STX1");
     EXPECT_EQ(b.Edit2, "");
     EXPECT_EQ(b.Edit3, "Bremse");
-    EXPECT_EQ(b.Edit4, "A2");
+    EXPECT_EQ(b.Edit4, "A2,A3,&");
     EXPECT_TRUE(b.CheckZeit);
     EXPECT_TRUE(b.CheckRelay);
     EXPECT_FALSE(b.CheckPMom);
