@@ -421,6 +421,7 @@ constexpr TextEntry Texts[] = {
     {33984, "Pmax"},
     {33985, "Condition"},
     {33991, "&Check table"},
+    {33992, "Load &example"},
     {34002, "Reconnection"},
     {34003, "forward"},
     {34004, "backward"},

@@ -421,6 +421,7 @@ constexpr TextEntry Texts[] = {
     {30984, "Pmax"},
     {30985, "Bedingung"},
     {30991, "Tabelle &testen"},
+    {30992, "&Beispiel laden"},
     {31002, "Zuschaltung"},
     {31003, "vorwärts"},
     {31004, "rückwärts"},

@@ -421,6 +421,7 @@ constexpr TextEntry Texts[] = {
     {36984, "Pmax"},
     {36985, "Condizione"},
     {36991, "&Verifica tabella"},
+    {36992, "Carica &esempio"},
     {37002, "Riattacco"},
     {37003, "avanti"},
     {37004, "indietro"},

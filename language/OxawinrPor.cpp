@@ -421,6 +421,7 @@ constexpr TextEntry Texts[] = {
     {39984, "Pmax"},
     {39985, "Condição"},
     {39991, "&Verificar tabela"},
+    {39992, "Carregar &exemplo"},
     {40002, "Religação"},
     {40003, "para a frente"},
     {40004, "para trás"},

@@ -4,6 +4,7 @@
 #include "ChildHost.h"
 #include "ClientTexts.h"
 #include "CodePage.h"
+#include "ImageList.h"
 #include "OXAunit.h"
 #include "StationIdent.h"
 
@@ -331,8 +332,8 @@ void TAllgForm::ApplyWindowTexts()
         control->setToolTip(hint);
         control->setStatusTip(hint);
     }
-    LangMenuItem(Kopieren1, true, QIcon(), Copy, StationTextId::PopupHelpContext);
-    LangMenuItem(Drucken1, true, QIcon(), Print, StationTextId::PopupHelpContext);
+    LangMenuItem(Kopieren1, true, ImageListIcon(1), Copy, StationTextId::PopupHelpContext);
+    LangMenuItem(Drucken1, true, ImageListIcon(14), Print, StationTextId::PopupHelpContext);
 }
 
 void TAllgForm::WMFocusPage(int index)
@@ -362,12 +363,12 @@ void TAllgForm::Kopieren1Click()
     QApplication::clipboard()->setText(AllgClipboardText(Values()));
 }
 
-void TAllgForm::PrintPage(QWidget *)
+void TAllgForm::PrintPage(QWidget *, QPrinter &printer)
 {
-    PrintTo(DefaultPrinter());
+    PrintTo(printer);
 }
 
-// A text document in Courier: the title and the fifteen keys with their values.
+// A text document in Courier: the title and every key with its value.
 void TAllgForm::PrintTo(QPrinter &printer)
 {
     const QString title = PrintTitleText(windowTitle(), ComboBox1->currentText(), Steps().ModelIndex);
@@ -390,16 +391,11 @@ void TAllgForm::LoadSettingsFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()).toStdString());
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    const QString model = Steps().ModelIndex > 0 ? ModelNameText(Steps().ModelIndex) : QString();
     const GeneralFileLoad load =
         file.size() > MaxGeneralFileBytes ? GeneralFileLoad{GeneralFileLoad::Result::WrongFormat, {}}
-                                          : ReadGeneralFile(AnsiToUnicode(file.readAll()).split(lineBreak), model);
+                                          : ReadGeneralFile(AnsiToUnicode(file.readAll()).split(lineBreak));
     if (load.result == GeneralFileLoad::Result::WrongFormat) {
         ShowError(CaptionText(SharedTextId::WrongFileFormat));
-        return;
-    }
-    if (load.result == GeneralFileLoad::Result::OtherModel) {
-        ShowError(FormatText(CaptionText(SharedTextId::FileOfOtherModel), {model}));
         return;
     }
     for (int f = 0; f < AllgFieldCount; ++f)

@@ -53,7 +53,7 @@ protected:
     int FileDialogTextId(const QWidget *) const override { return AllgTextId::Files; }
     void LoadPageFile(QWidget *, const QString &file) override { LoadSettingsFile(file); }
     void SavePageFile(QWidget *, const QString &file) override { SaveSettingsFile(file); }
-    void PrintPage(QWidget *) override;
+    void PrintPage(QWidget *, QPrinter &printer) override;
     void ApplyWindowTexts() override;
     void QueueWrites(bool allValues) override;
     QString WriteMemoLine(const CommandRecord &record) const override;

@@ -4,6 +4,7 @@
 #include "ChildHost.h"
 #include "ClientTexts.h"
 #include "CodePage.h"
+#include "ImageList.h"
 #include "IniFile.h"
 #include "ParaGrid.h"
 #include "StationCommands.h"
@@ -42,6 +43,7 @@ TKanalForm::TKanalForm(ChildHost &host)
     : TStationForm(host, KanalTextId::Caption, KanalTextId::HelpContext, false),
       KanalDaten(new TParaGrid), AnalogDaten(new TParaGrid), LONDaten(new TParaGrid)
 {
+    setWindowIcon(ImageListIcon(18));
     KanalDaten->SetColumns(ChannelColumnStyles(), QString());
     KanalDaten->SetRowTitles(RowTitles("CHN%1", MaxChannelRows));
     AnalogDaten->SetColumns(AnalogColumnStyles(), QString());

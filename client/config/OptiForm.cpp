@@ -6,6 +6,7 @@
 #include "ClientTexts.h"
 #include "Clock.h"
 #include "CodePage.h"
+#include "ImageList.h"
 #include "IniFile.h"
 #include "LstgDreieck.h"
 #include "OptiAnalyse.h"
@@ -38,31 +39,12 @@ namespace {
 
 namespace T = OptiTextId;
 
-constexpr int SampleSlots = 150;
-constexpr int OnlinePeriodMs = 3000;
-constexpr int PopupHelp = StationTextId::PopupHelpContext;
-const QColor LedOn(0xFF, 0, 0), LedOff(0x80, 0x80, 0x80), LedReady(0, 0xFF, 0);
-
-int RadioIndex(const QGroupBox *group)
-{
-    const QList<QRadioButton *> items = RadioGroupItems(group);
-    for (int i = 0; i < items.size(); ++i)
-        if (items.at(i)->isChecked())
-            return i;
-    return -1;
-}
-
-void SetRadioIndex(QGroupBox *group, int index)
-{
-    const QList<QRadioButton *> items = RadioGroupItems(group);
-    if (index >= 0 && index < items.size())
-        items.at(index)->setChecked(true);
-}
+const QColor LedReady(0, 0xFF, 0);
 
 QString RadioText(const QGroupBox *group)
 {
     const QList<QRadioButton *> items = RadioGroupItems(group);
-    const int index = RadioIndex(group);
+    const int index = CheckedItem(group);
     return index >= 0 ? items.at(index)->text().remove(QLatin1Char('&')) : QString();
 }
 
@@ -76,61 +58,27 @@ QString StateText(const QCheckBox *box)
     return CaptionText(box->isChecked() ? SharedTextId::PrintChecked : SharedTextId::PrintUnchecked);
 }
 
-std::vector<float> Zeros()
-{
-    return std::vector<float>(SampleSlots, 0.0f);
-}
-
 } // namespace
 
-TOptiShape::TOptiShape(QWidget *parent) : QWidget(parent)
+int CheckedItem(const QGroupBox *group)
 {
-    setFixedSize(18, 18);
+    const QList<QRadioButton *> items = RadioGroupItems(group);
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i)->isChecked())
+            return i;
+    return -1;
 }
 
-void TOptiShape::SetBrush(const QColor &colour)
+void CheckItem(QGroupBox *group, int index)
 {
-    Brush = colour;
-    update();
-}
-
-void TOptiShape::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Brush);
-    painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-}
-
-TOptiUpDown::TOptiUpDown(QLineEdit *edit, int min, int max) : Min(min), Max(max), m_edit(edit)
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (const int delta : {1, -1}) {
-        auto *button = new QToolButton;
-        button->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
-        button->setFixedSize(16, 11);
-        button->setAutoRepeat(true);
-        QObject::connect(button, &QToolButton::clicked, this, [this, delta] { Step(delta); });
-        layout->addWidget(button);
-    }
-}
-
-int TOptiUpDown::Position() const
-{
-    bool ok = false;
-    const int value = m_edit->text().trimmed().toInt(&ok);
-    return ok ? std::clamp(value, Min, std::max(Min, Max)) : Min;
-}
-
-void TOptiUpDown::Step(int delta)
-{
-    m_edit->setText(QString::number(std::clamp(Position() + delta, Min, std::max(Min, Max))));
+    const QList<QRadioButton *> items = RadioGroupItems(group);
+    if (index >= 0 && index < items.size())
+        items.at(index)->setChecked(true);
 }
 
 TOptiForm::TOptiForm(ChildHost &host) : TStationForm(host, T::Caption, T::HelpContext, true)
 {
+    setWindowIcon(ImageListIcon(30));
     BuildParameterPage();
     BuildMessagePage();
     BuildTrianglePage();
@@ -174,275 +122,6 @@ TOptiForm::TOptiForm(ChildHost &host) : TStationForm(host, T::Caption, T::HelpCo
     // The language texts made the order's items.
     for (QRadioButton *button : RadioGroupItems(GroupZuschalt))
         connect(button, &QRadioButton::toggled, this, [this] { Guard([this] { GroupZuschaltClick(); }); });
-}
-
-void TOptiForm::BuildParameterPage()
-{
-    TabSheet1 = new QWidget;
-    LabOptiKan = new QLabel, LabOptKan = new QLabel, LabSperr = new QLabel, LabSek = new QLabel;
-    LabLeist = new QLabel, LabZeit = new QLabel;
-    EditOptKana = new QLineEdit(QStringLiteral("1")), EditSperr = new QLineEdit(QStringLiteral("10"));
-    UpDownOptKan = new TOptiUpDown(EditOptKana, 1, OptiChannels);
-    UpDownSperr = new TOptiUpDown(EditSperr, 10, 360);
-    CheckRota = new QCheckBox;
-    TableLeist = new TParaGrid, TableZeit = new TParaGrid;
-    GroupZuschalt = new QGroupBox;
-    for (QLabel *label : {LabOptiKan, LabOptKan, LabSperr, LabSek, LabLeist, LabZeit})
-        label->setTextFormat(Qt::PlainText);
-
-    auto *options = new QHBoxLayout;
-    for (QWidget *control : std::initializer_list<QWidget *>{LabOptiKan, EditOptKana, UpDownOptKan, LabOptKan,
-                                                              LabSperr, EditSperr, UpDownSperr, LabSek, CheckRota})
-        options->addWidget(control);
-    options->addStretch();
-    EditOptKana->setMaximumWidth(60);
-    EditSperr->setMaximumWidth(60);
-
-    auto *upper = new QWidget;
-    auto *upperLayout = new QVBoxLayout(upper);
-    upperLayout->setContentsMargins(0, 0, 0, 0);
-    upperLayout->addWidget(LabLeist);
-    upperLayout->addWidget(TableLeist);
-    auto *lower = new QWidget;
-    auto *lowerLayout = new QGridLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->addWidget(GroupZuschalt, 0, 0, 2, 1, Qt::AlignTop);
-    lowerLayout->addWidget(LabZeit, 0, 1);
-    lowerLayout->addWidget(TableZeit, 1, 1);
-    lowerLayout->setColumnStretch(1, 1);
-    auto *splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(upper);
-    splitter->addWidget(lower);
-
-    auto *layout = new QVBoxLayout(TabSheet1);
-    layout->addLayout(options);
-    layout->addWidget(splitter, 1);
-
-    connect(EditOptKana, &QLineEdit::textChanged, this, [this] { Guard([this] { EditOptKanaChange(); }); });
-    // The columns fit the grids' widths.
-    TableLeist->viewport()->installEventFilter(this);
-    TableZeit->viewport()->installEventFilter(this);
-}
-
-void TOptiForm::BuildMessagePage()
-{
-    TabSheet2 = new QWidget;
-    GroupMeld = new QGroupBox;
-    CheckZeit = new QCheckBox, CheckRelay = new QCheckBox, CheckPMom = new QCheckBox;
-    CheckGlatt = new QCheckBox, ZahlCheck = new QCheckBox;
-    LabAbschalt = new QLabel, LabZuschalt = new QLabel, LabEdit1 = new QLabel, LabEdit2 = new QLabel;
-    LabEdit3 = new QLabel, LabEdit4 = new QLabel, LabGlatt = new QLabel, LabAnderer = new QLabel;
-    Edit1 = new QLineEdit, Edit2 = new QLineEdit, Edit3 = new QLineEdit, Edit4 = new QLineEdit;
-    EditGlatt = new QLineEdit(QStringLiteral("5")), EditAnderer = new QLineEdit(QStringLiteral("1"));
-    UpDownGlatt = new TOptiUpDown(EditGlatt, 5, 99);
-    UpDownAnderer = new TOptiUpDown(EditAnderer, 1, OptiChannels);
-    BspAbschalt = new QLabel, BspZuschalt = new QLabel;
-    for (QLineEdit *edit : {Edit1, Edit2, Edit3, Edit4})
-        edit->setMaxLength(10);
-    for (QLabel *label : {LabAbschalt, LabZuschalt, LabEdit1, LabEdit2, LabEdit3, LabEdit4, LabGlatt, LabAnderer,
-                          BspAbschalt, BspZuschalt})
-        label->setTextFormat(Qt::PlainText);
-    for (QLabel *label : {BspAbschalt, BspZuschalt}) {
-        label->setCursor(Qt::PointingHandCursor);
-        label->installEventFilter(this);
-    }
-
-    auto *checks = new QVBoxLayout;
-    for (QWidget *control : std::initializer_list<QWidget *>{CheckZeit, CheckRelay, CheckPMom})
-        checks->addWidget(control);
-    checks->addStretch();
-    auto *messages = new QGridLayout;
-    messages->addWidget(LabAbschalt, 0, 0, 1, 2);
-    messages->addWidget(LabEdit1, 1, 0);
-    messages->addWidget(Edit1, 1, 1);
-    messages->addWidget(LabEdit2, 2, 0);
-    messages->addWidget(Edit2, 2, 1);
-    messages->addWidget(BspAbschalt, 3, 0, 1, 2);
-    messages->addWidget(LabZuschalt, 0, 2, 1, 2);
-    messages->addWidget(LabEdit3, 1, 2);
-    messages->addWidget(Edit3, 1, 3);
-    messages->addWidget(LabEdit4, 2, 2);
-    messages->addWidget(Edit4, 2, 3);
-    messages->addWidget(BspZuschalt, 3, 2, 1, 2);
-    auto *power = new QGridLayout;
-    power->addWidget(CheckGlatt, 0, 0, 1, 4);
-    power->addWidget(LabGlatt, 1, 0);
-    power->addWidget(EditGlatt, 1, 1);
-    power->addWidget(UpDownGlatt, 1, 2);
-    power->addWidget(ZahlCheck, 2, 0, 1, 4);
-    power->addWidget(LabAnderer, 3, 0);
-    power->addWidget(EditAnderer, 3, 1);
-    power->addWidget(UpDownAnderer, 3, 2);
-    power->setColumnStretch(3, 1);
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(GroupMeld);
-    top->addLayout(checks);
-    top->addStretch();
-    auto *layout = new QVBoxLayout(TabSheet2);
-    layout->addLayout(top);
-    layout->addLayout(messages);
-    layout->addLayout(power);
-    layout->addStretch();
-}
-
-void TOptiForm::BuildTrianglePage()
-{
-    TabSheet3 = new QWidget;
-    LstgDreieck1 = new TLstgDreieck;
-    LabIntervall = new QLabel;
-    LabIntervall->setTextFormat(Qt::PlainText);
-    BtnOptStart = new QPushButton(QStringLiteral("Start"));
-    BtnOptStart->setToolTip(QStringLiteral("Start/Stop Online Display"));
-    auto *panel = new QWidget;
-    auto *leds = new QGridLayout(panel);
-    for (size_t i = 0; i < Shapes.size(); ++i) {
-        Shapes.at(i) = new TOptiShape;
-        LabLEDs.at(i) = new QLabel;
-        LabLEDs.at(i)->setTextFormat(Qt::PlainText);
-        leds->addWidget(Shapes.at(i), int(i), 0);
-        leds->addWidget(LabLEDs.at(i), int(i), 1);
-    }
-    leds->addWidget(LabIntervall, int(Shapes.size()), 0, 1, 2);
-    leds->addWidget(BtnOptStart, int(Shapes.size()) + 1, 0, 1, 2);
-    leds->setRowStretch(int(Shapes.size()) + 2, 1);
-    panel->setFixedWidth(130);
-    auto *layout = new QHBoxLayout(TabSheet3);
-    layout->addWidget(panel);
-    layout->addWidget(LstgDreieck1, 1);
-
-    LstgDreieck1->SetLanguage(ProgramLanguage());
-    LstgDreieck1->SetBezeichner(QStringLiteral("Name xx"));
-    LstgDreieck1->SetEinheit(QStringLiteral("Einh"));
-    LstgDreieck1->SetYMax(15);
-    LstgDreieck1->SetBestellt(7.5);
-    LstgDreieck1->SetLnColor(Qt::black);
-    LstgDreieck1->SetBGDrei(QColor(0x80, 0x80, 0x80));
-    LstgDreieck1->SetBGInfo(Qt::white);
-    LstgDreieck1->installEventFilter(this);
-    connect(BtnOptStart, &QPushButton::clicked, this, [this] { Guard([this] { BtnOptStartClick(); }); });
-}
-
-void TOptiForm::BuildPopup()
-{
-    // The station window's grid items are not this window's: its own popup serves the time table
-    // and the triangle.
-    PopupMenu1->clear();
-    const auto item = [this](void (TOptiForm::*handler)()) {
-        QAction *action = PopupMenu1->addAction(QString());
-        connect(action, &QAction::triggered, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
-        return action;
-    };
-    Tabelletesten1 = item(&TOptiForm::Tabelletesten1Click);
-    PopupMenu1->addSeparator();
-    Zeileeinfgen1 = item(&TOptiForm::Zeileeinfgen1Click);
-    Zeilelschen1 = item(&TOptiForm::Zeilelschen1Click);
-    Zeilekopieren1 = item(&TOptiForm::Zeilekopieren1Click);
-    Spaltefllen1 = item(&TOptiForm::Spaltefllen1Click);
-    PopupMenu1->addSeparator();
-    Linienfarbe1 = item(&TOptiForm::Linienfarbe1Click);
-    Hintergrundfarbe1 = item(&TOptiForm::Hintergrundfarbe1Click);
-    const auto opens = [this](QWidget *control, QWidget *area, int target) {
-        control->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(control, &QWidget::customContextMenuRequested, this, [this, area, target](const QPoint &pos) {
-            Guard([this, target] { OptiPopup(target); });
-            PopupMenu1->exec(area->mapToGlobal(pos));
-        });
-    };
-    opens(TableLeist, TableLeist->viewport(), 1);
-    opens(TableZeit, TableZeit->viewport(), 2);
-    opens(LstgDreieck1, LstgDreieck1, 3);
-
-    m_zeitCommands = new GridCommands(this, [this] { return TableZeit; });
-    m_zeitCommands->UpperRow = [](const TParaGrid *) { return 5; };
-    m_zeitCommands->OnError = [this](const QString &text) { ShowError(text); };
-}
-
-void TOptiForm::SetupTables()
-{
-    std::vector<TParaTabStyle> leist;
-    for (int col = 0; col <= 6; ++col)
-        leist.push_back({.CaptionId = T::RelayColumns + col, .Length = 8, .WidthUnits = col == 0 ? 25 : 12,
-                         .ParaColumnType = ColText});
-    TableLeist->SetColumns(leist, QString());
-    TableLeist->SetRowCount(6);
-    TableLeist->SetFixedRows(2);
-    TableLeist->ZeroAll();
-
-    TableZeit->SetColumns({{.CaptionId = T::TimeColumns, .Length = 8, .WidthUnits = 2, .ParaColumnType = ColText},
-                           {.CaptionId = T::TimeColumns + 1, .WidthUnits = 5, .ParaColumnType = ColList},
-                           {.CaptionId = T::TimeColumns + 2, .Length = 5, .WidthUnits = 5, .ParaColumnType = ColTime},
-                           {.CaptionId = T::TimeColumns + 3, .Length = 10, .WidthUnits = 5, .ParaColumnType = ColDecimal},
-                           {.CaptionId = T::TimeColumns + 4, .Length = TimeEntryRecord::MaxText, .WidthUnits = 10,
-                            .ParaColumnType = ColText}},
-                          QString());
-    TableZeit->SetRowCount(2);
-    TableZeit->SetEditing(false);
-    InitTimeTableRows(*TableZeit, 1);
-}
-
-void TOptiForm::ApplyWindowTexts()
-{
-    PageControl1->setTabText(0, CaptionText(T::Pages));
-    PageControl1->setTabText(1, CaptionText(T::Pages + 1));
-    PageControl1->setTabText(2, CaptionText(T::Pages + 2));
-    LangControl(LabOptiKan, T::OptiChannel);
-    LabOptKan->setToolTip(HintText(T::OptiChannel));
-    LangControl(LabSperr, T::LockTime);
-    LangControl(LabSek, T::Seconds);
-    LangCheckBox(CheckRota, T::Rotation);
-    LangLabelGrid(LabLeist, TableLeist, T::PowerTable, 0);
-    LangLabelGrid(LabZeit, TableZeit, T::TimeTable, 0);
-    const int order = RadioIndex(GroupZuschalt);
-    LangRadioGroup(GroupZuschalt, T::Order, 3);
-    SetRadioIndex(GroupZuschalt, order < 0 ? 0 : order);
-    const int port = RadioIndex(GroupMeld);
-    LangRadioGroup(GroupMeld, T::Port, 2);
-    SetRadioIndex(GroupMeld, port < 0 ? 0 : port);
-    LangCheckBox(CheckZeit, T::PrintTime);
-    LangCheckBox(CheckRelay, T::PrintRelay);
-    LangCheckBox(CheckPMom, T::PrintPower);
-    LangControl(LabAbschalt, T::Shedding);
-    LangControl(LabZuschalt, T::Reconnection);
-    LangControl(LabEdit1, T::MessageText);
-    LangControl(LabEdit2, T::MessageCommand);
-    LangControl(LabEdit3, T::MessageText);
-    LangControl(LabEdit4, T::MessageCommand);
-    const QString click = QStringLiteral("(Click)");
-    BspAbschalt->setText(FormatText(CaptionText(T::ExampleShedding), {click}));
-    BspAbschalt->setToolTip(HintText(T::ExampleShedding));
-    BspZuschalt->setText(FormatText(CaptionText(T::ExampleReconnection), {click}));
-    BspZuschalt->setToolTip(HintText(T::ExampleReconnection));
-    LangCheckBox(CheckGlatt, T::Smoothing);
-    LangControl(LabGlatt, T::SmoothingTime);
-    LangCheckBox(ZahlCheck, T::OtherChannel);
-    LangControl(LabAnderer, T::CountingChannel);
-    LangMenuItem(Tabelletesten1, Tabelletesten1->isEnabled(), QIcon(), T::TestTable, PopupHelp);
-    LangMenuItem(Zeileeinfgen1, Zeileeinfgen1->isEnabled(), QIcon(), 557, PopupHelp);
-    LangMenuItem(Zeilelschen1, Zeilelschen1->isEnabled(), QIcon(), 558, PopupHelp);
-    LangMenuItem(Zeilekopieren1, Zeilekopieren1->isEnabled(), QIcon(), StationTextId::RowCopy, PopupHelp);
-    LangMenuItem(Spaltefllen1, Spaltefllen1->isEnabled(), QIcon(), StationTextId::ColumnFill, PopupHelp);
-    LangMenuItem(Linienfarbe1, Linienfarbe1->isEnabled(), QIcon(), 211, PopupHelp);
-    LangMenuItem(Hintergrundfarbe1, Hintergrundfarbe1->isEnabled(), QIcon(), 212, PopupHelp);
-    LabIntervall->setText(CaptionText(T::Interval));
-    LabIntervall->setToolTip(HintText(T::Interval));
-
-    // Column captions; the corner cells stay empty.
-    for (TParaGrid *grid : {TableLeist, TableZeit}) {
-        for (int col = 0; col < grid->ColCount(); ++col) {
-            const TParaTabStyle style = grid->Style(col);
-            grid->SetColumnStyle(col, CaptionText(style.CaptionId), style);
-        }
-        grid->SetCell(0, 0, QString());
-    }
-    for (int row = 1; row < TableLeist->RowCount(); ++row)
-        TableLeist->SetCell(0, row, CaptionText(T::RowTitles + row));
-    TParaTabStyle days = TableZeit->Style(1);
-    days.Choices = CaptionText(T::DayClasses);
-    if (days.Choices.isEmpty())
-        days.Choices = QStringLiteral("Mo-Su;Mo-Sa;Mo-Fr;Mo;Tu;We;Th;Fr;Sa;Su");
-    TableZeit->SetColumnStyle(1, CaptionText(days.CaptionId), days);
-    EditOptKanaChange();
 }
 
 // The station's data after the identification, in step order.
@@ -490,12 +169,24 @@ void TOptiForm::StationIdentified()
     TableZeit->Title = title;
 }
 
-void TOptiForm::TargetChanged()
+void TOptiForm::ComboBox1Change()
 {
+    // The first page also when the same station is chosen again.
     PageControl1->setCurrentIndex(0);
     SavedPage = 1;
+    TStationForm::ComboBox1Change();
+}
+
+void TOptiForm::TargetChanged()
+{
     Opti.PList.clear();
     Opti.HList.clear();
+}
+
+QString TOptiForm::WithoutStepText(const QStringList &lines) const
+{
+    const qsizetype count = lines.size() - (!lines.isEmpty() && lines.first().isEmpty() ? 1 : 0);
+    return TStationForm::WithoutStepText(lines) + QLatin1Char(' ') + QString::number(count);
 }
 
 bool TOptiForm::ReadLine(const CommandRecord &head, int, const QString &line)
@@ -566,8 +257,10 @@ void TOptiForm::ReadFields(int step, const QString &line)
 
 void TOptiForm::LoadFinished(bool writeAllowed)
 {
-    if (!writeAllowed)
+    if (!writeAllowed) {
+        ShowAccessDenied(Meld, Panel1, Steps().UserNumber, akWrite, Steps().LocalStation, true);
         return;
+    }
     ShowError(CaptionText(T::Ready));
     if (PListReceived)
         AnalyseProgrammes();
@@ -580,8 +273,8 @@ void TOptiForm::ControlsToSettings()
     Opti.EditOptKana = EditOptKana->text();
     Opti.EditSperr = EditSperr->text();
     Opti.CheckRota = CheckRota->isChecked();
-    Opti.GroupZuschalt = std::max(RadioIndex(GroupZuschalt), 0);
-    Opti.GroupMeld = std::max(RadioIndex(GroupMeld), 0);
+    Opti.GroupZuschalt = std::max(CheckedItem(GroupZuschalt), 0);
+    Opti.GroupMeld = std::max(CheckedItem(GroupMeld), 0);
     Opti.CheckZeit = CheckZeit->isChecked();
     Opti.CheckRelay = CheckRelay->isChecked();
     Opti.CheckPMom = CheckPMom->isChecked();
@@ -600,8 +293,8 @@ void TOptiForm::SettingsToControls()
     EditOptKana->setText(Opti.EditOptKana);
     EditSperr->setText(Opti.EditSperr);
     CheckRota->setChecked(Opti.CheckRota);
-    SetRadioIndex(GroupZuschalt, Opti.GroupZuschalt);
-    SetRadioIndex(GroupMeld, Opti.GroupMeld);
+    CheckItem(GroupZuschalt, Opti.GroupZuschalt);
+    CheckItem(GroupMeld, Opti.GroupMeld);
     CheckZeit->setChecked(Opti.CheckZeit);
     CheckRelay->setChecked(Opti.CheckRelay);
     CheckPMom->setChecked(Opti.CheckPMom);
@@ -640,6 +333,7 @@ void TOptiForm::AnalyseProgrammes()
     ControlsToSettings();
     const AnalyseResult result = ::AnalyseProgrammes(Opti);
     SettingsToControls();
+    ApplyPFaktor();
     ShowCheck(result.Check);
     if (!result.Failure.isEmpty()) {
         ShowError(result.Failure);
@@ -651,6 +345,13 @@ void TOptiForm::AnalyseProgrammes()
     PageControl1->setCurrentIndex(std::clamp(std::abs(SavedPage) - 1, 0, OptiPages - 1));
 }
 
+// The triangle scales by the optimisation channel's factor, once a send or an analysis set it.
+void TOptiForm::ApplyPFaktor()
+{
+    if (Opti.PFaktor > 0)
+        LstgDreieck1->SetPFaktor(Opti.PFaktor);
+}
+
 void TOptiForm::BtnSendClick()
 {
     // The online display's replies go on; the flag no longer says it runs.
@@ -658,8 +359,7 @@ void TOptiForm::BtnSendClick()
     ControlsToSettings();
     const ProgrammeResult result = GenerateProgrammes(Opti);
     ShowCheck(result.Check);
-    if (Opti.PFaktor > 0)
-        LstgDreieck1->SetPFaktor(Opti.PFaktor);
+    ApplyPFaktor();
     if (result.TextId != 0) {
         ShowError(FormatText(CaptionText(result.TextId), result.Args));
         return;
@@ -724,7 +424,7 @@ void TOptiForm::EditOptKanaChange()
 
 void TOptiForm::GroupZuschaltClick()
 {
-    const bool enabled = RadioIndex(GroupZuschalt) == 0 || RadioIndex(GroupZuschalt) == 1;
+    const bool enabled = CheckedItem(GroupZuschalt) == 0 || CheckedItem(GroupZuschalt) == 1;
     for (QLineEdit *edit : {Edit3, Edit4}) {
         edit->setEnabled(enabled);
         QPalette palette = edit->palette();
@@ -782,113 +482,6 @@ void TOptiForm::RestoreState(int number)
     LstgDreieck1->SetBestellt(tri.bestellt);
 }
 
-// The online display
-
-void TOptiForm::BtnOptStartClick()
-{
-    if (Online) {
-        StopOnline();
-        return;
-    }
-    Opti.OptKanal = UpDownOptKan->Position();
-    StartPolling(StationCommand(OnlineCommand(Opti.OptKanal), Steps().TargetStation), OnlinePeriodMs);
-    const std::vector<float> zeros = Zeros();
-    LstgDreieck1->SetPreviousCurve(zeros, false);
-    LstgDreieck1->SetCurrentCurve(zeros, 0, uint8_t(std::clamp(Opti.OptKanal, 0, 255)), 1, false);
-    LastSecond = 86400;
-    Online = true;
-    BtnOptStart->setText(QStringLiteral("Stop"));
-}
-
-void TOptiForm::StopOnline()
-{
-    StopPolling();
-    Online = false;
-    BtnOptStart->setText(QStringLiteral("Start"));
-}
-
-void TOptiForm::WMPollReply(const QStringList &lines)
-{
-    QStringList reply = lines;
-    if (!reply.isEmpty() && reply.first().isEmpty())
-        reply.removeFirst();
-    if (const std::optional<OnlineSample> sample = ParseOnlineReply(reply, Opti.PeriodFactor))
-        OnlineReply(*sample);
-}
-
-void TOptiForm::SetRelayLed(int index, const QColor &colour)
-{
-    if (index >= 0 && index < int(Shapes.size()))
-        Shapes.at(size_t(index))->SetBrush(colour);
-}
-
-void TOptiForm::OnlineReply(const OnlineSample &sample)
-{
-    LabIntervall->setText(FormatText(CaptionText(T::PeriodSecond), {QString::number(sample.second)}));
-    for (int k = 0; k < std::min(Opti.RelayCount, int(sample.relays.size())); ++k)
-        SetRelayLed(k, sample.relays.at(k) == QLatin1Char('1') ? LedOn : LedOff);
-    if (LastSecond > sample.second) {
-        const int channel = Opti.OptKanal;
-        LstgDreieck1->SetOptKanal(channel);
-        const OnlineScale scale = ScaleFor(sample.ordered, LstgDreieck1->YMax());
-        LstgDreieck1->SetYMax(scale.yMax);
-        LstgDreieck1->SetScaleStep(scale.step);
-        if (channel >= 1 && channel <= OptiChannels) {
-            LstgDreieck1->SetBezeichner(Opti.ChannelNames.at(size_t(channel - 1)));
-            LstgDreieck1->SetEinheit(Opti.Units.at(size_t(channel - 1)));
-        }
-        LstgDreieck1->NewPeriod(true);
-        LstgDreieck1->SetCurrentCurve(Zeros(), float(sample.energy), uint8_t(std::clamp(Opti.OptKanal, 0, 255)), 1,
-                                      true);
-    }
-    if (LstgDreieck1->Bestellt() != sample.ordered)
-        LstgDreieck1->SetBestellt(sample.ordered);
-    LstgDreieck1->SetTrendLstg(TrendPower(sample, Opti.Interval, Opti.PeriodFactor));
-    LstgDreieck1->AddSample(sample.second, float(sample.energy));
-    LastSecond = sample.second;
-}
-
-void TOptiForm::LstgDreieck1MouseDown(int x, int y)
-{
-    if (LstgDreieck1->HitScaleUp(x, y)) {
-        LstgDreieck1->SetYMax(LstgDreieck1->YMax() + LstgDreieck1->YScaleUpDown());
-    } else if (LstgDreieck1->HitScaleDown(x, y)) {
-        const double step = LstgDreieck1->YScaleUpDown();
-        if (LstgDreieck1->YMax() - step > LstgDreieck1->YMin())
-            LstgDreieck1->SetYMax(LstgDreieck1->YMax() - step);
-    } else {
-        return;
-    }
-    LstgDreieck1->update();
-}
-
-bool TOptiForm::ChooseColour(QColor &colour)
-{
-    const QColor chosen = QColorDialog::getColor(colour, this, windowTitle());
-    if (!chosen.isValid())
-        return false;
-    colour = chosen;
-    return true;
-}
-
-void TOptiForm::Linienfarbe1Click()
-{
-    if (PopupTarget != 3)
-        return;
-    QColor colour = LstgDreieck1->LnColor();
-    if (ChooseColour(colour))
-        LstgDreieck1->SetLnColor(colour);
-}
-
-void TOptiForm::Hintergrundfarbe1Click()
-{
-    if (PopupTarget != 3)
-        return;
-    QColor colour = LstgDreieck1->BGDrei();
-    if (ChooseColour(colour))
-        LstgDreieck1->SetBGDrei(colour);
-}
-
 bool TOptiForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
@@ -920,6 +513,7 @@ void TOptiForm::OptiPopup(int target)
         action->setEnabled(table);
     for (QAction *action : {Linienfarbe1, Hintergrundfarbe1})
         action->setEnabled(triangle);
+    Beispiel1->setEnabled(target == 1 || table);
 }
 
 void TOptiForm::Tabelletesten1Click()
@@ -971,48 +565,9 @@ void TOptiForm::Spaltefllen1Click()
 
 void TOptiForm::LoadSettingsFromList(const QStringList &lines, QChar sep)
 {
-    TableZeit->SetRowCount(2);
-    for (int number = 0; number < lines.size(); ++number) {
-        const QString &line = lines.at(number);
-        const QStringList fields = line.split(sep);
-        const auto has = [&fields](int index) { return index < fields.size(); };
-        if (number == 0) {
-            if (has(1))
-                EditOptKana->setText(QString::number(StrToIntDef(fields.at(1), 1)));
-            if (has(2))
-                EditSperr->setText(fields.at(2));
-            if (has(3))
-                CheckGlatt->setChecked(StrToIntDef(fields.at(3), 0) != 0);
-            if (has(4))
-                EditGlatt->setText(fields.at(4));
-            if (has(5))
-                ZahlCheck->setChecked(StrToIntDef(fields.at(5), 0) != 0);
-            if (has(6))
-                EditAnderer->setText(fields.at(6));
-            if (has(7))
-                CheckRota->setChecked(StrToIntDef(fields.at(7), 0) != 0);
-            if (has(8))
-                SetRadioIndex(GroupZuschalt, StrToIntDef(fields.at(8), 2));
-        } else if (number == 1) {
-            if (has(0))
-                SetRadioIndex(GroupMeld, StrToIntDef(fields.at(0), 0));
-            if (has(1))
-                CheckZeit->setChecked(StrToIntDef(fields.at(1), 0) != 0);
-            if (has(2))
-                CheckRelay->setChecked(StrToIntDef(fields.at(2), 0) != 0);
-            if (has(3))
-                CheckPMom->setChecked(StrToIntDef(fields.at(3), 0) != 0);
-            QLineEdit *const edits[] = {Edit1, Edit2, Edit3, Edit4};
-            for (int i = 0; i < 4; ++i)
-                if (has(4 + i))
-                    edits[i]->setText(fields.at(4 + i).left(10));
-        } else if (number >= 4 && number <= 7) {
-            TableLeist->SetRow(number - 2, line, sep);
-        } else if (number >= 9) {
-            LoadTimeTableLine(*TableZeit, line, sep);
-        }
-    }
-    GroupZuschaltClick();
+    ControlsToSettings();
+    ReadOptiSettings(Opti, lines, sep);
+    SettingsToControls();
 }
 
 void TOptiForm::LoadPageFile(QWidget *, const QString &file)
@@ -1032,6 +587,18 @@ void TOptiForm::LoadPageFile(QWidget *, const QString &file)
 
 void TOptiForm::BtnSaveClick()
 {
+    const QString file = ChooseFile(T::Files, true);
+    if (file.isEmpty())
+        return;
+    ControlsToSettings();
+    WriteAnsiFile(file, OptiSettingsLines(Opti, ComboBox1->currentText()).join(QStringLiteral("\r\n"))
+                            + QStringLiteral("\r\n"));
+}
+
+void TOptiForm::Beispiel1Click()
+{
+    if (PopupTarget != 1 && PopupTarget != 2)
+        return;
     ComboBox1->clear();
     ComboBox1->addItems(QString::fromLatin1(OptiExampleStations).split(QLatin1Char(';')));
     ComboBox1->setCurrentIndex(0);
@@ -1082,7 +649,7 @@ void TOptiForm::PrintTo(QPrinter &printer)
         TableZeit->Print(PrintHeaderLines(), PrintFontSize(), printer);
 }
 
-void TOptiForm::PrintPage(QWidget *)
+void TOptiForm::PrintPage(QWidget *, QPrinter &printer)
 {
-    PrintTo(DefaultPrinter());
+    PrintTo(printer);
 }

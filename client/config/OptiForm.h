@@ -23,6 +23,10 @@ class QPushButton;
 class QToolButton;
 class TLstgDreieck;
 
+// The checked item of a radio group, -1 for none; an index outside the group checks nothing.
+int CheckedItem(const QGroupBox *group);
+void CheckItem(QGroupBox *group, int index);
+
 // A round relay LED.
 class TOptiShape : public QWidget
 {
@@ -80,7 +84,7 @@ public:
     QLabel *LabIntervall;
     QPushButton *BtnOptStart;
     // Popup of the time table and the triangle.
-    QAction *Tabelletesten1, *Zeileeinfgen1, *Zeilelschen1, *Zeilekopieren1, *Spaltefllen1, *Linienfarbe1,
+    QAction *Tabelletesten1, *Beispiel1, *Zeileeinfgen1, *Zeilelschen1, *Zeilekopieren1, *Spaltefllen1, *Linienfarbe1,
         *Hintergrundfarbe1;
     int PopupTarget = 0;   // 1 power table, 2 time table, 3 triangle, 0 other
 
@@ -116,6 +120,7 @@ public:
     void Hintergrundfarbe1Click();
     void OptiPopup(int target);
     void Tabelletesten1Click();
+    void Beispiel1Click();   // the built-in example
     void Zeileeinfgen1Click();
     void Zeilelschen1Click();
     void Zeilekopieren1Click();
@@ -123,6 +128,7 @@ public:
     void GroupZuschaltClick();
     void EditOptKanaChange();
     void BtnSaveClick();
+    void ComboBox1Change() override;
     void SetRelayLed(int index, const QColor &colour);
 
 protected:
@@ -130,12 +136,13 @@ protected:
     void WMFocusPage(int index) override;
     int FileDialogTextId(const QWidget *) const override { return OptiTextId::Files; }
     void LoadPageFile(QWidget *page, const QString &file) override;
-    void PrintPage(QWidget *page) override;
+    void PrintPage(QWidget *page, QPrinter &printer) override;
     void ApplyWindowTexts() override;
     void ZeroAll() override;
     void StationIdentified() override;
     void LoadFinished(bool writeAllowed) override;
     void TargetChanged() override;
+    QString WithoutStepText(const QStringList &lines) const override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -154,6 +161,7 @@ private:
     void StopOnline();
     void ShowCheck(const TimeTableCheck &check);
     void QueueAndSend(const QString &text, int step);
+    void ApplyPFaktor();
     void QueueExample(bool shedding);
 
     GridCommands *m_zeitCommands;

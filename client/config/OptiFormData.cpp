@@ -1,6 +1,7 @@
 #include "OptiFormData.h"
 
 #include "OXAunit.h"
+#include "OptiProgramme.h"
 #include "ParaTable.h"
 #include "StationCommands.h"
 
@@ -142,6 +143,93 @@ double TrendPower(const OnlineSample &sample, int interval, double periodFactor)
     if (interval <= 0 || !(periodFactor > 0))
         return 0;
     return sample.energy / periodFactor + sample.momentary * (interval - sample.second) / interval;
+}
+
+void ReadOptiSettings(OptiSettings &s, const QStringList &lines, QChar sep)
+{
+    s.TableZeit->SetRowCount(2);
+    for (int number = 0; number < lines.size(); ++number) {
+        const QString &line = lines.at(number);
+        const QStringList fields = line.split(sep);
+        const auto has = [&fields](int index) { return index < fields.size(); };
+        const auto flag = [&fields](int index) { return StrToIntDef(fields.at(index), 0) != 0; };
+        if (number == 0) {
+            if (has(1))
+                s.EditOptKana = QString::number(StrToIntDef(fields.at(1), 1));
+            if (has(2))
+                s.EditSperr = fields.at(2);
+            if (has(3))
+                s.CheckGlatt = flag(3);
+            if (has(4))
+                s.EditGlatt = fields.at(4);
+            if (has(5))
+                s.ZahlCheck = flag(5);
+            if (has(6))
+                s.EditAnderer = fields.at(6);
+            if (has(7))
+                s.CheckRota = flag(7);
+            if (has(8))
+                s.GroupZuschalt = StrToIntDef(fields.at(8), 2);
+        } else if (number == 1) {
+            if (has(0))
+                s.GroupMeld = StrToIntDef(fields.at(0), 0);
+            if (has(1))
+                s.CheckZeit = flag(1);
+            if (has(2))
+                s.CheckRelay = flag(2);
+            if (has(3))
+                s.CheckPMom = flag(3);
+            QString *const edits[] = {&s.Edit1, &s.Edit2, &s.Edit3, &s.Edit4};
+            for (int i = 0; i < 4; ++i)
+                if (has(4 + i))
+                    *edits[i] = fields.at(4 + i).left(10);
+        } else if (number >= 4 && number <= 7) {
+            s.TableLeist->SetRow(number - 2, line, sep);
+        } else if (number >= 9) {
+            LoadTimeTableLine(*s.TableZeit, line, sep);
+        }
+    }
+}
+
+namespace {
+
+// A line of fields; a TAB or line break inside a field would split it.
+QString SettingsLine(const QStringList &fields)
+{
+    QStringList clean;
+    for (const QString &field : fields)
+        clean << StripControlChars(field, false);
+    return clean.join(QLatin1Char('\t'));
+}
+
+QString TableLine(const ParaTable &table, int row)
+{
+    QStringList cells;
+    for (int col = 0; col < table.ColCount(); ++col)
+        cells << table.GetCell(col, row);
+    return SettingsLine(cells);
+}
+
+QString Flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+QStringList OptiSettingsLines(const OptiSettings &s, const QString &name)
+{
+    QStringList lines;
+    lines << SettingsLine({name, QString::number(StrToIntDef(s.EditOptKana, 1)), s.EditSperr, Flag(s.CheckGlatt),
+                           s.EditGlatt, Flag(s.ZahlCheck), s.EditAnderer, Flag(s.CheckRota),
+                           QString::number(s.GroupZuschalt)});
+    lines << SettingsLine({QString::number(s.GroupMeld), Flag(s.CheckZeit), Flag(s.CheckRelay), Flag(s.CheckPMom),
+                           s.Edit1, s.Edit2, s.Edit3, s.Edit4});
+    for (int row = 0; row < s.TableLeist->RowCount(); ++row)
+        lines << TableLine(*s.TableLeist, row);
+    for (int row = 0; row < s.TableZeit->RowCount(); ++row)
+        lines << TableLine(*s.TableZeit, row);
+    return lines;
 }
 
 void LoadTimeTableLine(ParaTable &zeit, QString line, QChar sep)

@@ -10,13 +10,14 @@
 #include <optional>
 
 class ParaTable;
+struct OptiSettings;
 
 namespace OptiTextId {
 constexpr int Caption = 950, Ready = 951, Pages = 952;   // pages 952 .. 954
 constexpr int OptiChannel = 955, LockTime = 956, Seconds = 957, Rotation = 958;
 constexpr int PowerTable = 960, RelayColumns = 961, RowTitles = 970;    // 961 .. 967, 970 .. 975
 constexpr int BadRowsFrom = 976, TimeTable = 980, TimeColumns = 981;   // 981 .. 985
-constexpr int TestTable = 991;
+constexpr int TestTable = 991, Example = 992;
 constexpr int Order = 1002;             // items 1003 .. 1005
 constexpr int DayClasses = 1006;
 constexpr int Port = 1011;              // items 1012, 1013
@@ -97,6 +98,15 @@ double TrendPower(const OnlineSample &sample, int interval, double periodFactor)
 // Row numbers past the table add one row, into which the line goes; a table of
 // OptiMaxTimeRows rows takes no more lines.
 void LoadTimeTableLine(ParaTable &zeit, QString line, QChar sep);
+
+// Settings files: the lines of a file (TAB) or of the example (';') into the mirrors of the
+// controls and the tables; a missing field leaves its value as it was, the time table starts again
+// from one row.
+void ReadOptiSettings(OptiSettings &s, const QStringList &lines, QChar sep);
+// The lines the window saves, in the layout the reader takes: options, messages, the power
+// table's captions and relay names (not read back), its four value rows, the time table's
+// captions (not read back) and its rows. name: the first field, not read back.
+QStringList OptiSettingsLines(const OptiSettings &s, const QString &name);
 
 // The built-in example (';'-separated) and its station list.
 extern const QStringList OptiExampleLines;

@@ -141,9 +141,9 @@ TPassForm::TPassForm(ChildHost &host)
 
     // Rows: busy, somebody logged in, nobody logged in, timeout. Logout writes nothing: its row
     // enables it.
-    SetToolBar({{PassTextId::Login, [this] { BtnLoginClick(); }},
-                {PassTextId::Logout, [this] { BtnLogoutClick(); }},
-                {PassTextId::ChangePassword, [this] { BtnPassClick(); }},
+    SetToolBar({{PassTextId::Login, [this] { BtnLoginClick(); }, 45},
+                {PassTextId::Logout, [this] { BtnLogoutClick(); }, 34},
+                {PassTextId::ChangePassword, [this] { BtnPassClick(); }, 28},
                 {StationTextId::Close, [this] { BtnCloseClick(); }},
                 {StationTextId::Help, [this] { TBtn23Click(); }}},
                {.busy = {0, 0, 0, 1, 1}, .ready = {1, 1, 1, 1, 1}, .noAccess = {1, 0, 0, 1, 1},

@@ -1,6 +1,7 @@
 #include "RelaisForm.h"
 
 #include "ClientTexts.h"
+#include "ImageList.h"
 #include "OXAunit.h"
 #include "ParaGrid.h"
 #include "StationIdent.h"
@@ -26,6 +27,7 @@ std::vector<TParaTabStyle> RelayColumnStyles()
 TRelaisForm::TRelaisForm(ChildHost &host)
     : TStationForm(host, RelaisTextId::Caption, RelaisTextId::HelpContext, false), RelaisDaten(new TParaGrid)
 {
+    setWindowIcon(ImageListIcon(48));
     RelaisDaten->SetColumns(RelayColumnStyles(), QString());
     SetNumberedRowTitles(*RelaisDaten, QStringLiteral("REL"), DesignRelays);
     RelaisDaten->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

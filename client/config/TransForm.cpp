@@ -5,8 +5,10 @@
 #include "ClientTexts.h"
 #include "Clock.h"
 #include "GridCommands.h"
+#include "ImageList.h"
 #include "IniFile.h"
 #include "ParaGrid.h"
+#include "PrintPath.h"
 #include "ProgramFolder.h"
 #include "StationCommands.h"
 #include "StationForm.h"
@@ -33,6 +35,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <array>
+#include <tuple>
 
 namespace {
 
@@ -153,6 +156,10 @@ void TTransForm::RestoreState(int number)
 void TTransForm::ApplyTexts()
 {
     LangFormCaption(this, Meld, ComboBox1, Caption);
+    // The caption is also the table page's, whose mnemonic a window title does not show.
+    setWindowTitle(windowTitle().remove(QLatin1Char('&')));
+    ApplyColumnCaptions(*TransGrid);
+    TransGrid->SetCell(0, 0, CaptionText(RowColumn));
     {
         const QSignalBlocker blocker(PageControl1);
         LangPageControl(PageControl1, nullptr, Caption, 2);
@@ -161,10 +168,11 @@ void TTransForm::ApplyTexts()
     Commands->ApplyTexts();
     QAction *renumber = PopupMenu1->actions().last();
     LangMenuItem(renumber, true, QIcon(), Renumber, HelpContext);
-    const std::pair<QAction *, int> buttons[] = {{TBtn13, 102}, {TBtn15, Step}, {TBtn2, All}, {TBtn3, Stop},
-                                                 {TBtn17, 104}, {TBtn19, 105}, {TBtn21, 106}, {TBtn23, 107}};
-    for (const auto &[action, textId] : buttons)
-        LangToolButton(action, textId, QIcon(), true, action->isEnabled());
+    const std::tuple<QAction *, int, int> buttons[] = {{TBtn13, 102, 7}, {TBtn15, Step, 28}, {TBtn2, All, 41},
+                                                       {TBtn3, Stop, 40},  {TBtn17, 104, 8}, {TBtn19, 105, 14},
+                                                       {TBtn21, 106, 5},   {TBtn23, 107, 43}};
+    for (const auto &[action, textId, image] : buttons)
+        LangToolButton(action, textId, ImageListIcon(image), true, action->isEnabled());
 }
 
 void TTransForm::SetToolRow(ToolRow row)
@@ -510,7 +518,7 @@ void TTransForm::Tabelleaktalisieren1Click()
 
 void TTransForm::BtnPrintClick()
 {
-    TransGrid->Print({}, 10);
+    PrintDocument(this, windowTitle(), [this](QPrinter &printer) { TransGrid->Print({}, 10, printer); });
 }
 
 void TTransForm::BtnCloseClick()
@@ -539,7 +547,7 @@ bool TTransForm::StartScript(const QString &fileName, bool autoClose)
     PageControl1->setCurrentWidget(ListBox1);
     ListBox1->clear();
     QString error;
-    const std::optional<QStringList> lines = ReadCommandTable(fileName, &error);
+    const std::optional<QStringList> lines = ReadScriptFile(fileName, &error);
     if (!lines) {
         StopScript(error);
         return false;

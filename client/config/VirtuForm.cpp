@@ -2,6 +2,7 @@
 
 #include "ChildHost.h"
 #include "ClientTexts.h"
+#include "PrintPath.h"
 #include "StationIdent.h"
 
 #include <QAction>
@@ -282,7 +283,9 @@ void TVirtuForm::BtnSendClick()
 
 void TVirtuForm::TBtn19Click()
 {
-    PrintLines(ChosenLines(Sources) << EditProg->text(), windowTitle(), EditProg->font());
+    const QStringList lines = ChosenLines(Sources) << EditProg->text();
+    PrintDocument(this, windowTitle(),
+                  [&](QPrinter &printer) { PrintLines(lines, windowTitle(), EditProg->font(), printer); });
 }
 
 bool TVirtuForm::ListZielDragOver(const QObject *source) const

@@ -1,6 +1,7 @@
 #include "ZaehlForm.h"
 
 #include "ClientTexts.h"
+#include "ImageList.h"
 #include "ParaGrid.h"
 #include "StationIdent.h"
 
@@ -24,6 +25,7 @@ std::vector<TParaTabStyle> CounterColumnStyles()
 TZaehlForm::TZaehlForm(ChildHost &host)
     : TStationForm(host, ZaehlTextId::Caption, ZaehlTextId::HelpContext, false), ZaehlerGrid(new TParaGrid)
 {
+    setWindowIcon(ImageListIcon(49));
     ZaehlerGrid->SetColumns(CounterColumnStyles(), QString());
     SetNumberedRowTitles(*ZaehlerGrid, QStringLiteral("KAN"), MaxCounterChannels);
     AddGridPage(ZaehlerGrid);

@@ -52,7 +52,8 @@ QString ClockSyncProgramme(uint8_t station, int programme)
 
 QString ProgrammeProposal(const QString &line)
 {
-    return line.left(line.indexOf(QLatin1Char('='))) + SyncProgrammeText;
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    return (equals < 0 ? QString() : line.left(equals)) + SyncProgrammeText;
 }
 
 QDateTime ManualDateTime(const QString &dateText, const QString &timeText)
@@ -120,12 +121,12 @@ TZeitForm::TZeitForm(ChildHost &host)
     s.OnIdentified = [this] { Identified(); };
     s.OnLine = [this](const CommandRecord &head, int, const QString &line) { return ReadLine(head, line); };
 
-    // Writing the programme follows the send mask, which disables it.
-    SetToolBar({{ZeitTextId::SetClock, [this] { BtnZeitClick(); }},
-                {ZeitTextId::WriteProgramme, [this] { BtnHinterClick(); }},
+    // Writing the programme follows its row and the write right, as logout does.
+    SetToolBar({{ZeitTextId::SetClock, [this] { BtnZeitClick(); }, 28},
+                {ZeitTextId::WriteProgramme, [this] { BtnHinterClick(); }, 28},
                 {StationTextId::Close, [this] { BtnCloseClick(); }},
                 {StationTextId::Help, [this] { TBtn23Click(); }}},
-               {.busy = {0, 0, 1, 1}, .ready = {1, 1, 1, 1}, .noAccess = {0, 0, 1, 1}, .timeout = {0, 0, 1, 1}});
+               {.busy = {0, 0, 1, 1}, .ready = {1, 1, 1, 1}, .noAccess = {0, 0, 1, 1}, .timeout = {0, 0, 1, 1}, .secondWrites = false});
     const QList<QAction *> buttons = ToolButtons();
     BtnZeit = buttons.at(0), BtnHinter = buttons.at(1);
 

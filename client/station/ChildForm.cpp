@@ -7,11 +7,17 @@
 #include "WindowRegistry.h"
 
 #include <QCloseEvent>
+#include <QIcon>
+#include <QPixmap>
 #include <algorithm>
 
 TChildForm::TChildForm(ChildHost &host) : m_host(host)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // A window without an icon of its own shows none rather than the toolkit's.
+    QPixmap none(16, 16);
+    none.fill(Qt::transparent);
+    setWindowIcon(QIcon(none));
 }
 
 TChildForm::~TChildForm() = default;

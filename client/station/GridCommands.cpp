@@ -2,10 +2,32 @@
 
 #include "AbfrCopy.h"
 #include "ClientTexts.h"
+#include "ImageList.h"
 #include "ParaGrid.h"
 
 #include <QAction>
 #include <QMenu>
+
+namespace {
+
+// The image of each command's item; -1: none.
+int CommandImage(GridCommands::Command command)
+{
+    switch (command) {
+    case GridCommands::CellCopy: return 1;
+    case GridCommands::CellPaste:
+    case GridCommands::BlockPaste: return 2;
+    case GridCommands::RowCopy: return 72;
+    case GridCommands::ColumnFill: return 73;
+    case GridCommands::Restore: return 3;
+    case GridCommands::RowInsert: return 75;
+    case GridCommands::RowDelete: return 74;
+    case GridCommands::TableCopy: return -1;
+    }
+    return -1;
+}
+
+} // namespace
 
 GridCommands::GridCommands(QWidget *window, std::function<TParaGrid *()> grid)
     : QObject(window), m_window(window), m_grid(std::move(grid))
@@ -23,15 +45,15 @@ QAction *GridCommands::Attach(QMenu *menu, Command command, int textId, int help
                 OnError(QString::fromLocal8Bit(e.what()));
         }
     });
-    m_items.push_back({action, textId, helpContext});
-    LangMenuItem(action, true, QIcon(), textId, helpContext);
+    m_items.push_back({action, textId, helpContext, CommandImage(command)});
+    LangMenuItem(action, true, ImageListIcon(CommandImage(command)), textId, helpContext);
     return action;
 }
 
 void GridCommands::ApplyTexts()
 {
     for (const Item &item : m_items)
-        LangMenuItem(item.action, item.action->isEnabled(), QIcon(), item.textId, item.helpContext);
+        LangMenuItem(item.action, item.action->isEnabled(), ImageListIcon(item.image), item.textId, item.helpContext);
 }
 
 void GridCommands::Run(Command command)

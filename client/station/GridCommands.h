@@ -44,6 +44,6 @@ private:
     QWidget *m_window;
     std::function<TParaGrid *()> m_grid;
     TAbfrDlgCopy *m_copyDialog = nullptr;
-    struct Item { QAction *action; int textId; int helpContext; };
+    struct Item { QAction *action; int textId; int helpContext; int image; };
     std::vector<Item> m_items;
 };

@@ -5,8 +5,10 @@
 #include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Clock.h"
+#include "ImageList.h"
 #include "IniFile.h"
 #include "ParaGrid.h"
+#include "PrintPath.h"
 #include "StationIdent.h"
 
 #include <QAction>
@@ -34,6 +36,20 @@ using namespace StationTextId;
 
 constexpr const char *HelpTopicProperty = "HelpTopic";
 
+// The images of the usual six buttons, by their texts.
+int UsualImage(int textId)
+{
+    switch (textId) {
+    case Load: return 7;
+    case Send: return 28;
+    case Save: return 8;
+    case Print: return 14;
+    case Close: return 5;
+    case Help: return 43;
+    default: return -1;
+    }
+}
+
 } // namespace
 
 void SetNumberedRowTitles(ParaTable &grid, const QString &prefix, int rows)
@@ -52,6 +68,15 @@ TStationForm::ToolRows TStationForm::UsualRows()
     rows.noAccess = {1, 0, 1, 1, 1, 1};
     rows.timeout = rows.noAccess;
     return rows;
+}
+
+void ApplyColumnCaptions(ParaTable &grid)
+{
+    for (int col = 1; col < grid.ColCount(); ++col) {
+        const TParaTabStyle style = grid.Style(col);
+        if (style.CaptionId >= 0)
+            grid.SetColumnStyle(col, CaptionText(style.CaptionId), style);
+    }
 }
 
 StationBar CreateStationBar()
@@ -189,12 +214,14 @@ void TStationForm::SetToolBar(const std::vector<ToolButton> &buttons, ToolRows r
     ToolBar2->clear();
     TBtn13 = TBtn15 = TBtn17 = TBtn19 = TBtn21 = TBtn23 = nullptr;
     m_buttonTexts.clear();
+    m_buttonImages.clear();
     for (const ToolButton &button : buttons) {
         if (!ToolBar2->actions().isEmpty())
             ToolBar2->addSeparator();
         QAction *action = ToolBar2->addAction(QString());
         connect(action, &QAction::triggered, this, [this, click = button.click] { Guard(click); });
         m_buttonTexts.push_back(button.textId);
+        m_buttonImages.push_back(button.image >= 0 ? button.image : UsualImage(button.textId));
     }
     m_rows = std::move(rows);
 }
@@ -223,18 +250,13 @@ void TStationForm::ApplyTexts()
         LangPageControl(PageControl1, PageControl1->widget(0), m_captionId + 1, PageControl1->count());
     }
     Commands->ApplyTexts();
-    LangMenuItem(SendenAn1->menuAction(), true, QIcon(), SendTo, PopupHelpContext);
+    LangMenuItem(SendenAn1->menuAction(), true, ImageListIcon(28), SendTo, PopupHelpContext);
     const QList<QAction *> buttons = ToolButtons();
     for (int i = 0; i < buttons.size(); ++i)
-        LangToolButton(buttons.at(i), m_buttonTexts.at(size_t(i)), QIcon(), true, buttons.at(i)->isEnabled());
-    // Column captions from their text numbers; the corner cell is the window's.
-    for (TParaGrid *grid : m_grids) {
-        for (int col = 1; col < grid->ColCount(); ++col) {
-            const TParaTabStyle style = grid->Style(col);
-            if (style.CaptionId >= 0)
-                grid->SetColumnStyle(col, CaptionText(style.CaptionId), style);
-        }
-    }
+        LangToolButton(buttons.at(i), m_buttonTexts.at(size_t(i)), ImageListIcon(m_buttonImages.at(size_t(i))), true,
+                       buttons.at(i)->isEnabled());
+    for (TParaGrid *grid : m_grids)
+        ApplyColumnCaptions(*grid);
     ApplyWindowTexts();
 }
 
@@ -333,7 +355,7 @@ void TStationForm::WMStationReply(const QStringList &lines)
     StationSteps &s = m_steps;
     const StepReply reply = s.HandleReply(lines);
     if (reply.withoutStep) {
-        ShowError(CaptionText(SharedTextId::ReplyWithoutStep));
+        ShowError(WithoutStepText(lines));
         return;
     }
     Gauge1->setValue(reply.gauge);
@@ -364,6 +386,11 @@ void TStationForm::WMStationReply(const QStringList &lines)
     } else {
         Host().QueueChildCommand(Handle(), reply.next, 0);
     }
+}
+
+QString TStationForm::WithoutStepText(const QStringList &) const
+{
+    return CaptionText(SharedTextId::ReplyWithoutStep);
 }
 
 void TStationForm::WMStationTimeout()
@@ -571,17 +598,18 @@ void TStationForm::BtnSendClick()
 
 void TStationForm::BtnPrintClick()
 {
-    PrintPage(PageControl1->currentWidget());
+    QWidget *page = PageControl1->currentWidget();
+    PrintDocument(this, windowTitle(), [this, page](QPrinter &printer) { PrintPage(page, printer); });
 }
 
-void TStationForm::PrintPage(QWidget *page)
+void TStationForm::PrintPage(QWidget *page, QPrinter &printer)
 {
     if (auto *grid = qobject_cast<TParaGrid *>(page))
-        grid->Print({}, PrintFontSize());
+        grid->Print({}, PrintFontSize(), printer);
     else if (page == Memo1)
         PrintLines(Memo1->toPlainText().split(QLatin1Char('\n')),
                    windowTitle() + QStringLiteral(" - ") + PageControl1->tabText(PageControl1->currentIndex()),
-                   Memo1->font());
+                   Memo1->font(), printer);
 }
 
 void TStationForm::BtnCloseClick()

@@ -22,6 +22,7 @@ class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QPrinter;
 class QProgressBar;
 class QTabWidget;
 class QToolBar;
@@ -39,6 +40,9 @@ constexpr int PopupHelpContext = 500;
 // Rows 1 .. rows titled prefix + 1 .. prefix + rows (SetRowTitles); the corner cell keeps its
 // caption.
 void SetNumberedRowTitles(ParaTable &grid, const QString &prefix, int rows);
+
+// Column captions from their text numbers; the corner cell is the window's.
+void ApplyColumnCaptions(ParaTable &grid);
 
 // The controls above the pages of every station window, made alike: the selector (ComboBox1),
 // the status label (Meld) and the gauge (Gauge1) in a panel (Panel1). A window may insert more
@@ -90,6 +94,7 @@ public:
     {
         int textId;
         std::function<void()> click;
+        int image = -1;     // -1: the image of the usual button of that text, if any
     };
     struct ToolRows
     {
@@ -107,7 +112,7 @@ public:
     void QueueWriteCommands(bool allValues);
     void SendQueueHead();
 
-    void ComboBox1Change();
+    virtual void ComboBox1Change();
     virtual void PageControl1Change(int index);
     void BtnLoadClick();
     void BtnSendClick();
@@ -155,7 +160,7 @@ protected:
     // Load, save and print of the current page; the defaults handle grid pages and the memo.
     virtual void LoadPageFile(QWidget *page, const QString &file);
     virtual void SavePageFile(QWidget *page, const QString &file);
-    virtual void PrintPage(QWidget *page);
+    virtual void PrintPage(QWidget *page, QPrinter &printer);
     virtual void ApplyWindowTexts() {}
     // The write commands of QueueWriteCommands (default: every writable bound column in step
     // order).
@@ -176,6 +181,8 @@ protected:
 
     // Red in the status line with a message box; a window without a status line shows it its own way.
     virtual void ShowError(const QString &text);
+    // What a reply shows that came while no step was waiting.
+    virtual QString WithoutStepText(const QStringList &lines) const;
     TParaGrid *ActiveGrid() const;
 
     void WMStationReply(const QStringList &lines) override;
@@ -200,6 +207,7 @@ private:
     std::vector<TParaGrid *> m_grids;
     TParaGrid *m_popupGrid = nullptr;
     std::vector<int> m_buttonTexts;
+    std::vector<int> m_buttonImages;
     ToolRows m_rows;
     ToolbarState m_state = ToolbarState::Busy;
     TAbfrDlgKonfi *m_konfiDialog = nullptr;

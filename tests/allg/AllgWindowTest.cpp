@@ -15,54 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QSpinBox>
-#include <QRegularExpression>
 #include <QTabWidget>
-#include <map>
 
 namespace {
-
-// The lines of text a one-font PDF of the print shows: its content stream's glyphs, turned back
-// into characters by the font's map, a new line at each step down.
-QStringList PdfTextLines(const QByteArray &pdf)
-{
-    // Streams are zlib data; qUncompress wants a size hint in front.
-    const QByteArray hint("\x00\x10\x00\x00", 4);
-    std::vector<QByteArray> streams;
-    for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at + 1)) {
-        const qsizetype begin = at + 7;
-        const qsizetype end = pdf.indexOf("endstream", begin);
-        if (end < 0)
-            break;
-        const QByteArray inflated = qUncompress(hint + pdf.mid(begin, end - begin));
-        streams.push_back(inflated.isEmpty() ? pdf.mid(begin, end - begin) : inflated);
-        at = end;
-    }
-    std::map<int, QChar> glyphs;
-    static const QRegularExpression range("<([0-9A-F]{4})> <[0-9A-F]{4}> \\[([^\\]]*)\\]");
-    static const QRegularExpression code("<([0-9A-F]{4})>");
-    for (const QByteArray &text : streams) {
-        for (auto m = range.globalMatch(QString::fromLatin1(text)); m.hasNext();) {
-            const auto r = m.next();
-            int glyph = r.captured(1).toInt(nullptr, 16);
-            for (auto c = code.globalMatch(r.captured(2)); c.hasNext();)
-                glyphs[glyph++] = QChar(c.next().captured(1).toInt(nullptr, 16));
-        }
-    }
-    QStringList lines;
-    static const QRegularExpression move("(-?[0-9.]+) (-?[0-9.]+) Td <([0-9A-F]+)> Tj");
-    for (const QByteArray &text : streams) {
-        for (auto m = move.globalMatch(QString::fromLatin1(text)); m.hasNext();) {
-            const auto t = m.next();
-            if (t.captured(2).toDouble() != 0 || lines.isEmpty())
-                lines += QString();
-            for (qsizetype i = 0; i + 4 <= t.captured(3).size(); i += 4) {
-                const QChar c = glyphs[t.captured(3).mid(i, 4).toInt(nullptr, 16)];
-                lines.last() += c == QChar('\t') ? QChar(' ') : c;
-            }
-        }
-    }
-    return lines;
-}
 
 class AllgWindowTest : public StationWindowFixture
 {
@@ -238,15 +193,17 @@ TEST_F(AllgWindowTest, HelpModeAsksForTheKeyOfTheClickedField)
     EXPECT_EQ(Since(first), QStringList({"? Gruppe", "? MonBeg@", "? IQ"}));   // the day start has no topic
 }
 
-TEST_F(AllgWindowTest, ClipboardAndPrintHoldTheFifteenPairs)
+TEST_F(AllgWindowTest, ClipboardAndPrintHoldEveryValue)
 {
     TAllgForm *w = OpenLoaded();
+    w->EditMdJ->setValue(7);
     w->Kopieren1->trigger();
     const QStringList lines = QApplication::clipboard()->text().split("\r\n");
-    ASSERT_EQ(lines.size(), 15);
+    ASSERT_EQ(lines.size(), 17);
     EXPECT_EQ(lines.first(), "Station\tKESSEL1");
     EXPECT_EQ(lines.at(13), "TagBeg\t06:00:00");
-    EXPECT_EQ(lines.at(14), "MonBeg 1..12\t1");
+    EXPECT_EQ(lines.at(15), "MonBeg 1..12\t1");
+    EXPECT_EQ(lines.at(16), "MonBeg 0\t7");       // the month of the year
 
     const QString pdf = dir.filePath("allg.pdf");
     QPrinter printer;
@@ -263,7 +220,7 @@ TEST_F(AllgWindowTest, ClipboardAndPrintHoldTheFifteenPairs)
     printed.removeAll(QString());
     EXPECT_EQ(PdfTextLines(data), printed);
     EXPECT_EQ(printed.at(1), "          Station        KESSEL1");
-    EXPECT_EQ(printed.last(), "          MonBeg 1..12   1");
+    EXPECT_EQ(printed.last(), "          MonBeg 0       7");
 }
 
 TEST_F(AllgWindowTest, AfterATimeoutALoadedFileCountsAsTheStationsValues)

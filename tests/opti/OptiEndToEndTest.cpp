@@ -25,7 +25,9 @@ TEST_F(OptiEndToEnd, ReadsTheStationSendsTheExampleAndReadsItBack)
     EXPECT_EQ(w->TableLeist->GetCell(1, 1), "Pumpe");
     EXPECT_EQ(w->Opti.ChannelNames.at(0), "Netz");
 
-    w->BtnSaveClick();
+    w->OptiPopup(2);
+
+    w->Beispiel1->trigger();
     w->BtnSendClick();
     ASSERT_TRUE(WaitFor([w] { return Idle(w); }, 30000));
     QString p1;

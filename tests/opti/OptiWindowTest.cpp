@@ -1,6 +1,7 @@
 // The load optimisation window, opened from the program's menu, driven offscreen through the
 // real main window and its server session against the station simulator's stations.
 
+#include "ChildHost.h"
 #include "IniFile.h"
 #include "LstgDreieck.h"
 #include "OptiForm.h"
@@ -119,16 +120,19 @@ TEST_F(OptiWindowTest, SentProgrammesReadBackIntoTheNextWindow)
 {
     TOptiForm *flow = Opti();
     ASSERT_NE(flow, nullptr);
-    flow->BtnSaveClick();
+    flow->OptiPopup(2);
+    flow->Beispiel1->trigger();
     // The example's K3 is a flow in m3/h: the programmes would compare it with kW.
     flow->TBtn15->trigger();
     EXPECT_TRUE(WaitFor([this] { return answers.seen.filter("passt nicht").size() == 1; }));
     EXPECT_TRUE(flow->Steps().StepList.isEmpty());
 
     A1().params["PEINH"] = std::vector<QString>(64, "kW");
+    A1().params["PFAKTOR"].at(0) = "1800";
     TOptiForm *w = Opti();
     ASSERT_NE(w, nullptr);
-    w->BtnSaveClick();
+    w->OptiPopup(2);
+    w->Beispiel1->trigger();
     const int first = int(server.requests.size());
     w->TBtn15->trigger();
     ASSERT_TRUE(WaitFor([w] { return Idle(w); }, 20000));
@@ -153,6 +157,9 @@ TEST_F(OptiWindowTest, SentProgrammesReadBackIntoTheNextWindow)
     EXPECT_EQ(back->CheckRota->isChecked(), w->CheckRota->isChecked());
     EXPECT_EQ(Checked(back->GroupZuschalt), Checked(w->GroupZuschalt));
     EXPECT_EQ(back->Edit1->text(), "EIN");
+    // The triangle scales by the factor of the channel that P0 names, as after the send.
+    EXPECT_DOUBLE_EQ(w->LstgDreieck1->PFaktor(), 1800);
+    EXPECT_DOUBLE_EQ(back->LstgDreieck1->PFaktor(), 1800);
     EXPECT_EQ(back->PageControl1->currentIndex(), 0);
     EXPECT_FALSE(back->Online);
     // A window saved with the online display on the triangle page starts it again after reading.
@@ -172,6 +179,27 @@ TEST_F(OptiWindowTest, SentProgrammesReadBackIntoTheNextWindow)
     ASSERT_EQ(Since(examples).size(), 1);
     EXPECT_TRUE(Since(examples).first().contains(" EIN ")) << Since(examples).first().toStdString();
     EXPECT_TRUE(back->BspAbschalt->text().startsWith("Beispiel Abschaltung: ")) << back->BspAbschalt->text().toStdString();
+}
+
+// A user who may only read sees the refusal in red; choosing the shown station again shows the
+// first page; a reply while no step waits is shown with its number of lines.
+TEST_F(OptiWindowTest, ReadOnlyInRedTheSameStationOnTheFirstPageAndARepliesLineCount)
+{
+    A1().rights = 2;
+    TOptiForm *w = Opti();
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->TBtn15->isEnabled());
+    EXPECT_EQ(w->Meld->palette().color(QPalette::Window), QColor(Qt::red));
+    ASSERT_GT(w->ComboBox1->count(), 1);
+    w->PageControl1->setCurrentIndex(2);
+    const int sent = int(server.requests.size());
+    w->ComboBox1Change();
+    EXPECT_EQ(w->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(int(server.requests.size()), sent);
+
+    w->Host().QueueChildCommand(w->Handle(), "A1: ver.", 0);
+    const QString shown = CaptionText(SharedTextId::ReplyWithoutStep) + " 1";
+    EXPECT_TRUE(WaitFor([&] { return answers.seen.contains(shown); })) << answers.seen.join('|').toStdString();
 }
 
 TEST_F(OptiWindowTest, AnotherStationWithFourRelaysKeepsTheChannelsItDoesNotName)
@@ -292,7 +320,8 @@ TEST_F(OptiWindowTest, TheExampleFillsTheWindowAndTheStationList)
 {
     TOptiForm *w = Opti();
     ASSERT_NE(w, nullptr);
-    w->TBtn17->trigger();
+    w->OptiPopup(2);
+    w->Beispiel1->trigger();
     QStringList stations;
     for (int i = 0; i < w->ComboBox1->count(); ++i)
         stations << w->ComboBox1->itemText(i);
@@ -327,6 +356,53 @@ TEST_F(OptiWindowTest, TheExampleFillsTheWindowAndTheStationList)
     RadioGroupItems(w->GroupZuschalt).at(2)->setChecked(true);
     EXPECT_FALSE(w->Edit3->isEnabled());
     EXPECT_FALSE(w->Edit4->isEnabled());
+}
+
+// Save writes the window's settings as a file that Load reads back into the same window; the
+// example stays where it was asked for.
+TEST_F(OptiWindowTest, SaveWritesASettingsFileThatLoadsTheSameWindowBack)
+{
+    TOptiForm *w = Opti();
+    ASSERT_NE(w, nullptr);
+    w->OptiPopup(2);
+    w->Beispiel1->trigger();
+    w->Edit2->setText("a5,a6,&");
+    w->Edit3->setText("Größe");
+    w->TableZeit->SetCell(4, 2, "a5,a6,&");
+    w->CheckTimeTable();
+    RadioGroupItems(w->GroupMeld).at(1)->setChecked(true);
+    w->CheckGlatt->setChecked(true);
+    const auto state = [w] {
+        QStringList all{w->EditOptKana->text(), w->EditSperr->text(), w->EditGlatt->text(), w->EditAnderer->text(),
+                        w->Edit1->text(), w->Edit2->text(), w->Edit3->text(), w->Edit4->text(),
+                        QString::number(Checked(w->GroupZuschalt)), QString::number(Checked(w->GroupMeld))};
+        for (const QCheckBox *box : {w->CheckRota, w->CheckGlatt, w->ZahlCheck, w->CheckZeit, w->CheckRelay, w->CheckPMom})
+            all << QString::number(box->isChecked());
+        for (const TParaGrid *grid : {w->TableLeist, w->TableZeit})
+            for (int row = 1; row < grid->RowCount(); ++row)
+                all << Row(grid, row).join('|');
+        return all;
+    };
+    const QStringList saved = state();
+    const QString path = dir.filePath("SAVED.OPT");
+    answers.fileName = path;
+    w->TBtn17->trigger();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("Gr\xF6\xDF" "e"));    // Windows-1252
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(w->ComboBox1->currentText(), "A:Produkt");   // saving leaves the station list alone
+
+    // Everything changed, then the file loaded: the window as it was saved.
+    w->EditSperr->setText("99");
+    w->Edit1->setText("x");
+    w->CheckRota->setChecked(false);
+    RadioGroupItems(w->GroupZuschalt).at(2)->setChecked(true);
+    w->TableLeist->SetCell(1, 2, "K9");
+    w->TableZeit->SetRowCount(2);
+    w->TBtn13->trigger();
+    EXPECT_EQ(state(), saved);
 }
 
 TEST_F(OptiWindowTest, ASettingsFileIsReadInItsCodePage)
@@ -382,7 +458,8 @@ TEST_F(OptiWindowTest, RowsAreInsertedAsCopiesAndDeletedUpToTheLimits)
 {
     TOptiForm *w = Opti();
     ASSERT_NE(w, nullptr);
-    w->BtnSaveClick();
+    w->OptiPopup(2);
+    w->Beispiel1->trigger();
     w->OptiPopup(2);
     EXPECT_TRUE(w->Zeileeinfgen1->isEnabled());
     EXPECT_FALSE(w->Linienfarbe1->isEnabled());
@@ -471,7 +548,8 @@ TEST_F(OptiWindowTest, PrintsTheSettingsWithTheTimeTableAndTheTriangle)
 {
     TOptiForm *w = Opti();
     ASSERT_NE(w, nullptr);
-    w->BtnSaveClick();
+    w->OptiPopup(2);
+    w->Beispiel1->trigger();
     const QStringList header = w->PrintHeaderLines();
     ASSERT_EQ(header.size(), 23 + w->TableLeist->RowCount() - 1);
     EXPECT_EQ(header.at(1), FitToWidth("Opt.-Kanal:", 30) + "1 Netz/kW");

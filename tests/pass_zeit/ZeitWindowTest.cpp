@@ -56,7 +56,7 @@ TEST_F(ZeitWindowTest, ShowsTheRunningClockAndTheProgramme)
     EXPECT_TRUE(Polled().value(0).contains("A1: Datum~//")) << Polled().value(0).toStdString();
     EXPECT_TRUE(ClockShows(w, "13.12.26 19:4"));
     EXPECT_TRUE(w->BtnZeit->isEnabled());
-    EXPECT_FALSE(w->BtnHinter->isEnabled());          // the send mask disables it for good
+    EXPECT_TRUE(w->BtnHinter->isEnabled());           // by its row, with the write right
     EXPECT_EQ(w->Meld->text(), "R7222 ZENTRALE");
 }
 
@@ -108,7 +108,7 @@ TEST_F(ZeitWindowTest, WritesTheSynchronisationProgramme)
     EXPECT_EQ(Since(sent).filter("h!"), QStringList({"A1: h!5"}));
     EXPECT_EQ(w->LabAktProg->text(), "H5=''");
 
-    w->BtnHinterClick();
+    w->BtnHinter->trigger();
     EXPECT_EQ(w->LabPotProg->text(), "A1: H5" + SyncText);
     ASSERT_TRUE(WaitFor([&] { return A1().programmes.count(5) == 1; }));
     EXPECT_EQ(A1().programmes.at(5), SyncText.mid(1));
@@ -155,7 +155,7 @@ TEST_F(ZeitWindowTest, TheClockQueryFollowsTheStationAndEndsWithTheWindow)
 }
 
 // Rights digit 0..5 of the logged-in user: the clock can be set only with the write right on the
-// own station (digits 3 to 5).
+// own station (digits 3 to 5), and so can the synchronisation programme be written.
 TEST_F(ZeitWindowTest, TheWriteRightDecidesTheClockButton)
 {
     for (int digit = 0; digit <= 5; ++digit) {
@@ -163,7 +163,7 @@ TEST_F(ZeitWindowTest, TheWriteRightDecidesTheClockButton)
         TZeitForm *w = Open();
         EXPECT_EQ(w->BtnZeit->isEnabled(), CanWriteLocal(5 - digit)) << digit;
         EXPECT_EQ(w->BtnZeit->isEnabled(), digit >= 3) << digit;
-        EXPECT_FALSE(w->BtnHinter->isEnabled());
+        EXPECT_EQ(w->BtnHinter->isEnabled(), digit >= 3) << digit;
         w->close();
     }
 }

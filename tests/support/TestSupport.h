@@ -1,7 +1,9 @@
 #pragma once
 // Waiting for what the event loop brings, and QString values readable in test failures.
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <ostream>
 
@@ -15,6 +17,9 @@ void ProcessEventsFor(int ms);
 // The client's settings in a folder of the test's: the program's data folder becomes dataFolder,
 // its settings file names the server on loopback at port, a 5 ms send timer and German texts.
 void WriteClientSettings(const QString &dataFolder, quint16 port);
+
+// The lines of text a one-font PDF shows, a new line at each step down.
+QStringList PdfTextLines(const QByteArray &pdf);
 
 // GoogleTest prints QString values as text.
 void PrintTo(const QString &text, std::ostream *os);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -140,6 +141,7 @@ TEST_F(TransWindowTest, ATableWithXxAndYyGoesToTheWindowsStationAndTheTarget)
     EXPECT_EQ(w->windowTitle(), "Befehlstransfer T.TAB");
     EXPECT_EQ(w->TransGrid->RowCount(), 8);
     EXPECT_EQ(w->TransGrid->GetCell(0, 2), "2/7");
+    EXPECT_EQ(w->TransGrid->RowAsLine(0, '|'), "Zeile|Befehl|Status");   // captions of the language
     EXPECT_EQ(w->WindowStation(), 2);
     ASSERT_EQ(w->ComboBox2->count(), 3);
     EXPECT_TRUE(w->TBtn2->isEnabled());
@@ -332,6 +334,21 @@ TEST_F(TransWindowTest, AScriptThatEndsWithPathFinishesWithoutClosingWhenManual)
     EXPECT_TRUE(w->windowTitle().endsWith(" Script bearbeitet !!"));
     ProcessEventsFor(50);
     EXPECT_FALSE(form->Closing);
+}
+
+TEST_F(TransWindowTest, AScriptIsAnsiTextAndFindsItsTableByThatName)
+{
+    WriteFile("ZÄHLER.TAB", {"XX:ver."});
+    const QString script = dir.filePath("umlaut.txt");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("LOAD Z\xC4HLER.TAB\r\n");     // Windows-1252
+    file.close();
+    TTransForm *w = Open(script);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitFor([w] { return w->Script() == TTransForm::ScriptState::Finished; }));
+    EXPECT_EQ(w->ListBox1->item(0)->text(), QString::fromUtf8("LOAD ZÄHLER.TAB"));
+    EXPECT_EQ(w->TransGrid->GetCell(1, 1), "XX:ver.");
 }
 
 } // namespace
