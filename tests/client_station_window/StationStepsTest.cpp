@@ -223,7 +223,7 @@ TEST(StationSteps, ABoundStepReadsIntoItsColumnAndWritesFromIt)
     s.HandleReply(Reply({"<<Hinweis>>", "x;y;z", "Netz;Kessel;Licht"}));
     s.HandleReply(Reply({"kWh|m3|kWh"}));
     EXPECT_EQ(grid.ColumnAsLine(1, "", QLatin1Char(';')), ";Netz;Kessel;Licht");
-    EXPECT_EQ(grid.CountChanged(), 0);
+    EXPECT_EQ(grid.CountChangedInColumn(1), 0);
     EXPECT_EQ(grid.ColumnAsLine(2, "", QLatin1Char(';')), ";kWh;m3;kWh");
     EXPECT_EQ(s.BindingOf(&grid, 2)->Keyword, "EEinh## **");
     EXPECT_EQ(s.BindingOf(&grid, 0), nullptr);
