@@ -300,12 +300,12 @@ void TLANForm::PrintDrawing(QPrinter &printer)
     LayOut();
 }
 
-void TLANForm::PrintPage(QWidget *page)
+void TLANForm::PrintPage(QWidget *page, QPrinter &printer)
 {
     if (page == ScrollBox1)
-        PrintDrawing(DefaultPrinter());
+        PrintDrawing(printer);
     else
-        TStationForm::PrintPage(page);
+        TStationForm::PrintPage(page, printer);
 }
 
 void TLANForm::SetValueColumns()

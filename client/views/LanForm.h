@@ -83,7 +83,7 @@ public:
     QString TopologyFile() const;
 
 protected:
-    void PrintPage(QWidget *page) override;
+    void PrintPage(QWidget *page, QPrinter &printer) override;
     void LoadFinished(bool writeAllowed) override;
     void WMStationReply(const QStringList &lines) override;
     void ApplyWindowTexts() override;
