@@ -291,7 +291,7 @@ TEST_P(AllgFileTest, EveryFieldComesBackFromTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Languages, AllgFileTest, ::testing::Values(0, 1, 2, 3));
 
-TEST_F(AllgWindowTest, FilesOfAnotherKindChangeNothing)
+TEST_F(AllgWindowTest, FilesOfAnotherKindChangeNothingAndAnotherModelIsRead)
 {
     TAllgForm *w = OpenLoaded();
     const AllgValues before = w->Values();
@@ -299,8 +299,6 @@ TEST_F(AllgWindowTest, FilesOfAnotherKindChangeNothing)
         {"short", "ALLGEMEIN\r\nStation\tX\r\n", "Die Datei hat nicht das erwartete Format!"},
         {"title", "Kanalparameter - R7222\r\nStation\tX\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n",
          "Die Datei hat nicht das erwartete Format!"},
-        {"model", "ALLGEMEIN - R7221\r\nStation\tX\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n",
-         "Die Datei gehört nicht zum Modell R7222 !"},
     };
     for (const auto &c : cases) {
         QFile file(dir.filePath(c.name));
@@ -311,6 +309,14 @@ TEST_F(AllgWindowTest, FilesOfAnotherKindChangeNothing)
         EXPECT_TRUE(WaitFor([&] { return answers.seen.contains(c.message); })) << c.name;
         EXPECT_EQ(w->Values(), before) << c.name;
     }
+
+    // A file of another model is read all the same.
+    QFile file(dir.filePath("model"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ALLGEMEIN - R7221\r\nStation\tX\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    file.close();
+    w->LoadSettingsFile(file.fileName());
+    EXPECT_EQ(w->EditStation->text(), "X");
 }
 
 } // namespace
