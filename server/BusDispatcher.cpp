@@ -27,10 +27,10 @@ BusDispatcher::BusDispatcher(QObject *parent) : QObject(parent), m_transfer(m_po
 {
     m_quietTimer.setSingleShot(true);
     connect(&m_quietTimer, &QTimer::timeout, this, &BusDispatcher::DispatchNextRequest);
-    connect(&m_transfer, &BusTransfer::ReplyReady, this, &BusDispatcher::DeliverReply, Qt::QueuedConnection);
-    connect(&m_transfer, &BusTransfer::TerminalEcho, this, &BusDispatcher::TerminalEcho, Qt::QueuedConnection);
+    connect(&m_transfer, &BusTransfer::ReplyReady, this, &BusDispatcher::DeliverReply);
+    connect(&m_transfer, &BusTransfer::TerminalEcho, this, &BusDispatcher::TerminalEcho);
     m_port.OnReceive = [this](int count) { m_transfer.Receive(count); };
-    m_port.OnLineLost = [this](const QString &error) { OnOwnThread([this, error] { LineLost(error); }); };
+    m_port.OnLineLost = [this](const QString &error) { LineLost(error); };
     m_transfer.OnIdleBytes = [this](const QByteArray &bytes) { m_port.HandleBytes(bytes); };
     BindClientEvents();
     BindModemEvents();
@@ -38,7 +38,7 @@ BusDispatcher::BusDispatcher(QObject *parent) : QObject(parent), m_transfer(m_po
 
 BusDispatcher::~BusDispatcher()
 {
-    // The reader thread ends before the members it calls into go.
+    // The port's events call into the members below it.
     m_port.SetPort(0);
 }
 
@@ -53,17 +53,7 @@ void BusDispatcher::ApplyToPort(const ServerSettings &settings)
 {
     if (m_port.ModulStatus() != moIdle || m_port.ConnectStatus() == stOnLine)
         HangUpOrAbort(m_port);
-    m_port.SetBaudRate(settings.baudRate);
-    m_port.SetParity(settings.parity);
-    m_port.SetHandshake(settings.handshake);
-    m_port.SetStopBits(settings.stopBits);
-    if (settings.device != m_port.DeviceSetting())
-        m_port.SetPort(0);   // another device path: the port opens anew on it
-    m_port.SetDevice(settings.device);
-    m_port.SetUSB(settings.usb);
-    m_port.SetSleeptime(settings.sleepTime);
-    m_port.SetCommEvents(settings.CommEvents());
-    m_port.SetPort(settings.comPort);
+    m_port.SetSettings(settings.port);
     TModemCommands modem = m_port.Commands();
     modem.CmdHangUp = "ATH";
     modem.CmdInit = settings.initCmd;
@@ -75,12 +65,12 @@ void BusDispatcher::ApplyToPort(const ServerSettings &settings)
     m_port.SetCommands(modem);
     m_settings = settings;
     m_log.SetWriteCheck(settings.writeCheck);
-    PostSendNext();
+    SendNext();
 }
 
 ServerSettings BusDispatcher::Current() const
 {
-    ServerSettings s = WithPortValues(m_settings, m_port);
+    ServerSettings s = m_settings;
     if (m_clients.ServerPort() != 0)
         s.tcpPort = m_clients.ServerPort();
     return s;
@@ -102,8 +92,15 @@ void BusDispatcher::SetIdle()
     m_port.PurgeRx();
 }
 
+bool BusDispatcher::CloseWhenBusFree()
+{
+    m_closing = true;
+    return m_transfer.IsReady();
+}
+
 void BusDispatcher::Close()
 {
+    DropQueue();
     programClock().pause(200);
     m_port.PurgeRx();
     m_port.PurgeTx();
@@ -154,7 +151,7 @@ void BusDispatcher::HandleRequest(quint64 id, const QString &peer, int mode, con
     }
     m_queueFull.erase(id);
     m_log.Message(QString("FROM CLIENT: %1 %2").arg(peer, ShownCommand(text)), false);
-    PostSendNext();
+    DispatchNextRequest();
 }
 
 // A client that shut its writing side is closed once nothing of it is queued or on the bus.
@@ -188,7 +185,7 @@ void BusDispatcher::HandleDisconnect(const QString &peer, int count)
 {
     m_log.Message(QString("DISCONNECT: %1 / %2").arg(peer).arg(count), true);
     if (count == 0 && m_settings.autoProgEnde)
-        QMetaObject::invokeMethod(this, &BusDispatcher::CloseRequested, Qt::QueuedConnection);
+        emit CloseRequested();
 }
 
 void BusDispatcher::QueueTerminalLine(const QByteArray &text)
@@ -196,46 +193,68 @@ void BusDispatcher::QueueTerminalLine(const QByteArray &text)
     m_queue.Push(Request{KindTerminal, 1, 0, text});
 }
 
-void BusDispatcher::PostSendNext()
+void BusDispatcher::SendNext()
 {
-    QMetaObject::invokeMethod(this, &BusDispatcher::DispatchNextRequest, Qt::QueuedConnection);
+    DispatchNextRequest();
 }
 
+// The next request goes on the bus when it is free; one too long for a frame is answered at
+// once and the one after it tried.
 void BusDispatcher::DispatchNextRequest()
 {
-    if (m_port.Port() == 0 || m_queue.IsEmpty() || !m_transfer.IsReady())
-        return;
-    if (const int64_t wait = m_transfer.QuietTimeLeft(); wait > 0) {
-        m_quietTimer.start(int(wait));
-        return;
+    while (m_port.Port() != 0 && !m_queue.IsEmpty() && m_transfer.IsReady() && !m_closing) {
+        if (const int64_t wait = m_transfer.QuietTimeLeft(); wait > 0) {
+            m_quietTimer.start(int(wait));
+            return;
+        }
+        const Request request = m_queue.TakeFirst();
+        m_busConnection = request.kind == KindClient ? request.connection : 0;
+        if (m_transfer.Start(request, m_settings.checksum))
+            return;
+        m_log.Message(QString("COMMAND TOO LONG: %1 Byte").arg(request.text.size()), true);
+        const QByteArray tooLong = "<<COMMAND TOO LONG>>";
+        if (request.kind == KindClient)
+            DeliverClientReply(ReplyChunk{0, request.kind, request.connection, true, true, tooLong});
+        else
+            emit TerminalReply(tooLong, true);
+        CloseFinishedClients();
     }
-    const Request request = m_queue.TakeFirst();
-    m_busConnection = request.kind == KindClient ? request.connection : 0;
-    if (m_transfer.Start(request, m_settings.checksum))
-        return;
-    m_log.Message(QString("COMMAND TOO LONG: %1 Byte").arg(request.text.size()), true);
-    const QByteArray tooLong = "<<COMMAND TOO LONG>>";
-    if (request.kind == KindClient)
-        DeliverClientReply(ReplyChunk{0, request.kind, request.connection, true, true, tooLong});
-    else
-        emit TerminalReply(tooLong, true);
-    CloseFinishedClients();
-    PostSendNext();
 }
 
 void BusDispatcher::DeliverReply(const ReplyChunk &chunk)
 {
-    if (!m_transfer.Accept(chunk))
-        return;   // the request was given up meanwhile
     if (chunk.kind == KindClient) {
         DeliverClientReply(chunk);
     } else {
         emit TerminalReply(chunk.text, chunk.firstPart);
         m_log.Message(QString("TO TERM: %1 Byte").arg(chunk.text.size()), false);
     }
-    if (chunk.complete) {
-        CloseFinishedClients();
-        PostSendNext();
+    if (chunk.complete)
+        BusFreed();
+}
+
+// The request on the bus is done with: the next goes, or a close that waited for it goes on.
+void BusDispatcher::BusFreed()
+{
+    CloseFinishedClients();
+    if (m_closing)
+        emit CloseRequested();
+    else
+        DispatchNextRequest();
+}
+
+// A client whose request was given up or dropped is told, as a message line.
+void BusDispatcher::TellTimeout(const std::optional<ReplyChunk> &unanswered)
+{
+    if (unanswered && unanswered->kind == KindClient)
+        DeliverClientReply(*unanswered);
+}
+
+void BusDispatcher::DropQueue()
+{
+    while (!m_queue.IsEmpty()) {
+        const Request request = m_queue.TakeFirst();
+        TellTimeout(ReplyChunk{0, request.kind, request.connection, true, true, BusTransfer::TimeoutText});
     }
 }
 
@@ -257,13 +276,13 @@ void BusDispatcher::CancelTransfer()
         m_port.Write("\r", 1);
     } else {
         emit TerminalEnter();
-        PostSendNext();
+        DispatchNextRequest();
     }
 }
 
 void BusDispatcher::Tick()
 {
-    if (m_lostPort > 0)
+    if (m_lineLost)
         ReopenLostLine();
     if (m_adjusting) {
         AdjustmentStep();
@@ -272,14 +291,20 @@ void BusDispatcher::Tick()
     const BusStatus s = m_transfer.Status();
     emit BusText(QString("%1 %2/%3/%4/%5").arg(StateName(s.state)).arg(s.framesWritten).arg(m_repliesSent)
                      .arg(s.timeouts).arg(programClock().tickMs() - s.lastActivity));
-    if (m_port.ModulStatus() != moIdle || !m_transfer.CheckTimeout(m_settings.ulanTimeout))
+    if (m_port.ModulStatus() != moIdle)
         return;
-    m_queue.Clear();
+    const BusTransfer::Timeout timeout = m_transfer.CheckTimeout(m_settings.ulanTimeout);
+    if (!timeout.happened)
+        return;
+    TellTimeout(timeout.unanswered);
+    DropQueue();
     CloseFinishedClients();
     if (m_settings.autoAbgleich)
         ToggleAdjustment();
-    else
-        PostSendNext();
+    if (m_closing)
+        emit CloseRequested();
+    else if (!m_adjusting)
+        DispatchNextRequest();
 }
 
 void BusDispatcher::ToggleAdjustment()
@@ -302,7 +327,6 @@ void BusDispatcher::AdjustmentStep()
         emit PortText(m_port.SeriString());
         emit AdjustmentCaption(m_port.SeriString());
         m_adjusting = false;
-        m_settings.baudRate = m_port.BaudRate();
         m_transfer.SetCapture(false);
         CancelTransfer();
         return;
@@ -314,7 +338,8 @@ void BusDispatcher::AdjustmentStep()
     m_port.PurgeRx();
     m_port.PurgeTx();
     programClock().pause(250);
-    m_port.SetBaudRate(TBaudRate(m_baudIndex));
+    m_settings.port.baudRate = TBaudRate(m_baudIndex);
+    m_port.SetSettings(m_settings.port);
     m_log.Message("adjustment: " + m_port.SeriString(), true);
     m_port.Write("VER\n", 4);
 }
@@ -334,37 +359,44 @@ void BusDispatcher::HangUp()
     HangUpOrAbort(m_port);
 }
 
-// The device has gone: it is closed, and opened again every few seconds until it is back.
+// The device has gone: it is closed, the request on the bus is given up, and the same device
+// is opened again every few seconds until it is back.
 void BusDispatcher::LineLost(const QString &error)
 {
     const QString device = m_port.Device();
-    m_lostPort = m_port.Port();
-    m_port.SetPort(0);
-    m_transfer.LineLost();
+    m_lineLost = true;
+    m_port.Close();
     m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
     m_log.Message(QString("LINE LOST: %1 (%2)").arg(device, error), true);
     emit PortText("LINE LOST: " + device);
+    TellTimeout(m_transfer.LineLost());
+    CloseFinishedClients();
+    if (m_closing)
+        emit CloseRequested();
 }
 
 void BusDispatcher::ReopenLostLine()
 {
-    if (programClock().tickMs() < m_reopenAt)
-        return;
-    m_port.SetPort(m_lostPort);
-    if (m_port.Port() == 0) {
-        m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
+    if (m_port.Port() != 0) {
+        m_lineLost = false;   // the operator opened a port meanwhile
         return;
     }
-    m_lostPort = 0;
+    if (programClock().tickMs() < m_reopenAt)
+        return;
+    m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
+    QString refused;
+    if (!m_port.ReopenSame(refused)) {
+        // Said once for each reason, not on every try.
+        if (refused != std::exchange(m_refused, refused))
+            m_log.Message(QString("LINE REFUSED: %1 (%2)").arg(m_port.Device(), refused), true);
+        return;
+    }
+    m_lineLost = false;
+    m_refused.clear();
     m_log.Message("LINE BACK: " + m_port.Device(), true);
     emit PortText(m_port.SeriString());
     m_transfer.LineOpened();
-    PostSendNext();
-}
-
-void BusDispatcher::OnOwnThread(std::function<void()> f)
-{
-    QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    DispatchNextRequest();
 }
 
 void BusDispatcher::BindModemEvents()
@@ -376,43 +408,31 @@ void BusDispatcher::BindModemEvents()
         emit LineState(5, "CD " + SignalName(s));
     };
     m.OnDSR = [this](TSignalStat s) {
-        OnOwnThread([this, s] {
-            m_log.Message("DSR " + SignalName(s), false);
-            emit LineState(3, "DSR " + SignalName(s));
-        });
+        m_log.Message("DSR " + SignalName(s), false);
+        emit LineState(3, "DSR " + SignalName(s));
     };
     m.OnCTS = [this](TSignalStat s) {
-        OnOwnThread([this, s] {
-            m_log.Message("CTS " + SignalName(s), false);
-            emit LineState(4, "CTS " + SignalName(s));
-        });
+        m_log.Message("CTS " + SignalName(s), false);
+        emit LineState(4, "CTS " + SignalName(s));
     };
-    m.OnCD = [this, carrier](TSignalStat s) { OnOwnThread([carrier, s] { carrier(s, false); }); };
-    m.ShowCarrierState = [this, carrier](TSignalStat s, bool withLog) {
-        OnOwnThread([carrier, s, withLog] { carrier(s, withLog); });
-    };
+    m.OnCD = [carrier](TSignalStat s) { carrier(s, false); };
+    m.ShowCarrierState = carrier;
     m.OnRING = [this](TSignalStat s) {
-        OnOwnThread([this, s] {
-            const int64_t now = programClock().tickMs();
-            if (now - m_lastRing < 2000)
-                return;
-            m_lastRing = now;
-            m_log.Message("RING: " + SignalName(s), true);
-            emit ModemStep(s == SignalOn ? "MODEM RING" : QString());
-        });
+        const int64_t now = programClock().tickMs();
+        if (now - m_lastRing < 2000)
+            return;
+        m_lastRing = now;
+        m_log.Message("RING: " + SignalName(s), true);
+        emit ModemStep(s == SignalOn ? "MODEM RING" : QString());
     };
-    m.OnError = [this](const QString &error) {
-        OnOwnThread([this, error] { m_log.Message("SERI:" + error, !m_adjusting); });
-    };
+    m.OnError = [this](const QString &error) { m_log.Message("SERI:" + error, !m_adjusting); };
     // The modem's steps: a log line, a status text of the settings dialog, and the state.
-    const auto step = [this](QString logLine, QString status, ServerState state) {
-        OnOwnThread([this, logLine, status, state] {
-            if (state != Dumm)
-                m_transfer.ModemState(state);
-            if (!logLine.isEmpty())
-                m_log.Message(logLine, true);
-            emit ModemStep(status);
-        });
+    const auto step = [this](const QString &logLine, const QString &status, ServerState state) {
+        if (state != Dumm)
+            m_transfer.ModemState(state);
+        if (!logLine.isEmpty())
+            m_log.Message(logLine, true);
+        emit ModemStep(status);
     };
     m.OnStartDialing = [step](const QString &text) { step("START DIALING: " + text, "MODEM DIAL: " + text, ModDial); };
     m.OnDialTime = [step](int seconds) { step(QString(), QString("MODEM DIAL: %1 Sec.").arg(seconds), ModDial); };

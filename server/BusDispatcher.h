@@ -1,9 +1,8 @@
 #pragma once
 // The server's data path without a window: client connections -> request queue -> bus transfer
 // -> serial port, and the replies back; with the one-second supervision (bus timeout, baud
-// search, a line that went away) and the modem's events. It lives on the main thread; the
-// port's reader thread reaches it only through BusTransfer's queued signals and queued calls.
-// What the window shows leaves through the signals below.
+// search, a line that went away) and the modem's events. Everything runs on the main thread's
+// event loop, the port's events included. What the window shows leaves through the signals below.
 
 #include "BusTransfer.h"
 #include "ClientConnections.h"
@@ -49,6 +48,10 @@ public:
     ServerSettings Current() const;
     // Start: the settings, the listening socket, the line set idle.
     void Start(const ServerSettings &settings);
+    // A close waits for the request on the bus: true when none is there; otherwise nothing more
+    // goes on the bus and CloseRequested comes once it is answered or given up.
+    bool CloseWhenBusFree();
+    // Queued requests are dropped (their clients told), the port and the connections closed.
     void Close();
     // The port is open at start: the bus is idle and the input purged.
     void SetIdle();
@@ -59,7 +62,7 @@ public:
     bool AdjustmentRunning() const { return m_adjusting; }
 
     void QueueTerminalLine(const QByteArray &text);
-    void PostSendNext();
+    void SendNext();
     // CAN to the station; then the terminal's Enter (TerminalEnter), or a CR to a dialling modem.
     void CancelTransfer();
     void Tick();                                 // every second
@@ -77,7 +80,7 @@ signals:
     void ModemStep(const QString &text);         // the settings dialog's status
     void AdjustmentCaption(const QString &text); // the settings dialog's caption
     void SettingsRequested();                    // ETX 'S' SUB from the local host
-    void CloseRequested();                       // the last client left with AUTOPROGENDE
+    void CloseRequested();                       // the last client left with AUTOPROGENDE, or the bus is free for a close
 
 private:
     void ApplyToPort(const ServerSettings &settings);
@@ -88,13 +91,14 @@ private:
     void DispatchNextRequest();
     void DeliverReply(const ReplyChunk &chunk);
     void DeliverClientReply(const ReplyChunk &chunk);
+    void BusFreed();
+    void TellTimeout(const std::optional<ReplyChunk> &unanswered);
+    void DropQueue();
     void AdjustmentStep();
     void LineLost(const QString &error);
     void ReopenLostLine();
     void BindClientEvents();
     void BindModemEvents();
-    // Runs f on this object's thread: the port's events come from its reader thread.
-    void OnOwnThread(std::function<void()> f);
 
     ServerSettings m_settings;
     ServerLog m_log;
@@ -111,6 +115,8 @@ private:
     int64_t m_adjustStart = 0;
     int m_baudIndex = 0;             // never reset: a new search goes on from the last rate
     int64_t m_lastRing = -1000000;
-    int m_lostPort = 0;              // the port of a line that went away, while it is reopened
+    bool m_lineLost = false;         // the line went away and is being reopened
     int64_t m_reopenAt = 0;
+    QString m_refused;               // why the device found last was not taken again
+    bool m_closing = false;          // a close waits for the request on the bus
 };

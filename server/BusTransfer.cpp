@@ -14,13 +14,6 @@ QString StateName(ServerState state)
 BusTransfer::BusTransfer(TRS232Main &port, ServerLog &log, QObject *parent)
     : QObject(parent), m_port(port), m_log(log), m_lastActivity(programClock().tickMs())
 {
-    qRegisterMetaType<ReplyChunk>();
-}
-
-bool BusTransfer::IsReady() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_cur.ready;
 }
 
 bool BusTransfer::Start(const Request &request, bool checksum)
@@ -28,7 +21,6 @@ bool BusTransfer::Start(const Request &request, bool checksum)
     const QByteArray frame = BuildRequestFrame(request.text, request.mode, checksum);
     if (frame.size() > Bus::MaxFrame)
         return false;
-    std::lock_guard lock(m_mutex);
     m_cur = Current{};
     m_cur.serial = ++m_serial;
     m_cur.kind = request.kind;
@@ -47,7 +39,6 @@ bool BusTransfer::Start(const Request &request, bool checksum)
     return true;
 }
 
-// Lock held.
 void BusTransfer::WriteRequestFrame()
 {
     m_readCom.WriteTo(m_log);
@@ -61,40 +52,24 @@ void BusTransfer::WriteRequestFrame()
     ++m_framesWritten;
 }
 
-// Lock held: the reply chunk to hand on once the lock is released; a complete one ends the
-// parsing for this request.
+// The reply chunk to hand on; a complete one ends the request.
 ReplyChunk BusTransfer::Finish(QByteArray text, bool complete)
 {
     m_readCom.WriteTo(m_log);
     ReplyChunk chunk{m_cur.serial, m_cur.kind, m_cur.connection, m_cur.firstPart, complete, std::move(text)};
     m_cur.firstPart = false;
     if (complete) {
-        m_cur.replyDone = true;
+        m_cur.ready = true;
         m_reply.received.clear();
     }
     return chunk;
 }
 
-bool BusTransfer::Accept(const ReplyChunk &chunk)
-{
-    std::lock_guard lock(m_mutex);
-    if (chunk.serial != m_cur.serial || m_cur.ready)
-        return false;
-    if (chunk.complete)
-        m_cur.ready = true;
-    return true;
-}
-
 void BusTransfer::Receive(int count)
 {
     QByteArray idle;                  // bytes while no request is on the bus
-    std::optional<ReplyChunk> chunk;
-    {
-        std::lock_guard lock(m_mutex);
-        chunk = Take(count, idle);
-    }
-    // Outside the lock: the modem takes its own, and the receivers run later on the main thread.
-    if (chunk)
+    // The request's state is settled before anyone hears of it.
+    if (const std::optional<ReplyChunk> chunk = Take(count, idle))
         emit ReplyReady(*chunk);
     if (!idle.isEmpty()) {
         if (OnIdleBytes)
@@ -103,12 +78,11 @@ void BusTransfer::Receive(int count)
     }
 }
 
-// Lock held.
 std::optional<ReplyChunk> BusTransfer::Take(int count, QByteArray &idle)
 {
     m_lastActivity = programClock().tickMs();
     QByteArray batch = m_port.ReadAll(count);
-    if (m_cur.ready || m_cur.replyDone) {
+    if (m_cur.ready) {
         if (m_capturing)
             m_capture = (m_capture + batch.toUpper()).right(Bus::MaxReceive);
         idle = std::move(batch);
@@ -149,7 +123,6 @@ std::optional<ReplyChunk> BusTransfer::Take(int count, QByteArray &idle)
 
 void BusTransfer::Cancel()
 {
-    std::lock_guard lock(m_mutex);
     m_cur.writeTime = m_lastActivity = programClock().tickMs();
     m_reply.received.clear();
     m_readCom.WriteTo(m_log);
@@ -159,32 +132,40 @@ void BusTransfer::Cancel()
     m_state = ULANCan;
 }
 
-bool BusTransfer::CheckTimeout(int timeoutMs)
+BusTransfer::Timeout BusTransfer::CheckTimeout(int timeoutMs)
 {
-    std::lock_guard lock(m_mutex);
     const int64_t now = programClock().tickMs();
     // A cancelled transfer times out too: a station silent after CAN would hold the bus.
     const bool waiting = m_state == ULANWait || (m_state == ULANCan && !m_cur.ready);
     if (!waiting || now - m_lastActivity <= timeoutMs)
-        return false;
+        return {};
     m_state = ULANTOut;
     m_readCom.WriteTo(m_log);
     m_log.Message(QString("%1 %2/%3/%4").arg(StateName(ULANTOut)).arg(m_port.InQueue())
                       .arg(now - m_lastActivity).arg(timeoutMs), true);
-    m_cur = Current{};
+    Timeout timeout{true, GiveUp()};
     m_lastActivity = m_givenUpAt = now;
     m_settling = true;
-    m_reply = ReplyState{};
     ++m_timeouts;
     m_port.PurgeRx();
     m_port.PurgeTx();
     m_log.BusTrafficLine(StateName(ULANTOut), m_reply.received);
-    return true;
+    return timeout;
+}
+
+// Ends the request on the bus; the asker's answer when it had none yet.
+std::optional<ReplyChunk> BusTransfer::GiveUp()
+{
+    std::optional<ReplyChunk> unanswered;
+    if (!m_cur.ready)
+        unanswered = Finish(TimeoutText, true);
+    m_cur = Current{};
+    m_reply = ReplyState{};
+    return unanswered;
 }
 
 int64_t BusTransfer::QuietTimeLeft() const
 {
-    std::lock_guard lock(m_mutex);
     if (!m_settling)
         return 0;
     const int64_t end = std::min(m_lastActivity + QuietGapMs, m_givenUpAt + MaxSettleMs);
@@ -193,19 +174,17 @@ int64_t BusTransfer::QuietTimeLeft() const
 
 void BusTransfer::LineOpened()
 {
-    std::lock_guard lock(m_mutex);
     m_state = Idle;
 }
 
-void BusTransfer::LineLost()
+std::optional<ReplyChunk> BusTransfer::LineLost()
 {
-    std::lock_guard lock(m_mutex);
     m_state = Dumm;
+    return GiveUp();
 }
 
 void BusTransfer::ModemState(ServerState state)
 {
-    std::lock_guard lock(m_mutex);
     m_state = state;
     if (state == ModCon || state == ModDC)
         m_reply.received.clear();
@@ -213,13 +192,11 @@ void BusTransfer::ModemState(ServerState state)
 
 BusStatus BusTransfer::Status() const
 {
-    std::lock_guard lock(m_mutex);
     return BusStatus{m_state, m_framesWritten, m_timeouts, m_lastActivity, m_cur.ready};
 }
 
 void BusTransfer::SetCapture(bool on)
 {
-    std::lock_guard lock(m_mutex);
     m_capturing = on;
     m_capture.clear();
     if (on)
@@ -230,6 +207,5 @@ void BusTransfer::SetCapture(bool on)
 
 QByteArray BusTransfer::TakeCapture()
 {
-    std::lock_guard lock(m_mutex);
     return std::exchange(m_capture, {});
 }

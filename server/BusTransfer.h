@@ -1,13 +1,7 @@
 #pragma once
 // The request on the bus: its frame, the bytes received for it, retries, cancel and the bus
-// timeout. The serial reader thread hands received bytes in; replies leave as queued signals
-// that carry the serial number of their request, so a reply of a request given up is dropped.
-//
-// Threads: m_mutex guards the request, the receive data and the reply text; it is held for the
-// whole of each call below, which may write to the port and the log. Lock order: this
-// m_mutex, then the port's write lock (TRS232Main), then the log file's lock (LogFile); the
-// modem's lock (TRS232Modem) is never taken while m_mutex is held. No callback and no signal
-// runs while m_mutex is held: Receive hands replies and idle bytes on after releasing it.
+// timeout. The port hands received bytes in; replies leave through ReplyReady, each once the
+// request's state is settled, so a receiver may start the next request at once.
 
 #include "BusFrame.h"
 #include "RequestQueue.h"
@@ -16,7 +10,6 @@
 #include <QObject>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 
 class TRS232Main;
@@ -26,7 +19,7 @@ QString StateName(ServerState state);
 
 struct ReplyChunk
 {
-    uint64_t serial = 0;
+    uint64_t serial = 0;             // of the request it answers
     int kind = 0;
     quint64 connection = 0;
     bool firstPart = false;
@@ -49,29 +42,34 @@ class BusTransfer : public QObject
 public:
     BusTransfer(TRS232Main &port, ServerLog &log, QObject *parent = nullptr);
 
-    // Main thread.
-    bool IsReady() const;
+    static constexpr const char *TimeoutText = "<<TIMEOUT>>";
+
+    bool IsReady() const { return m_cur.ready; }
     // Frames the request and writes it; false (nothing written) when the frame would pass
     // the bus's 255 bytes.
     bool Start(const Request &request, bool checksum);
-    // The reply chunk belongs to the request on the bus; a complete one frees the bus.
-    bool Accept(const ReplyChunk &chunk);
     void Cancel();
-    // Gives the request up after timeoutMs without bus activity; true when it did.
-    bool CheckTimeout(int timeoutMs);
+    // A bus timeout after timeoutMs without bus activity, and the request it gave up, if one
+    // was still unanswered: the TimeoutText its asker is told.
+    struct Timeout
+    {
+        bool happened = false;
+        std::optional<ReplyChunk> unanswered;
+    };
+    Timeout CheckTimeout(int timeoutMs);
     // After a request was given up the next waits until the line has been quiet for QuietGapMs
     // (at most MaxSettleMs), so a late reply is not taken for the next request's: the time left.
     static constexpr int QuietGapMs = 300;
     static constexpr int MaxSettleMs = 2000;
     int64_t QuietTimeLeft() const;
-    // Reader thread: the bytes that come while no request is on the bus (the modem looks
-    // for a ring in them). Set before the port opens.
+    // The bytes that come while no request is on the bus (the modem looks for a ring in them).
     std::function<void(const QByteArray &)> OnIdleBytes;
     BusStatus Status() const;
     // The server state is set here and nowhere else: by the bus events above, and by these
     // events from outside the bus.
     void LineOpened();                    // Idle
-    void LineLost();                      // Dumm
+    // Dumm; the request on the bus can no longer be answered: it is given up as by a timeout.
+    std::optional<ReplyChunk> LineLost();
     // The modem dials (ModDial), connects (ModCon) or loses the connection (ModDC); what was
     // received before a connection change is dropped.
     void ModemState(ServerState state);
@@ -80,7 +78,7 @@ public:
     void SetCapture(bool on);
     QByteArray TakeCapture();
 
-    // Serial reader thread: the port has count bytes waiting.
+    // The port has count bytes waiting.
     void Receive(int count);
 
 signals:
@@ -95,17 +93,16 @@ private:
         quint64 connection = 0;
         QByteArray frame;
         bool firstPart = false;
-        bool replyDone = false;   // complete: later bytes go to the terminal
-        bool ready = true;        // the next request may go
+        bool ready = true;        // answered or given up: later bytes go to the terminal
         int64_t writeTime = 0;
     };
     void WriteRequestFrame();
     std::optional<ReplyChunk> Take(int count, QByteArray &idle);
     ReplyChunk Finish(QByteArray text, bool complete);
+    std::optional<ReplyChunk> GiveUp();
 
     TRS232Main &m_port;
     ServerLog &m_log;
-    mutable std::mutex m_mutex;
     Current m_cur;
     ReplyState m_reply;
     uint64_t m_serial = 0;
@@ -120,4 +117,3 @@ private:
     ReadComLine m_readCom;         // the received bytes as the log shows them
 };
 
-Q_DECLARE_METATYPE(ReplyChunk)

@@ -1,15 +1,20 @@
 #include "RS232Hdl.h"
 
+#include "Clock.h"
 #include "HandlerBoundary.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cerrno>
-#include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -67,16 +72,82 @@ QString SerialDevicePath(int port, bool usb)
     return QString(usb ? "/dev/ttyUSB%1" : "/dev/ttyS%1").arg(port - 1);
 }
 
-TRS232Main::TRS232Main() : m_lines(std::make_shared<TermiosLines>()) {}
+QString DevicePath(const PortSettings &settings)
+{
+    return settings.device.isEmpty() ? SerialDevicePath(settings.port, settings.usb) : settings.device;
+}
+
+QString DeviceRefusal(const DeviceIdentity &before, const DeviceIdentity &now)
+{
+    if (!now.characterDevice)
+        return "not a character device";
+    if (now.number != before.number)
+        return QString("another device (%1:%2, was %3:%4)").arg(major(now.number)).arg(minor(now.number))
+            .arg(major(before.number)).arg(minor(before.number));
+    if (now.owner != before.owner)
+        return QString("another owner (user %1, was %2)").arg(now.owner).arg(before.owner);
+    return QString();
+}
+
+namespace {
+
+QString lockFolder = "/var/lock";
+
+DeviceIdentity IdentityOf(const struct stat &info)
+{
+    return DeviceIdentity{info.st_rdev, info.st_uid, S_ISCHR(info.st_mode)};
+}
+
+// The process id a lock file names; 0 when it names none.
+pid_t LockOwner(const QString &file)
+{
+    QFile lock(file);
+    if (!lock.open(QIODevice::ReadOnly))
+        return 0;
+    bool ok = false;
+    const long pid = lock.read(64).trimmed().toLong(&ok);
+    return ok && pid > 0 && pid <= INT_MAX ? pid_t(pid) : 0;
+}
+
+bool ProcessAlive(pid_t pid)
+{
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
+void SetSerialLockFolder(const QString &folder)
+{
+    lockFolder = folder;
+}
+
+QString SerialLockFile(const QString &devicePath)
+{
+    // Named after the device itself, whatever link led to it: "/dev/pts/3" locks as "LCK..pts_3".
+    QString name = QFileInfo(devicePath).canonicalFilePath();
+    if (name.isEmpty())
+        name = devicePath;
+    if (name.startsWith("/dev/"))
+        name.remove(0, 5);
+    return lockFolder + "/LCK.." + name.replace('/', '_');
+}
+
+struct TRS232Main::Counts
+{
+    serial_icounter_struct last;
+};
+
+TRS232Main::TRS232Main() : m_lines(std::make_shared<TermiosLines>())
+{
+    m_notifier.setEnabled(false);
+    QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { ReadPending(); });
+    m_lineTimer.setInterval(LineCheckMs);
+    QObject::connect(&m_lineTimer, &QTimer::timeout, [this] { CheckLines(); });
+}
 
 TRS232Main::~TRS232Main()
 {
-    ClosePort();
-}
-
-QString TRS232Main::Device() const
-{
-    return m_device.isEmpty() ? SerialDevicePath(m_port, m_usb) : m_device;
+    Close();
 }
 
 void TRS232Main::SetModemLines(std::shared_ptr<ModemLines> lines)
@@ -86,46 +157,142 @@ void TRS232Main::SetModemLines(std::shared_ptr<ModemLines> lines)
 
 void TRS232Main::SetPort(int n)
 {
-    if (n < 0 || n > 256 || (n == m_port && m_fd >= 0))
+    if (n < 0 || n > 256)
         return;
-    ClosePort();
-    m_port = n;
-    if (n == 0)
-        return;
-    const QByteArray path = Device().toLocal8Bit();
-    m_fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_fd < 0 || ioctl(m_fd, TIOCEXCL) != 0 || !ApplySettings()) {
-        m_lastError = errno;
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-        m_port = 0;
-        return;
-    }
-    m_wakeFd = eventfd(0, EFD_NONBLOCK);
-    m_stop = false;
-    m_lost = false;
-    // The line states as the port opens; changes from here on are events.
-    m_reader = std::thread([this, lines = LineStatus()] { ReaderLoop(lines); });
+    PortSettings settings = m_settings;
+    settings.port = n;
+    SetSettings(settings);
 }
 
-void TRS232Main::ClosePort()
+void TRS232Main::SetSettings(const PortSettings &settings)
 {
-    if (m_reader.joinable()) {
-        m_stop = true;
-        const uint64_t one = 1;
-        (void)!::write(m_wakeFd, &one, sizeof one);
-        m_reader.join();
+    const bool sameDevice = m_fd >= 0 && settings.port == m_settings.port && DevicePath(settings) == Device();
+    const bool sameLine = sameDevice && settings == m_settings;
+    m_settings = settings;
+    if (sameLine)
+        return;
+    if (sameDevice) {
+        ApplySettings();
+        WatchLines();
+        return;
     }
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
-    m_wakeFd = -1;
+    Close();
+    if (settings.port > 0)
+        Open();
+}
+
+bool TRS232Main::ReopenSame(QString &refused)
+{
+    struct stat info{};
+    const QByteArray path = Device().toLocal8Bit();
+    if (::stat(path.constData(), &info) != 0) {
+        refused = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    const DeviceIdentity before = m_identity;
+    refused = DeviceRefusal(before, IdentityOf(info));
+    if (!refused.isEmpty())
+        return false;
+    if (!Open()) {
+        refused = ErrString();
+        return false;
+    }
+    // It may have changed between the look and the open.
+    refused = DeviceRefusal(before, m_identity);
+    if (refused.isEmpty())
+        return true;
+    Close();
+    m_identity = before;
+    return false;
+}
+
+// The settings' device: locked, opened exclusively, set up and watched; false with the error
+// kept when any step fails.
+bool TRS232Main::Open()
+{
+    const QString device = Device();
+    if (!TakeLock(device))
+        return false;
+    const QByteArray path = device.toLocal8Bit();
+    m_fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info{};
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || ioctl(m_fd, TIOCEXCL) != 0 || !ApplySettings()) {
+        FailOpen(errno);
+        return false;
+    }
+    m_identity = IdentityOf(info);
+    m_readFailed = false;
+    // The line states as the port opens; changes from here on are events.
+    m_lastLines = LineStatus();
+    serial_icounter_struct counts{};
+    m_counts.reset(ioctl(m_fd, TIOCGICOUNT, &counts) == 0 ? new Counts{counts} : nullptr);
+    m_notifier.setSocket(m_fd);
+    m_notifier.setEnabled(true);
+    WatchLines();
+    return true;
+}
+
+// Only lines that are watched and that the device has are compared.
+void TRS232Main::WatchLines()
+{
+    if (m_settings.commEvents != 0 && (m_lastLines >= 0 || m_counts))
+        m_lineTimer.start();
+    else
+        m_lineTimer.stop();
+}
+
+void TRS232Main::FailOpen(int error, const QString &text)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_lockFile.isEmpty())
+        QFile::remove(std::exchange(m_lockFile, {}));
+    m_lastError = error;
+    m_errorText = text;
+}
+
+// The lock file of a live process refuses the port; one left by a process that has ended is
+// taken over. A folder that cannot hold locks leaves the port unlocked.
+bool TRS232Main::TakeLock(const QString &device)
+{
+    const QString file = SerialLockFile(device);
+    const QByteArray name = file.toLocal8Bit();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            const QByteArray pid = QByteArray::number(qint64(::getpid())).rightJustified(10) + '\n';
+            (void)!::write(fd, pid.constData(), size_t(pid.size()));
+            ::close(fd);
+            m_lockFile = file;
+            return true;
+        }
+        if (errno != EEXIST)
+            return true;
+        const pid_t owner = LockOwner(file);
+        if (ProcessAlive(owner)) {
+            FailOpen(EBUSY, QString("%1 is locked by process %2 (%3)").arg(device).arg(owner).arg(file));
+            return false;
+        }
+        QFile::remove(file);
+    }
+    FailOpen(EBUSY, QString("%1: cannot take the lock %2").arg(device, file));
+    return false;
+}
+
+void TRS232Main::Close()
+{
+    m_notifier.setEnabled(false);
+    m_lineTimer.stop();
     if (m_fd >= 0) {
         ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
     }
     m_fd = -1;
+    if (!m_lockFile.isEmpty())
+        QFile::remove(std::exchange(m_lockFile, {}));
     m_lastError = 0;
+    m_errorText.clear();
 }
 
 bool TRS232Main::ApplySettings()
@@ -135,17 +302,17 @@ bool TRS232Main::ApplySettings()
         return false;
     cfmakeraw(&tio);
     m_fallbacks.clear();
-    const Speed speed = termiosSpeeds[m_baudRate];
-    if (speed.value != baudValues[m_baudRate])
-        m_fallbacks << QString("%1 Bd -> %2 Bd").arg(baudValues[m_baudRate]).arg(speed.value);
+    const Speed speed = termiosSpeeds[m_settings.baudRate];
+    if (speed.value != baudValues[m_settings.baudRate])
+        m_fallbacks << QString("%1 Bd -> %2 Bd").arg(baudValues[m_settings.baudRate]).arg(speed.value);
     cfsetispeed(&tio, speed.code);
     cfsetospeed(&tio, speed.code);
 
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
     tio.c_cflag |= CREAD | CLOCAL;
     static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
-    tio.c_cflag |= sizes[qBound(5, m_dataBits, 8) - 5];
-    switch (m_parity) {
+    tio.c_cflag |= sizes[qBound(5, m_settings.dataBits, 8) - 5];
+    switch (m_settings.parity) {
     case ParityNone: break;
     case ParityOdd: tio.c_cflag |= PARENB | PARODD; break;
     case ParityEven: tio.c_cflag |= PARENB; break;
@@ -153,13 +320,13 @@ bool TRS232Main::ApplySettings()
     case ParitySpace: tio.c_cflag |= PARENB | CMSPAR; break;
     }
     tio.c_iflag &= ~(INPCK | IXON | IXOFF | IXANY);
-    if (m_parity != ParityNone)
+    if (m_settings.parity != ParityNone)
         tio.c_iflag |= INPCK;
-    if (m_stopBits == StopBitOne5)
+    if (m_settings.stopBits == StopBitOne5)
         m_fallbacks << "1.5 stop bits -> 1";
-    if (m_stopBits == StopBitTwo)
+    if (m_settings.stopBits == StopBitTwo)
         tio.c_cflag |= CSTOPB;
-    switch (m_handshake) {
+    switch (m_settings.handshake) {
     case HandshakeOff: break;
     case Xon_Xoff:
         tio.c_iflag |= IXON | IXOFF;
@@ -174,80 +341,34 @@ bool TRS232Main::ApplySettings()
     if (tcsetattr(m_fd, TCSANOW, &tio) != 0)
         return false;
     // Lines that no handshake drives keep the levels asked for; a pty has none and says so.
-    if (m_handshake != RTS_CTS)
-        m_lines->Set(m_fd, TIOCM_RTS, m_rtsLine == SignalOn);
-    m_lines->Set(m_fd, TIOCM_DTR, m_dtrLine == SignalOn);
+    if (m_settings.handshake != RTS_CTS)
+        m_lines->Set(m_fd, TIOCM_RTS, m_settings.rtsLine == SignalOn);
+    m_lines->Set(m_fd, TIOCM_DTR, m_settings.dtrLine == SignalOn);
     return true;
-}
-
-void TRS232Main::SetBaudRate(TBaudRate rate)
-{
-    m_baudRate = rate;
-    if (m_fd >= 0)
-        ApplySettings();
-}
-
-void TRS232Main::SetParity(TParity parity)
-{
-    m_parity = parity;
-    if (m_fd >= 0)
-        ApplySettings();
-}
-
-void TRS232Main::SetDataBits(int bits)
-{
-    m_dataBits = qBound(5, bits, 8);
-    if (m_fd >= 0)
-        ApplySettings();
-}
-
-void TRS232Main::SetStopBits(TStopBits stopBits)
-{
-    m_stopBits = stopBits;
-    if (m_fd >= 0)
-        ApplySettings();
-}
-
-void TRS232Main::SetHandshake(THandshake handshake)
-{
-    m_handshake = handshake;
-    if (m_fd >= 0)
-        ApplySettings();
-}
-
-void TRS232Main::SetRTSLine(TSignalStat state)
-{
-    m_rtsLine = state;
-    if (m_fd >= 0)
-        ApplySettings();
-}
-
-void TRS232Main::SetDTRLine(TSignalStat state)
-{
-    m_dtrLine = state;
-    if (m_fd >= 0)
-        ApplySettings();
 }
 
 QString TRS232Main::SeriString() const
 {
-    if (m_port == 0)
+    if (m_fd < 0)
         return "Not open";
     // A device path set in place of the port number is what was opened, and is named so.
-    const QString name = m_device.isEmpty() ? QString("COM%1").arg(m_port) : m_device;
-    return QString("%1:%2,%3,%4,%5,%6").arg(name, BaudRateName(m_baudRate)).arg(m_dataBits)
-        .arg(ParityName(m_parity), StopBitsName(m_stopBits), HandshakeName(m_handshake));
+    const PortSettings &s = m_settings;
+    const QString name = s.device.isEmpty() ? QString("COM%1").arg(s.port) : s.device;
+    return QString("%1:%2,%3,%4,%5,%6").arg(name, BaudRateName(s.baudRate)).arg(s.dataBits)
+        .arg(ParityName(s.parity), StopBitsName(s.stopBits), HandshakeName(s.handshake));
 }
 
 QString TRS232Main::ErrString()
 {
-    const int code = m_lastError.exchange(0);
-    return code == 0 ? QString() : QString::fromLocal8Bit(strerror(code));
+    const int code = std::exchange(m_lastError, 0);
+    const QString text = std::exchange(m_errorText, {});
+    if (code == 0)
+        return QString();
+    return text.isEmpty() ? QString::fromLocal8Bit(strerror(code)) : text;
 }
 
 int TRS232Main::Write(const char *data, int count)
 {
-    std::lock_guard lock(m_writeMutex);
     if (m_fd < 0)
         return 0;
     int written = 0;
@@ -276,8 +397,10 @@ int TRS232Main::Read(char *data, int count)
         return 0;
     const ssize_t n = ::read(m_fd, data, size_t(count));
     if (n < 0) {
-        if (errno != EAGAIN)
+        if (errno != EAGAIN && errno != EINTR) {
             m_lastError = errno;
+            m_readFailed = true;
+        }
         return 0;
     }
     return int(n);
@@ -321,7 +444,7 @@ int TRS232Main::PurgeTx()
 
 void TRS232Main::EscapeDTR(bool drop)
 {
-    if (m_fd >= 0 && m_handshake != DTR_DSR)
+    if (m_fd >= 0 && m_settings.handshake != DTR_DSR)
         m_lines->Set(m_fd, TIOCM_DTR, !drop);
 }
 
@@ -339,12 +462,7 @@ TSignalStat TRS232Main::LineBitState(int bit) const
 TSignalStat TRS232Main::CTSState() const { return LineBitState(TIOCM_CTS); }
 TSignalStat TRS232Main::DSRState() const { return LineBitState(TIOCM_DSR); }
 TSignalStat TRS232Main::RINGState() const { return LineBitState(TIOCM_RI); }
-
-TSignalStat TRS232Main::CDState()
-{
-    m_lastCarrier = LineBitState(TIOCM_CD);
-    return m_lastCarrier;
-}
+TSignalStat TRS232Main::CDState() { return LineBitState(TIOCM_CD); }
 
 void TRS232Main::DoReceive(int count)
 {
@@ -352,7 +470,7 @@ void TRS232Main::DoReceive(int count)
         OnReceive(count);
         return;
     }
-    // Nobody takes the bytes: drop them, or the reader would be woken for them without end.
+    // Nobody takes the bytes: drop them, or the event loop would report them without end.
     ReadAll(count);
 }
 
@@ -372,73 +490,61 @@ void TRS232Main::DoEvent(int mask)
         OnBreak();
 }
 
-// What the reader compares between its steps.
-struct TRS232Main::ReaderState
+// The descriptor is readable: bytes have come, or the device hung up or failed. A handler's
+// failure must not leave the event loop.
+void TRS232Main::ReadPending()
 {
-    int lastLines = 0;
-    serial_icounter_struct lastCount{};
-    bool haveCounts = false;
-    std::chrono::steady_clock::time_point lastCheck;
-};
-
-void TRS232Main::ReaderLoop(int lastLines)
-{
-    ReaderState state;
-    state.lastLines = lastLines;
-    state.haveCounts = ioctl(m_fd, TIOCGICOUNT, &state.lastCount) == 0;
-    state.lastCheck = std::chrono::steady_clock::now();
-    while (!m_stop) {
-        // A handler's failure must not end the thread, and with it the program.
-        CatchAtBoundary([&] { ReaderStep(state); }, [this](const QString &error) {
-            if (OnError)
-                OnError("EXCEPTION: " + error);
-        });
-    }
-}
-
-// Waits on the descriptor with poll; modem lines and line-error counters have no events on
-// Linux, so they are compared about every 100 ms.
-void TRS232Main::ReaderStep(ReaderState &state)
-{
-    using namespace std::chrono;
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-    // A lost line is no longer watched: the reader waits to be stopped.
-    const int ready = m_lost ? poll(&fds[1], 1, -1) : poll(fds, 2, m_sleeptime);
-    if (m_stop || m_lost)
+    if (m_fd < 0)
         return;
-    bool received = false;
-    if (ready > 0 && (fds[0].revents & POLLIN)) {
-        const int count = InQueue();
-        if (count > 0) {
+    CatchAtBoundary([this] {
+        m_readFailed = false;
+        if (const int count = InQueue(); count > 0) {
             DoReceive(count);
-            received = true;
+            if (!m_readFailed)
+                return;
         }
-    }
-    if (ready > 0 && !received && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        if (m_fd < 0)
+            return;   // a handler closed the port
+        pollfd p{m_fd, POLLIN, 0};
+        const bool failed = m_readFailed || (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)));
+        if (!failed)
+            return;
         char byte;
-        const QString error = ::read(m_fd, &byte, 1) < 0 ? QString::fromLocal8Bit(strerror(errno)) : QString("hang-up");
-        m_lost = true;
+        const QString error = m_readFailed || ::read(m_fd, &byte, 1) < 0 ? QString::fromLocal8Bit(strerror(errno))
+                                                                         : QString("hang-up");
+        // A lost line is no longer watched until it is closed.
+        m_notifier.setEnabled(false);
+        m_lineTimer.stop();
         if (OnLineLost)
             OnLineLost(error);
-        return;
-    }
+    }, [this](const QString &error) {
+        if (OnError)
+            OnError("EXCEPTION: " + error);
+    });
+}
 
-    if (steady_clock::now() - state.lastCheck < milliseconds(100))
-        return;
-    state.lastCheck = steady_clock::now();
+void TRS232Main::PauseReading(int ms)
+{
+    const int64_t end = programClock().tickMs() + ms;
+    for (ReadPending(); programClock().tickMs() < end; ReadPending())
+        programClock().pause(int(std::min<int64_t>(10, end - programClock().tickMs())));
+}
+
+void TRS232Main::CheckLines()
+{
     int mask = 0;
     const int lines = LineStatus();
-    if (lines >= 0 && state.lastLines >= 0) {
-        const int changed = lines ^ state.lastLines;
+    if (lines >= 0 && m_lastLines >= 0) {
+        const int changed = lines ^ m_lastLines;
         if (changed & TIOCM_CTS) mask |= EvCTS;
         if (changed & TIOCM_DSR) mask |= EvDSR;
         if (changed & TIOCM_CD) mask |= EvCD;
         if (changed & TIOCM_RI) mask |= EvRING;
     }
-    state.lastLines = lines;
+    m_lastLines = lines;
     serial_icounter_struct count{};
-    if (state.haveCounts && ioctl(m_fd, TIOCGICOUNT, &count) == 0) {
-        const serial_icounter_struct &last = state.lastCount;
+    if (m_counts && ioctl(m_fd, TIOCGICOUNT, &count) == 0) {
+        const serial_icounter_struct &last = m_counts->last;
         const int errors = (count.buf_overrun != last.buf_overrun ? 1 : 0)
             | (count.overrun != last.overrun ? 2 : 0) | (count.parity != last.parity ? 4 : 0)
             | (count.frame != last.frame ? 8 : 0);
@@ -448,9 +554,9 @@ void TRS232Main::ReaderStep(ReaderState &state)
         }
         if (count.brk != last.brk)
             mask |= EvBreak;
-        state.lastCount = count;
+        m_counts->last = count;
     }
-    mask &= m_commEvents;
+    mask &= m_settings.commEvents;
     if (mask)
         DoEvent(mask);
 }

@@ -1,16 +1,17 @@
 #pragma once
-// Serial port component: one port on POSIX termios, watched by a reader thread of its own that
-// raises the component's events (received bytes, modem-status lines, line errors, break).
+// Serial port component: one port on POSIX termios, read on the main thread's event loop (a
+// socket notifier on its descriptor, as the client connections are). Its events are raised
+// there: received bytes, modem-status lines, line errors, break, and a line that went away.
 
 #include <QByteArray>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
-#include <atomic>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
+#include <sys/types.h>
 
 enum TBaudRate { B_110, B_300, B_600, B_1200, B_2400, B_4800, B_9600, B_14400, B_19200, B_38400,
                  B_56000, B_57600, B_76800, B_115200, B_128000, B_230400, B_460800, B_921600 };
@@ -30,6 +31,24 @@ QString StopBitsName(TStopBits stopBits);
 QString HandshakeName(THandshake handshake);
 QString SignalName(TSignalStat state);
 
+// Everything the port is set to, given to it whole.
+struct PortSettings
+{
+    int port = 0;                    // 1..256 opens that port, 0 closes it
+    QString device;                  // a device path, such as a pseudo-terminal; wins over port
+    bool usb = false;                // COMn is /dev/ttyUSBn-1 instead of /dev/ttySn-1
+    TBaudRate baudRate = B_9600;
+    TParity parity = ParityNone;
+    int dataBits = 8;
+    TStopBits stopBits = StopBitOne;
+    THandshake handshake = Xon_Xoff;
+    TSignalStat rtsLine = SignalOn;  // levels of the lines no handshake drives
+    TSignalStat dtrLine = SignalOn;
+    int commEvents = 0;              // TSeriellEvent bits
+
+    bool operator==(const PortSettings &) const = default;
+};
+
 // The modem-status lines (TIOCM_* bits). Pseudo-terminals have none, so tests put a fake here.
 class ModemLines
 {
@@ -41,6 +60,24 @@ public:
 
 // The device a port number stands for: COMn is /dev/ttySn-1, /dev/ttyUSBn-1 with the USB switch.
 QString SerialDevicePath(int port, bool usb);
+QString DevicePath(const PortSettings &settings);
+
+// What makes a device that comes back the one that went: its device number and its owner (a
+// pseudo-terminal slave's number is handed to the next terminal opened, by anyone).
+struct DeviceIdentity
+{
+    dev_t number = 0;
+    uid_t owner = 0;
+    bool characterDevice = false;
+    bool operator==(const DeviceIdentity &) const = default;
+};
+// Why the device found now is not the one opened before; empty when it is.
+QString DeviceRefusal(const DeviceIdentity &before, const DeviceIdentity &now);
+
+// The port is locked the way serial tools on Linux lock one: "LCK..<device>" in this folder,
+// holding the owner's process id. Tests point it elsewhere.
+void SetSerialLockFolder(const QString &folder);
+QString SerialLockFile(const QString &devicePath);
 
 class TRS232Main
 {
@@ -50,31 +87,21 @@ public:
     TRS232Main(const TRS232Main &) = delete;
     TRS232Main &operator=(const TRS232Main &) = delete;
 
-    // 1..256 opens that port (a device path set with SetDevice wins), 0 closes; others are ignored.
+    // The one way settings reach the port: another device or port number opens that one (0
+    // closes), otherwise the open port takes the line settings in one apply.
+    void SetSettings(const PortSettings &settings);
+    const PortSettings &Settings() const { return m_settings; }
+    // The settings with port n: 1..256 opens that port, 0 closes; others are ignored.
     void SetPort(int n);
-    int Port() const { return m_port; }
-    void SetDevice(const QString &path) { m_device = path; }
-    QString DeviceSetting() const { return m_device; }   // empty: the port number decides
-    QString Device() const;
-
-    void SetBaudRate(TBaudRate rate);
-    TBaudRate BaudRate() const { return m_baudRate; }
-    void SetParity(TParity parity);
-    TParity Parity() const { return m_parity; }
-    void SetDataBits(int bits);
-    int DataBits() const { return m_dataBits; }
-    void SetStopBits(TStopBits stopBits);
-    TStopBits StopBits() const { return m_stopBits; }
-    void SetHandshake(THandshake handshake);
-    THandshake Handshake() const { return m_handshake; }
-    void SetRTSLine(TSignalStat state);
-    void SetDTRLine(TSignalStat state);
-    void SetSleeptime(int ms) { m_sleeptime = ms < 1 ? 1 : ms; }
-    int Sleeptime() const { return m_sleeptime; }
-    void SetUSB(bool usb) { m_usb = usb; }
-    bool USB() const { return m_usb; }
-    void SetCommEvents(int events) { m_commEvents = events; }
-    int CommEvents() const { return m_commEvents; }
+    int Port() const { return m_fd >= 0 ? m_settings.port : 0; }   // 0 while none is open
+    QString Device() const { return DevicePath(m_settings); }
+    TBaudRate BaudRate() const { return m_settings.baudRate; }
+    THandshake Handshake() const { return m_settings.handshake; }
+    // Opens the port of the settings again after the line went away, but only the device that
+    // was open then: false, with the reason in refused, for anything else.
+    bool ReopenSame(QString &refused);
+    // Closes the port; its settings stay, so SetSettings or ReopenSame opens it again.
+    void Close();
     void SetModemLines(std::shared_ptr<ModemLines> lines);
 
     // "Not open" or "COMn:rate,bits,parity,stop,handshake".
@@ -91,58 +118,57 @@ public:
     int PurgeRx();
     int PurgeTx();
     void EscapeDTR(bool drop);
+    // Handles what the line holds now (bytes or a hang-up), as the event loop would.
+    void ReadPending();
+    // Waits ms and handles what the line brings meanwhile: for the waits of the modem's commands.
+    void PauseReading(int ms);
 
     TSignalStat CTSState() const;
     TSignalStat DSRState() const;
     TSignalStat CDState();
     TSignalStat RINGState() const;
 
-    // Events, raised on the reader thread; set them before the port is opened.
+    // Events, raised on the main thread's event loop.
     std::function<void(int count)> OnReceive;
     std::function<void(TSignalStat)> OnCTS, OnDSR, OnCD, OnRING;
     std::function<void()> OnBreak;
     std::function<void(const QString &)> OnError;
     // Raised once when the device hangs up or fails (a USB adapter pulled, the other end of a
-    // pty closed); the reader then waits until the port is closed.
+    // pty closed); the port is no longer read until it is closed.
     std::function<void(const QString &error)> OnLineLost;
-    bool LineLost() const { return m_lost; }
+
+    // Modem lines and line-error counters give no event on Linux: while they are watched and
+    // the device has them, they are compared this often.
+    static constexpr int LineCheckMs = 500;
 
 protected:
     virtual void DoEvent(int mask);      // mask of TSeriellEvent that happened
     virtual void DoReceive(int count);
-    TSignalStat LastCarrier() const { return m_lastCarrier; }
 
 private:
-    void ClosePort();
+    bool Open();
+    bool TakeLock(const QString &path);
+    void FailOpen(int error, const QString &text = QString());
     bool ApplySettings();
-    struct ReaderState;
-    void ReaderLoop(int lastLines);
-    void ReaderStep(ReaderState &state);
+    void WatchLines();
+    void CheckLines();
     int LineStatus() const;
     TSignalStat LineBitState(int bit) const;
 
-    int m_port = 0;
-    QString m_device;
-    TBaudRate m_baudRate = B_9600;
-    TParity m_parity = ParityNone;
-    int m_dataBits = 8;
-    TStopBits m_stopBits = StopBitOne;
-    THandshake m_handshake = Xon_Xoff;
-    TSignalStat m_rtsLine = SignalOn;
-    TSignalStat m_dtrLine = SignalOn;
-    std::atomic<int> m_sleeptime{2};
-    bool m_usb = false;
-    int m_commEvents = 0;
+    PortSettings m_settings;
     std::shared_ptr<ModemLines> m_lines;
     QStringList m_fallbacks;
 
     int m_fd = -1;
-    int m_wakeFd = -1;
-    std::atomic<int> m_lastError{0};
+    DeviceIdentity m_identity;         // of the device opened last
+    QString m_lockFile;                // ours while the port is open
+    int m_lastError = 0;
+    QString m_errorText;               // said instead of the system's text of m_lastError
+    bool m_readFailed = false;         // a read since the last event failed
     int m_errorFlags = 0;              // line errors of the last EvError: 1 rx overflow, 2 overrun, 4 parity, 8 frame
-    std::atomic<TSignalStat> m_lastCarrier{SignalOff};
-    std::mutex m_writeMutex;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_lost{false};
-    std::thread m_reader;
+    int m_lastLines = 0;
+    struct Counts;
+    std::unique_ptr<Counts> m_counts;  // line-error counters at the last check; none on a pty
+    QSocketNotifier m_notifier{QSocketNotifier::Read};
+    QTimer m_lineTimer;
 };

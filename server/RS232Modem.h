@@ -2,19 +2,14 @@
 // Modem component: the serial port with a dialler and answerer for AT-command modems. It sends
 // the initialisation and dial commands, reads the modem's response lines while it dials or
 // waits, and supervises the connection with a one-second tick (connect timeout, redial,
-// carrier loss). Its state (commands, dial and connection status, the response line) is
-// guarded by the component's one lock; response lines are handled on the reader thread under it,
-// and its events are raised after the lock is released. Lock order: this lock, then the port's
-// write lock (TRS232Main), then the log file's; it is never taken under BusTransfer's lock.
+// carrier loss). Everything runs on the main thread; events are raised once the state they
+// report has been set.
 
 #include "RS232Hdl.h"
 
 #include <QTimer>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <vector>
 
 enum TConnectStatus { stOnLine, stOffLine };
 enum TModulStatus { moIdle, moWaitConnect, moDial, moRedial };
@@ -26,8 +21,7 @@ QString DialText(const QString &cmdDial, TDialType type, const QString &preDial,
 // The speed of a CONNECT line: the digits after the message and the blanks after it; 0 for none.
 int ConnectSpeedOf(const QString &line, const QString &connectMsg);
 
-// The modem's commands and times. The settings change them on the main thread while the
-// reader thread answers a ring with them, so they are read and written under the modem's lock.
+// The modem's commands and times.
 struct TModemCommands
 {
     QString CmdInit = "AT&FX3";
@@ -56,34 +50,35 @@ public:
     const QString RingMsg = "RING";
     const QString ARQMsg = "ARQ";
 
-    TModemCommands Commands() const { return Locked(m_cmd); }
-    void SetCommands(const TModemCommands &commands);
+    const TModemCommands &Commands() const { return m_cmd; }
+    void SetCommands(const TModemCommands &commands) { m_cmd = commands; }
 
-    TConnectStatus ConnectStatus() const { return Locked(m_connect); }
-    TModulStatus ModulStatus() const { return Locked(m_modul); }
+    TConnectStatus ConnectStatus() const { return m_connect; }
+    TModulStatus ModulStatus() const { return m_modul; }
     // Dialling or waiting without a connection: received bytes are modem responses.
-    bool InResponseMode() const;
-    QString LastNumber() const { return Locked(m_lastNumber); }
-    int ConnectSpeed() const { return Locked(m_speed); }
-    bool ErrorCorrected() const { return Locked(m_arq); }
-    bool OkReceived() const { return Locked(m_ok); }
+    bool InResponseMode() const { return m_connect == stOffLine && m_modul != moIdle; }
+    QString LastNumber() const { return m_lastNumber; }
+    int ConnectSpeed() const { return m_speed; }
+    bool ErrorCorrected() const { return m_arq; }
+    bool OkReceived() const { return m_ok; }
 
     void SendCommand(const QString &text);
     int Init();
     int Dial(const QString &number);            // 0, or -10 when the modem does not answer
     void AbortDial();
     int HangUp();                               // 0, or -11 when the carrier stays on
+    // Reads the line until the modem has answered with a line or ms have passed.
     bool WaitForLine(int ms);
-    void Tick();                                // every second, on the main thread
+    void Tick();                                // every second
 
-    // Events; the response events come from the reader thread.
+    // Events.
     std::function<void(int seconds)> OnConnectTime, OnDialTime, OnWaitTime;
     std::function<void(const QString &line)> OnConnect, OnDisconnect, OnBusy, OnTimeout;
     std::function<void(const QString &dialText)> OnStartDialing;
     std::function<void(TSignalStat state, bool withLog)> ShowCarrierState;
 
-    // Reader thread: bytes of the line while it is in response mode, and the bytes that come
-    // while it is idle, in which only RING lines count.
+    // Bytes of the line while it is in response mode, and the bytes that come while it is idle,
+    // in which only RING lines count.
     void HandleBytes(const QByteArray &bytes);
 
 protected:
@@ -91,23 +86,10 @@ protected:
     void DoEvent(int mask) override;
 
 private:
-    using Events = std::vector<std::function<void()>>;
-    static void Run(Events &events);
-    void SendCommandLocked(const QString &text);
-    // A copy of a member taken under the lock.
-    template <typename T>
-    T Locked(const T &member) const
-    {
-        std::lock_guard lock(m_mutex);
-        return member;
-    }
-    void HandleResponse(const QString &line, Events &events);
-    void TickLocked(Events &events, std::optional<QString> &redial);
+    void HandleResponse(const QString &line);
     void StartRedial(int64_t now);
     void ShowCarrier(TSignalStat state, bool withLog);
 
-    // Everything below is guarded by m_mutex.
-    mutable std::mutex m_mutex;
     TModemCommands m_cmd;
     TConnectStatus m_connect = stOffLine;
     TModulStatus m_modul = moIdle;

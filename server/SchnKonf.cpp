@@ -179,11 +179,12 @@ void TFormSchnitt::CreateControls()
 void TFormSchnitt::FormCreate()
 {
     ApplyLanguage();
-    EdPort->setValue(m_settings.comPort);
-    EdDevice->setText(m_settings.device);
-    FillChoice(CombRate, OfferedRates, m_settings.baudRate, [](int v) { return BaudRateName(TBaudRate(v)); });
-    FillChoice(CombHand, OfferedHandshakes, m_settings.handshake, [](int v) { return HandshakeName(THandshake(v)); });
-    FillChoice(CombPari, OfferedParities, m_settings.parity, [](int v) { return ParityName(TParity(v)); });
+    const PortSettings &port = m_settings.port;
+    EdPort->setValue(port.port);
+    EdDevice->setText(port.device);
+    FillChoice(CombRate, OfferedRates, port.baudRate, [](int v) { return BaudRateName(TBaudRate(v)); });
+    FillChoice(CombHand, OfferedHandshakes, port.handshake, [](int v) { return HandshakeName(THandshake(v)); });
+    FillChoice(CombPari, OfferedParities, port.parity, [](int v) { return ParityName(TParity(v)); });
 
     EditInit->setText(m_settings.initCmd);
     EditDial->setText(m_settings.dialCmd);
@@ -194,7 +195,7 @@ void TFormSchnitt::FormCreate()
 
     CheckAbgleich->setChecked(m_settings.autoAbgleich);
     CheckSumme->setChecked(m_settings.checksum);
-    CheckUSB->setChecked(m_settings.usb);
+    CheckUSB->setChecked(port.usb);
     ShowSpin(EdTimeOut, m_timeout, m_settings.ulanTimeout);
 
     EdKurz->clear();
@@ -282,16 +283,17 @@ void TFormSchnitt::BtnChangeClick()
 {
     SetStatusText(QString());
     ServerSettings &v = m_settings;
-    v.comPort = EdPort->value();
-    v.device = EdDevice->text().trimmed();
-    v.parity = TParity(CombPari->currentData().toInt());
-    v.handshake = THandshake(CombHand->currentData().toInt());
-    v.baudRate = TBaudRate(CombRate->currentData().toInt());
-    v.usb = CheckUSB->isChecked();
+    PortSettings &port = v.port;
+    port.port = EdPort->value();
+    port.device = EdDevice->text().trimmed();
+    port.parity = TParity(CombPari->currentData().toInt());
+    port.handshake = THandshake(CombHand->currentData().toInt());
+    port.baudRate = TBaudRate(CombRate->currentData().toInt());
+    port.usb = CheckUSB->isChecked();
     m_log.Message(QString("TRY: COM%1/%2/%3/%4/USB:%5")
-                      .arg(v.comPort)
-                      .arg(BaudRateName(v.baudRate), ParityName(v.parity), HandshakeName(v.handshake),
-                           v.usb ? "True" : "False"),
+                      .arg(port.port)
+                      .arg(BaudRateName(port.baudRate), ParityName(port.parity), HandshakeName(port.handshake),
+                           port.usb ? "True" : "False"),
                   true);
     v.ulanTimeout = TakeSpin(EdTimeOut, m_timeout);
     v.autoAbgleich = CheckAbgleich->isChecked();

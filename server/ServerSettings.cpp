@@ -26,19 +26,16 @@ ServerSettings ServerSettings::Read(const IniFile &ini)
     s.aboutIconUrl = ini.ReadString(PROGRAMM, "ABOUTURL", QString());
     s.aboutLinkUrl = ini.ReadString(PROGRAMM, "ABOUTLINKURL", QString());
 
-    s.comPort = readRange(ini, SERIELL, "COMPORT", 1, 1, 256);
-    s.device = ini.ReadString(SERIELL, "DEVICE", QString());
-    s.baudRate = TBaudRate(readRange(ini, SERIELL, "BAUDRATE", B_300, 0, BaudRateCount - 1));
-    s.parity = TParity(readRange(ini, SERIELL, "PARITY", ParityOdd, ParityNone, ParitySpace));
-    s.handshake = THandshake(readRange(ini, SERIELL, "HANDSHAKE", Xon_Xoff, HandshakeOff, DTR_DSR));
-    s.stopBits = TStopBits(readRange(ini, SERIELL, "STOPBITS", StopBitOne5, StopBitOne, StopBitTwo));
-    s.sleepTime = ini.ReadInteger(SERIELL, "SLEEPTIME", 10);
-    if (s.sleepTime < 0)
-        s.sleepTime = 1;
-    s.usb = ini.ReadBool(SERIELL, "USB", false);
-    s.ring = ini.ReadBool(SERIELL, "RING", true);
-    s.cd = ini.ReadBool(SERIELL, "CD", true);
-    s.error = ini.ReadBool(SERIELL, "ERROR", true);
+    PortSettings &p = s.port;
+    p.port = readRange(ini, SERIELL, "COMPORT", 1, 1, 256);
+    p.device = ini.ReadString(SERIELL, "DEVICE", QString());
+    p.baudRate = TBaudRate(readRange(ini, SERIELL, "BAUDRATE", B_300, 0, BaudRateCount - 1));
+    p.parity = TParity(readRange(ini, SERIELL, "PARITY", ParityOdd, ParityNone, ParitySpace));
+    p.handshake = THandshake(readRange(ini, SERIELL, "HANDSHAKE", Xon_Xoff, HandshakeOff, DTR_DSR));
+    p.stopBits = TStopBits(readRange(ini, SERIELL, "STOPBITS", StopBitOne5, StopBitOne, StopBitTwo));
+    p.usb = ini.ReadBool(SERIELL, "USB", false);
+    p.commEvents = (ini.ReadBool(SERIELL, "RING", true) ? EvRING : 0) | (ini.ReadBool(SERIELL, "CD", true) ? EvCD : 0)
+        | (ini.ReadBool(SERIELL, "ERROR", true) ? EvError : 0);
 
     s.initCmd = ini.ReadString(MODEM, "INITCMD", QString()).left(MaxModemText);
     s.dialCmd = ini.ReadString(MODEM, "DIALCMD", QString()).left(MaxModemText);
@@ -77,12 +74,12 @@ bool ServerSettings::Save(IniFile &ini) const
         && ini.WriteBool(PROGRAMM, "CHECKSUM", checksum)
         && ini.WriteBool(PROGRAMM, "AUTOPROGENDE", autoProgEnde)
         && ini.WriteInteger(PROGRAMM, "LANGUAGE", language)
-        && ini.WriteInteger(SERIELL, "COMPORT", comPort)
-        && ini.WriteInteger(SERIELL, "BAUDRATE", baudRate)
-        && ini.WriteInteger(SERIELL, "PARITY", parity)
-        && ini.WriteInteger(SERIELL, "HANDSHAKE", handshake)
-        && ini.WriteInteger(SERIELL, "STOPBITS", stopBits)
-        && ini.WriteBool(SERIELL, "USB", usb)
+        && ini.WriteInteger(SERIELL, "COMPORT", port.port)
+        && ini.WriteInteger(SERIELL, "BAUDRATE", port.baudRate)
+        && ini.WriteInteger(SERIELL, "PARITY", port.parity)
+        && ini.WriteInteger(SERIELL, "HANDSHAKE", port.handshake)
+        && ini.WriteInteger(SERIELL, "STOPBITS", port.stopBits)
+        && ini.WriteBool(SERIELL, "USB", port.usb)
         && ini.WriteString(MODEM, "DIALCMD", dialCmd)
         && ini.WriteString(MODEM, "INITCMD", initCmd)
         && ini.WriteInteger(MODEM, "DIALTYPE", dialType)
@@ -93,29 +90,4 @@ bool ServerSettings::Save(IniFile &ini) const
     for (const QString &line : dialList)
         ok = ok && ini.WriteString(DIAL, line.section(';', 0, 0), line);
     return ok;
-}
-
-int ServerSettings::CommEvents() const
-{
-    return (ring ? EvRING : 0) | (cd ? EvCD : 0) | (error ? EvError : 0);
-}
-
-ServerSettings WithPortValues(ServerSettings s, const TRS232Modem &port)
-{
-    if (port.Port() > 0)
-        s.comPort = port.Port();
-    s.device = port.DeviceSetting();
-    s.baudRate = port.BaudRate();
-    s.parity = port.Parity();
-    s.handshake = port.Handshake();
-    s.stopBits = port.StopBits();
-    s.usb = port.USB();
-    const TModemCommands modem = port.Commands();
-    s.initCmd = modem.CmdInit;
-    s.dialCmd = modem.CmdDial;
-    s.dialType = modem.DialType;
-    s.preDial = modem.CmdPreDial;
-    s.waitConnect = modem.WaitConnect;
-    s.waitRedial = modem.WaitRedial;
-    return s;
 }

@@ -22,18 +22,10 @@ struct ServerSettings
     bool autoProgEnde = true;
     QString aboutIconUrl;        // the maker's pages behind the About box's icon and link
     QString aboutLinkUrl;
-    // SERIELL
-    int comPort = 1;
-    QString device;              // any device path, such as a pseudo-terminal; wins over COMPORT
-    TBaudRate baudRate = B_300;
-    TParity parity = ParityOdd;
-    THandshake handshake = Xon_Xoff;
-    TStopBits stopBits = StopBitOne5;
-    int sleepTime = 10;
-    bool usb = false;
-    bool ring = true;
-    bool cd = true;
-    bool error = true;
+    // SERIELL: COMPORT, DEVICE (any device path, such as a pseudo-terminal; wins over COMPORT),
+    // USB, the line settings, and RING, CD and ERROR as the events watched
+    PortSettings port{1, QString(), false, B_300, ParityOdd, 8, StopBitOne5, Xon_Xoff, SignalOn, SignalOn,
+                      EvRING | EvCD | EvError};
     // MODEM
     QString initCmd;
     QString dialCmd;
@@ -50,12 +42,6 @@ struct ServerSettings
     static void WriteNewFile(IniFile &ini, int language);
     // The keys the save command writes; the section DIAL is rewritten from dialList.
     bool Save(IniFile &ini) const;
-
-    int CommEvents() const;
 };
 
 constexpr int MaxModemText = 30;
-
-// The settings with the values the port and the modem hold now; the port number only while a
-// port is open (the configured one is kept otherwise).
-ServerSettings WithPortValues(ServerSettings settings, const TRS232Modem &port);

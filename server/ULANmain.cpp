@@ -98,7 +98,8 @@ TULANForm::TULANForm(QWidget *parent)
             m_formSchnitt->setWindowTitle(text);
     });
     connect(d, &BusDispatcher::SettingsRequested, this, &TULANForm::KonfigurierenClick);
-    connect(d, &BusDispatcher::CloseRequested, this, &QWidget::close);
+    // Queued: the request may come from inside a handler of the port or the connections.
+    connect(d, &BusDispatcher::CloseRequested, this, &QWidget::close, Qt::QueuedConnection);
     FormCreate();
     CreateSettingsDialog();
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
@@ -243,6 +244,13 @@ void TULANForm::LogIniSection(const QString &section)
 
 void TULANForm::closeEvent(QCloseEvent *event)
 {
+    // A request on the bus is answered, or given up at its bus timeout, before the server goes.
+    if (!m_closed && !m_dispatcher.CloseWhenBusFree()) {
+        if (!std::exchange(m_closeWaits, true))
+            m_log.Message("CLOSE: waiting for the request on the bus", true);
+        event->ignore();
+        return;
+    }
     if (!m_closed) {
         m_closed = true;
         Timer1->stop();
@@ -404,7 +412,7 @@ void TULANForm::SendTerminalInput()
         QueueTerminalLine(UnicodeToOem(cursor.block().text()));
     }
     if (!RS232Modem1.InResponseMode())
-        m_dispatcher.PostSendNext();
+        m_dispatcher.SendNext();
 }
 
 void TULANForm::CancelTransfer()

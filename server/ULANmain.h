@@ -128,6 +128,7 @@ private:
     bool m_addingReply = false;
     bool m_echoing = false;
     bool m_closed = false;
+    bool m_closeWaits = false;     // a close waits for the request on the bus
     QString m_memoFile = "Untitled";
     EchoFrameFilter m_echoFrames;  // late reply frames shown without their envelope
     PasswordFilter m_echoFilter;   // a station's echo of a login, in whatever pieces it comes

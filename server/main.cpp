@@ -37,6 +37,8 @@ int main(int argc, char **argv)
     ServerApplication app(argc, argv);
     if (!NichtDoppelStarten(ProgramFolder::executableName()))
         return 1;
+    // From the start: the window sends its first line to the station while it is made.
+    ShutdownSignals shutdown;
     FitDialogsToTheirTitles(app);
     TDdeMgr dde(ProgramFolder::executableName());
     const bool named = dde.Start();
@@ -45,7 +47,6 @@ int main(int argc, char **argv)
     mainForm = &form;
     if (!named)
         form.LogMessage(dde.ErrorText(), true);
-    ShutdownSignals shutdown;
     QObject::connect(&shutdown, &ShutdownSignals::Received, &form, &QWidget::close);
     form.showMinimized();
     return app.exec();

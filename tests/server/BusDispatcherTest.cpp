@@ -53,19 +53,26 @@ TEST_F(Dispatcher, CarriesClientAndTerminalRequestsToTheStationAndBack)
     client.write("\x02VER\n");
     EXPECT_EQ(Reply(), QByteArray("\r\nR7222 V3.12\x1a"));
     dispatcher->QueueTerminalLine("B: ver.");
-    dispatcher->PostSendNext();
+    dispatcher->SendNext();
     ASSERT_TRUE(WaitFor([&] { return terminal.count() == 1; }));
     EXPECT_EQ(terminal.at(0).at(0).toByteArray(), QByteArray("R7221 V2.40\r\nA1>"));
     EXPECT_TRUE(terminal.at(0).at(1).toBool());
     EXPECT_EQ(dispatcher->Status().state, Idle);
 }
 
-TEST_F(Dispatcher, ASilentBusIsGivenUpOnTheTickAfterTheTimeout)
+// The client whose request is given up, and each client whose queued request is dropped with
+// it, is told so as a message line.
+TEST_F(Dispatcher, ASilentBusIsGivenUpOnTheTickAfterTheTimeoutAndItsClientsTold)
 {
     QSignalSpy busText(dispatcher.get(), &BusDispatcher::BusText);
+    QTcpSocket other;
+    other.connectToHost("127.0.0.1", dispatcher->Clients().ServerPort());
+    ASSERT_TRUE(WaitFor([&] { return other.state() == QAbstractSocket::ConnectedState; }));
     sim.injectFaults({StationSim::Fault::Silence});
     client.write("\x02VER\n");
     ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 1; }));
+    other.write("\x02whoami\n");
+    ASSERT_TRUE(WaitFor([&] { return dispatcher->QueueCount() == 1; }));
     fake.advance(settings.ulanTimeout);
     dispatcher->Tick();
     EXPECT_EQ(dispatcher->Status().timeouts, 0);
@@ -73,9 +80,15 @@ TEST_F(Dispatcher, ASilentBusIsGivenUpOnTheTickAfterTheTimeout)
     dispatcher->Tick();
     EXPECT_EQ(dispatcher->Status().timeouts, 1);
     EXPECT_EQ(busText.last().at(0).toString(), QString("ULANWait 1/0/0/%1").arg(settings.ulanTimeout + 1));
+    EXPECT_EQ(Reply(), QByteArray("\r\n<<TIMEOUT>>\x1a"));
+    QByteArray told;
+    EXPECT_TRUE(WaitFor([&] { return (told += other.readAll()).contains('\x1a'); }));
+    EXPECT_EQ(told, QByteArray("\r\n<<TIMEOUT>>\x1a"));
+    EXPECT_EQ(dispatcher->QueueCount(), 0);
     fake.advance(BusTransfer::QuietGapMs);
     client.write("\x02VER\n");
     EXPECT_EQ(Reply(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(sim.frames().size(), 2u);
 }
 
 TEST_F(Dispatcher, ACancelStopsTheStationAndAsksForTheTerminalsEnter)
@@ -94,9 +107,9 @@ TEST_F(Dispatcher, ACancelStopsTheStationAndAsksForTheTerminalsEnter)
 TEST_F(Dispatcher, AppliedSettingsReachThePortAndTheModem)
 {
     ServerSettings changed = dispatcher->Current();
-    EXPECT_EQ(changed.device, sim.slavePath());
-    changed.baudRate = B_19200;
-    changed.parity = ParityEven;
+    EXPECT_EQ(changed.port.device, sim.slavePath());
+    changed.port.baudRate = B_19200;
+    changed.port.parity = ParityEven;
     changed.dialCmd = "ATD";
     changed.dialType = diPuls;
     changed.waitRedial = 25;
@@ -104,22 +117,22 @@ TEST_F(Dispatcher, AppliedSettingsReachThePortAndTheModem)
     dispatcher->Apply(changed);
     TRS232Modem &port = dispatcher->Port();
     EXPECT_EQ(port.BaudRate(), B_19200);
-    EXPECT_EQ(port.Parity(), ParityEven);
+    EXPECT_EQ(port.Settings().parity, ParityEven);
     EXPECT_TRUE(WaitFor([&] { return sim.slaveBaud() == 19200; }));
     EXPECT_EQ(port.Commands().CmdDial, "ATD");
     EXPECT_EQ(port.Commands().DialType, diPuls);
     EXPECT_EQ(port.Commands().WaitRedial, 25);
     EXPECT_EQ(dispatcher->Settings().ulanTimeout, 9000);
     const ServerSettings back = dispatcher->Current();
-    EXPECT_EQ(back.baudRate, B_19200);
+    EXPECT_EQ(back.port.baudRate, B_19200);
     EXPECT_EQ(back.dialCmd, "ATD");
     EXPECT_EQ(back.tcpPort, dispatcher->Clients().ServerPort());
 
     // Another port that does not open is reported; requests then wait.
     QStringList lines;
     QObject::connect(&dispatcher->Log(), &ServerLog::MemoLine, [&](const QString &l) { lines << l.section(' ', 1); });
-    changed.device = "/nonexistent/tty";
-    changed.comPort = 2;
+    changed.port.device = "/nonexistent/tty";
+    changed.port.port = 2;
     dispatcher->Apply(changed);
     EXPECT_EQ(port.Port(), 0);
     EXPECT_TRUE(WaitFor([&] { return lines.contains("ERR: No such file or directory"); })) << lines.join('|').toStdString();

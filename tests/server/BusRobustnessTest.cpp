@@ -1,6 +1,7 @@
 // Random and mutated byte streams from a fixed seed, fed in random pieces into the request on
-// the bus (over a pseudo-terminal, so the reader thread parses them) and into the cutting of
-// client lines: nothing escapes, the caps hold, and each request gets at most one reply.
+// the bus (over a pseudo-terminal, read as the event loop reads it) and into the cutting of
+// client lines: nothing escapes, the caps hold, and each request gets at most one reply, a
+// timeout included.
 
 #include "BusTransfer.h"
 #include "ClientConnections.h"
@@ -11,10 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fcntl.h>
 #include <map>
-#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -88,13 +87,15 @@ void WriteAll(int fd, const QByteArray &bytes)
     }
 }
 
-// Waits until the reader has handled every byte written, or the line has stayed empty a while
-// (a purge of the port drops what it has not read yet).
-void WaitHandled(const TRS232Main &port, const std::atomic<qsizetype> &handled, qsizetype written)
+// Lets the port handle every byte written, or until the line has stayed empty a while (a purge
+// of the port drops what it has not read yet).
+void WaitHandled(TRS232Main &port, const qsizetype &handled, qsizetype written)
 {
     for (int quiet = 0; handled < written && quiet < 2000;) {
+        port.ReadPending();
         quiet = port.InQueue() == 0 ? quiet + 1 : 0;
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        if (handled < written && quiet > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
 }
 
@@ -110,7 +111,6 @@ TEST(BusRobustness, RandomStreamsInRandomPiecesGiveEachRequestAtMostOneReply)
     TRS232Main port;
     ServerLog log;
     BusTransfer transfer(port, log);
-    // Also when an assertion ends the test early: the reader stops before what it calls goes.
     struct Stop
     {
         TRS232Main &port;
@@ -122,25 +122,24 @@ TEST(BusRobustness, RandomStreamsInRandomPiecesGiveEachRequestAtMostOneReply)
             setProgramClock(nullptr);
         }
     } stop{port, master};
-    std::mutex m;
-    std::vector<ReplyChunk> emitted;   // by the reader thread, in order
     QStringList escaped;
+    std::map<uint64_t, int> completes;   // serial: complete chunks
     QObject::connect(&transfer, &BusTransfer::ReplyReady, [&](const ReplyChunk &chunk) {
-        std::lock_guard lock(m);
-        emitted.push_back(chunk);
+        EXPECT_LE(chunk.text.size(), Bus::MaxReceive);
+        EXPECT_EQ(completes[chunk.serial], 0) << "a chunk after the complete reply of " << chunk.serial;
+        completes[chunk.serial] += chunk.complete ? 1 : 0;
     });
-    std::atomic<qsizetype> handled{0};
+    qsizetype handled = 0;
     port.OnReceive = [&](int count) {
         transfer.Receive(count);
         handled += count;
     };
-    port.OnError = [&](const QString &error) {
-        std::lock_guard lock(m);
-        escaped << error;
-    };
-    port.SetHandshake(HandshakeOff);
-    port.SetDevice(QString::fromLocal8Bit(ptsname(master)));
-    port.SetPort(1);
+    port.OnError = [&](const QString &error) { escaped << error; };
+    PortSettings settings;
+    settings.handshake = HandshakeOff;
+    settings.device = QString::fromLocal8Bit(ptsname(master));
+    settings.port = 1;
+    port.SetSettings(settings);
     ASSERT_EQ(port.Port(), 1);
 
     Streams streams(20261214);
@@ -150,8 +149,6 @@ TEST(BusRobustness, RandomStreamsInRandomPiecesGiveEachRequestAtMostOneReply)
 
     qsizetype written = 0;
     uint64_t started = 0;
-    size_t delivered = 0;
-    std::map<uint64_t, int> completes;   // serial: complete chunks emitted
     char sink[4096];
     for (qsizetype pos = 0; pos < stream.size();) {
         if (transfer.IsReady()) {
@@ -168,33 +165,22 @@ TEST(BusRobustness, RandomStreamsInRandomPiecesGiveEachRequestAtMostOneReply)
         while (::read(master, sink, sizeof sink) > 0) {   // frames written and resent
         }
         switch (streams.Pick(0, 9)) {
-        case 0: clock.now += streams.Pick(0, 4000); transfer.CheckTimeout(3000); break;
+        case 0: {
+            clock.now += streams.Pick(0, 4000);
+            const BusTransfer::Timeout timeout = transfer.CheckTimeout(3000);
+            if (timeout.unanswered) {
+                EXPECT_EQ(completes[timeout.unanswered->serial], 0);
+                EXPECT_EQ(timeout.unanswered->text, BusTransfer::TimeoutText);
+                ++completes[timeout.unanswered->serial];
+            }
+            break;
+        }
         case 1: transfer.Cancel(); break;
         default: break;
-        }
-        // The main thread hands replies on late, now and then.
-        if (streams.Pick(0, 2) == 0) {
-            std::vector<ReplyChunk> chunks;
-            {
-                std::lock_guard lock(m);
-                chunks.assign(emitted.begin() + qsizetype(delivered), emitted.end());
-                delivered = emitted.size();
-            }
-            for (const ReplyChunk &chunk : chunks) {
-                ASSERT_LE(chunk.text.size(), Bus::MaxReceive);
-                ASSERT_EQ(completes[chunk.serial], 0) << "a chunk after the complete reply of " << chunk.serial;
-                completes[chunk.serial] += chunk.complete ? 1 : 0;
-                transfer.Accept(chunk);
-            }
         }
     }
     port.SetPort(0);
     EXPECT_TRUE(escaped.isEmpty()) << escaped.join('\n').toStdString();
-    for (; delivered < emitted.size(); ++delivered) {
-        const ReplyChunk &chunk = emitted.at(delivered);
-        ASSERT_EQ(completes[chunk.serial], 0) << chunk.serial;
-        completes[chunk.serial] += chunk.complete ? 1 : 0;
-    }
     EXPECT_GT(started, 100u);
     EXPECT_GT(std::count_if(completes.begin(), completes.end(), [](const auto &c) { return c.second == 1; }), 100);
 }

@@ -1,12 +1,17 @@
 #include "RS232Hdl.h"
-#include "StationSim.h"
+#include "TestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +34,13 @@ struct Pty
         ::close(slaveFd);
         ::close(master);
     }
+    PortSettings Settings(int port = 1) const
+    {
+        PortSettings settings;
+        settings.port = port;
+        settings.device = slave;
+        return settings;
+    }
     termios settings() const
     {
         termios t{};
@@ -44,12 +56,12 @@ TEST(RS232Hdl, DescribesItsSettings)
     Pty pty;
     TRS232Main port;
     EXPECT_EQ(port.SeriString(), "Not open");
-    port.SetDevice(pty.slave);
-    port.SetBaudRate(B_115200);
-    port.SetParity(ParityEven);
-    port.SetStopBits(StopBitTwo);
-    port.SetHandshake(RTS_CTS);
-    port.SetPort(3);
+    PortSettings settings = pty.Settings(3);
+    settings.baudRate = B_115200;
+    settings.parity = ParityEven;
+    settings.stopBits = StopBitTwo;
+    settings.handshake = RTS_CTS;
+    port.SetSettings(settings);
     ASSERT_EQ(port.Port(), 3);
     EXPECT_EQ(port.SeriString(), pty.slave + ":115200,8,Even,2,RTSCTS");   // the device opened
     port.SetPort(257);
@@ -61,8 +73,10 @@ TEST(RS232Hdl, DescribesItsSettings)
 TEST(RS232Hdl, MissingDeviceKeepsTheSystemError)
 {
     TRS232Main port;
-    port.SetDevice("/nonexistent/tty");
-    port.SetPort(1);
+    PortSettings settings;
+    settings.device = "/nonexistent/tty";
+    settings.port = 1;
+    port.SetSettings(settings);
     EXPECT_EQ(port.Port(), 0);
     EXPECT_EQ(port.SeriString(), "Not open");
     EXPECT_EQ(port.ErrString(), "No such file or directory");
@@ -86,12 +100,12 @@ TEST(RS232Hdl, LineSettingsReachTermios)
     for (const Case &c : cases) {
         Pty pty;
         TRS232Main port;
-        port.SetDevice(pty.slave);
-        port.SetBaudRate(c.rate);
-        port.SetParity(c.parity);
-        port.SetStopBits(c.stop);
-        port.SetHandshake(c.hs);
-        port.SetPort(1);
+        PortSettings settings = pty.Settings();
+        settings.baudRate = c.rate;
+        settings.parity = c.parity;
+        settings.stopBits = c.stop;
+        settings.handshake = c.hs;
+        port.SetSettings(settings);
         ASSERT_EQ(port.Port(), 1);
         const termios t = pty.settings();
         EXPECT_EQ(cfgetospeed(&t), c.speed) << BaudRateName(c.rate).toStdString();
@@ -106,43 +120,36 @@ TEST(RS232Hdl, LineSettingsReachTermios)
         }
         EXPECT_EQ(!port.Fallbacks().isEmpty(), c.fallback);
         // Changing a setting of the open port applies it at once.
-        port.SetBaudRate(B_4800);
+        settings.baudRate = B_4800;
+        port.SetSettings(settings);
         const termios after = pty.settings();
         EXPECT_EQ(cfgetospeed(&after), speed_t(B4800));
     }
 }
 
-TEST(RS232Hdl, ReceivesBurstsAndClosesUnderTraffic)
+TEST(RS232Hdl, ReceivesBurstsOnTheEventLoopAndClosesUnderTraffic)
 {
     Pty pty;
     TRS232Main port;
-    std::mutex m;
     QByteArray got;
-    port.OnReceive = [&](int count) {
-        QByteArray buf(count, 0);
-        const int n = port.Read(buf.data(), count);
-        std::lock_guard lock(m);
-        got += buf.left(n);
-    };
-    port.SetDevice(pty.slave);
-    port.SetPort(1);
+    port.OnReceive = [&](int count) { got += port.ReadAll(count); };
+    port.SetSettings(pty.Settings());
     QByteArray sent;
     for (int i = 0; i < 200; ++i) {
         const QByteArray chunk = QByteArray::number(i).repeated(20) + "\n";
         ASSERT_EQ(::write(pty.master, chunk.constData(), chunk.size()), chunk.size());
         sent += chunk;
     }
-    EXPECT_TRUE(StationSim::waitUntil([&] { std::lock_guard lock(m); return got.size() >= sent.size(); }));
-    {
-        std::lock_guard lock(m);
-        EXPECT_EQ(got, sent);
-    }
+    EXPECT_TRUE(WaitFor([&] { return got.size() >= sent.size(); }));
+    EXPECT_EQ(got, sent);
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         while (!stop)
             (void)!::write(pty.master, "xxxxxxxx", 8);
     });
-    port.SetPort(0);   // joins the reader thread while bytes keep coming
+    ProcessEventsFor(20);
+    port.SetPort(0);   // while bytes keep coming
+    ProcessEventsFor(20);
     stop = true;
     writer.join();
     EXPECT_EQ(port.Port(), 0);
@@ -150,12 +157,110 @@ TEST(RS232Hdl, ReceivesBurstsAndClosesUnderTraffic)
     EXPECT_EQ(port.Write("x", 1), 0);
 }
 
+TEST(RS232Hdl, ALineThatHangsUpIsReportedOnceAndNoLongerRead)
+{
+    auto pty = std::make_unique<Pty>();
+    TRS232Main port;
+    QStringList lost;
+    int received = 0;
+    port.OnReceive = [&](int count) { received += int(port.ReadAll(count).size()); };
+    port.OnLineLost = [&](const QString &error) { lost << error; };
+    port.SetSettings(pty->Settings());
+    ASSERT_EQ(::write(pty->master, "abc", 3), 3);
+    ASSERT_TRUE(WaitFor([&] { return received == 3; }));
+    ::close(pty->slaveFd);
+    pty->slaveFd = -1;
+    ::close(pty->master);
+    pty->master = -1;
+    ASSERT_TRUE(WaitFor([&] { return !lost.isEmpty(); }));
+    ProcessEventsFor(50);
+    EXPECT_EQ(lost.size(), 1) << lost.join('|').toStdString();
+    EXPECT_EQ(received, 3);
+}
+
+TEST(RS232Hdl, OnlyTheSameDeviceIsTakenAgain)
+{
+    const DeviceIdentity open{makedev(136, 4), 1000, true};
+    struct Case { DeviceIdentity now; QString refusal; };
+    const Case cases[] = {
+        {open, QString()},
+        {{makedev(136, 5), 1000, true}, "another device (136:5, was 136:4)"},
+        {{makedev(136, 4), 1001, true}, "another owner (user 1001, was 1000)"},   // a stranger's terminal
+        {{makedev(136, 4), 1000, false}, "not a character device"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DeviceRefusal(open, c.now), c.refusal);
+
+    // Through a link, as a configured device path may be: another terminal there is refused
+    // without being opened; the one opened before is taken again.
+    QTemporaryDir dir;
+    Pty first, second;
+    const QString line = dir.filePath("line");
+    ASSERT_TRUE(QFile::link(first.slave, line));
+    TRS232Main port;
+    PortSettings settings = first.Settings();
+    settings.device = line;
+    port.SetSettings(settings);
+    ASSERT_EQ(port.Port(), 1);
+    port.Close();
+    ASSERT_TRUE(QFile::remove(line));
+    ASSERT_TRUE(QFile::link(second.slave, line));
+    QString refused;
+    EXPECT_FALSE(port.ReopenSame(refused));
+    EXPECT_TRUE(refused.startsWith("another device")) << refused.toStdString();
+    EXPECT_EQ(port.Port(), 0);
+    ASSERT_TRUE(QFile::remove(line));
+    ASSERT_TRUE(QFile::link(first.slave, line));
+    EXPECT_TRUE(port.ReopenSame(refused)) << refused.toStdString();
+    EXPECT_EQ(port.Port(), 1);
+    ASSERT_EQ(port.Write("x", 1), 1);
+    char byte = 0;
+    EXPECT_TRUE(WaitFor([&] { return ::read(first.master, &byte, 1) == 1; }));
+}
+
+TEST(RS232Hdl, APortIsLockedAndExclusive)
+{
+    QTemporaryDir locks;
+    SetSerialLockFolder(locks.path());
+    struct Restore
+    {
+        ~Restore() { SetSerialLockFolder("/var/lock"); }
+    } restore;
+    Pty pty;
+    const QString lockFile = SerialLockFile(pty.slave);
+    EXPECT_EQ(lockFile, locks.path() + "/LCK.." + pty.slave.mid(5).replace('/', '_'));
+    TRS232Main port, second;
+    port.SetSettings(pty.Settings());
+    ASSERT_EQ(port.Port(), 1);
+    QFile lock(lockFile);
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lock.readAll(), QByteArray::number(::getpid()).rightJustified(10) + "\n");
+    lock.close();
+    // A second port on the same device is refused, even in this process.
+    second.SetSettings(pty.Settings());
+    EXPECT_EQ(second.Port(), 0);
+    EXPECT_TRUE(second.ErrString().contains("is locked by process " + QString::number(::getpid())));
+    // Closing gives the lock back; a lock of a process that has ended is taken over.
+    port.SetPort(0);
+    EXPECT_FALSE(QFile::exists(lockFile));
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(child).rightJustified(10) + "\n");
+    lock.close();
+    second.SetSettings(pty.Settings());
+    EXPECT_EQ(second.Port(), 1) << second.ErrString().toStdString();
+}
+
 TEST(RS232Hdl, ModemLineChangesRaiseEvents)
 {
     struct FakeLines : ModemLines
     {
-        std::atomic<int> bits{0};
-        std::atomic<int> dtrDrops{0};
+        int bits = 0;
+        int dtrDrops = 0;
         int Status(int) override { return bits; }
         void Set(int, int b, bool on) override
         {
@@ -166,19 +271,19 @@ TEST(RS232Hdl, ModemLineChangesRaiseEvents)
     auto lines = std::make_shared<FakeLines>();
     Pty pty;
     TRS232Main port;
-    std::atomic<int> cdOn{0}, ringOn{0}, ctsEvents{0};
+    int cdOn = 0, ringOn = 0, ctsEvents = 0;
     port.OnCD = [&](TSignalStat s) { cdOn += s == SignalOn; };
     port.OnRING = [&](TSignalStat s) { ringOn += s == SignalOn; };
     port.OnCTS = [&](TSignalStat) { ++ctsEvents; };
     port.SetModemLines(lines);
-    port.SetCommEvents(EvCD | EvRING);
-    port.SetDevice(pty.slave);
-    port.SetPort(1);
+    PortSettings settings = pty.Settings();
+    settings.commEvents = EvCD | EvRING;
+    port.SetSettings(settings);
     lines->bits = TIOCM_CD | TIOCM_CTS;
-    EXPECT_TRUE(StationSim::waitUntil([&] { return cdOn == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return cdOn == 1; }));
     EXPECT_EQ(port.CDState(), SignalOn);
     lines->bits = TIOCM_CD | TIOCM_RI;
-    EXPECT_TRUE(StationSim::waitUntil([&] { return ringOn == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return ringOn == 1; }));
     EXPECT_EQ(ctsEvents, 0);   // not watched
     port.EscapeDTR(true);
     EXPECT_EQ(lines->dtrDrops, 1);

@@ -187,8 +187,9 @@ TEST_F(ServerTest, RequestsWaitWhileThePortIsClosed)
     Client c(form->ServerPort());
     c.send("\x02VER\n");
     EXPECT_TRUE(WaitFor([&] { return form->QueueCount() == 1; }));
-    form->RS232Modem1.SetDevice(sim.slavePath());
-    form->RS232Modem1.SetPort(1);
+    ServerSettings settings = form->Dispatcher().Current();
+    settings.port.device = sim.slavePath();
+    form->Dispatcher().Apply(settings);
     c.send("\x02" "B: ver.\n");
     EXPECT_EQ(c.replies(2), QByteArray("\r\nR7222 V3.12\x1a\r\nR7221 V2.40\x1a"));
     // Saving keeps the configured port number.
@@ -219,6 +220,9 @@ TEST_F(ServerTest, BusTimeoutGivesTheRequestAndTheQueueUp)
     EXPECT_EQ(form->Status().timeouts, 1);
     EXPECT_EQ(form->Status().state, ULANTOut);
     EXPECT_EQ(form->QueueCount(), 0);
+    // Both are told: the one given up and the one dropped.
+    EXPECT_EQ(a.replies(), QByteArray("\r\n<<TIMEOUT>>\x1a"));
+    EXPECT_EQ(b.replies(), QByteArray("\r\n<<TIMEOUT>>\x1a"));
     b.send("\x02whoami\n");
     // The next request goes once the line has been quiet for a moment.
     EXPECT_TRUE(WaitFor([&] { return form->QueueCount() == 1; }));
@@ -226,6 +230,7 @@ TEST_F(ServerTest, BusTimeoutGivesTheRequestAndTheQueueUp)
     fake.advance(BusTransfer::QuietGapMs);
     EXPECT_EQ(b.replies(), QByteArray("\r\nA1: 1,5 [ZENTRALE]\x1a"));
     EXPECT_TRUE(a.got.isEmpty());
+    EXPECT_EQ(sim.frames().size(), 3u);
     form.reset();
     setProgramClock(nullptr);
 }

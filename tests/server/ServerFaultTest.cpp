@@ -160,6 +160,7 @@ TEST_F(ServerTest, ALateReplyOfAGivenUpRequestNeverReachesTheNextClient)
     fake.advance(3001);
     form->Timer1Timer();
     ASSERT_EQ(form->Status().timeouts, 1);
+    EXPECT_EQ(a.replies(), QByteArray("\r\n<<TIMEOUT>>\x1a"));
     b.send("\x02whoami\n");
     ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 3 || form->QueueCount() == 1; }));
     // The station answers the request given up after all.
@@ -200,32 +201,81 @@ TEST_F(ServerTest, ALateReplyStartsAMemoLineOfItsOwnWithoutItsFrameBytes)
     setProgramClock(nullptr);
 }
 
-TEST_F(ServerTest, ALineThatGoesAwayIsReportedAndOpenedAgainWhenItIsBack)
+// The line goes away half-way through a reply: its client is told at once and a request that
+// comes meanwhile waits. Another terminal found at the line's path is refused and left alone;
+// once the same device is back, the queue goes on.
+TEST_F(ServerTest, ALineLostHalfWayThroughAReplyIsServedAgainOnlyWhenTheSameDeviceIsBack)
 {
     FakeClock fake;
     setProgramClock(&fake);
-    auto first = std::make_unique<StationSim>();
+    StationSim stranger;   // opened first: it must not get the number the line gives back
     const QString line = dir.filePath("line");
-    ASSERT_TRUE(QFile::link(first->slavePath(), line));
+    ASSERT_TRUE(QFile::link(sim.slavePath(), line));
     start([&](IniFile &ini) { ini.WriteString("SERIELL", "DEVICE", line); });
-    Client c(form->ServerPort());
-    first.reset();   // the adapter is pulled
+    Client a(form->ServerPort());
+    Client b(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::Silence});
+    a.send("\x02" "dirn\r\x1a");
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
+    sim.sendRaw("\x06" "00A1;ZENTRALE;R7222 ;V3.12\r\n");
+    ASSERT_TRUE(WaitFor([&] { return a.got.contains("ZENTRALE"); }));
+    sim.unplug();   // the adapter is pulled
+    EXPECT_EQ(a.replies(2), QByteArray("\r\nA1;ZENTRALE;R7222 ;V3.12\r\n\x1a<<TIMEOUT>>\x1a"));
     ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("LINE LOST: " + line); }));
     EXPECT_EQ(form->StatusPanels.at(0)->text(), "LINE LOST: " + line);
     EXPECT_EQ(form->RS232Modem1.Port(), 0);
-    c.send("\x02VER\n");
+    b.send("\x02VER\n");
     ASSERT_TRUE(WaitFor([&] { return form->QueueCount() == 1; }));
-    // Not back yet: the next try comes a few seconds later.
+
+    ASSERT_TRUE(QFile::remove(line));
+    ASSERT_TRUE(QFile::link(stranger.slavePath(), line));
     fake.advance(ReopenIntervalMs);
     form->Timer1Timer();
     EXPECT_EQ(form->RS232Modem1.Port(), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        return form->Memo1->toPlainText().contains("LINE REFUSED: " + line + " (another device");
+    })) << form->Memo1->toPlainText().toStdString();
+
+    ASSERT_TRUE(sim.plugBack());
     ASSERT_TRUE(QFile::remove(line));
     ASSERT_TRUE(QFile::link(sim.slavePath(), line));
     fake.advance(ReopenIntervalMs);
     form->Timer1Timer();
     EXPECT_EQ(form->RS232Modem1.Port(), 1);
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("LINE BACK: " + line); }));
-    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    a.send("\x02whoami\n");
+    EXPECT_TRUE(a.replies().startsWith("\r\nA1: "));
+    EXPECT_TRUE(stranger.received().isEmpty());
+    EXPECT_EQ(form->Memo1->toPlainText().count("LINE REFUSED"), 1);
+    form.reset();
+    setProgramClock(nullptr);
+}
+
+// A close with a request on the bus waits for its answer, or gives it up at the bus timeout.
+TEST_F(ServerTest, ACloseWaitsForTheRequestOnTheBus)
+{
+    FakeClock fake;
+    setProgramClock(&fake);
+    start();
+    Client a(form->ServerPort());
+    Client b(form->ServerPort());
+    sim.injectFaults({StationSim::Fault::Silence});
+    a.send("\x02VER\n");
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
+    b.send("\x02whoami\n");
+    ASSERT_TRUE(WaitFor([&] { return form->QueueCount() == 1; }));
+    form->show();
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(form->RS232Modem1.Port(), 1);
+    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("CLOSE: waiting for the request on the bus"); }));
+    fake.advance(3001);
+    form->Timer1Timer();
+    EXPECT_EQ(a.replies(), QByteArray("\r\n<<TIMEOUT>>\x1a"));
+    EXPECT_EQ(b.replies(), QByteArray("\r\n<<TIMEOUT>>\x1a"));
+    EXPECT_TRUE(WaitFor([&] { return !form->isVisible(); }));
+    EXPECT_EQ(form->RS232Modem1.Port(), 0);
+    EXPECT_EQ(sim.frames().size(), 2u);   // nothing more went on the bus
     form.reset();
     setProgramClock(nullptr);
 }

@@ -21,10 +21,10 @@ inline ServerSettings SimulatorSettings(const QString &device)
     ServerSettings settings;
     settings.tcpPort = 0;
     settings.autoProgEnde = false;
-    settings.device = device;
-    settings.baudRate = B_9600;
-    settings.parity = ParityNone;
-    settings.stopBits = StopBitOne;
-    settings.handshake = HandshakeOff;
+    settings.port.device = device;
+    settings.port.baudRate = B_9600;
+    settings.port.parity = ParityNone;
+    settings.port.stopBits = StopBitOne;
+    settings.port.handshake = HandshakeOff;
     return settings;
 }

@@ -1,4 +1,5 @@
 // The program itself, started as a process on the simulator's line.
+#include "BusFrame.h"
 #include "IniFile.h"
 #include "ServerSettings.h"
 #include "StationSim.h"
@@ -6,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <netinet/in.h>
@@ -16,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -66,6 +70,51 @@ struct ServerProcess
     {
         QFile log(dir.filePath("DULANIP.LOG"));
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+    // Times its threads have gone to sleep and been woken, and been taken off the processor.
+    long ContextSwitches() const
+    {
+        long switches = 0;
+        const QString tasks = QString("/proc/%1/task").arg(process.processId());
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile status(tasks + "/" + task + "/status");
+            if (!status.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.contains("ctxt_switches:"))
+                    switches += line.split(':').at(1).trimmed().toLong();
+        }
+        return switches;
+    }
+};
+
+// A client connected to the server, its requests answered in turn.
+struct RawClient
+{
+    QTcpSocket socket;
+    explicit RawClient(quint16 port)
+    {
+        socket.connectToHost("127.0.0.1", port);
+        EXPECT_TRUE(socket.waitForConnected(5000));
+    }
+    void Send(const QByteArray &request)
+    {
+        socket.write(request);
+        socket.waitForBytesWritten(5000);
+    }
+    QByteArray Reply(const QByteArray &request, int timeoutMs = 10000)
+    {
+        Send(request);
+        return Rest(timeoutMs);
+    }
+    QByteArray Rest(int timeoutMs = 10000)
+    {
+        QByteArray got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!got.contains('\x1a') && std::chrono::steady_clock::now() < end)
+            if (socket.waitForReadyRead(100))
+                got += socket.readAll();
+        return got;
     }
 };
 
@@ -143,4 +192,49 @@ TEST(ServerProcess, ServesClientsAtASmallDescriptorLimit)
             if (p.fd >= 0)
                 ::close(p.fd);
     }
+}
+
+// With nothing to do, the server sleeps until a byte, a client or its one-second timers come.
+TEST(ServerProcess, AnIdleServerSleeps)
+{
+    StationSim sim;
+    ServerProcess server;
+    server.Start(sim.slavePath());
+    RawClient client(quint16(server.Port()));
+    ASSERT_EQ(client.Reply("\x02VER\n"), QByteArray("\r\nR7222 V3.12\x1a")) << server.Log().toStdString();
+    // A quiet second, with a connection open.
+    const long before = server.ContextSwitches();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long wakeUps = server.ContextSwitches() - before;
+    EXPECT_LE(wakeUps, 10) << "a server that polls its line wakes about a hundred times a second";
+    ::kill(pid_t(server.process.processId()), SIGTERM);
+    EXPECT_TRUE(server.process.waitForFinished(20000));
+}
+
+// A signal while the station has a request: the server waits for the answer, which reaches the
+// client, and then closes.
+TEST(ServerProcess, ASignalWaitsForTheRequestOnTheBus)
+{
+    StationSim sim;
+    ServerProcess server;
+    server.Start(sim.slavePath());
+    RawClient client(quint16(server.Port()));
+    ASSERT_EQ(client.Reply("\x02VER\n"), QByteArray("\r\nR7222 V3.12\x1a")) << server.Log().toStdString();
+    sim.injectFaults({StationSim::Fault::Silence});
+    const size_t frames = sim.frames().size();
+    client.Send("\x02" "B: ver.\n");
+    ASSERT_TRUE(StationSim::waitUntil([&] { return sim.frames().size() == frames + 1; }, 10000));
+    ::kill(pid_t(server.process.processId()), SIGTERM);
+    ASSERT_TRUE(StationSim::waitUntil([&] { return server.Log().contains("CLOSE: waiting for the request on the bus"); }, 10000))
+        << server.Log().toStdString();
+    EXPECT_EQ(server.process.state(), QProcess::Running);
+    const QByteArray reply = "\x06" "00R7221 V2.40\x1a";
+    uint32_t sum = 0;
+    for (char c : reply)
+        sum += uint8_t(c);
+    sim.sendRaw(reply + ChecksumText(sum));
+    EXPECT_EQ(client.Rest(), QByteArray("\r\nR7221 V2.40\x1a"));
+    ASSERT_TRUE(server.process.waitForFinished(20000));
+    EXPECT_EQ(server.process.exitCode(), 0);
+    EXPECT_TRUE(server.Log().contains("DULAN CLOSED"));
 }

@@ -25,10 +25,10 @@ TEST(ServerSettings, NewFileHoldsExactlyThirteenKeys)
               (QStringList{"DIALCMD=AT&FX3D", "INITCMD=AT&FX3", "DIALTYPE=0", "PREDIAL=",
                            "WAITCONNECT=40", "WAITREDIAL=60"}));
     const ServerSettings s = ServerSettings::Read(f.ini);
-    EXPECT_EQ(s.baudRate, B_9600);
-    EXPECT_EQ(s.parity, ParityNone);
-    EXPECT_EQ(s.stopBits, StopBitOne);
-    EXPECT_EQ(s.handshake, Xon_Xoff);
+    EXPECT_EQ(s.port.baudRate, B_9600);
+    EXPECT_EQ(s.port.parity, ParityNone);
+    EXPECT_EQ(s.port.stopBits, StopBitOne);
+    EXPECT_EQ(s.port.handshake, Xon_Xoff);
     EXPECT_EQ(s.ulanTimeout, 3000);
     EXPECT_TRUE(s.checksum);
     EXPECT_TRUE(s.autoProgEnde);
@@ -37,21 +37,21 @@ TEST(ServerSettings, NewFileHoldsExactlyThirteenKeys)
 TEST(ServerSettings, MissingAndBadKeysTakeTheReadDefaults)
 {
     Ini f;
-    f.ini.WriteInteger("SERIELL", "SLEEPTIME", -5);
     f.ini.WriteInteger("SERIELL", "PARITY", 9);
+    f.ini.WriteInteger("SERIELL", "CD", 0);
     f.ini.WriteString("MODEM", "INITCMD", QString(40, 'A'));
     f.ini.WriteString("SERIELL", "DEVICE", "/dev/pts/7");
     const ServerSettings s = ServerSettings::Read(f.ini);
-    EXPECT_EQ(s.baudRate, B_300);
-    EXPECT_EQ(s.parity, ParityOdd);
-    EXPECT_EQ(s.stopBits, StopBitOne5);
-    EXPECT_EQ(s.sleepTime, 1);
+    EXPECT_EQ(s.port.port, 1);
+    EXPECT_EQ(s.port.baudRate, B_300);
+    EXPECT_EQ(s.port.parity, ParityOdd);
+    EXPECT_EQ(s.port.stopBits, StopBitOne5);
     EXPECT_EQ(s.dialType, diTone);
     EXPECT_EQ(s.waitConnect, 1);
     EXPECT_EQ(s.waitRedial, 1);
     EXPECT_EQ(s.initCmd.size(), MaxModemText);
-    EXPECT_EQ(s.device, "/dev/pts/7");
-    EXPECT_EQ(s.CommEvents(), EvRING | EvCD | EvError);
+    EXPECT_EQ(s.port.device, "/dev/pts/7");
+    EXPECT_EQ(s.port.commEvents, EvRING | EvError);
 }
 
 TEST(ServerSettings, SaveRewritesTheDialList)

@@ -117,6 +117,7 @@ TEST_F(ServerTest, AStationSilentAfterACancelIsTimedOut)
     form->Timer1Timer();
     EXPECT_EQ(form->Status().timeouts, 1);
     EXPECT_EQ(form->QueueCount(), 0);   // the memo line the cancel queued went with the queue
+    EXPECT_EQ(c.replies(), QByteArray("\r\n<<TIMEOUT>>\x1a"));
     fake.advance(BusTransfer::QuietGapMs);
     c.send("\x02VER\n");
     EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));

@@ -44,16 +44,15 @@ struct Dialog : ::testing::Test
 
     Dialog()
     {
-        port.SetDevice("/nonexistent/tty");
+        settings.port.device = "/nonexistent/tty";
         QObject::connect(&log, &ServerLog::MemoLine, [this](const QString &line) { memo << line.section(' ', 1); });
     }
     ~Dialog() override { SvrUnit::SetLanguage(laGer); }
 
-    // The window shows the settings with the port's values; what it hands back is applied, as
-    // the main window does.
+    // The window shows the settings value; what it hands back is applied, as the main window does.
     void Create()
     {
-        form = std::make_unique<TFormSchnitt>(WithPortValues(settings, port), port.SeriString(), log);
+        form = std::make_unique<TFormSchnitt>(settings, port.SeriString(), log);
         QObject::connect(form.get(), &TFormSchnitt::ApplyRequested, [this](const ServerSettings &value) {
             settings = value;
             dispatcher.Apply(value);
@@ -106,17 +105,15 @@ TEST(OfferedIndex, CountsTheOfferedValuesBelow)
         EXPECT_EQ(OfferedIndex(c.offered, c.value), c.index) << c.value;
 }
 
-TEST_F(Dialog, ShowsThePortComponentsSettings)
+TEST_F(Dialog, ShowsTheSettingsValue)
 {
-    port.SetBaudRate(B_14400);
-    port.SetParity(ParityEven);
-    port.SetHandshake(RTS_CTS);
-    TModemCommands modem;
-    modem.CmdInit = "ATZ";
-    modem.DialType = diTone;
-    modem.WaitConnect = 45;
-    port.SetCommands(modem);
-    settings.comPort = 5;
+    settings.port.baudRate = B_14400;
+    settings.port.parity = ParityEven;
+    settings.port.handshake = RTS_CTS;
+    settings.initCmd = "ATZ";
+    settings.dialType = diTone;
+    settings.waitConnect = 45;
+    settings.port.port = 5;
     settings.ulanTimeout = 7000;
     settings.dialList = {"b;Bern;1", "A;Aarau;2"};
     Create();
@@ -152,9 +149,9 @@ TEST_F(Dialog, ApplySetsThePortAndReportsAPortThatDoesNotOpen)
     form->EdPause->setValue(25);
     form->BtnChangeClick();
     EXPECT_EQ(port.BaudRate(), B_460800);
-    EXPECT_EQ(port.Parity(), ParityEven);
+    EXPECT_EQ(port.Settings().parity, ParityEven);
     EXPECT_EQ(port.Handshake(), HandshakeOff);
-    EXPECT_EQ(settings.comPort, 3);
+    EXPECT_EQ(settings.port.port, 3);
     EXPECT_EQ(settings.ulanTimeout, 9000);
     EXPECT_TRUE(settings.autoAbgleich);
     EXPECT_EQ(port.Commands().CmdDial, QString(30, 'D'));
@@ -169,18 +166,16 @@ TEST_F(Dialog, ApplySetsThePortAndReportsAPortThatDoesNotOpen)
 
 TEST_F(Dialog, ValuesItDoesNotOfferStayAsTheyAre)
 {
-    port.SetParity(ParitySpace);
-    port.SetHandshake(DTR_DSR);
-    TModemCommands modem;
-    modem.WaitConnect = 1;
-    port.SetCommands(modem);
+    settings.port.parity = ParitySpace;
+    settings.port.handshake = DTR_DSR;
+    settings.waitConnect = 1;
     settings.ulanTimeout = 3500;
     Create();
     EXPECT_EQ(form->CombPari->currentText(), "Space");
     EXPECT_EQ(form->CombHand->currentText(), "DTRDSR");
     EXPECT_EQ(form->EdWahl->value(), 20);
     form->BtnChangeClick();
-    EXPECT_EQ(port.Parity(), ParitySpace);
+    EXPECT_EQ(port.Settings().parity, ParitySpace);
     EXPECT_EQ(port.Handshake(), DTR_DSR);
     EXPECT_EQ(port.Commands().WaitConnect, 1);
     EXPECT_EQ(settings.ulanTimeout, 3500);
@@ -194,11 +189,9 @@ TEST_F(Dialog, ValuesItDoesNotOfferStayAsTheyAre)
 
 TEST_F(Dialog, ALanguageSwitchRelabelsAndKeepsTheValues)
 {
-    settings.comPort = 7;
+    settings.port.port = 7;
     settings.ulanTimeout = 12000;
-    TModemCommands modem;
-    modem.WaitRedial = 60;
-    port.SetCommands(modem);
+    settings.waitRedial = 60;
     Create();
     SvrUnit::SetLanguage(laIta);
     form->ApplyLanguage();
@@ -208,7 +201,7 @@ TEST_F(Dialog, ALanguageSwitchRelabelsAndKeepsTheValues)
     EXPECT_EQ(form->EdTimeOut->value(), 12);
     EXPECT_EQ(form->EdPause->value(), 60);
     form->BtnChangeClick();
-    EXPECT_EQ(settings.comPort, 7);
+    EXPECT_EQ(settings.port.port, 7);
     EXPECT_EQ(settings.ulanTimeout, 12000);
     EXPECT_EQ(port.Commands().WaitRedial, 60);
 }
@@ -314,8 +307,8 @@ TEST_F(Dialog, ApplyWhileDiallingHangsUpFirst)
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
-    port.SetDevice(ptsname(master));
-    port.SetPort(1);
+    settings.port.device = ptsname(master);
+    port.SetSettings(settings.port);
     ASSERT_EQ(port.Port(), 1);
     Create();
     // What the modem received, up to the given text.
@@ -389,19 +382,18 @@ TEST_F(Dialog, TheDevicePathIsShownAndAnEditedOneIsOpened)
     }
     const QString first = ptsname(masters.at(0));
     const QString second = ptsname(masters.at(1));
-    port.SetDevice(first);
-    port.SetPort(1);
+    settings.port.device = first;
+    port.SetSettings(settings.port);
     ASSERT_EQ(port.Port(), 1);
-    settings.device = first;
     Create();
     EXPECT_EQ(form->EdDevice->text(), first);
     EXPECT_TRUE(form->windowTitle().contains(first)) << form->windowTitle().toStdString();
 
     form->EdDevice->setText(" " + second + " ");
     form->BtnChangeClick();
-    EXPECT_EQ(settings.device, second);
+    EXPECT_EQ(settings.port.device, second);
     EXPECT_EQ(port.Port(), 1);
-    EXPECT_EQ(port.DeviceSetting(), second);
+    EXPECT_EQ(port.Device(), second);
     EXPECT_TRUE(form->windowTitle().contains(second)) << form->windowTitle().toStdString();
     // The bytes now reach the second line.
     ASSERT_EQ(port.Write("ver\r", 4), 4);

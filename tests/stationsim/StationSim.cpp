@@ -58,11 +58,34 @@ int speedValue(speed_t s)
 }
 } // namespace
 
+namespace {
+int openMaster()
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+        return master;
+    if (master >= 0)
+        ::close(master);
+    return -1;
+}
+} // namespace
+
 StationSim::StationSim()
 {
-    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+    const int master = openMaster();
+    if (master < 0)
         throw std::runtime_error("no pseudo-terminal");
+    openLine(master);
+}
+
+StationSim::~StationSim()
+{
+    unplug();
+}
+
+void StationSim::openLine(int master)
+{
+    m_master = master;
     m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
     // Held open so the line stays up between the server's opens, and to read its speed.
     m_slave = ::open(ptsname(m_master), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -73,15 +96,45 @@ StationSim::StationSim()
     // Packet mode: a read tells when the other end purges its input.
     int packet = 1;
     ioctl(m_master, TIOCPKT, &packet);
+    m_stop = false;
     m_thread = std::thread([this] { run(); });
 }
 
-StationSim::~StationSim()
+void StationSim::unplug()
 {
+    if (!m_thread.joinable())
+        return;
     m_stop = true;
     m_thread.join();
     ::close(m_slave);
     ::close(m_master);
+    m_slave = m_master = -1;
+    m_output.clear();
+    m_outbox.clear();
+}
+
+// The kernel hands out the lowest free number: the ones below it that are free now are held
+// until the old one is had again.
+bool StationSim::plugBack(int timeoutMs)
+{
+    std::vector<int> others;
+    int found = -1;
+    waitUntil([&] {
+        const int master = openMaster();
+        if (master >= 0 && QString::fromLocal8Bit(ptsname(master)) == m_slavePath)
+            found = master;
+        else if (master >= 0 && others.size() < 64)
+            others.push_back(master);
+        else if (master >= 0)
+            ::close(master);
+        return found >= 0;
+    }, timeoutMs);
+    for (int fd : others)
+        ::close(fd);
+    if (found < 0)
+        return false;
+    openLine(found);
+    return true;
 }
 
 void StationSim::withModel(const std::function<void(StationModel &)> &change)
@@ -157,7 +210,7 @@ bool StationSim::lineIdle() const
     std::lock_guard lock(m_mutex);
     // A poll waits for bytes still on their way into the line's buffer.
     pollfd ends[2] = {{m_master, POLLIN, 0}, {m_slave, POLLIN, 0}};
-    return poll(ends, 2, 0) == 0 && m_outbox.empty() && !(m_modem.enabled && !m_carrier && m_input.contains(CR));
+    return poll(ends, 2, 0) == 0 && m_outbox.empty() && m_output.isEmpty() && !(m_modem.enabled && !m_carrier && m_input.contains(CR));
 }
 
 std::vector<QByteArray> StationSim::frames() const
@@ -195,18 +248,21 @@ void StationSim::run()
 {
     while (!m_stop) {
         int waitMs = 10;
+        bool pending = false;
         {
             std::lock_guard lock(m_mutex);
             if (!m_outbox.empty())
                 waitMs = int(std::clamp<int64_t>(m_outbox.front().dueMs - nowMs(), 0, waitMs));
+            pending = !m_output.isEmpty();
         }
-        pollfd p{m_master, POLLIN, 0};
+        pollfd p{m_master, short(POLLIN | (pending ? POLLOUT : 0)), 0};
         const bool readable = poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN);
         if (!readable && (p.revents & POLLHUP))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::lock_guard lock(m_mutex);
         if (readable)
             read();
+        flushOutput();
         process();
         if (m_cancelAt >= 0 && m_purgedAt >= m_cancelAt) {
             m_cancelAt = -1;
@@ -235,15 +291,21 @@ void StationSim::read()
     m_bytesRead += n - 1;
 }
 
+// Output waits in a queue of its own while the line is full, so no caller blocks on a server
+// that reads on the same thread.
 void StationSim::send(const QByteArray &bytes)
 {
-    qsizetype done = 0;
-    while (done < bytes.size() && !m_stop) {
-        const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0)
-            done += n;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_output += bytes;
+    flushOutput();
+}
+
+void StationSim::flushOutput()
+{
+    while (!m_output.isEmpty()) {
+        const ssize_t n = ::write(m_master, m_output.constData(), size_t(m_output.size()));
+        if (n <= 0)
+            return;
+        m_output.remove(0, n);
     }
 }
 

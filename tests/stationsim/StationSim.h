@@ -66,6 +66,11 @@ public:
     // Every byte sent has been read off the line, nothing is due to be sent and, playing the
     // modem, every command answered.
     bool lineIdle() const;
+    // The adapter is pulled: the line goes away (the other side sees a hang-up).
+    void unplug();
+    // ... and plugged in again: the same pseudo-terminal number comes back, once the other side
+    // has closed the old one; false when it cannot be had within the time.
+    bool plugBack(int timeoutMs = 5000);
 
     // Request frames as they arrived, resends included, and the bytes of everything received.
     std::vector<QByteArray> frames() const;
@@ -82,6 +87,7 @@ private:
         bool connects = false;      // the modem's carrier comes on with these bytes
     };
 
+    void openLine(int master);
     void run();
     void read();
     void sendDue();
@@ -92,6 +98,7 @@ private:
     bool modemCommand();
     void send(const QByteArray &bytes);
     void post(const QByteArray &bytes, int64_t delayMs = 0, bool connects = false);
+    void flushOutput();
     QByteArray replyFrame(const QStringList &lines, int mode, Fault fault);
 
     int m_master = -1;
@@ -112,6 +119,7 @@ private:
     int64_t m_purgedAt = -1;     // m_bytesRead when the other end last purged its input
     int64_t m_cancelAt = -1;     // the position of a CAN whose prompt waits for that purge
     std::deque<Outgoing> m_outbox;
+    QByteArray m_output;         // bytes not yet written to the line
     int64_t m_completeSince = 0; // when a frame without its CR was first seen whole
     QByteArray m_allReceived;
     std::vector<QByteArray> m_frames;
