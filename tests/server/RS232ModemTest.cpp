@@ -30,31 +30,20 @@ TEST(RS232Modem, ConnectSpeeds)
 
 namespace {
 
-// The modem under test tells while its reader thread handles what it has read.
-struct WatchedModem : TRS232Modem
-{
-    std::atomic<bool> receiving = false;
-
-protected:
-    void DoReceive(int count) override
-    {
-        receiving = true;
-        TRS232Modem::DoReceive(count);
-        receiving = false;
-    }
-};
-
 // Fake time that only moves on once the simulated modem has answered what it was sent and the
-// modem's reader has handled the answer, so a busy machine cannot make a pause run out before
-// the reply has been handled.
+// modem has read the answer (it reads its line while it waits, as the event loop would), so a
+// busy machine cannot make a pause run out before the reply has been handled.
 struct SteppingClock : FakeClock
 {
     const StationSim &sim;
-    const WatchedModem &modem;
-    SteppingClock(const StationSim &s, const WatchedModem &m) : sim(s), modem(m) {}
+    TRS232Modem &modem;
+    SteppingClock(const StationSim &s, TRS232Modem &m) : sim(s), modem(m) {}
     void pause(int ms) override
     {
-        StationSim::waitUntil([this] { return sim.lineIdle() && !modem.receiving; });
+        StationSim::waitUntil([this] {
+            modem.ReadPending();
+            return sim.lineIdle();
+        });
         FakeClock::pause(ms);
     }
 };
@@ -69,7 +58,7 @@ class ModemTest : public ::testing::Test
 {
 protected:
     StationSim sim;
-    WatchedModem modem;
+    TRS232Modem modem;
     Events events;
 
     void open(StationSim::Modem behaviour, int commEvents = EvCD)
