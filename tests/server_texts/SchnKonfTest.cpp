@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusTipEvent>
@@ -337,8 +338,9 @@ TEST_F(Dialog, ApplyWhileDiallingHangsUpFirst)
     form->BtnChangeClick();
     EXPECT_EQ(port.ModulStatus(), moIdle);
     EXPECT_EQ(form->StatusText(), QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !memo.isEmpty(); }, 5000));
-    EXPECT_TRUE(memo.at(0).startsWith("TRY: COM1/")) << memo.at(0).toStdString();
+    // After the dial's own lines, the port is opened again.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !memo.filter(QRegularExpression("^TRY: COM1/")).isEmpty(); }, 5000))
+        << memo.join('|').toStdString();
     readUntil("+++ATH\r");
     EXPECT_EQ(line, "AT&FX3DP0815\r+++ATH\r");
     port.SetPort(0);
