@@ -24,7 +24,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -89,11 +88,7 @@ TTransForm::TTransForm(ChildHost &host)
     ToolBar2 = new QToolBar;
     ToolBar2->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto button = [this](void (TTransForm::*handler)()) {
-        if (!ToolBar2->actions().isEmpty())
-            ToolBar2->addSeparator();
-        QAction *action = ToolBar2->addAction(QString());
-        connect(action, &QAction::triggered, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
-        return action;
+        return AddToolButton(ToolBar2, [this, handler] { (this->*handler)(); });
     };
     TBtn13 = button(&TTransForm::BtnLoadClick);
     TBtn15 = button(&TTransForm::BtnSchrittClick);
@@ -519,23 +514,6 @@ void TTransForm::Tabelleaktalisieren1Click()
 void TTransForm::BtnPrintClick()
 {
     PrintDocument(this, windowTitle(), [this](QPrinter &printer) { TransGrid->Print({}, 10, printer); });
-}
-
-void TTransForm::BtnCloseClick()
-{
-    close();
-}
-
-void TTransForm::TBtn23Click()
-{
-    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QCoreApplication::sendEvent(this, &f1);
-}
-
-void TTransForm::resizeEvent(QResizeEvent *event)
-{
-    TChildForm::resizeEvent(event);
-    TransGrid->FitColumnWidths();
 }
 
 // Transfer scripts.

@@ -75,8 +75,6 @@ public:
     void BtnStopClick();
     void BtnSaveClick();
     void BtnPrintClick();
-    void BtnCloseClick();
-    void TBtn23Click();
     void Tabelleaktalisieren1Click();
 
     // A command table into the grid, then the identification; false with a message when unread.
@@ -93,7 +91,7 @@ protected:
     void WMStationTimeout() override;
     void WMFocusPage(int index) override;
     void ShowHandlerError(const QString &text) override;
-    void resizeEvent(QResizeEvent *event) override;
+    TParaGrid *ActiveGrid() const override { return TransGrid; }
 
 private:
     enum class ToolRow { Initial, Ready, Timeout };

@@ -1,8 +1,6 @@
 #include "Terminal.h"
 
 #include "ChildHost.h"
-#include "ChildMessage.h"
-#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "ImageList.h"
 #include "OXAunit.h"
@@ -11,7 +9,6 @@
 #include "StationIdent.h"
 #include "SysFkts.h"
 #include "TerminalText.h"
-#include "WindowRegistry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,10 +54,8 @@ private:
 };
 }
 
-TTermForm::TTermForm(ChildHost &host, QWidget *parent)
-    : QMdiSubWindow(parent), m_host(host)
+TTermForm::TTermForm(ChildHost &host) : TChildForm(host)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
     setProperty(HelpContextProperty, HelpContext);
     setWindowIcon(ImageListIcon(WindowImage));
     Memo1 = new TermMemo(this);
@@ -129,7 +124,7 @@ void TTermForm::showEvent(QShowEvent *event)
         resize(size().boundedTo(room));
         move(std::clamp(x(), 0, room.width() - width()), std::clamp(y(), 0, room.height() - height()));
     }
-    QMdiSubWindow::showEvent(event);
+    TChildForm::showEvent(event);
 }
 
 void TTermForm::ApplyLanguageTexts()
@@ -153,19 +148,14 @@ void TTermForm::ApplyLanguageTexts()
 
 void TTermForm::RestoreState(int number)
 {
-    if (const IniFile *settings = m_host.Settings())
+    if (const IniFile *settings = Host().Settings())
         TermStation = RestoreWindowSection(*settings, wkTerm, number, this);
 }
 
 void TTermForm::SaveState(int number) const
 {
-    if (IniFile *settings = m_host.Settings())
+    if (IniFile *settings = Host().Settings())
         SaveWindowSection(*settings, wkTerm, number, this, TermStation);
-}
-
-int32_t TTermForm::Handle() const
-{
-    return WindowRegistry::instance().idOf(this);
 }
 
 void TTermForm::SendTerminalLines()
@@ -174,7 +164,7 @@ void TTermForm::SendTerminalLines()
     const QStringList lines = cursor.hasSelection() ? SelectionLines(cursor.selectedText())
                                                     : QStringList{cursor.block().text()};
     for (const QString &line : lines)
-        m_host.QueueChildCommand(Handle(), line, 1);
+        Host().QueueChildCommand(Handle(), line, 1);
     InputOnNewLine = true;
     SetScreenCursor(Qt::WaitCursor);   // until the reply or the timeout
 }
@@ -194,7 +184,7 @@ void TTermForm::StartInputLine()
 bool TTermForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != Memo1 || event->type() != QEvent::KeyPress)
-        return QMdiSubWindow::eventFilter(watched, event);
+        return TChildForm::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         && !(key->modifiers() & ~Qt::KeypadModifier)) {
@@ -211,21 +201,12 @@ bool TTermForm::eventFilter(QObject *watched, QEvent *event)
             action->trigger();
             return true;
         }
-    return QMdiSubWindow::eventFilter(watched, event);
+    return TChildForm::eventFilter(watched, event);
 }
 
-bool TTermForm::event(QEvent *event)
+void TTermForm::ShowHandlerError(const QString &text)
 {
-    if (event->type() == ChildMessage::typeFor(WM_STATION_REPLY)) {
-        if (const QStringList *lines = ReplyLinesOf(event))
-            WMStationReply(*lines);
-        return true;
-    }
-    if (event->type() == ChildMessage::typeFor(WM_STATION_TIMEOUT)) {
-        WMStationTimeout();
-        return true;
-    }
-    return QMdiSubWindow::event(event);
+    QMessageBox::critical(this, windowTitle(), text);
 }
 
 void TTermForm::WMStationReply(const QStringList &reply)
@@ -349,7 +330,7 @@ void TTermForm::Blocksenden1Click()
 
 void TTermForm::bertragungabbrechen1Click()
 {
-    m_host.AbortTransfer();
+    Host().AbortTransfer();
 }
 
 void TTermForm::Font1Click()
@@ -429,8 +410,7 @@ void TTermForm::ShowNotFound(const QString &text)
 
 void TTermForm::closeEvent(QCloseEvent *event)
 {
-    SetScreenCursor(Qt::ArrowCursor);
-    m_host.CancelPeriodicCommand(Handle());
-    emit caretPositionChanged(0, 0, 0);
-    event->accept();
+    TChildForm::closeEvent(event);
+    if (event->isAccepted())
+        emit caretPositionChanged(0, 0, 0);
 }

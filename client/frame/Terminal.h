@@ -2,9 +2,8 @@
 // Terminal window: the operator types station commands into the memo, Enter sends the caret line
 // (or every selected line) and the station's reply lines are appended.
 
-#include "DesktopWindow.h"
+#include "ChildForm.h"
 
-#include <QMdiSubWindow>
 #include <cstdint>
 
 class QAction;
@@ -12,16 +11,15 @@ class QFileDialog;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
-class ChildHost;
 class TFindDialog;
 
-class TTermForm : public QMdiSubWindow, public DesktopWindow
+class TTermForm : public TChildForm
 {
     Q_OBJECT
 public:
     static constexpr int HelpContext = 200;
 
-    explicit TTermForm(ChildHost &host, QWidget *parent = nullptr);
+    explicit TTermForm(ChildHost &host);
 
 signals:
     // The main window shows the caret position and opens terminals.
@@ -66,22 +64,19 @@ public:
     void ReplaceDialog1Replace(bool all);
 
 protected:
-    bool event(QEvent *event) override;
+    void WMStationReply(const QStringList &reply) override;
+    void WMStationTimeout() override;
+    void ShowHandlerError(const QString &text) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void WMStationReply(const QStringList &reply);
-    void WMStationTimeout();
     void ShowCaret();
     bool SaveToFile();
     void ShowFindDialog(TFindDialog *&dialog, int mode);
     void ShowFound();
     void ShowNotFound(const QString &text);
-    int32_t Handle() const;
-
-    ChildHost &m_host;
     bool ReplyInProgress = false;
     bool TermTimedOut = false;
     // Set from sending a line until its reply: what the operator types or pastes then starts a line of its

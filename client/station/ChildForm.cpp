@@ -4,11 +4,14 @@
 #include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "HandlerBoundary.h"
+#include "ParaGrid.h"
 #include "WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QToolBar>
 #include <algorithm>
 
 TChildForm::TChildForm(ChildHost &host) : m_host(host)
@@ -39,6 +42,33 @@ void TChildForm::StopPolling()
     if (m_polling)
         m_host.CancelPeriodicCommand(Handle());
     m_polling = false;
+}
+
+void TChildForm::BtnCloseClick()
+{
+    close();
+}
+
+void TChildForm::TBtn23Click()
+{
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &f1);
+}
+
+QAction *TChildForm::AddToolButton(QToolBar *toolBar, std::function<void()> click)
+{
+    if (!toolBar->actions().isEmpty())
+        toolBar->addSeparator();
+    QAction *action = toolBar->addAction(QString());
+    connect(action, &QAction::triggered, this, [this, click = std::move(click)] { Guard(click); });
+    return action;
+}
+
+void TChildForm::resizeEvent(QResizeEvent *event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    if (TParaGrid *grid = ActiveGrid())
+        grid->FitColumnWidths();
 }
 
 void TChildForm::Guard(const std::function<void()> &handler)

@@ -11,6 +11,9 @@
 #include <functional>
 
 class ChildHost;
+class QAction;
+class QToolBar;
+class TParaGrid;
 
 class TChildForm : public QMdiSubWindow, public DesktopWindow
 {
@@ -26,6 +29,10 @@ public:
     void StopPolling();
     bool Polling() const { return m_polling; }
 
+    void BtnCloseClick();
+    // As the F1 key: the application's help handler takes the window's help context.
+    void TBtn23Click();
+
 protected:
     explicit TChildForm(ChildHost &host);
 
@@ -40,9 +47,15 @@ protected:
 
     // Runs handler; no exception leaves it.
     void Guard(const std::function<void()> &handler);
+    // A button at the end of the tool bar, after a separator when it has buttons already; its
+    // click runs guarded.
+    QAction *AddToolButton(QToolBar *toolBar, std::function<void()> click);
+    // The grid whose columns follow the window's width.
+    virtual TParaGrid *ActiveGrid() const { return nullptr; }
 
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     ChildHost &m_host;

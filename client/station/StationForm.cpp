@@ -13,10 +13,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -216,10 +214,7 @@ void TStationForm::SetToolBar(const std::vector<ToolButton> &buttons, ToolRows r
     m_buttonTexts.clear();
     m_buttonImages.clear();
     for (const ToolButton &button : buttons) {
-        if (!ToolBar2->actions().isEmpty())
-            ToolBar2->addSeparator();
-        QAction *action = ToolBar2->addAction(QString());
-        connect(action, &QAction::triggered, this, [this, click = button.click] { Guard(click); });
+        AddToolButton(ToolBar2, button.click);
         m_buttonTexts.push_back(button.textId);
         m_buttonImages.push_back(button.image >= 0 ? button.image : UsualImage(button.textId));
     }
@@ -610,25 +605,6 @@ void TStationForm::PrintPage(QWidget *page, QPrinter &printer)
         PrintLines(Memo1->toPlainText().split(QLatin1Char('\n')),
                    windowTitle() + QStringLiteral(" - ") + PageControl1->tabText(PageControl1->currentIndex()),
                    Memo1->font(), printer);
-}
-
-void TStationForm::BtnCloseClick()
-{
-    close();
-}
-
-void TStationForm::TBtn23Click()
-{
-    // As the F1 key: the application's help handler takes the window's help context.
-    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QCoreApplication::sendEvent(this, &f1);
-}
-
-void TStationForm::resizeEvent(QResizeEvent *event)
-{
-    TChildForm::resizeEvent(event);
-    if (TParaGrid *grid = ActiveGrid())
-        grid->FitColumnWidths();
 }
 
 void TStationForm::PopupMenu1Popup()

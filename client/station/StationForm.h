@@ -118,8 +118,6 @@ public:
     void BtnSendClick();
     void BtnSaveClick();
     void BtnPrintClick();
-    void BtnCloseClick();
-    void TBtn23Click();
     void PopupMenu1Popup();
     void SendToStation(uint8_t station, const QString &caption);
 
@@ -183,7 +181,7 @@ protected:
     virtual void ShowError(const QString &text);
     // What a reply shows that came while no step was waiting.
     virtual QString WithoutStepText(const QStringList &lines) const;
-    TParaGrid *ActiveGrid() const;
+    TParaGrid *ActiveGrid() const override;
 
     void WMStationReply(const QStringList &lines) override;
     void WMStationTimeout() override;
@@ -192,7 +190,6 @@ protected:
     bool MayClose() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void ApplyTexts();
