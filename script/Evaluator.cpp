@@ -153,7 +153,7 @@ ScriptValue* ArithmeticValue(TokenCode t, ScriptValue* left, ScriptValue* right)
     case TokPlus: return NewNumber(a + b);
     case TokStar: return NewNumber(a * b);
     case TokSlash: return NewNumber(b != 0.0 ? a / b : NAN);
-    case TokPercent: return NewNumber(b != 0.0 ? std::fmod(a, b) : NAN);
+    case TokPercent: return NewNumber(b != 0.0 ? Remainder(a, b) : NAN);
     case TokShl: return NewNumber(static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToUint32(b) & 31u)));
     case TokShr: return NewNumber(ToInt32(a) >> (ToUint32(b) & 31u));
     case TokUShr: return NewNumber(static_cast<double>(ToUint32(a) >> (ToUint32(b) & 31u)));
@@ -203,6 +203,11 @@ ScriptValue* BitwiseValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
     case TokPlus: return NewNumberInline(a + b);
     case NodeBinaryMinus: case NodeUnaryMinus: return NewNumberInline(a - b);
     case TokStar: return NewNumberInline(a * b);
+    case TokSlash: return NewNumberInline(b != 0.0 ? a / b : NAN);
+    case TokPercent: return NewNumberInline(b != 0.0 ? Remainder(a, b) : NAN);
+    case TokShl: return NewNumberInline(static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToUint32(b) & 31u)));
+    case TokShr: return NewNumberInline(ToInt32(a) >> (ToUint32(b) & 31u));
+    case TokUShr: return NewNumberInline(static_cast<double>(ToUint32(a) >> (ToUint32(b) & 31u)));
     case TokEqual: return Bool(a == b);
     case TokNotEqual: return Bool(a != b);
     case TokLess: return Bool(a < b);
@@ -293,6 +298,12 @@ bool IsFramelessNode(const ParseNode* n) {
     return n->frameless;
 }
 
+// A frameless expression's value: a number that is not NaN as such (value null), else the value, held.
+struct Operand {
+    ScriptValue* value = nullptr;
+    double number = 0.0;
+};
+
 class Machine {
 public:
     Machine(EvalContext& context) : ctx(context) {}
@@ -311,6 +322,11 @@ private:
     bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
                        ArrayObject* args, const ParseNode* next, int position, int step);
     bool Statement(EvalFrame* parent, const ParseNode* node);
+    // After a part of f ran with `depth` frames: true when it needed no frame and the slice goes on, so
+    // that f goes on in this step (after a return f may be gone: then false).
+    bool InPlace(const EvalFrame* f, size_t depth) const {
+        return !finished && ctx.frames.size() == depth && Top() == f && ctx.budget >= 1 && textWork < kBytesPerStep;
+    }
     bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok);
     ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);
     void ReturnWith(ScriptValue* value);
@@ -331,6 +347,8 @@ private:
     bool Arithmetic(EvalFrame* f);
     bool FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right);
     ScriptValue* FramelessValue(EvalFrame* f, const ParseNode* n);
+    bool OperandOf(EvalFrame* f, const ParseNode* n, Operand& o);
+    void LeafOperand(EvalFrame* f, const ParseNode* n, Operand& o);
     ScriptValue* MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference);
     ScriptValue* IndexOfLeafValue(EvalFrame* f, const ParseNode* n);
     bool Comparison(EvalFrame* f);
@@ -379,40 +397,111 @@ void Store(EvalFrame* parent, ScriptValue* v) {
 // The value of a frameless expression, held for the caller; null when it fails, and a frame then
 // evaluates it again and reports the error. Every node counts as a push.
 ScriptValue* Machine::FramelessValue(EvalFrame* f, const ParseNode* n) {
+    Operand o;
+    if (!OperandOf(f, n, o)) return nullptr;
+    return o.value ? o.value : Held(NewNumberInline(o.number));
+}
+
+// A number operator over two numbers that are not NaN, as OperatorValue gives it; false for operators
+// that give no number (comparisons).
+[[gnu::always_inline]] inline bool NumberResult(TokenCode t, double a, double b, double& r) {
+    switch (t) {
+    case TokPlus: r = a + b; return true;
+    case NodeBinaryMinus: r = a - b; return true;
+    case TokStar: r = a * b; return true;
+    case TokSlash: r = b != 0.0 ? a / b : NAN; return true;
+    case TokPercent: r = b != 0.0 ? Remainder(a, b) : NAN; return true;
+    case TokShl: r = static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToUint32(b) & 31u)); return true;
+    case TokShr: r = ToInt32(a) >> (ToUint32(b) & 31u); return true;
+    case TokUShr: r = static_cast<double>(ToUint32(a) >> (ToUint32(b) & 31u)); return true;
+    case TokAmp: case TokBar: case TokCaret: {
+        const auto x = static_cast<uint64_t>(TruncateToInt64(a));
+        const auto y = static_cast<uint64_t>(TruncateToInt64(b));
+        r = static_cast<int32_t>(static_cast<uint32_t>(t == TokAmp ? x & y : t == TokBar ? x | y : x ^ y));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Takes a value found for a frameless expression (held) into the operand: a number that is not NaN
+// as such, without its value.
+inline void Take(Operand& o, ScriptValue* v) {
+    if (v->number && !static_cast<NumberValue*>(v)->nan) {
+        o.value = nullptr;
+        o.number = static_cast<NumberValue*>(v)->value;
+        Release(v);
+    } else {
+        o.value = v;
+    }
+}
+
+// A leaf's operand.
+[[gnu::always_inline]] inline void Machine::LeafOperand(EvalFrame* f, const ParseNode* n, Operand& o) {
+    if (IsNumberLiteral(n->token)) {
+        o.value = nullptr;
+        o.number = n->number;
+        return;
+    }
+    ScriptValue* v = n->token == TokIdent ? Resolve(f, n) : LeafValue(f, n);
+    if (v->number && !static_cast<NumberValue*>(v)->nan) {
+        o.value = nullptr;
+        o.number = static_cast<NumberValue*>(v)->value;
+        Discard(v);  // when it was made for this
+    } else {
+        o.value = Held(v);
+    }
+}
+
+// FramelessValue as an operand: numbers met on the way need no values of their own. False when it fails.
+bool Machine::OperandOf(EvalFrame* f, const ParseNode* n, Operand& o) {
     --ctx.budget;
-    if (IsLeaf(n->token)) {
-        ScriptValue* v = LeafValue(f, n);
-        Retain(v);
-        return v;
+    const TokenCode t = n->token;
+    if (IsLeaf(t)) {
+        LeafOperand(f, n, o);
+        return true;
     }
-    if (!IsFramelessOperator(n->token)) {  // a.b or a[k]
+    if (!IsFramelessOperator(t)) {  // a.b or a[k]
         --ctx.budget;
-        return n->token == NodeMember ? MemberOfLeafValue(f, n, false) : IndexOfLeafValue(f, n);
+        ScriptValue* v = t == NodeMember ? MemberOfLeafValue(f, n, false) : IndexOfLeafValue(f, n);
+        if (!v) return false;
+        Take(o, v);
+        return true;
     }
+    Operand left, right;
     const ParseNode* first = n->First();
-    ScriptValue* left = nullptr;
-    if (first->token == TokIdent) {  // as FramelessValue has it, without the call
-        --ctx.budget;
-        left = Held(Resolve(f, first));
-    } else if (!(left = FramelessValue(f, first))) {
-        return nullptr;
-    }
     const ParseNode* last = n->Last();
-    if (IsNumberLiteral(last->token) && left->number && !static_cast<NumberValue*>(left)->nan) {
-        // number op number literal: the literal needs no value of its own
-        if (ScriptValue* v = NumberOperatorValue(n->token, static_cast<NumberValue*>(left)->value, last->number)) {
-            --ctx.budget;
-            Retain(v);
-            Release(left);
-            return v;
-        }
+    if (IsLeaf(first->token)) {  // as OperandOf has it, without the call
+        --ctx.budget;
+        LeafOperand(f, first, left);
+    } else if (!OperandOf(f, first, left)) {
+        return false;
     }
-    ScriptValue* right = FramelessValue(f, last);
-    ScriptValue* v = right ? OperatorValue(n->token, left, right) : nullptr;
-    Retain(v);
-    Release(left);
-    Release(right);
-    return v;
+    if (IsLeaf(last->token)) {
+        --ctx.budget;
+        LeafOperand(f, last, right);
+    } else if (!OperandOf(f, last, right)) {
+        Release(left.value);
+        return false;
+    }
+    if (!left.value && !right.value) {
+        double r;
+        if (!NumberResult(t, left.number, right.number, r)) {
+            o.value = NumberOperatorValue(t, left.number, right.number);  // a comparison: a boolean
+            return true;
+        }
+        o.value = std::isnan(r) ? Held(NewNaN()) : nullptr;
+        o.number = r;
+        return true;
+    }
+    ScriptValue* a = left.value ? left.value : Held(NewNumberInline(left.number));
+    ScriptValue* b = right.value ? right.value : Held(NewNumberInline(right.number));
+    ScriptValue* v = Held(OperatorValue(t, a, b));  // may be a or b
+    Release(a);
+    Release(b);
+    if (!v) return false;
+    Take(o, v);
+    return true;
 }
 
 // a.b with a leaf on the left, held for the caller: the value read, or in reference mode the object
@@ -525,13 +614,18 @@ ScriptValue* Machine::QuickValue(EvalFrame* f, const ParseNode* n) {
     return v;
 }
 
-// A statement run for the parent (a block, a loop, an if). An if whose condition and a return or an
+// A statement run for the parent (a block, a loop, an if). A block of one statement is that statement.
+// An if whose condition and a return or an
 // assignment to a name whose value need no frame are done at once, counted as the pushes they
 // stand for; the branch an if takes is such a statement too. Other statements get a frame. After a
 // return the parent may be gone.
 bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
     while (node) {
         const TokenCode t = node->token;
+        if (t == NodeBlock && node->count == 1) {  // its value is its statement's
+            node = node->First();
+            continue;
+        }
         if (t == TokIf) {
             const ParseNode* condition = node->First();
             ScriptValue* v = condition && IsQuick(condition) ? QuickValue(parent, condition) : nullptr;
@@ -817,9 +911,7 @@ bool Machine::Sequence(EvalFrame* f) {
         const size_t depth = ctx.frames.size();
         if (!Statement(f, c)) return false;
         // A statement done without a frame: the next one follows in this step while the slice lasts.
-        if (finished || ctx.frames.size() != depth || Top() != f || f->step != 1 || ctx.budget < 1 ||
-            textWork >= kBytesPerStep)
-            return true;
+        if (!InPlace(f, depth) || f->step != 1) return true;
     }
 }
 
@@ -858,12 +950,13 @@ void RememberParameter(const ParseNode* definition, const ParseNode* id) {
 // The slot of the locals that the identifier names, declared or not; null when its function declares
 // no such name. An identifier remembers its slot in the declared names of a definition: it only ever
 // runs with the locals of calls of that definition (its own body, or an eval run during one of them).
-ScriptValue** LocalSlot(LocalsObject* locals, const ParseNode* id) {
-    const ParseNode* definition = locals->Definition();
-    if (id->localOf != definition) {
-        id->localOf = definition;
-        id->local = locals->SlotOf(id->Name());
-    }
+[[gnu::noinline]] void RememberLocal(LocalsObject* locals, const ParseNode* id) {
+    id->localOf = locals->Definition();
+    id->local = locals->SlotOf(id->Name());
+}
+
+[[gnu::always_inline]] inline ScriptValue** LocalSlot(LocalsObject* locals, const ParseNode* id) {
+    if (id->localOf != locals->Definition()) RememberLocal(locals, id);
     return locals->Slot(id->local);
 }
 
@@ -893,6 +986,8 @@ ScriptValue* Machine::CellValue(EvalFrame* f, const ParseNode* id) {
         if (f->locals) {
             if (ScriptValue** slot = LocalSlot(f->locals, id)) {
                 if (*slot) return *slot;
+            } else if (!f->locals->CellCount()) {  // no own cells and no prototype: the common methods
+                if (ScriptObject::CommonMethod(name)) return nullptr;
             } else if (ScriptValue* v = cellOf(f->locals, answered); v || answered) {
                 return v;
             }
@@ -1490,42 +1585,55 @@ bool Machine::Branch(EvalFrame* f) {
 bool Machine::While(EvalFrame* f) {
     const ParseNode* condition = f->node->First();
     if (!condition) return false;
-    if (f->step == 1) {
-        if (!f->operand1) return false;
-        const bool go = f->operand1->ToBoolean();
-        Replace(f->operand1, nullptr);
-        if (!go) {
-            Finish(f, nullptr);
-            return true;
+    const size_t depth = ctx.frames.size();
+    for (;;) {
+        if (f->step == 1) {
+            if (!f->operand1) return false;
+            const bool go = f->operand1->ToBoolean();
+            Replace(f->operand1, nullptr);
+            if (!go) {
+                Finish(f, nullptr);
+                return true;
+            }
+            f->step = 2;
+            if (const ParseNode* statement = f->node->Child(1)) {
+                if (!Statement(f, statement)) return false;
+                if (!InPlace(f, depth)) return true;
+            }
         }
-        f->step = 2;
-        const ParseNode* statement = f->node->Child(1);
-        if (statement) return Statement(f, statement);
+        Replace(f->operand1, nullptr);
+        f->step = 1;
+        if (!Push(f, condition)) return false;
+        if (!InPlace(f, depth)) return true;
     }
-    Replace(f->operand1, nullptr);
-    f->step = 1;
-    return Push(f, condition);
 }
 
-// for: initialisation (step 0), condition (1, 2), statement (3 after it), step part (4 after it).
+// for: initialisation (step 0), condition (1, 2), statement (3 after it), step part (4 after it). A part
+// done without a frame is followed by the next in this step while the slice lasts.
 bool Machine::For(EvalFrame* f) {
     const ParseNode* init = f->node->First();
     const ParseNode* condition = init ? init->Next() : nullptr;
     const ParseNode* next = condition ? condition->Next() : nullptr;
     if (!next) return false;
     const ParseNode* statement = next->Next();
+    const size_t depth = ctx.frames.size();
     for (;;) {
+        bool ran = true;
         switch (f->step) {
         case 0:
             f->step = 1;
-            if (init->token != NodeEmpty) return Statement(f, init);
+            if (init->token == NodeEmpty) continue;
+            ran = Statement(f, init);
             break;
         case 1:
             Replace(f->operand1, nullptr);
             f->step = 2;
-            if (condition->token != NodeEmpty) return Push(f, condition);
+            if (condition->token != NodeEmpty) {
+                ran = Push(f, condition);
+                break;
+            }
             Replace(f->operand1, True());
-            break;
+            continue;
         case 2:
             if (!f->operand1) return false;
             if (!f->operand1->ToBoolean()) {
@@ -1534,18 +1642,22 @@ bool Machine::For(EvalFrame* f) {
             }
             Replace(f->operand1, nullptr);
             f->step = 3;
-            if (statement && statement->token != NodeEmpty) return Statement(f, statement);
+            if (!statement || statement->token == NodeEmpty) continue;
+            ran = Statement(f, statement);
             break;
         case 3:
             Replace(f->operand1, nullptr);
             f->step = 4;
-            if (next->token != NodeEmpty) return Statement(f, next);
+            if (next->token == NodeEmpty) continue;
+            ran = Statement(f, next);
             break;
         default:  // an iteration counts as a push, also when every part of it is empty
             f->step = 1;
             if (--ctx.budget < 1) return true;
-            break;
+            continue;
         }
+        if (!ran) return false;
+        if (!InPlace(f, depth)) return true;
     }
 }
 

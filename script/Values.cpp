@@ -63,13 +63,11 @@ int64_t TruncateToInt64(double d) {
     return static_cast<int64_t>(d);
 }
 
-uint32_t ToUint32(double d) {
+uint32_t ToUint32Wide(double d) {
     if (!std::isfinite(d)) return 0;
     const double m = std::fmod(std::trunc(d), 4294967296.0);
     return static_cast<uint32_t>(static_cast<int64_t>(m < 0 ? m + 4294967296.0 : m));
 }
-
-int32_t ToInt32(double d) { return static_cast<int32_t>(ToUint32(d)); }
 
 std::string FormatNumber(double d) {
     char buffer[64];
@@ -179,10 +177,6 @@ void FreeValue(ScriptValue* v) {
     if (v->number && pooledNumbers < kNumberPoolSize) numberPool[pooledNumbers++] = static_cast<NumberValue*>(v);
     else if (destroying && !v->number && v->IsString()) delete v;  // holds no other value: nothing to wait for
     else DestroyInTurn(v);
-}
-
-void Discard(ScriptValue* v) {
-    if (v && !v->immortal && v->refs <= 0) FreeValue(v);
 }
 
 NumberValue* NewNumber(double d) { return NewNumberInline(d); }

@@ -191,7 +191,10 @@ inline void Replace(ScriptValue*& slot, ScriptValue* v) {
     slot = v;
     Release(old);
 }
-void Discard(ScriptValue* v);  // destroys a value that nobody holds
+// Destroys a value that nobody holds.
+inline void Discard(ScriptValue* v) {
+    if (v && !v->immortal && v->refs <= 0) FreeValue(v);
+}
 // While an evaluation runs (deferred), a destruction of many values stops after a share of the slice and
 // the rest waits. DestroyWaiting goes on with about `bytes` of text work worth of them, or with all of
 // them when not deferred; true when none waits.
@@ -229,8 +232,26 @@ size_t PooledNumbers();
 std::string FormatNumber(double d);
 // Saturating conversions, free of undefined behaviour for NaN and infinities.
 int64_t TruncateToInt64(double d);
-int32_t ToInt32(double d);    // modulo 2^32
-uint32_t ToUint32(double d);  // modulo 2^32
+uint32_t ToUint32Wide(double d);  // ToUint32 for any double
+// Modulo 2^32; a double within the range of int64_t converts without fmod.
+inline uint32_t ToUint32(double d) {
+    if (d > -9.2e18 && d < 9.2e18) return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d)));
+    return ToUint32Wide(d);
+}
+inline int32_t ToInt32(double d) { return static_cast<int32_t>(ToUint32(d)); }
+// The remainder of a / b for b != 0, as fmod gives it; integers below 2^53 without fmod.
+inline double Remainder(double a, double b) {
+    constexpr double kExact = 9007199254740992.0;
+    if (a > -kExact && a < kExact && b > -kExact && b < kExact) {
+        const auto x = static_cast<int64_t>(a);
+        const auto y = static_cast<int64_t>(b);
+        if (static_cast<double>(x) == a && static_cast<double>(y) == b && y != 0) {
+            const int64_t r = x % y;
+            return r == 0 && a < 0 ? -0.0 : static_cast<double>(r);
+        }
+    }
+    return std::fmod(a, b);
+}
 
 // Singletons.
 ScriptValue* Null();

@@ -80,6 +80,9 @@ TEST(Evaluator, Operators) {
         {"x = 5; x %= 3; x *= 4; x /= 2; x -= 1; x", 1789, "3"},
         {"x = 6; x &= 3; x |= 8; x ^= 1; x <<= 2; x >>= 1; x", 1789, "22"},
         {"x = -2147483648; x %= -1; x", 1789, "0"},
+        {"x = -7; y = 7; x % y", 1789, "-0"},
+        {"x = -9; x % 4 + ' ' + 5.5 % 2 + ' ' + 9007199254740993 % 10", 1789, "-1 1.5 2"},
+        {"x = 4294967301; (x >> 0) + ' ' + (x >>> 0) + ' ' + (-x | 0) + ' ' + (1e300 | 0)", 1789, "5 5 -5 -1"},
         {"i = 1; j = i++ + ++i; j * 10 + i", 1789, "43"},
         {"s = 'ab'; s += 1; s += true; s", 1789, "ab1true"},
         {"a = 3; (a + 2) * (a - 4) / 2 - a % 2 + (a << 1 | 1)", 1789, "3.5"},
@@ -87,6 +90,32 @@ TEST(Evaluator, Operators) {
         {"o = new Object; o.x = 4; o.x * o.x - 'abc'.length + o.x / 2", 1789, "15"},
         {"a = 2; b = 3; a * b + 1 < a * (b + 1) == (a - b > 0)", 9000, "false"},
     });
+}
+
+// Operators over names (evaluated without frames, numbers without values of their own) give what the
+// same operators give over call results (evaluated by frames), at global scope and on locals.
+TEST(Evaluator, OperatorsOverNamesAgreeWithOperatorsOverCalls) {
+    const char* values[] = {"0",   "-0",        "1.5",   "-7",  "7",    "3",       "9007199254740993", "1e300",
+                            "-1e300", "4294967301", "'x' * 1", "'12'", "true", "null", "'ab'", "-2147483648"};
+    const char* ops[] = {"+", "-", "*", "/", "%", "<<", ">>", ">>>", "&", "|", "^", "==", "!=", "<", "<=", ">", ">="};
+    std::string body;
+    for (const char* op : ops) {
+        const std::string o(op);
+        body += "r = a " + o + " b; q = id(a) " + o + " id(b); if ('' + r + typeof r != '' + q + typeof q) bad += a + '" +
+                o + "' + b + ' ';\n";
+        body += "r = (a " + o + " b) " + o + " 3 - b; q = (id(a) " + o + " id(b)) " + o + " id(3) - id(b); if ('' + r "
+                "+ typeof r != '' + q + typeof q) bad += '(' + a + '" + o + "' + b + ') ';\n";
+    }
+    std::string script = "function id(x) { return x }\nbad = ''\nfunction local(a, b) { var r; var q;\n" + body +
+                         "}\n";
+    for (const char* a : values)
+        for (const char* b : values)
+            script += std::string("a = ") + a + "; b = " + b + ";\n" + body + "local(a, b);\n";
+    script += "bad == '' ? 'agree' : bad";
+    TestHost host;
+    const RunResult r = host.Run(script);
+    EXPECT_EQ(r.code, 1789);
+    EXPECT_EQ(r.text.value_or("(none)"), "agree");
 }
 
 TEST(Evaluator, StringsNumbersAndBooleansHaveLength) {
