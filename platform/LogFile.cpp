@@ -1,10 +1,10 @@
 #include "LogFile.h"
 #include "CodePage.h"
 
-#include <QTime>
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,12 +35,12 @@ void Unregister(LogFile *log)
 } // namespace
 
 // SIGABRT: what the buffered logs hold goes out with plain writes, then the abort goes on as
-// it would have. A log whose lock is held (the abort came from inside it) is left alone.
+// it would have. A log that was changing its buffer (the abort came from inside it) is left alone.
 void FlushLogsOnAbort(int signal)
 {
     for (auto &slot : bufferedLogs) {
         LogFile *log = slot.load();
-        if (!log || !log->m_mutex.try_lock())
+        if (!log || log->m_busy.exchange(true))
             continue;
         if (!log->m_pending.isEmpty()) {
             const int fd = log->m_file.isOpen() ? log->m_file.handle()
@@ -48,7 +48,6 @@ void FlushLogsOnAbort(int signal)
             if (fd >= 0 && ::write(fd, log->m_pending.constData(), size_t(log->m_pending.size())) > 0)
                 log->m_pending.clear();
         }
-        log->m_mutex.unlock();
     }
     sigaction(SIGABRT, &previousAbortAction, nullptr);
     std::raise(signal);
@@ -57,28 +56,40 @@ void FlushLogsOnAbort(int signal)
 namespace {
 void InstallAbortHandler()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction action {};
-        action.sa_handler = FlushLogsOnAbort;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(SIGABRT, &action, &previousAbortAction);
-    });
+    static bool installed = false;
+    if (std::exchange(installed, true))
+        return;
+    struct sigaction action {};
+    action.sa_handler = FlushLogsOnAbort;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGABRT, &action, &previousAbortAction);
 }
+
+// Marks the log busy for the abort handler while its buffer changes.
+class BusyScope
+{
+public:
+    explicit BusyScope(std::atomic<bool> &busy) : m_busy(busy) { m_busy = true; }
+    ~BusyScope() { m_busy = false; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    std::atomic<bool> &m_busy;
+};
 } // namespace
 
 LogFile::~LogFile()
 {
     Unregister(this);
-    std::lock_guard lock(m_mutex);
     WriteOut();
 }
 
 void LogFile::SetFileName(const QString &fileName)
 {
-    std::lock_guard lock(m_mutex);
     WriteOut();
+    const BusyScope busy(m_busy);
     CloseFile();
     m_fileName = fileName;
     m_nativeName = QFile::encodeName(fileName);
@@ -86,13 +97,11 @@ void LogFile::SetFileName(const QString &fileName)
 
 QString LogFile::FileName() const
 {
-    std::lock_guard lock(m_mutex);
     return m_fileName;
 }
 
 void LogFile::SetEnabled(bool on)
 {
-    std::lock_guard lock(m_mutex);
     if (!on) {
         WriteOut();
         CloseFile();
@@ -102,7 +111,6 @@ void LogFile::SetEnabled(bool on)
 
 bool LogFile::Enabled() const
 {
-    std::lock_guard lock(m_mutex);
     return m_enabled;
 }
 
@@ -114,7 +122,6 @@ void LogFile::SetBuffered(bool on)
     } else {
         Unregister(this);
     }
-    std::lock_guard lock(m_mutex);
     m_buffered = on;
     if (!on)
         WriteOut();
@@ -122,17 +129,27 @@ void LogFile::SetBuffered(bool on)
 
 void LogFile::RemoveFile()
 {
-    std::lock_guard lock(m_mutex);
+    const BusyScope busy(m_busy);
     m_pending.clear();
     CloseFile();
     if (!m_fileName.isEmpty())
         QFile::remove(m_fileName);
 }
 
+// The local time is worked out once a second: it costs a look at the time zone's file.
 QString LogFile::TimeText()
 {
-    const QTime now = QTime::currentTime();
-    return QString::asprintf("%02d:%02d:%02d", now.hour(), now.minute(), now.second());
+    static time_t shown = -1;
+    static QString text;
+    const time_t now = ::time(nullptr);
+    if (now != shown) {
+        shown = now;
+        tm local {};
+        tzset();
+        localtime_r(&now, &local);
+        text = QString::asprintf("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    }
+    return text;
 }
 
 void LogFile::CloseFile()
@@ -143,11 +160,13 @@ void LogFile::CloseFile()
 
 bool LogFile::Write(const QString &text)
 {
-    std::lock_guard lock(m_mutex);
     if (!m_enabled || m_fileName.isEmpty())
         return false;
     const bool first = m_pending.isEmpty();
-    m_pending += UnicodeToAnsi(TimeText() + QStringLiteral(" ->") + text + QStringLiteral("\r\n"));
+    {
+        const BusyScope busy(m_busy);
+        m_pending += UnicodeToAnsi(TimeText() + QStringLiteral(" ->") + text + QStringLiteral("\r\n"));
+    }
     if (!m_buffered || m_pending.size() >= MaxBuffered)
         WriteOut();
     return first && !m_pending.isEmpty();
@@ -155,7 +174,6 @@ bool LogFile::Write(const QString &text)
 
 void LogFile::Flush()
 {
-    std::lock_guard lock(m_mutex);
     WriteOut();
 }
 
@@ -163,6 +181,7 @@ void LogFile::WriteOut()
 {
     if (m_pending.isEmpty() || m_fileName.isEmpty())
         return;
+    const BusyScope busy(m_busy);
     // A file deleted meanwhile (another log of the same name starts anew) is made again.
     struct stat info {};
     if (m_file.isOpen() && (::fstat(m_file.handle(), &info) != 0 || info.st_nlink == 0))

@@ -2,13 +2,13 @@
 // A program's log: one line per event, "<time> ->text", appended. The file stays open while
 // logging is on. Unbuffered, each line is flushed at once; buffered, lines wait in memory until
 // Flush (or until MaxBuffered bytes wait), and a process that aborts writes them out first.
-// Thread-safe; a line that cannot be written is dropped silently (the next write tries to open
-// the file again).
+// Used on the main thread only; a line that cannot be written is dropped silently (the next
+// write tries to open the file again).
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <mutex>
+#include <atomic>
 
 class LogFile
 {
@@ -37,10 +37,11 @@ public:
 
 private:
     friend void FlushLogsOnAbort(int);
-    void WriteOut();                     // lock held
-    void CloseFile();                    // lock held
+    void WriteOut();
+    void CloseFile();
 
-    mutable std::mutex m_mutex;
+    // Set while the buffer changes: an abort that comes from inside leaves it alone.
+    std::atomic<bool> m_busy{false};
     QString m_fileName;
     QByteArray m_nativeName;             // for the abort handler, which may not convert
     QFile m_file;

@@ -150,7 +150,8 @@ void BusDispatcher::HandleRequest(quint64 id, const QString &peer, int mode, con
         return;
     }
     m_queueFull.erase(id);
-    m_log.Message(QString("FROM CLIENT: %1 %2").arg(peer, ShownCommand(text)), false);
+    if (m_log.Wants(false))
+        m_log.Message(QString("FROM CLIENT: %1 %2").arg(peer, ShownCommand(text)), false);
     DispatchNextRequest();
 }
 
@@ -227,7 +228,8 @@ void BusDispatcher::DeliverReply(const ReplyChunk &chunk)
         DeliverClientReply(chunk);
     } else {
         emit TerminalReply(chunk.text, chunk.firstPart);
-        m_log.Message(QString("TO TERM: %1 Byte").arg(chunk.text.size()), false);
+        if (m_log.Wants(false))
+            m_log.Message(QString("TO TERM: %1 Byte").arg(chunk.text.size()), false);
     }
     if (chunk.complete)
         BusFreed();
@@ -260,10 +262,12 @@ void BusDispatcher::DropQueue()
 
 void BusDispatcher::DeliverClientReply(const ReplyChunk &chunk)
 {
-    const QString peer = m_clients.Peer(chunk.connection);
     const QByteArray bytes = (chunk.firstPart ? QByteArray("\r\n") : QByteArray()) + chunk.text + Bus::SUB;
+    // Its peer is read first: a send that fails drops the connection.
+    const QString peer = m_log.Wants(false) ? m_clients.Peer(chunk.connection) : QString();
     if (m_clients.Send(chunk.connection, bytes)) {
-        m_log.Message(QString("DATA TO: %1").arg(peer), false);
+        if (m_log.Wants(false))
+            m_log.Message(QString("DATA TO: %1").arg(peer), false);
         m_repliesSent += chunk.text.count("\r\n") + (chunk.firstPart ? 1 : 0);
     }
 }

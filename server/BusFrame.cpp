@@ -158,8 +158,8 @@ ParseOutcome ParseBusReply(ReplyState &s, const ParserLog &log)
     if (s.mode == 1 || (r >= 0 && (r == int(uns) || r == sig))) {
         // The text between the two bytes after ACK and SUB; none when SUB is one of them.
         s.replyText += d.mid(3, std::max<qsizetype>(p - 4, 0)) + d.mid(p + 4);
-        log(QString("SUM OK : %1 %2 %3").arg(hex(r), hex(s.sumSigned), hex(s.sumUnsigned)),
-            LogTo::CheckMemo);
+        if (log.Wants(LogTo::CheckMemo))
+            log(QString("SUM OK : %1 %2 %3").arg(hex(r), hex(s.sumSigned), hex(s.sumUnsigned)), LogTo::CheckMemo);
         return ParseOutcome::Accepted;
     }
     log(QString("SUM ERR: %1 %2 %3").arg(hex(r), hex(sig), hex(uns)), LogTo::Memo);

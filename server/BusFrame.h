@@ -27,7 +27,22 @@ int ParseHexDigits(const QByteArray &digits);
 // Where a parser log line goes: the log file only, with the memo line, or with the memo line
 // only when WRITECHECK is on.
 enum class LogTo { File, Memo, CheckMemo };
-using ParserLog = std::function<void(const QString &, LogTo)>;
+
+// Where the parser's lines go. A line of a place nobody reads (wanted says no) is not built.
+class ParserLog
+{
+public:
+    template <class Write>
+    ParserLog(Write write, std::function<bool(LogTo)> wanted = {})
+        : m_write(std::move(write)), m_wanted(std::move(wanted)) {}
+
+    bool Wants(LogTo to) const { return !m_wanted || m_wanted(to); }
+    void operator()(const QString &text, LogTo to) const { m_write(text, to); }
+
+private:
+    std::function<void(const QString &, LogTo)> m_write;
+    std::function<bool(LogTo)> m_wanted;
+};
 
 // What the parser leaves for the request on the bus.
 struct ReplyState

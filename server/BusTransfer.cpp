@@ -34,7 +34,8 @@ bool BusTransfer::Start(const Request &request, bool checksum)
     if (std::exchange(m_settling, false))
         m_port.PurgeRx();
     m_lastActivity = programClock().tickMs();
-    m_log.Message(QString("TO ULAN: %1 %2").arg(KindName(request.kind), ShownCommand(frame)), false);
+    if (m_log.Wants(false))
+        m_log.Message(QString("TO ULAN: %1 %2").arg(KindName(request.kind), ShownCommand(frame)), false);
     WriteRequestFrame();
     return true;
 }
@@ -45,8 +46,9 @@ void BusTransfer::WriteRequestFrame()
     m_reply.received.clear();
     m_cur.writeTime = m_lastActivity = programClock().tickMs();
     const int written = m_port.Write(m_cur.frame.constData(), int(m_cur.frame.size()));
-    m_log.Message(QString("WRITECOM: %1 %2->%3").arg(m_cur.frame.size()).arg(written)
-                      .arg(ShownCommand(m_cur.frame)), LogTo::CheckMemo);
+    if (m_log.Wants(LogTo::CheckMemo))
+        m_log.Message(QString("WRITECOM: %1 %2->%3").arg(m_cur.frame.size()).arg(written)
+                          .arg(ShownCommand(m_cur.frame)), LogTo::CheckMemo);
     m_log.BusTrafficLine(KindName(m_cur.kind), m_cur.frame);
     m_state = ULANWait;
     ++m_framesWritten;
@@ -100,10 +102,10 @@ std::optional<ReplyChunk> BusTransfer::Take(int count, QByteArray &idle)
         m_port.PurgeRx();
         return Finish("<<UNDEFINED>>", true);
     }
-    const auto log = [this](const QString &text, LogTo to) {
+    const ParserLog log([this](const QString &text, LogTo to) {
         m_readCom.WriteTo(m_log);
         m_log.Message(text, to);
-    };
+    }, [this](LogTo to) { return m_log.Wants(to); });
     switch (ParseBusReply(m_reply, log)) {
     case ParseOutcome::Wait:
         break;

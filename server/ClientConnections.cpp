@@ -263,6 +263,9 @@ void ClientConnections::HandleClientRead(quint64 id)
         const ssize_t n = ::read(it->second.fd, buffer.data(), buffer.size());
         if (n > 0) {
             bytes.append(buffer.data(), n);
+            // A short read took all there was; what comes later is reported again.
+            if (size_t(n) < buffer.size())
+                break;
         } else if (n == 0) {
             closed = true;
             break;

@@ -284,6 +284,7 @@ void TRS232Main::Close()
 {
     m_notifier.setEnabled(false);
     m_lineTimer.stop();
+    m_readAhead.clear();
     if (m_fd >= 0) {
         ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
@@ -395,6 +396,12 @@ int TRS232Main::Read(char *data, int count)
 {
     if (m_fd < 0 || count <= 0)
         return 0;
+    if (!m_readAhead.isEmpty()) {
+        const int n = int(std::min<qsizetype>(count, m_readAhead.size()));
+        std::memcpy(data, m_readAhead.constData(), size_t(n));
+        m_readAhead.remove(0, n);
+        return n;
+    }
     const ssize_t n = ::read(m_fd, data, size_t(count));
     if (n < 0) {
         if (errno != EAGAIN && errno != EINTR) {
@@ -425,11 +432,21 @@ int TRS232Main::InQueue() const
     int count = 0;
     if (m_fd < 0 || ioctl(m_fd, FIONREAD, &count) != 0)
         return 0;
-    return count;
+    return count + int(m_readAhead.size());
+}
+
+// What the line holds now, in one read: the count of the bytes waiting to be taken.
+int TRS232Main::ReadAhead()
+{
+    char buffer[8192];
+    if (const int n = Read(buffer, sizeof buffer); n > 0)
+        m_readAhead = QByteArray(buffer, n);
+    return int(m_readAhead.size());
 }
 
 int TRS232Main::PurgeRx()
 {
+    m_readAhead.clear();
     if (m_fd >= 0 && tcflush(m_fd, TCIFLUSH) != 0)
         m_lastError = errno;
     return m_lastError;
@@ -498,7 +515,7 @@ void TRS232Main::ReadPending()
         return;
     CatchAtBoundary([this] {
         m_readFailed = false;
-        if (const int count = InQueue(); count > 0) {
+        if (const int count = ReadAhead(); count > 0) {
             DoReceive(count);
             if (!m_readFailed)
                 return;

@@ -147,6 +147,7 @@ protected:
 
 private:
     bool Open();
+    int ReadAhead();
     bool TakeLock(const QString &path);
     void FailOpen(int error, const QString &text = QString());
     bool ApplySettings();
@@ -165,6 +166,7 @@ private:
     int m_lastError = 0;
     QString m_errorText;               // said instead of the system's text of m_lastError
     bool m_readFailed = false;         // a read since the last event failed
+    QByteArray m_readAhead;            // read by the event, not yet taken by its handler
     int m_errorFlags = 0;              // line errors of the last EvError: 1 rx overflow, 2 overrun, 4 parity, 8 frame
     int m_lastLines = 0;
     struct Counts;

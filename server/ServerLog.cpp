@@ -56,19 +56,18 @@ QString ReceivedTextFilter::Take(const QByteArray &bytes)
     return shown;
 }
 
-void ReadComLine::Add(const QByteArray &batch)
-{
-    m_count += batch.size();
-    if (m_shown.size() <= MaxQuoted)
-        m_shown += m_filter.Take(batch);
-}
-
 void ReadComLine::WriteTo(ServerLog &log)
 {
-    if (m_count > 0)
-        log.FileOnly(QString("READCOM: %1/%2").arg(m_count).arg(m_shown.size() > MaxQuoted ? m_shown.left(MaxQuoted) + "..." : m_shown));
-    m_count = 0;
-    m_shown.clear();
+    if (m_bytes.isEmpty())
+        return;
+    if (log.Wants(false)) {
+        const QString shown = m_filter.Take(m_bytes);
+        log.FileOnly(QString("READCOM: %1/%2").arg(m_bytes.size()).arg(shown.size() > MaxQuoted ? shown.left(MaxQuoted) + "..." : shown));
+    } else {
+        // Lines of a reply begin after a line end: the filter of the next starts there.
+        m_filter = ReceivedTextFilter{};
+    }
+    m_bytes.clear();
 }
 
 void ReadComLine::Reset()
@@ -103,9 +102,8 @@ void ServerLog::SetMemoCopy(bool on)
 
 void ServerLog::Write(const QString &text)
 {
-    // The first line to wait starts the timer; on another thread it is started from the main one.
     if (m_file.Write(text))
-        QMetaObject::invokeMethod(&m_flushTimer, qOverload<>(&QTimer::start));
+        m_flushTimer.start();
 }
 
 void ServerLog::FileOnly(const QString &text)
@@ -116,17 +114,13 @@ void ServerLog::FileOnly(const QString &text)
 void ServerLog::Message(const QString &text, bool toMemo)
 {
     Write(text);
-    if (!toMemo && !m_memoCopy)
-        return;
-    // Posted, never called: BusTransfer writes log lines while it holds its lock.
-    QMetaObject::invokeMethod(this, [this, line = QString("%1 %2").arg(LogFile::TimeText(), text)] {
-        emit MemoLine(line);
-    }, Qt::QueuedConnection);
+    if (toMemo || m_memoCopy)
+        emit MemoLine(QString("%1 %2").arg(LogFile::TimeText(), text));
 }
 
 void ServerLog::Message(const QString &text, LogTo to)
 {
-    Message(text, to == LogTo::Memo || (to == LogTo::CheckMemo && m_writeCheck));
+    Message(text, ToMemo(to));
 }
 
 void ServerLog::BusTrafficLine(const QString &name, const QByteArray &text)

@@ -1,9 +1,7 @@
 #pragma once
 // The server's log: "<time> ->text" lines in "DULANIP.LOG" while logging is on, a memo copy of
 // the lines that ask for one, and the bus-traffic lines. The file is written buffered: a short
-// timer after the first waiting line, at close, and before an abort. Safe to call from any
-// thread and under BusTransfer's lock: memo lines and the timer's start are posted to the main
-// thread's event loop, so no receiver runs inside a call.
+// timer after the first waiting line, at close, and before an abort. Main thread only.
 
 #include "BusFrame.h"
 #include "LogFile.h"
@@ -11,7 +9,6 @@
 
 #include <QObject>
 #include <QTimer>
-#include <atomic>
 
 // What one log line quotes at most of a request, a frame or received bytes; the rest is
 // counted. With it every line stays under about 1.1 KB.
@@ -39,18 +36,18 @@ class ServerLog;
 
 // The bytes received for the request on the bus, logged as one "READCOM: <count>/<bytes>" line
 // when a reply (or a part of one) is taken, the frame is sent again or the request ends, rather
-// than one line per batch.
+// than one line per batch. The bytes are kept as they come and shown only when the line is
+// written to a log that is on.
 class ReadComLine
 {
 public:
-    void Add(const QByteArray &batch);
+    void Add(const QByteArray &batch) { m_bytes += batch; }
     void WriteTo(ServerLog &log);   // the line when bytes came; then empty
     void Reset();                   // a new request
 
 private:
     ReceivedTextFilter m_filter;
-    qsizetype m_count = 0;
-    QString m_shown;
+    QByteArray m_bytes;
 };
 
 class ServerLog : public QObject
@@ -67,6 +64,10 @@ public:
     void SetMemoCopy(bool on);               // menu "Protokoll (Server/Client)"
     void SetWriteCheck(bool on) { m_writeCheck = on; }
 
+    // Whether a line would be read: the file is on, or it goes to the memo. Lines that cost
+    // something to build are built only then.
+    bool Wants(bool toMemo) const { return toMemo || m_memoCopy || m_file.Enabled(); }
+    bool Wants(LogTo to) const { return Wants(ToMemo(to)); }
     // A log line; with toMemo (or the memo-copy switch on) also "<time> <text>" in the memo.
     void Message(const QString &text, bool toMemo);
     void Message(const QString &text, LogTo to);
@@ -80,11 +81,12 @@ signals:
     void MemoLine(const QString &line);
 
 private:
+    bool ToMemo(LogTo to) const { return to == LogTo::Memo || (to == LogTo::CheckMemo && m_writeCheck); }
     void Write(const QString &text);
 
     LogFile m_file;
     QTimer m_flushTimer;
-    std::atomic<bool> m_traffic{false};
-    std::atomic<bool> m_memoCopy{false};
-    std::atomic<bool> m_writeCheck{false};
+    bool m_traffic = false;
+    bool m_memoCopy = false;
+    bool m_writeCheck = false;
 };

@@ -177,7 +177,8 @@ void Relay::ReadLine()
     if (n <= 0 || !m_busy)
         return;
     m_reply.received.append(buffer, n);
-    const ParseOutcome outcome = ParseBusReply(m_reply, [](const QString &, LogTo) {});
+    static const ParserLog none([](const QString &, LogTo) {}, [](LogTo) { return false; });
+    const ParseOutcome outcome = ParseBusReply(m_reply, none);
     if (outcome == ParseOutcome::Wait)
         return;
     if (outcome == ParseOutcome::Resend) {

@@ -147,7 +147,7 @@ void BM_ParseMultiLineReply(benchmark::State &state)
     for (int i = 0; i < 40; ++i)
         reply += "Kanal " + QByteArray::number(i) + ";Netz;kWh;1000\r\n";
     reply += "\x1a" "0000\r\nA1>";
-    const ParserLog quiet = [](const QString &, LogTo) {};
+    const ParserLog quiet([](const QString &, LogTo) {}, [](LogTo) { return false; });
     for (auto _ : state) {
         ReplyState s;
         s.mode = 1;

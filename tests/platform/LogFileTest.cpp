@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
-#include <thread>
 
 namespace {
 QString readAll(const QString &path)
@@ -36,24 +35,6 @@ TEST(LogFile, UnwritableFileIsSilent)
     log.SetEnabled(true);
     log.Write("line");   // must neither throw nor create anything
     EXPECT_FALSE(QFile::exists(log.FileName()));
-}
-
-TEST(LogFile, LinesFromTwoThreadsAreAllKept)
-{
-    QTemporaryDir dir;
-    LogFile log(dir.filePath("T.LOG"));
-    log.SetEnabled(true);
-    auto writer = [&log](char tag) {
-        for (int i = 0; i < 200; ++i)
-            log.Write(QString(tag) + QString::number(i));
-    };
-    std::thread a(writer, 'a'), b(writer, 'b');
-    a.join();
-    b.join();
-    const QStringList lines = readAll(log.FileName()).split("\r\n", Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.size(), 400);
-    for (const QString &line : lines)
-        EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d ->[ab]\\d+$").match(line).hasMatch()) << line.toStdString();
 }
 
 TEST(LogFile, BufferedLinesWaitForAFlush)
