@@ -78,6 +78,8 @@ TULANForm::TULANForm(QWidget *parent)
     CreateMenus();
 
     connect(&m_log, &ServerLog::MemoLine, this, &TULANForm::AddMemoLine);
+    connect(Memo1->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { MarkOperatorLines(position, added); });
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (!m_addingReply)
             ShowCaretPosition();
@@ -87,7 +89,7 @@ TULANForm::TULANForm(QWidget *parent)
     connect(d, &BusDispatcher::TerminalEcho, this, &TULANForm::EchoToTerminal);
     connect(d, &BusDispatcher::TerminalEnter, this, [this] {
         QApplication::beep();
-        SendStationLine();
+        SendTerminalInput();
     });
     connect(d, &BusDispatcher::PortText, StatusPanels.at(0), &QLabel::setText);
     connect(d, &BusDispatcher::BusText, StatusPanels.at(1), &QLabel::setText);
@@ -227,8 +229,10 @@ void TULANForm::FormCreate()
         m_dispatcher.SetIdle();
         // Enter on the empty line below what the memo holds: the station answers with its prompt.
         Memo1->moveCursor(QTextCursor::End);
+        m_addingReply = true;
         if (!Memo1->textCursor().block().text().isEmpty())
             Memo1->appendPlainText(QString());
+        m_addingReply = false;
         Memo1->moveCursor(QTextCursor::End);
         SendTerminalInput();
     }
@@ -300,14 +304,15 @@ void TULANForm::DeliverTerminalReply(const QByteArray &reply, bool firstPart)
     m_addingReply = true;
     while (!text.isEmpty()) {
         const QString line = CutLine(text);
-        for (qsizetype from = 0; from == 0 || from < line.size(); from += MaxMemoLineLength)
+        for (qsizetype from = 0; from == 0 || from < line.size(); from += MaxMemoLineLength) {
             Memo1->appendPlainText(line.mid(from, MaxMemoLineLength));
+            Memo1->document()->lastBlock().setUserState(StationLineState);
+        }
     }
     TrimMemo();
     m_addingReply = false;
 }
 
-// The server's own lines are marked: a cancel never sends one of them to the station.
 void TULANForm::AddMemoLine(const QString &line)
 {
     InsertEcho();
@@ -316,6 +321,20 @@ void TULANForm::AddMemoLine(const QString &line)
     Memo1->document()->lastBlock().setUserState(ServerLineState);
     TrimMemo();
     m_addingReply = false;
+}
+
+// What the operator types, pastes or loads is the operator's, whatever the line held before.
+void TULANForm::MarkOperatorLines(int position, int added)
+{
+    if (m_addingReply || m_echoing)
+        return;
+    const QTextDocument *memo = Memo1->document();
+    const QTextBlock last = memo->findBlock(position + added);
+    for (QTextBlock b = memo->findBlock(position); b.isValid(); b = b.next()) {
+        b.setUserState(-1);
+        if (b == last)
+            break;
+    }
 }
 
 // The oldest lines go once the memo holds more than MaxMemoCharacters, an eighth of it at a
@@ -353,6 +372,10 @@ void TULANForm::InsertEcho()
     cursor.beginEditBlock();
     if (cursor.block().userState() == ServerLineState)
         cursor.insertBlock();
+    // Station output on a line the operator began leaves it the operator's.
+    QTextBlock first = cursor.block();
+    if (first.text().isEmpty())
+        first.setUserState(StationLineState);
     QString run;   // printable characters up to the next CR
     for (QChar c : std::exchange(m_echo, {})) {
         if (c == QLatin1Char('\r')) {
@@ -368,6 +391,8 @@ void TULANForm::InsertEcho()
         }
     }
     InsertStationText(cursor, run);
+    for (QTextBlock b = first.next(); b.isValid(); b = b.next())
+        b.setUserState(StationLineState);
     cursor.endEditBlock();
     Memo1->setTextCursor(cursor);
     TrimMemo();
@@ -400,17 +425,30 @@ void TULANForm::QueueTerminalLine(const QByteArray &text)
     m_dispatcher.QueueTerminalLine(text);
 }
 
+// Enter, also as a cancel acts it out: the caret's line, or each line of the selection, as the
+// memo shows it. A line the server wrote itself never goes; when none is left, an empty line
+// does, as on a line with nothing in it, and the station answers with its prompt.
 void TULANForm::SendTerminalInput()
 {
     InsertEcho();
     const QTextCursor cursor = Memo1->textCursor();
-    if (cursor.hasSelection()) {
-        const QString selected = cursor.selectedText().replace(QChar::ParagraphSeparator, '\n');
-        for (const QString &line : selected.split('\n'))
-            QueueTerminalLine(UnicodeToOem(line));
-    } else {
-        QueueTerminalLine(UnicodeToOem(cursor.block().text()));
+    const QTextDocument *memo = Memo1->document();
+    const QTextBlock first = memo->findBlock(cursor.selectionStart());
+    const QTextBlock last = memo->findBlock(cursor.selectionEnd());
+    bool queued = false;
+    for (QTextBlock b = first; b.isValid(); b = b.next()) {
+        if (b.userState() != ServerLineState && b.userState() != StationLineState) {
+            // Of the first and the last line only the part selected.
+            const int from = cursor.hasSelection() && b == first ? cursor.selectionStart() - b.position() : 0;
+            const int to = cursor.hasSelection() && b == last ? cursor.selectionEnd() - b.position() : b.length();
+            QueueTerminalLine(UnicodeToOem(b.text().mid(from, to - from)));
+            queued = true;
+        }
+        if (b == last)
+            break;
     }
+    if (!queued)
+        QueueTerminalLine(QByteArray());
     if (!RS232Modem1.InResponseMode())
         m_dispatcher.SendNext();
 }
@@ -418,27 +456,6 @@ void TULANForm::SendTerminalInput()
 void TULANForm::CancelTransfer()
 {
     m_dispatcher.CancelTransfer();
-}
-
-// Enter for a cancel: the caret's line or the selection when the station or the operator wrote
-// them, otherwise the newest line the station wrote; never one of the server's own lines.
-void TULANForm::SendStationLine()
-{
-    InsertEcho();
-    const QTextCursor cursor = Memo1->textCursor();
-    const QTextDocument *memo = Memo1->document();
-    const int last = memo->findBlock(cursor.selectionEnd()).blockNumber();
-    bool serverLine = false;
-    for (QTextBlock b = memo->findBlock(cursor.selectionStart()); b.isValid() && b.blockNumber() <= last; b = b.next())
-        serverLine = serverLine || b.userState() == ServerLineState;
-    if (!serverLine) {
-        SendTerminalInput();
-        return;
-    }
-    QTextBlock station = memo->lastBlock();
-    while (station.isValid() && station.userState() == ServerLineState)
-        station = station.previous();
-    QueueTerminalLine(station.isValid() ? UnicodeToOem(station.text()) : QByteArray());
 }
 
 bool TULANForm::eventFilter(QObject *watched, QEvent *event)

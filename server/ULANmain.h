@@ -31,7 +31,10 @@ QString PrintHeaderText(const QString &caption, const QString &text, const QDate
 // ten blanks in front.
 
 constexpr int MaxMemoLines = 20000;
-constexpr int ServerLineState = 1;        // user state of the memo lines the server writes
+// User states of the memo lines the server wrote itself: its log lines, and the station's
+// replies and output. Enter never sends them; a line the operator types in is the operator's.
+constexpr int ServerLineState = 1;
+constexpr int StationLineState = 2;
 constexpr int MaxMemoLineLength = 1024;   // longer station lines go on in the next memo line
 // The memo holds at most this many characters, the oldest lines going first; a memo file
 // larger than this many bytes is not loaded.
@@ -70,7 +73,6 @@ public:
     void QueueTerminalLine(const QByteArray &text);
     void SendTerminalInput();
     void CancelTransfer();
-    void SendStationLine();
     void Timer1Timer();
     void Einstellungspeichern1Click();
     void Automatischbeenden1Click();
@@ -114,6 +116,7 @@ private:
     void InsertStationText(QTextCursor &cursor, const QString &text);
     void TrimMemo();
     void AddMemoLine(const QString &line);
+    void MarkOperatorLines(int position, int added);
     void ShowCaretPosition();
     bool QuerySaveMemo();
     void FindDialog1Find();

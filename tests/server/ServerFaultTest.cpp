@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <QTextBlock>
 
 namespace {
@@ -49,19 +50,52 @@ TEST_F(ServerTest, ACancelWithoutARequestOnTheBusIsIgnored)
     EXPECT_EQ(sim.frames().size(), frames + 1);
 }
 
-TEST_F(ServerTest, ACancelSendsTheStationsLineNeverALineOfTheServer)
+// A cancel acts out Enter in the memo: a line the operator wrote goes as it stands; a line the
+// server wrote itself (a log line, a reply, the station's prompt) never goes, an empty line does.
+TEST_F(ServerTest, ACancelNeverSendsALineTheServerWrote)
 {
     start();
+    QPlainTextEdit *memo = form->Memo1;
+    // An operator's line after the station's prompt, and the reply to it, with its prompt.
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "B: ver.");
+    QTest::keyClick(memo, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return memo->toPlainText().endsWith("R7221 V2.40\nA1>"); }));
     Client c(form->ServerPort());
-    sim.injectFaults({StationSim::Fault::Silence});
-    c.send("\x02" "dirn\r\x1a");
-    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
-    // The caret follows the log lines added below the station's prompt.
-    ASSERT_TRUE(form->Memo1->textCursor().block().text().contains("CONNECT: 127.0.0.1"));
-    c.send("\x03\x18\x1a");
+    // A client's reply, then the station's prompt on its own.
+    c.send("\x02VER\n");
     c.replies();
-    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 3; }));
-    EXPECT_EQ(sim.frames().back(), BuildRequestFrame("A1>", 1, true));
+    sim.sendRaw("\r\nZ9>");
+    ASSERT_TRUE(WaitFor([&] { return memo->toPlainText().endsWith("\nZ9>"); }));
+    const auto caretTo = [&](const QString &line) {
+        for (QTextBlock b = memo->document()->lastBlock(); b.isValid(); b = b.previous()) {
+            if (b.text().contains(line)) {
+                QTextCursor cursor(b);
+                cursor.movePosition(QTextCursor::EndOfBlock);
+                memo->setTextCursor(cursor);
+                return true;
+            }
+        }
+        return false;
+    };
+    const struct { QString caretLine; QByteArray sent; } cases[] = {
+        {"Z9>", ""},                                   // the station's prompt (the case seen)
+        {"A1>", ""},                                   // the prompt that ends a reply
+        {"R7221 V2.40", ""},                           // a reply line
+        {"Port   : ", ""},                             // a log line
+        {"A1>B: ver.", "A1>B: ver."},                  // the operator's own line
+    };
+    for (const auto &k : cases) {
+        const size_t frames = sim.frames().size();
+        sim.injectFaults({StationSim::Fault::Silence});
+        c.send("\x02" "dirn\r\x1a");
+        ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == frames + 1; }));
+        ASSERT_TRUE(caretTo(k.caretLine)) << k.caretLine.toStdString();
+        c.send("\x03\x18\x1a");
+        c.replies();
+        ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == frames + 2 && form->Status().ready; }));
+        EXPECT_EQ(sim.frames().back(), BuildRequestFrame(k.sent, 1, true)) << k.caretLine.toStdString();
+    }
 }
 
 TEST_F(ServerTest, PasswordsAreMaskedWhereverAndInWhateverPiecesTheyCome)

@@ -184,9 +184,10 @@ TEST_F(ServerTest, EnterSendsTheCaretLineOrEachSelectedLine)
 
     memo->selectAll();
     QTest::keyClick(memo, Qt::Key_Enter);
-    EXPECT_TRUE(WaitFor([&] { return sim.frames().size() == before + 1 + 5; }));
-    // The memo's lines as they were, then the two reply lines.
+    EXPECT_TRUE(WaitFor([&] { return sim.frames().size() == before + 1 + 3 && form->Status().ready; }));
+    // The operator's lines as they were; the station's reply lines do not go back to it.
     EXPECT_EQ(sim.frames().at(before + 2), QByteArray("\x02\x16\x16" "B: ver.\n0221\r"));
+    EXPECT_EQ(sim.frames().size(), before + 1 + 3);
 }
 
 TEST_F(ServerTest, TheLogIsWrittenOnlyWithLoggingOn)
