@@ -1,5 +1,7 @@
 #include "ServerLog.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -38,4 +40,32 @@ TEST(ServerLog, ReceivedTextIsMaskedAfterItsFramingBytes)
             shown += filter.Take(batch);
         EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.batches.front().toStdString();
     }
+}
+
+// READCOM shows its bytes only when the line goes to a log that is on; the lines of a reply that
+// follow one taken while the log was off are masked all the same.
+TEST(ServerLog, ReadComLinesAreShownOnlyWhileTheLogIsOn)
+{
+    QTemporaryDir dir;
+    ServerLog log;
+    log.File().SetFileName(dir.filePath("S.LOG"));
+    ReadComLine readCom;
+    readCom.Add("\x06" "A1A1: login 1 77001\r\n");
+    readCom.WriteTo(log);
+    log.SetProtokoll(true);
+    readCom.Add("A1: pass");
+    readCom.Add("wort 77002\r\n");
+    readCom.WriteTo(log);
+    readCom.Add("\x1a" "0000\r\nA1>");
+    readCom.WriteTo(log);
+    readCom.WriteTo(log);   // nothing came since: no line
+    log.Flush();
+    QFile file(log.File().FileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_EQ(text.count("READCOM: "), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains("->READCOM: 20/A1: passwort\r\n\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("->READCOM: 10/\x1a" "0000\r\nA1>\r\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("7700"));
+    EXPECT_FALSE(text.contains("login"));
 }

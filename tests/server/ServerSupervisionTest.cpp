@@ -212,6 +212,24 @@ TEST_F(ServerTest, TheLogIsWrittenOnlyWithLoggingOn)
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("FROM CLIENT: 127.0.0.1"); }));
 }
 
+// With WRITECHECK the frame written and the sum checked reach the memo though the log is off;
+// without it neither does.
+TEST_F(ServerTest, WriteCheckShowsTheBusLinesInTheMemoWithTheLogOff)
+{
+    for (const bool check : {true, false}) {
+        start([check](IniFile &ini) { ini.WriteBool("PROGRAMM", "WRITECHECK", check); });
+        Client c(form->ServerPort());
+        c.send("\x02VER\n");
+        EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+        const QString memo = form->Memo1->toPlainText();
+        EXPECT_EQ(memo.contains("SUM OK : "), check) << memo.toStdString();
+        EXPECT_EQ(memo.contains("WRITECOM: 12 12->\x02\x16\x16\x02VER"), check) << memo.toStdString();
+        EXPECT_FALSE(memo.contains("FROM CLIENT"));
+        EXPECT_FALSE(QFile::exists(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG"));
+        form.reset();
+    }
+}
+
 // However long the request a client sends, its log line quotes a bounded part of it.
 TEST_F(ServerTest, ALogLineQuotesABoundedPartOfARequest)
 {
