@@ -31,13 +31,16 @@ int Connect(int port)
 } // namespace
 
 LoadResult RunLoad(int port, int clients, int idle, double seconds, const QByteArray &text,
-                   const QByteArray &expect, double warmUpSeconds, const std::function<void()> &measured)
+                   const QByteArray &expect, double warmUpSeconds, const std::function<void()> &measured,
+                   const std::function<void()> &connected)
 {
     LoadResult result;
     std::vector<int> idleFds;
     for (int i = 0; i < idle; ++i)
         if (const int fd = Connect(port); fd >= 0)
             idleFds.push_back(fd);
+    if (connected)
+        connected();
     const QByteArray request = '\x02' + text + '\n';
     const int epoll = epoll_create1(EPOLL_CLOEXEC);
     std::vector<int> fds;

@@ -17,7 +17,7 @@ struct LoadResult
 
 // The request text goes as STX text LF (a one-frame reply); replies must contain `expect`.
 // The first warmUpSeconds are not counted; `measured` is called as the counted time begins and
-// as it ends. Connecting the idle connections comes first.
+// as it ends. Connecting the idle connections comes first; `connected` is called after that.
 LoadResult RunLoad(int port, int clients, int idle, double seconds, const QByteArray &text,
                    const QByteArray &expect, double warmUpSeconds = 0.3,
-                   const std::function<void()> &measured = {});
+                   const std::function<void()> &measured = {}, const std::function<void()> &connected = {});

@@ -183,13 +183,25 @@ double Median(std::vector<double> v)
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
+// Until the process has used the CPU for less than a millisecond in 100 ms (at most 20 s): what
+// it does for a burst of connections is done before the count starts.
+void WaitQuiet(qint64 pid)
+{
+    for (int i = 0; i < 200; ++i) {
+        const double before = TimesOf(pid).cpuNs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (TimesOf(pid).cpuNs - before < 1e6)
+            return;
+    }
+}
+
 Run Measure(Target &target, const Scenario &s, const Options &o)
 {
     const qint64 pid = target.process.processId();
     std::vector<ProcessTimes> times;
-    // The idle connections' connects are taken in before the count starts.
-    const LoadResult load = RunLoad(target.port, s.clients, s.idle, o.seconds, RequestText, "VER", 0.3 + s.idle / 1000.0,
-                                    [&] { times.push_back(TimesOf(pid)); });
+    // The idle connections are taken in before the count starts.
+    const LoadResult load = RunLoad(target.port, s.clients, s.idle, o.seconds, RequestText, "VER", 0.3,
+                                    [&] { times.push_back(TimesOf(pid)); }, [&] { WaitQuiet(pid); });
     const ProcessTimes before = times.front(), after = times.back();
     Run run;
     run.perSecond = load.PerSecond();
