@@ -407,10 +407,11 @@ public:
         : ArrayWork(array), script(dynamic_cast<ArrayObject*>(array)), separator(std::move(separator)) {}
 
     bool Continue(int& budget, ScriptValue*& value) override {
-        const std::vector<ScriptValue*>* elements = script ? script->Unlisted() : nullptr;
-        if (!started || (elements == nullptr) != listed || (listed && array->cells.Changes() != changes)) {
+        size_t count = 0;
+        const bool inOrder = script && script->Unlisted(count);
+        if (!started || !inOrder != listed || (listed && array->cells.Changes() != changes)) {
             started = true;
-            listed = elements == nullptr;
+            listed = !inOrder;
             changes = array->cells.Changes();
             cell = listed ? array->FirstCell() : nullptr;
             position = 0;
@@ -418,15 +419,17 @@ public:
         }
         do {
             ScriptValue* v = listed ? (cell ? cell->value : nullptr)
-                                    : position < elements->size() ? (*elements)[position] : nullptr;
+                                    : position < count ? script->Element(static_cast<uint32_t>(position)) : nullptr;
             if (!v) {
                 value = NewString(std::move(text));
                 return true;
             }
             const size_t length = TextLength(v) + separator.size();
-            if (!FitsLimit(text.size() + length)) return true;
-            if (v->IsString()) text += static_cast<const StringValue*>(v)->Text();
-            else text += v->ToText();
+            const bool fits = FitsLimit(text.size() + length);
+            if (fits && v->IsString()) text += static_cast<const StringValue*>(v)->Text();
+            else if (fits) text += v->ToText();
+            Discard(v);  // an element held as a number
+            if (!fits) return true;
             text += separator;
             textWork += length + kTextBytesPerValue / 4;
             if (listed) cell = cell->Next();

@@ -54,8 +54,8 @@ void DestroyLibrary() {
     DrainFramePool();
     DeferDestruction(false);
     DestroyWaiting(0);
-    DrainNumberPool();
     DrainObjectPools();
+    DrainNumberPool();
     lib.current = nullptr;
     lib.modal = false;
     lib.initialised = false;

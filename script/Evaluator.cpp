@@ -695,7 +695,7 @@ bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok
         ScriptValue* object = CellValue(parent, target->First());
         ArrayObject* array = nullptr;
         uint32_t element = 0;
-        if (object) ElementByNumber(object, CellValue(parent, target->Last()), array, element);
+        if (object) Discard(ElementByNumber(object, CellValue(parent, target->Last()), array, element));
         taken = array != nullptr;
         if (taken) {
             Retain(array);
@@ -1686,15 +1686,15 @@ bool Machine::AssignLoopName(EvalFrame* f, const std::string& name, bool first) 
 
 // The names a for-in walks in turn. An array holding its elements without cells gives their positions,
 // so that the walk makes no cells.
-const std::vector<ScriptValue*>* UnlistedElements(ScriptObject* object) {
+bool UnlistedElements(ScriptObject* object, size_t& count) {
     const auto* array = object->IsBuiltin() ? dynamic_cast<const ArrayObject*>(object) : nullptr;
-    return array ? array->Unlisted() : nullptr;
+    return array && array->Unlisted(count);
 }
 
 bool FirstLoopName(ScriptObject* object, std::string& name) {
-    if (const std::vector<ScriptValue*>* elements = UnlistedElements(object)) {
+    if (size_t count = 0; UnlistedElements(object, count)) {
         name.assign(1, '0');
-        return !elements->empty();
+        return count > 0;
     }
     PropertyCell* cell = object->FirstCell();
     if (cell) name = cell->name;
@@ -1702,9 +1702,9 @@ bool FirstLoopName(ScriptObject* object, std::string& name) {
 }
 
 bool NextLoopName(ScriptObject* object, const std::string& last, std::string& name) {
-    if (const std::vector<ScriptValue*>* elements = UnlistedElements(object)) {
+    if (size_t count = 0; UnlistedElements(object, count)) {
         uint32_t position = 0;
-        if (!DigitName(last, position) || size_t(position) + 1 >= elements->size()) return false;
+        if (!DigitName(last, position) || size_t(position) + 1 >= count) return false;
         name = std::to_string(position + 1);
         return true;
     }

@@ -100,6 +100,10 @@ ScriptValue* CombineNumber(ScriptValue*& slot, double d, bool dIsNaN, TokenCode 
     return slot;
 }
 
+// The last value a numeric array was given or handed out, kept until the next one: whoever stored or
+// combined it may go on using it, as it could use a value stored in a cell.
+ScriptValue* lastNumberStored = nullptr;
+
 BlockPool<sizeof(PropertyCell)> cellPool;
 BlockPool<sizeof(ArrayObject)> arrayPool;
 // Every call of a script function holds its arguments in a small vector: freed ones wait here.
@@ -115,6 +119,8 @@ void* ArrayObject::operator new(size_t size) { return arrayPool.Take(size); }
 void ArrayObject::operator delete(void* block, size_t size) { arrayPool.Give(block, size); }
 
 void DrainObjectPools() {
+    Release(lastNumberStored);
+    lastNumberStored = nullptr;
     cellPool.Drain();
     arrayPool.Drain();
     spareArguments.clear();
@@ -460,25 +466,39 @@ void ArrayObject::ListElements() const {
 void ArrayObject::ListElements(std::vector<PropertyCell*>& made) const {
     auto* self = const_cast<ArrayObject*>(this);
     unlisted = false;
-    if (!positional) dense.reserve(values.size());
-    for (size_t k = 0; k < values.size(); ++k) {
+    const size_t count = numeric ? numbers.size() : values.size();
+    if (!positional) dense.reserve(count);
+    for (size_t k = 0; k < count; ++k) {
         std::string_view parameter;
         if (positional && !FunctionObject::ParameterNameOf(parameters, int(k + 1), parameter)) parameter = {};
         auto* cell = k < made.size() ? made[k] : new PropertyCell(positional ? std::string(parameter) : std::to_string(k));
-        cell->value = values[k];  // the element's count goes to its cell
+        if (!numeric) {
+            cell->value = values[k];  // the element's count goes to its cell
+        } else if (cell->value->number && !cell->value->immortal && cell->value->refs == 1) {  // made by MakeCells
+            static_cast<NumberValue*>(cell->value)->value = numbers[k];
+            static_cast<NumberValue*>(cell->value)->nan = false;
+        } else {
+            Replace(cell->value, NewNumber(numbers[k]));
+        }
         self->cells.Append(cell);
         if (!positional) dense.push_back(cell);
     }
-    for (size_t k = values.size(); k < made.size(); ++k) delete made[k];
+    for (size_t k = count; k < made.size(); ++k) delete made[k];
     made.clear();
     values.clear();
     values.shrink_to_fit();
+    numeric = false;
+    numbers.clear();
+    numbers.shrink_to_fit();
 }
 
 bool ArrayObject::MakeCells(std::vector<PropertyCell*>& made) const {
-    if (!Unlisted()) return true;
-    if (made.size() < values.size()) {
-        made.push_back(new PropertyCell(std::to_string(made.size())));
+    size_t count = 0;
+    if (!Unlisted(count)) return true;
+    if (made.size() < count) {
+        auto* cell = new PropertyCell(std::to_string(made.size()));
+        if (numeric) Replace(cell->value, NewNumber(numbers[made.size()]));  // its value too, a share per step
+        made.push_back(cell);
         return false;
     }
     ListElements(made);
@@ -488,7 +508,9 @@ bool ArrayObject::MakeCells(std::vector<PropertyCell*>& made) const {
 bool ArrayObject::IsUnlistedElement(std::string_view name) const {
     if (positional) return true;  // arguments: any name may be a parameter's
     uint32_t element = 0;
-    return IndexName(name, element) && element < values.size();
+    size_t count = 0;
+    Unlisted(count);
+    return IndexName(name, element) && element < count;
 }
 
 void ArrayObject::NameArguments(FunctionObject* fn) {
@@ -505,6 +527,7 @@ void ArrayObject::NameArguments(FunctionObject* fn) {
 }
 
 ScriptValue* ArrayObject::Element(uint32_t k) const {
+    if (numeric) return k < numbers.size() ? NewNumber(numbers[k]) : nullptr;
     if (unlisted) return k < values.size() ? values[k] : nullptr;
     return k < dense.size() ? dense[k]->value : nullptr;
 }
@@ -544,7 +567,12 @@ ScriptValue* ArrayObject::Put(const std::string& name, ScriptValue* value, Token
 }
 
 ScriptValue* ArrayObject::PutElement(uint32_t element, ScriptValue* value, TokenCode op, bool create) {
+    if (numeric && value && element <= numbers.size()) {
+        if (element == numbers.size() && !create) return nullptr;
+        if (ScriptValue* r = PutNumber(element, value, op)) return r;
+    }
     if (unlisted) {
+        HoldValues();
         if (element < values.size()) return CombineInto(values[element], value, op);
         if (element == values.size()) {
             if (!create) return nullptr;
@@ -573,6 +601,50 @@ ScriptValue* ArrayObject::PutElement(uint32_t element, ScriptValue* value, Token
     return result;
 }
 
+// Numbers held without values: stores into element k (k = the count: a new one); null when the result
+// is no number (not NaN), and nothing was changed.
+ScriptValue* ArrayObject::PutNumber(uint32_t k, ScriptValue* value, TokenCode op) {
+    const bool fresh = k == numbers.size();
+    if (op == TokAssign) {
+        if (!value->number || static_cast<NumberValue*>(value)->nan) return nullptr;
+        if (fresh) numbers.push_back(static_cast<NumberValue*>(value)->value);
+        else numbers[k] = static_cast<NumberValue*>(value)->value;
+        Replace(lastNumberStored, value);
+    } else {
+        if (fresh) return nullptr;  // combining with a missing element: the general way fails it
+        ScriptValue* slot = nullptr;
+        Replace(slot, NewNumber(numbers[k]));
+        ScriptValue* r = CombineInto(slot, value, op);
+        const bool number = r && slot->number && !static_cast<NumberValue*>(slot)->nan;
+        if (number) numbers[k] = static_cast<NumberValue*>(slot)->value;
+        else if (r) {  // the element is no longer a number: every element gets a value
+            HoldValues();
+            std::swap(values[k], slot);
+        }
+        Replace(lastNumberStored, r);
+        Release(slot);
+        if (!r) return nullptr;
+        value = r;
+    }
+    if (fresh) nextIndex = k + 1;
+    textWork += sizeof(double);
+    return value;
+}
+
+void ArrayObject::HoldValues() const {
+    if (!numeric) return;
+    numeric = false;
+    values.reserve(numbers.size());
+    for (double d : numbers) {
+        ScriptValue* v = NewNumber(d);
+        Retain(v);
+        values.push_back(v);
+    }
+    textWork += numbers.size() * kTextBytesPerValue / 4;
+    numbers.clear();
+    numbers.shrink_to_fit();
+}
+
 // After the cell of the next dense index was stored: it, and the elements made earlier past it.
 void ArrayObject::ExtendDense(const std::string& name) {
     auto* last = static_cast<PropertyCell*>(cells.last);
@@ -591,6 +663,11 @@ void ArrayObject::Append(ScriptValue* value) {
         Put(std::to_string(nextIndex), value, TokAssign, true);
         return;
     }
+    if (numeric && value && value->number && !static_cast<NumberValue*>(value)->nan) {
+        PutNumber(static_cast<uint32_t>(numbers.size()), value, TokAssign);
+        return;
+    }
+    HoldValues();
     ++nextIndex;
     if (value && value->IsString()) {  // shared, as an assignment shares it
         Retain(value);

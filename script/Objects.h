@@ -155,7 +155,7 @@ private:
 // they answer their parameter names by slot (NamedBy, ArgumentSlot) until something asks for cells,
 // which then get the parameter names, in order (no name past the parameters).
 // A script array made element by element in order (0, 1, 2 ...) and nothing else holds its elements
-// in `values`, without cells. The first use that needs cells (another name, an element out of order,
+// in `values`, without cells; while they are all numbers (not NaN), in `numbers`, without values. The first use that needs cells (another name, an element out of order,
 // the list of cells itself: for-in, sort, reverse) gives each element its cell, in order, and from
 // then on the cells hold them.
 class ArrayObject : public BuiltinObject {
@@ -165,6 +165,7 @@ public:
 
     explicit ArrayObject(bool positional = false) : BuiltinObject(6), positional(positional) {
         unlisted = !positional;
+        numeric = !positional;
     }
     ~ArrayObject() override;
 
@@ -173,14 +174,17 @@ public:
     ScriptValue* Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) override;
 
     // Element k of a script array held in order (as the name k in decimal); null when k is past those,
-    // where Get answers.
+    // where Get answers. A number held without a value comes fresh (count 0).
     ScriptValue* Element(uint32_t k) const;
     // Put of the name k in decimal, for k below 10^9.
     ScriptValue* PutElement(uint32_t k, ScriptValue* value, TokenCode op, bool create);
     void Append(ScriptValue* value);                          // under the next index
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name
-    // The elements in list order while they have no cells; null once they have.
-    const std::vector<ScriptValue*>* Unlisted() const { return unlisted && !positional ? &values : nullptr; }
+    // True while a script array holds its elements in order without cells, with their count.
+    bool Unlisted(size_t& count) const {
+        count = numeric ? numbers.size() : values.size();
+        return unlisted && !positional;
+    }
     // Gives the elements their cells a piece of work at a time, for bulk work that goes on over several
     // slices: makes the next cell (named by its position) into `made`, or, once there is one for each
     // element, gives them to the elements; true then, and when the elements have cells already.
@@ -206,7 +210,9 @@ protected:
     void ListElements(std::vector<PropertyCell*>& made) const;  // with the cells made beforehand
 
 private:
-    mutable std::vector<ScriptValue*> values;  // counted; elements 0..n-1 while unlisted
+    mutable std::vector<ScriptValue*> values;  // counted; elements 0..n-1 while unlisted and not numeric
+    mutable std::vector<double> numbers;       // elements 0..n-1 while numeric
+    mutable bool numeric = false;              // unlisted, and every element a number held in `numbers`
     // Once listed: dense[k] is the cell named k, for k = 0, 1, ... as long as each exists, so that
     // element access needs no search by name.
     mutable std::vector<PropertyCell*> dense;
@@ -215,6 +221,8 @@ private:
     const ParseNode* parameters = nullptr;  // its definition
 
     void ExtendDense(const std::string& name);
+    void HoldValues() const;  // numbers held without values get them
+    ScriptValue* PutNumber(uint32_t k, ScriptValue* value, TokenCode op);
 
 public:
 

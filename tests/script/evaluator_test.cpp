@@ -430,5 +430,19 @@ TEST(Evaluator, ArrayElements) {
         {"function O() { } o = new O(); i = 1; o[i] = 'one'; t = 'hey'; o[i] + o['1'] + t[i]", 1789, "oneonenull"},
         {"a = null; i = 1; a[i] = 2", 1001, nullptr},
         {"a = new Array(); i = 1; a[i] += 2", 1001, nullptr},
+        // Arrays of numbers only, held without values, and what becomes of them when something else comes.
+        {"a = new Array(); for (i = 0; i < 4; i++) a[i] = i / 2; i = 1; x = a[i]++; y = ++a[i]; a[2] -= 0.5; "
+         "a[3] *= -0; '' + x + ' ' + y + ' ' + a.join(',') + a.length",
+         1789, "0.5 2.5 0,2.5,0.5,0,4"},
+        {"a = new Array(); a[0] = 1; a[1] = 2; b = a[0] = a[1] = 7; a[1] = 0 / 0; '' + b + a[0] + a[1] + a.length", 1789,
+         "77NaN2"},
+        {"a = new Array(); a[0] = 1; a[1] = 2; a[0] += 'x'; a[2] = 3; a.join('-')", 1789, "1x-2-3-"},
+        {"a = new Array(); a[0] = 3; a[1] = 1; a[2] = 2; a.sort(); s = ''; for (k in a) s += k + a[k]; s", 1789,
+         "112203"},  // the cells keep their names
+        {"a = new Array(); a[0] = 3; a[1] = 1; a.reverse(); a[2] = 5; a.n = 4; a.join('') + a.length", 1789, "13543"},
+        {"a = new Array(); a[0] = 3; a[1] = 4; s = ''; for (k in a) { s += a[k]; a[k] = 'v' } s + a.join('')", 1789,
+         "34vv"},
+        {"a = new Array(); a[0] = 3; a[2] = 4; a[1] = 5; a[0] = null; a.join(',')", 1789, "null,4,5,"},  // in the order the elements came
+        {"a = new Array(); a[0] = 3; b = a; b[0]++; a[0] + (a[0] == 4)", 1789, "5"},
     });
 }
