@@ -499,15 +499,14 @@ ScriptValue* CallHostObjectMethod(int id, EvalContext& context, EvalFrame& frame
     return answer ? HostValue(answer->answer) : nullptr;
 }
 
-// eval: the text parsed into a unit of its own, a chunk per step, for the evaluator to run with the
-// caller's locals; no value when it does not parse.
-class EvalWork : public NativeWork {
+// A text parsed into a unit, a chunk per step: the parse of eval text and of new Function's body.
+class ParseWork : public NativeWork {
 public:
-    EvalWork(ScriptUnit* unit, StringValue* source) : unit(unit), source(source) {
+    ParseWork(ScriptUnit* unit, StringValue* source) : unit(unit), source(source) {
         RetainUnit(unit);
         Retain(source);
     }
-    ~EvalWork() override {
+    ~ParseWork() override {
         ReleaseUnit(unit);
         Release(source);
     }
@@ -525,6 +524,7 @@ public:
             textWork += chunk * kParseCost;
             if (last || code != 700) {
                 ok = last && code == 1111;
+                Parsed(value);
                 return true;
             }
             if (cursor == begin) size *= 2;  // a token longer than the chunk
@@ -532,16 +532,66 @@ public:
         return false;
     }
 
+protected:
+    ScriptUnit* unit;  // counted
+    bool ok = false;   // the whole text parsed
+
+    virtual void Parsed(ScriptValue*& value) = 0;  // the call's value once the text is parsed
+
+private:
+    // Parsing makes a node every few bytes: it counts as text work this many times over.
+    static constexpr size_t kParseCost = 64;
+    StringValue* source;  // counted
+    size_t parsed = 0;
+    size_t size = 1024;   // of the next chunk
+};
+
+// eval: the text parsed into a unit of its own for the evaluator to run with the caller's locals; no
+// value when it does not parse.
+class EvalWork : public ParseWork {
+public:
+    using ParseWork::ParseWork;
     ScriptUnit* Unit() const override { return ok ? unit : nullptr; }
 
 private:
-    static constexpr size_t kParseCost = 16;  // parsing makes a node every few bytes: it counts as text work this many times over
-    ScriptUnit* unit;      // counted
-    StringValue* source;   // counted
-    size_t parsed = 0;
-    size_t size = 4096;    // of the next chunk
-    bool ok = false;
+    void Parsed(ScriptValue*&) override {}
 };
+
+// new Function(a1, ..., an): the body an parsed, then the object being made gets its function.
+class FunctionWork : public ParseWork {
+public:
+    FunctionWork(ScriptUnit* unit, StringValue* body, ScriptObject* object, ScriptObject* arguments)
+        : ParseWork(unit, body), object(object), arguments(arguments) {
+        Retain(object);
+        Retain(arguments);
+    }
+    ~FunctionWork() override {
+        Release(object);
+        Release(arguments);
+    }
+
+private:
+    ScriptObject* object;     // counted
+    ScriptObject* arguments;  // counted: the parameter names
+
+    void Parsed(ScriptValue*&) override { Replace(object->primitive, NewConstructedFunction(unit, ok, arguments)); }
+};
+
+// The Function constructor's body (TypeId 9) for the object `new` made: parses the last argument.
+// Other calls of it do nothing.
+ScriptValue* ConstructFunction(ScriptValue* receiver, ScriptObject* arguments, ScriptValue*& callee) {
+    auto* object = receiver && receiver->IsObject() ? static_cast<ScriptObject*>(receiver) : nullptr;
+    if (!object || object->primitive || !object->constructor || object->constructor->nativeId != kFirstConstructor + 9)
+        return Undefined();
+    ScriptUnit* unit = NewFunctionUnit();
+    if (!unit) return nullptr;
+    const size_t count = arguments ? arguments->CellCount() : 0;
+    ScriptValue* last = count ? arguments->CellAt(count - 1)->value : nullptr;
+    auto* text = last ? const_cast<StringValue*>(StringReceiver(last)) : nullptr;
+    Replace(callee, new FunctionWork(unit, text ? text : NewString(last ? last->ToText() : std::string()), object,
+                                     arguments));
+    return nullptr;
+}
 
 ScriptValue* Eval(ScriptObject* arguments, ScriptValue*& callee) {
     ScriptValue* source = Argument(arguments, 1);
@@ -632,6 +682,7 @@ ScriptValue* CallNative(EvalContext& context, EvalFrame& frame) {
         case 1110: case 1111: return False();
         case 1112: return EscapeCall(arguments);
         case 1113: return UnescapeCall(arguments);
+        case kFirstConstructor + 9: return ConstructFunction(receiver, arguments, frame.callee);
         case 1116: {
             ScriptValue* value = Argument(arguments, 1);
             return Bool(value && value->IsNaN());

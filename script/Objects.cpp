@@ -384,10 +384,7 @@ void ScriptObject::Construct(int nativeId, ScriptObject* arguments) {
     case 8:  // Date
         Replace(primitive, NewNumber(DateFromArguments(arguments)));
         break;
-    case 9:  // Function
-        Replace(primitive, NewConstructedFunction(arguments));
-        break;
-    default: break;
+    default: break;  // Function: its body is parsed by the native call, a chunk per step
     }
 }
 
@@ -821,7 +818,10 @@ ScriptValue* LocalsObject::Put(const std::string& name, ScriptValue* value, Toke
     return CombineInto(slot, value, op);
 }
 
-const ParseNode* NativeFunction::Body() const { return nativeId < kFirstConstructor ? MarkerNode() : nullptr; }
+// The Function constructor runs a native body too: it parses the function's text.
+const ParseNode* NativeFunction::Body() const {
+    return nativeId < kFirstConstructor || nativeId == kFirstConstructor + 9 ? MarkerNode() : nullptr;
+}
 
 EventHandlerFunction::EventHandlerFunction(int id, ParseNode* def, ScriptUnit* u, ScriptObject* o)
     : FunctionObject(0, def, u), handlerId(id), owner(o) {
@@ -836,7 +836,7 @@ const ParseNode* EventHandlerFunction::Body() const {
     return unit ? unit->root : nullptr;
 }
 
-ConstructedFunction* NewConstructedFunction(ScriptObject* arguments) {
+ScriptUnit* NewFunctionUnit() {
     ScriptUnit* unit = NewUnit(1, nullptr);
     if (!unit) return nullptr;
     ParseNode* definition = unit->root;
@@ -844,12 +844,13 @@ ConstructedFunction* NewConstructedFunction(ScriptObject* arguments) {
     ParseNode* block = NewNode(unit, NodeBlock);
     AppendChild(definition, block);
     unit->top = unit->cursor = block;
+    return unit;
+}
+
+ConstructedFunction* NewConstructedFunction(ScriptUnit* unit, bool parsed, ScriptObject* arguments) {
+    if (!parsed) return new ConstructedFunction(nullptr, unit);
+    ParseNode* definition = unit->root;
     const size_t count = arguments ? arguments->CellCount() : 0;
-    const PropertyCell* last = count ? arguments->CellAt(count - 1) : nullptr;
-    if (ParseText(unit, last ? last->value->ToText() : std::string()) != 1111) {
-        auto* f = new ConstructedFunction(nullptr, unit);
-        return f;
-    }
     ParseNode* name = NewNode(unit, TokIdent, "", 0);
     definition->children.InsertBefore(definition->First(), name);
     name->parent = definition;

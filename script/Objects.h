@@ -340,7 +340,10 @@ public:
     bool ParameterName(int, std::string_view&) const override { return false; }
 };
 
-ConstructedFunction* NewConstructedFunction(ScriptObject* arguments);
+// new Function(a1, ..., an): a unit for the body an, which the caller parses (a chunk at a time), then
+// the function of that unit, its parameters named a1 ... an-1; without them when the body did not parse.
+ScriptUnit* NewFunctionUnit();  // count 0; null when memory runs out
+ConstructedFunction* NewConstructedFunction(ScriptUnit* unit, bool parsed, ScriptObject* arguments);
 
 // True for an object made by the String constructor.
 bool IsStringObject(const ScriptValue* v);

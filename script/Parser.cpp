@@ -53,16 +53,38 @@ void AppendChild(ParseNode* parent, ParseNode* child) {
     ++parent->count;
 }
 
-void DeleteTree(ParseNode* node) {
-    std::vector<ParseNode*> pending;
-    if (node) pending.push_back(node);
-    while (!pending.empty()) {
-        ParseNode* n = pending.back();
-        pending.pop_back();
-        for (ParseNode* c = n->First(); c; c = c->Next()) pending.push_back(c);
-        delete[] n->text;
-        delete n;
+namespace {
+
+// Nodes of a tree still to be deleted, as a value waiting for destruction (see DeferDestruction): its
+// destruction deletes a share of them and leaves the rest to another such value, so that a big tree
+// released during an evaluation is deleted a share of each slice at a time.
+class TreeRemains : public ScriptValue {
+public:
+    explicit TreeRemains(std::vector<ParseNode*> nodes) : nodes(std::move(nodes)) {}
+    ~TreeRemains() override {
+        size_t deleted = 0;
+        for (; deleted < kNodesAtOnce && !nodes.empty(); ++deleted) {
+            ParseNode* n = nodes.back();
+            nodes.pop_back();
+            for (ParseNode* c = n->First(); c; c = c->Next()) nodes.push_back(c);
+            delete[] n->text;
+            delete n;
+        }
+        textWork += deleted * kTextBytesPerValue;
+        if (!nodes.empty()) Discard(new TreeRemains(std::move(nodes)));
     }
+    std::string ToText() const override { return {}; }
+    const char* TypeOfName() const override { return "object"; }
+
+private:
+    static constexpr size_t kNodesAtOnce = 64;
+    std::vector<ParseNode*> nodes;
+};
+
+}  // namespace
+
+void DeleteTree(ParseNode* node) {
+    if (node) Discard(new TreeRemains({node}));
 }
 
 ScriptUnit* NewUnit(int mode, void* hostData) {

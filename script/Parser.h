@@ -83,7 +83,8 @@ int ParseText(ScriptUnit* unit, const std::string& text);
 
 ParseNode* NewNode(ScriptUnit* unit, TokenCode token, const char* text = nullptr, size_t len = 0);
 void AppendChild(ParseNode* parent, ParseNode* child);
-void DeleteTree(ParseNode* node);  // library-owned trees only; no recursion
+// Library-owned trees only; no recursion. During an evaluation a big tree is deleted over several slices.
+void DeleteTree(ParseNode* node);
 
 // Writes the subtree as source; returns the length written. Nothing when size <= 20.
 size_t PrintNode(const ParseNode* node, char* buffer, size_t size);

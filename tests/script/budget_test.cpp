@@ -172,7 +172,8 @@ TEST(Budget, BulkBuiltinsGoOnInTheNextSlice) {
                               "a = new Array(); for (i = 0; i < 50000; i++) a[i] = '' + (i * 7919) % 50000; "
                               "b = new Array(); for (i = 0; i < 2000; i++) b[i] = i; "
                               "e = new Array(); for (i = 0; i < 100000; i++) e[i] = i; "
-                              "h = null; for (i = 0; i < 100000; i++) { c = new Array(); c[0] = h; h = c } c = null";
+                              "h = null; for (i = 0; i < 100000; i++) { c = new Array(); c[0] = h; h = c } c = null; "
+                              "u = 'x = x + 1; '; for (i = 0; i < 14; i++) u += u; 1";
     ASSERT_EQ(host.Run(setup).code, JS_DONE);
     struct Case {
         const char* script;
@@ -184,6 +185,11 @@ TEST(Budget, BulkBuiltinsGoOnInTheNextSlice) {
              Case{"a.sort(); a.join(',').substring(0, 20)", "0,1,10,100,1000,1000"},
              Case{"e.reverse(); e.join(',').substring(0, 12)", "99999,99998,"},
              Case{"h = null; 1", "1"},
+             // text parsed, and its tree deleted, a share per slice
+             Case{"eval('function q() { ' + u + ' } 7')", "7"},
+             Case{"f = new Function('y', u + ' return x + y'); 5", "5"},
+             Case{"x = 0; f(2)", "16386"},
+             Case{"f = null; 3", "3"},
          }) {
         const RunResult r = host.Run(c.script);
         EXPECT_EQ(r.code, JS_DONE) << c.script;

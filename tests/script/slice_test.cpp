@@ -70,7 +70,7 @@ TEST(Slices, HeavyBuiltinWorkRunsInShortSlices) {
         {"index_of.js", "-1"},          {"last_index_of.js", "-1"}, {"split_long_separator.js", "1"},
         {"split_pieces.js", "1048577"}, {"for_in_growing.js", "20000"}, {"sort_strings.js", "0 1 10 100 1000 1000"},
         {"free_chain.js", "1000000"},   {"array_walks.js", "1000000 6888890"},
-        {"array_reverse.js", "999999,999998,"},
+        {"array_reverse.js", "999999,999998,"}, {"eval_text.js", "100000"},     {"new_function.js", "100001"},
     };
     for (const auto& [name, result] : expected) {
         TestHost host;
