@@ -283,7 +283,7 @@ protected:
     bool CellsMade(int& budget) {
         const auto* script = dynamic_cast<const ArrayObject*>(array);
         while (script && !script->MakeCells(made)) {
-            textWork += kTextBytesPerValue;
+            textWork += 4 * kTextBytesPerValue;  // a cell, its name and maybe its value
             if (!Charge(budget)) return false;
         }
         return true;
@@ -293,18 +293,31 @@ private:
     std::vector<PropertyCell*> made;
 };
 
-// reverse: the cells in reverse list order, their names kept.
+// reverse: the cells in reverse list order, their names kept: the last cell moved before the first
+// one not yet in place, a share per step. When the cells changed between two steps (another context
+// ran), the reversal goes on from the first cell again.
 class ReverseWork : public ArrayWork {
 public:
     using ArrayWork::ArrayWork;
     bool Continue(int& budget, ScriptValue*& value) override {
         value = nullptr;
         if (!CellsMade(budget)) return false;
-        std::vector<PropertyCell*> cells = CellsOf(*array);
-        std::reverse(cells.begin(), cells.end());
-        array->cells.Reorder(cells);
+        CellList& list = array->cells;
+        if (!at || list.Changes() != changes) at = array->FirstCell();
+        while (at && list.last != at) {
+            list.MoveBefore(at, list.last);
+            textWork += kTextBytesPerValue;
+            if (!Charge(budget)) {
+                changes = list.Changes();
+                return false;
+            }
+        }
         return true;
     }
+
+private:
+    ListElement* at = nullptr;  // the first cell not yet in place
+    uint64_t changes = 0;       // of the cells when the last step ended
 };
 
 // sort: the order of an exchange sort on the cells' texts (as stored scripts expect it), found in
@@ -431,7 +444,7 @@ public:
             Discard(v);  // an element held as a number
             if (!fits) return true;
             text += separator;
-            textWork += length + kTextBytesPerValue / 4;
+            textWork += length + kTextBytesPerValue;
             if (listed) cell = cell->Next();
             else ++position;
         } while (Charge(budget));
@@ -540,7 +553,7 @@ protected:
 
 private:
     // Parsing makes a node every few bytes: it counts as text work this many times over.
-    static constexpr size_t kParseCost = 64;
+    static constexpr size_t kParseCost = 256;
     StringValue* source;  // counted
     size_t parsed = 0;
     size_t size = 1024;   // of the next chunk

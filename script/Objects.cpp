@@ -251,6 +251,22 @@ void CellList::Reorder(const std::vector<PropertyCell*>& order) {
     if (remembered) ++layout;
 }
 
+void CellList::MoveBefore(ListElement* at, ListElement* e) {
+    if (at == e) return;
+    ListHead::Unlink(e);
+    ListHead::InsertBefore(at, e);
+    ++changes;
+    if (remembered) ++layout;
+}
+
+void CellList::Adopt(ListElement* from, ListElement* to, size_t count) {
+    first = from;
+    last = to;
+    size = count;
+    ++changes;
+    if (remembered) ++layout;
+}
+
 PropertyCell* CellList::Find(std::string_view name) const {
     if (!index && size >= kIndexFrom) {
         index = new std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>;
@@ -464,24 +480,25 @@ void ArrayObject::ListElements(std::vector<PropertyCell*>& made) const {
     auto* self = const_cast<ArrayObject*>(this);
     unlisted = false;
     const size_t count = numeric ? numbers.size() : values.size();
-    if (!positional) dense.reserve(count);
-    for (size_t k = 0; k < count; ++k) {
-        std::string_view parameter;
-        if (positional && !FunctionObject::ParameterNameOf(parameters, int(k + 1), parameter)) parameter = {};
-        auto* cell = k < made.size() ? made[k] : new PropertyCell(positional ? std::string(parameter) : std::to_string(k));
-        if (!numeric) {
-            cell->value = values[k];  // the element's count goes to its cell
-        } else if (cell->value->number && !cell->value->immortal && cell->value->refs == 1) {  // made by MakeCells
-            static_cast<NumberValue*>(cell->value)->value = numbers[k];
-            static_cast<NumberValue*>(cell->value)->nan = false;
-        } else {
-            Replace(cell->value, NewNumber(numbers[k]));
+    if (!made.empty()) {  // one for each element, made and linked by MakeCells: the list takes them
+        if (stores != storesWhenMade)  // elements stored since
+            for (size_t k = 0; k < count; ++k) Replace(made[k]->value, numeric ? NewNumber(numbers[k]) : values[k]);
+        self->cells.Adopt(made.front(), made.back(), count);
+        dense = std::move(made);
+        made.clear();
+        ReleaseInTurn(std::move(values));  // the cells hold them now
+    } else {
+        if (!positional) dense.reserve(count);
+        for (size_t k = 0; k < count; ++k) {
+            std::string_view parameter;
+            if (positional && !FunctionObject::ParameterNameOf(parameters, int(k + 1), parameter)) parameter = {};
+            auto* cell = new PropertyCell(positional ? std::string(parameter) : std::to_string(k));
+            if (numeric) Replace(cell->value, NewNumber(numbers[k]));
+            else cell->value = values[k];  // the element's count goes to its cell
+            self->cells.Append(cell);
+            if (!positional) dense.push_back(cell);
         }
-        self->cells.Append(cell);
-        if (!positional) dense.push_back(cell);
     }
-    for (size_t k = count; k < made.size(); ++k) delete made[k];
-    made.clear();
     values.clear();
     values.shrink_to_fit();
     numeric = false;
@@ -492,14 +509,21 @@ void ArrayObject::ListElements(std::vector<PropertyCell*>& made) const {
 bool ArrayObject::MakeCells(std::vector<PropertyCell*>& made) const {
     size_t count = 0;
     if (!Unlisted(count)) return true;
-    if (made.size() < count) {
-        auto* cell = new PropertyCell(std::to_string(made.size()));
-        if (numeric) Replace(cell->value, NewNumber(numbers[made.size()]));  // its value too, a share per step
-        made.push_back(cell);
-        return false;
+    const size_t k = made.size();
+    if (k == count) {
+        ListElements(made);
+        return true;
     }
-    ListElements(made);
-    return true;
+    if (k == 0) storesWhenMade = stores;
+    auto* cell = new PropertyCell(std::to_string(k));
+    Replace(cell->value, numeric ? NewNumber(numbers[k]) : values[k]);
+    cell->owner = &const_cast<ArrayObject*>(this)->cells;
+    if (k) {
+        cell->prev = made.back();
+        made.back()->next = cell;
+    }
+    made.push_back(cell);
+    return false;
 }
 
 bool ArrayObject::IsUnlistedElement(std::string_view name) const {
@@ -564,6 +588,7 @@ ScriptValue* ArrayObject::Put(const std::string& name, ScriptValue* value, Token
 }
 
 ScriptValue* ArrayObject::PutElement(uint32_t element, ScriptValue* value, TokenCode op, bool create) {
+    if (unlisted) ++stores;
     if (numeric && value && element <= numbers.size()) {
         if (element == numbers.size() && !create) return nullptr;
         if (ScriptValue* r = PutNumber(element, value, op)) return r;
@@ -631,6 +656,7 @@ ScriptValue* ArrayObject::PutNumber(uint32_t k, ScriptValue* value, TokenCode op
 void ArrayObject::HoldValues() const {
     if (!numeric) return;
     numeric = false;
+    ++stores;
     values.reserve(numbers.size());
     for (double d : numbers) {
         ScriptValue* v = NewNumber(d);
@@ -660,6 +686,7 @@ void ArrayObject::Append(ScriptValue* value) {
         Put(std::to_string(nextIndex), value, TokAssign, true);
         return;
     }
+    ++stores;
     if (numeric && value && value->number && !static_cast<NumberValue*>(value)->nan) {
         PutNumber(static_cast<uint32_t>(numbers.size()), value, TokAssign);
         return;

@@ -52,6 +52,10 @@ public:
     // Puts the same cells in this order: the index by name stays as it is (it only keeps a cell whose
     // name no other cell has).
     void Reorder(const std::vector<PropertyCell*>& order);
+    // Moves cell e of this list before cell at, as Reorder would.
+    void MoveBefore(ListElement* at, ListElement* e);
+    // An empty list takes the cells first..last, linked already and owned by it, as count appends would.
+    void Adopt(ListElement* first, ListElement* last, size_t count);
     uint64_t Changes() const { return changes; }  // grows with every change of the cells or their order
     // Lookups may remember a cell of this list from now on: every later change of which cell is
     // the first of a name (a cell removed or inserted before others, the list emptied) changes layout.
@@ -186,8 +190,10 @@ public:
         return unlisted && !positional;
     }
     // Gives the elements their cells a piece of work at a time, for bulk work that goes on over several
-    // slices: makes the next cell (named by its position) into `made`, or, once there is one for each
-    // element, gives them to the elements; true then, and when the elements have cells already.
+    // slices: makes the next cell (named by its position, holding the element, linked to the one made
+    // before) into `made`, or, once there is one for each element, gives them to the elements; true then,
+    // and when the elements have cells already. `made` holds counted values: its owner deletes the cells
+    // left in it.
     bool MakeCells(std::vector<PropertyCell*>& made) const;
 
     // Argument lists: the arguments of a call of fn are held without cells when fn names parameters.
@@ -217,6 +223,8 @@ private:
     // element access needs no search by name.
     mutable std::vector<PropertyCell*> dense;
     bool outOfOrder = false;  // an element was made past the dense ones
+    mutable uint64_t stores = 0;  // grows with every store into an element held without a cell
+    mutable uint64_t storesWhenMade = 0;  // stores when MakeCells made its first cell
     FunctionObject* named = nullptr;  // counted: whose parameter names unlisted arguments have
     const ParseNode* parameters = nullptr;  // its definition
 

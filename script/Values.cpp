@@ -168,6 +168,34 @@ void DestroyUntil(size_t until) {
 
 bool DeferDestruction(bool defer) { return std::exchange(deferring, defer); }
 
+namespace {
+
+// Values still to be released, as a value waiting for destruction: its destruction releases a share of
+// them and leaves the rest to another such value.
+class ReleasesLeft : public ScriptValue {
+public:
+    explicit ReleasesLeft(std::vector<ScriptValue*> values) : values(std::move(values)) {}
+    ~ReleasesLeft() override {
+        const size_t keep = values.size() > kAtOnce ? values.size() - kAtOnce : 0;
+        for (size_t k = keep; k < values.size(); ++k) Release(values[k]);
+        textWork += (values.size() - keep) * kTextBytesPerValue / 4;
+        values.resize(keep);
+        if (!values.empty()) Discard(new ReleasesLeft(std::move(values)));
+    }
+    std::string ToText() const override { return {}; }
+    const char* TypeOfName() const override { return "object"; }
+
+private:
+    static constexpr size_t kAtOnce = 256;
+    std::vector<ScriptValue*> values;
+};
+
+}  // namespace
+
+void ReleaseInTurn(std::vector<ScriptValue*> values) {
+    if (!values.empty()) Discard(new ReleasesLeft(std::move(values)));
+}
+
 bool DestroyWaiting(size_t bytes) {
     DestroyUntil(textWork + bytes);
     return pending.empty();

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace qvn {
 
@@ -199,6 +200,8 @@ inline void Discard(ScriptValue* v) {
 // the rest waits. DestroyWaiting goes on with about `bytes` of text work worth of them, or with all of
 // them when not deferred; true when none waits.
 bool DeferDestruction(bool defer);  // returns the setting before
+// Releases each value, a share at a time while destruction is deferred.
+void ReleaseInTurn(std::vector<ScriptValue*> values);
 bool DestroyWaiting(size_t bytes);
 
 // Makers. Fresh values have count 0.
