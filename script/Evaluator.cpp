@@ -235,10 +235,14 @@ ScriptValue* OperatorValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
     }
 }
 
-// a[k] with a leaf on the left and a name or literal as key.
+bool IsFrameless(const ParseNode* n, int depth);
+bool IsFramelessOperator(TokenCode t);
+
+// a[k] with a leaf on the left and a name, a literal or operators over leaves (a few levels deep) as key.
 bool IsIndexOfLeaf(const ParseNode* n) {
-    return n->token == NodeIndex && n->count == 2 && IsLeaf(n->First()->token) &&
-           (n->Last()->token == TokIdent || IsLiteral(n->Last()->token));
+    if (n->token != NodeIndex || n->count != 2 || !IsLeaf(n->First()->token)) return false;
+    const ParseNode* key = n->Last();
+    return key->token == TokIdent || IsLiteral(key->token) || (IsFramelessOperator(key->token) && IsFrameless(key, 2));
 }
 
 // A script array's element by a number key (as KeyName names it), for keys naming an element.
@@ -350,7 +354,9 @@ private:
     bool OperandOf(EvalFrame* f, const ParseNode* n, Operand& o);
     void LeafOperand(EvalFrame* f, const ParseNode* n, Operand& o);
     ScriptValue* MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference);
-    ScriptValue* IndexOfLeafValue(EvalFrame* f, const ParseNode* n);
+    ScriptValue* IndexOfLeafValue(EvalFrame* f, const ParseNode* n, ScriptValue* key = nullptr);
+    ScriptValue* IndexKey(EvalFrame* f, const ParseNode* keyNode);
+    bool NumberElement(EvalFrame* f, const ParseNode* arrayNode, const ScriptValue* key, double& d);
     bool Comparison(EvalFrame* f);
     bool Logical(EvalFrame* f);
     bool Bitwise(EvalFrame* f);
@@ -463,7 +469,16 @@ bool Machine::OperandOf(EvalFrame* f, const ParseNode* n, Operand& o) {
     }
     if (!IsFramelessOperator(t)) {  // a.b or a[k]
         --ctx.budget;
-        ScriptValue* v = t == NodeMember ? MemberOfLeafValue(f, n, false) : IndexOfLeafValue(f, n);
+        ScriptValue* key = nullptr;  // a[k]: the key's value, null for a literal
+        if (t == NodeIndex && !IsLiteral(n->Last()->token)) {
+            if (!(key = IndexKey(f, n->Last()))) return false;
+            if (NumberElement(f, n->First(), key, o.number)) {
+                Release(key);
+                o.value = nullptr;
+                return true;
+            }
+        }
+        ScriptValue* v = t == NodeMember ? MemberOfLeafValue(f, n, false) : IndexOfLeafValue(f, n, key);
         if (!v) return false;
         Take(o, v);
         return true;
@@ -571,12 +586,18 @@ ScriptValue* Machine::MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool r
     return v;
 }
 
+// The value of the key of a[k] that is no literal, held; null when it fails.
+ScriptValue* Machine::IndexKey(EvalFrame* f, const ParseNode* keyNode) {
+    return keyNode->token == TokIdent ? Held(Resolve(f, keyNode)) : FramelessValue(f, keyNode);
+}
+
 // a[k] with a leaf on the left, as a frame of the index reads it, held for the caller; null when it
-// fails. A number key of a script array reads the element directly.
-ScriptValue* Machine::IndexOfLeafValue(EvalFrame* f, const ParseNode* n) {
-    ScriptValue* object = Held(LeafValue(f, n->First()));
+// fails. A number key of a script array reads the element directly. The key's value, held, when the
+// caller has it (taken over); else null.
+ScriptValue* Machine::IndexOfLeafValue(EvalFrame* f, const ParseNode* n, ScriptValue* key) {
     const ParseNode* keyNode = n->Last();
-    ScriptValue* key = keyNode->token == TokIdent ? Held(Resolve(f, keyNode)) : nullptr;
+    if (!key && !IsLiteral(keyNode->token) && !(key = IndexKey(f, keyNode))) return nullptr;
+    ScriptValue* object = Held(LeafValue(f, n->First()));
     ArrayObject* array = nullptr;
     uint32_t element = 0;
     ScriptValue* v = ElementByNumber(object, key, array, element);
@@ -597,6 +618,20 @@ ScriptValue* Machine::IndexOfLeafValue(EvalFrame* f, const ParseNode* n) {
     Release(key);
     Release(object);
     return v;
+}
+
+// a[k] for a name holding an array of numbers held without values and a number key: the element as
+// IndexOfLeafValue reads it, without a value of its own. False when that is not the case.
+bool Machine::NumberElement(EvalFrame* f, const ParseNode* arrayNode, const ScriptValue* key, double& d) {
+    if (arrayNode->token != TokIdent || !key->number) return false;
+    ScriptValue* object = Resolve(f, arrayNode);
+    bool found = false;
+    if (object->IsBuiltin() && static_cast<BuiltinObject*>(object)->TypeIdOf() == 6) {
+        const int64_t k = key->ToInteger();
+        found = k >= 0 && k < 1000000000 && static_cast<ArrayObject*>(object)->NumberAt(static_cast<uint32_t>(k), d);
+    }
+    Discard(object);  // when it was made for this
+    return found;
 }
 
 // True when the expression is evaluated without a frame of its own (a leaf, a.b of a leaf, operators over them).

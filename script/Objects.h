@@ -180,6 +180,12 @@ public:
     // Element k of a script array held in order (as the name k in decimal); null when k is past those,
     // where Get answers. A number held without a value comes fresh (count 0).
     ScriptValue* Element(uint32_t k) const;
+    // Element k as a number, when the elements are numbers held without values and k is one of them.
+    bool NumberAt(uint32_t k, double& d) const {
+        if (!numeric || k >= numbers.size()) return false;
+        d = numbers[k];
+        return true;
+    }
     // Put of the name k in decimal, for k below 10^9.
     ScriptValue* PutElement(uint32_t k, ScriptValue* value, TokenCode op, bool create);
     void Append(ScriptValue* value);                          // under the next index
@@ -216,12 +222,12 @@ protected:
     void ListElements(std::vector<PropertyCell*>& made) const;  // with the cells made beforehand
 
 private:
-    mutable std::vector<ScriptValue*> values;  // counted; elements 0..n-1 while unlisted and not numeric
-    mutable std::vector<double> numbers;       // elements 0..n-1 while numeric
-    mutable bool numeric = false;              // unlisted, and every element a number held in `numbers`
     // Once listed: dense[k] is the cell named k, for k = 0, 1, ... as long as each exists, so that
     // element access needs no search by name.
     mutable std::vector<PropertyCell*> dense;
+    mutable std::vector<ScriptValue*> values;  // counted; elements 0..n-1 while unlisted and not numeric
+    mutable std::vector<double> numbers;       // elements 0..n-1 while numeric
+    mutable bool numeric = false;              // unlisted, and every element a number held in `numbers`
     bool outOfOrder = false;  // an element was made past the dense ones
     mutable uint64_t stores = 0;  // grows with every store into an element held without a cell
     mutable uint64_t storesWhenMade = 0;  // stores when MakeCells made its first cell

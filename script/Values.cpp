@@ -123,6 +123,7 @@ int StringValue::Compare(const ScriptValue* other) const {
 // ---- pools and counting ----
 
 size_t textWork = 0;
+size_t valuesWaiting = 0;
 bool textTooLong = false;
 
 NumberValue* numberPool[kNumberPoolSize];
@@ -156,11 +157,13 @@ void DestroyUntil(size_t until) {
         textWork += kTextBytesPerValue;
     }
     destroying = false;
+    valuesWaiting = pending.size();
 }
 
 // Out of line, so that FreeValue stays a few instructions for numbers and strings.
 [[gnu::noinline]] void DestroyInTurn(ScriptValue* v) {
     pending.push_back(v);
+    valuesWaiting = pending.size();
     DestroyUntil(textWork + kTextBytesPerStep * 64);
 }
 
@@ -196,7 +199,7 @@ void ReleaseInTurn(std::vector<ScriptValue*> values) {
     if (!values.empty()) Discard(new ReleasesLeft(std::move(values)));
 }
 
-bool DestroyWaiting(size_t bytes) {
+bool DestroySomeWaiting(size_t bytes) {
     DestroyUntil(textWork + bytes);
     return pending.empty();
 }

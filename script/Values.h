@@ -202,7 +202,9 @@ inline void Discard(ScriptValue* v) {
 bool DeferDestruction(bool defer);  // returns the setting before
 // Releases each value, a share at a time while destruction is deferred.
 void ReleaseInTurn(std::vector<ScriptValue*> values);
-bool DestroyWaiting(size_t bytes);
+bool DestroySomeWaiting(size_t bytes);
+extern size_t valuesWaiting;  // for destruction
+inline bool DestroyWaiting(size_t bytes) { return valuesWaiting == 0 || DestroySomeWaiting(bytes); }
 
 // Makers. Fresh values have count 0.
 // Freed numbers kept for reuse (FreeValue fills it, NewNumber takes from it).
