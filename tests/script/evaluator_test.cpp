@@ -444,5 +444,10 @@ TEST(Evaluator, ArrayElements) {
          "34vv"},
         {"a = new Array(); a[0] = 3; a[2] = 4; a[1] = 5; a[0] = null; a.join(',')", 1789, "null,4,5,"},  // in the order the elements came
         {"a = new Array(); a[0] = 3; b = a; b[0]++; a[0] + (a[0] == 4)", 1789, "5"},
+        // Keys computed by operators over names, into arrays of numbers and others.
+        {"a = new Array(); for (i = 0; i < 5; i++) a[i] = i * 10; i = 2; k = '3'; h = 1.5; m = -1; n = 7; s = 'x'; "
+         "'' + a[i + 1] + a[i - 1] + a[k] + a[h] + a[m] + a[n] + a[i * 2] + a[s] + (a[i - 1] <= a[i]) + a[i + 0.5]",
+         1789, "30103010nullnull40nulltrue20"},
+        {"a = new Array(); a[0] = 'p'; a[1] = 2; i = 0; '' + a[i + 1] * 3 + a[i] + (a[i + 1] + 1)", 1789, "6p3"},
     });
 }
