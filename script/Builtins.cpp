@@ -122,7 +122,8 @@ bool Charge(int& budget) {
     return budget > 0;
 }
 
-// split: a new array of the pieces, a share of them per step.
+// split: a new array of the pieces, a share of them per step: first counted, so that the array is
+// made big enough at once, then made.
 class SplitWork : public NativeWork {
 public:
     SplitWork(StringValue* text, std::string separator)
@@ -136,6 +137,18 @@ public:
     }
 
     bool Continue(int& budget, ScriptValue*& value) override {
+        while (counting) {
+            std::string_view piece;
+            start = NextPiece(text->Text(), separator, start, piece);
+            ++pieces;
+            textWork += piece.size() + separator.size() + 1;
+            if (start == std::string_view::npos) {
+                counting = false;
+                start = 0;
+                array->Reserve(pieces);
+            }
+            if (!Charge(budget)) return false;
+        }
         do {
             std::string_view piece;
             start = NextPiece(text->Text(), separator, start, piece);
@@ -154,6 +167,8 @@ private:
     StringValue* text;   // counted
     std::string separator;
     size_t start = 0;
+    bool counting = true;
+    size_t pieces = 0;
 };
 
 // Whether a string of this length may be built; past the limit the call fails (textTooLong).

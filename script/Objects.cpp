@@ -463,7 +463,9 @@ bool IndexName(std::string_view name, uint32_t& index) {
 }  // namespace
 
 ArrayObject::~ArrayObject() {
+    if (values.size() > kSpareArgumentsLimit) ReleaseInTurn(std::move(values));  // a share at a time
     for (ScriptValue* v : values) Release(v);
+    values.clear();
     Release(named);
     if (named && values.capacity() > 0 && values.capacity() <= kSpareArgumentsSize && spareArguments.size() < kSpareArgumentsLimit) {
         values.clear();
@@ -700,6 +702,12 @@ void ArrayObject::Append(ScriptValue* value) {
     }
     values.push_back(Null());
     CombineInto(values.back(), value, TokAssign);
+}
+
+void ArrayObject::Reserve(size_t count) {
+    if (!unlisted || positional) return;
+    if (numeric) numbers.reserve(count);
+    values.reserve(count);
 }
 
 void ArrayObject::AppendNamed(std::string_view name, ScriptValue* value) {

@@ -189,6 +189,7 @@ public:
     // Put of the name k in decimal, for k below 10^9.
     ScriptValue* PutElement(uint32_t k, ScriptValue* value, TokenCode op, bool create);
     void Append(ScriptValue* value);                          // under the next index
+    void Reserve(size_t count);  // room for this many elements held in order
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name
     // True while a script array holds its elements in order without cells, with their count.
     bool Unlisted(size_t& count) const {
