@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -354,6 +355,10 @@ public:
                 textWork += kTextBytesPerValue / 4;
             } else if (width < cells.size()) {
                 Merge();
+            } else if (!exchange) {
+                Rank();
+            } else if (!exchange->Run(kMoves)) {
+                textWork += kMoves * kTextBytesPerValue / 4;
             } else {
                 Reorder();
                 return true;
@@ -372,6 +377,8 @@ private:
     std::vector<uint32_t> order, merged;  // positions of cells, ordered by text
     size_t width = 0;                     // length of the sorted runs; 0 before the first pass
     size_t from = 0;                      // where the pass goes on
+    std::unique_ptr<ExchangeSort> exchange;  // once ranked
+    static constexpr size_t kMoves = 256;    // elements the exchange sort places per piece
 
     void Start() {
         cells = CellsOf(*array);
@@ -383,6 +390,7 @@ private:
         merged.resize(order.size());
         width = 0;
         from = 0;
+        exchange.reset();
     }
 
     bool Less(uint32_t a, uint32_t b) const { return texts[a] < texts[b]; }
@@ -414,14 +422,19 @@ private:
         }
     }
 
-    void Reorder() {
+    void Rank() {
         std::vector<int> ranks(cells.size());
         for (size_t i = 1; i < order.size(); ++i)
             ranks[order[i]] = ranks[order[i - 1]] + (texts[order[i - 1]] < texts[order[i]] ? 1 : 0);
+        textWork += cells.size() * kTextBytesPerValue / 16;
+        exchange = std::make_unique<ExchangeSort>(std::move(ranks));
+    }
+
+    void Reorder() {
         std::vector<PropertyCell*> sorted;
         sorted.reserve(cells.size());
-        for (size_t position : ExchangeSortOrder(ranks)) sorted.push_back(cells[position]);
-        textWork += cells.size() * static_cast<size_t>(std::bit_width(cells.size())) * kTextBytesPerValue / 64;
+        for (size_t position : exchange->Order()) sorted.push_back(cells[position]);
+        textWork += cells.size() * kTextBytesPerValue / 4;
         array->cells.Reorder(sorted);
     }
 };

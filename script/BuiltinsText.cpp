@@ -170,40 +170,6 @@ std::string SubstringText(std::string_view text, int a, int b) {
     return std::string(text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
 }
 
-namespace {
-
-// Counts at positions 0..n-1 (a Fenwick tree).
-class PositionCounts {
-public:
-    explicit PositionCounts(size_t n) : tree(n + 1, 0) {}
-    void Add(size_t position, int delta) {
-        for (size_t i = position + 1; i < tree.size(); i += i & (~i + 1)) tree[i] += delta;
-    }
-    size_t Before(size_t position) const {  // the count over [0, position)
-        int sum = 0;
-        for (size_t i = position; i > 0; i -= i & (~i + 1)) sum += tree[i];
-        return static_cast<size_t>(sum);
-    }
-    size_t Nth(size_t n) const {  // the position of the n-th counted one, from 0 (all counts 0 or 1)
-        size_t position = 0;
-        size_t remaining = n + 1;
-        size_t step = 1;
-        while (step * 2 < tree.size()) step *= 2;
-        for (; step; step /= 2) {
-            if (position + step < tree.size() && static_cast<size_t>(tree[position + step]) < remaining) {
-                position += step;
-                remaining -= static_cast<size_t>(tree[position]);
-            }
-        }
-        return position;
-    }
-
-private:
-    std::vector<int> tree;
-};
-
-}  // namespace
-
 // How the exchange sort moves the elements of one rank v: a pass over i puts the smallest remaining
 // element at i, and moves an element of rank v only when it is the first of rank v from i on and no
 // smaller element comes before it: it then goes to the place of the first smaller element after it.
@@ -212,23 +178,31 @@ private:
 // the back, a smaller element sends the front to the back. The queue's order at the end is their
 // order. Done backwards, with the places in the final queue counted in a PositionCounts, each element
 // finds its place in O(log n).
-std::vector<size_t> ExchangeSortOrder(const std::vector<int>& ranks) {
+ExchangeSort::ExchangeSort(std::vector<int> ranksGiven) : ranks(std::move(ranksGiven)), smaller(ranks.size()), taken(0) {
     const size_t n = ranks.size();
-    std::vector<size_t> byRank(n);
-    for (size_t i = 0; i < n; ++i) byRank[i] = i;
-    std::stable_sort(byRank.begin(), byRank.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
-    PositionCounts smaller(n);  // the places of the elements of smaller rank
-    std::vector<size_t> order;
+    // The positions by rank, each rank's in their order.
+    const int highest = n ? *std::max_element(ranks.begin(), ranks.end()) : 0;
+    std::vector<size_t> start(static_cast<size_t>(highest) + 2, 0);
+    for (int r : ranks) ++start[static_cast<size_t>(r) + 1];
+    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    byRank.resize(n);
+    for (size_t i = 0; i < n; ++i) byRank[start[static_cast<size_t>(ranks[i])]++] = i;
     order.reserve(n);
-    for (size_t first = 0; first < n;) {
-        size_t end = first;
-        while (end < n && ranks[byRank[end]] == ranks[byRank[first]]) ++end;
-        const size_t k = end - first;
-        PositionCounts taken(k);  // places in the final queue not yet given to an element
-        for (size_t place = 0; place < k; ++place) taken.Add(place, 1);
-        std::vector<size_t> queue(k);
-        size_t front = 0;
-        for (size_t j = k; j > 0; --j) {  // undoes: the j-th joins, then the front moves `turns` places on
+}
+
+bool ExchangeSort::Run(size_t moves) {
+    const size_t n = ranks.size();
+    while (first < n) {
+        if (j == 0) {  // the elements of the next rank: their places in the final queue, all free
+            end = first;
+            while (end < n && ranks[byRank[end]] == ranks[byRank[first]]) ++end;
+            k = j = end - first;
+            taken = PositionCounts(k);
+            for (size_t place = 0; place < k; ++place) taken.Add(place, 1);
+            queue.assign(k, 0);
+            front = 0;
+        }
+        for (; j > 0 && moves > 0; --j, --moves) {  // undoes: the j-th joins, then the front moves `turns` places on
             const size_t from = byRank[first + j - 1] + 1;
             const size_t to = j < k ? byRank[first + j] : n;
             const size_t turns = (smaller.Before(to) - smaller.Before(from)) % j;
@@ -238,11 +212,19 @@ std::vector<size_t> ExchangeSortOrder(const std::vector<int>& ranks) {
             queue[back] = byRank[first + j - 1];
             taken.Add(back, -1);
         }
+        if (j > 0) return false;
         order.insert(order.end(), queue.begin(), queue.end());
         for (size_t i = first; i < end; ++i) smaller.Add(byRank[i], 1);
         first = end;
+        if (moves == 0) return first == n;
     }
-    return order;
+    return true;
+}
+
+std::vector<size_t> ExchangeSortOrder(const std::vector<int>& ranks) {
+    ExchangeSort sort(ranks);
+    sort.Run(ranks.size());
+    return std::move(sort.Order());
 }
 
 std::string LowerText(std::string_view text) {

@@ -41,10 +41,56 @@ std::string SubstringText(std::string_view text, int a, int b);
 // split, a piece at a time: the piece from `start` up to the next separator (or the end of the text);
 // returns where the next piece starts, npos after the last one. An empty separator gives the whole text.
 size_t NextPiece(std::string_view text, std::string_view separator, size_t start, std::string_view& piece);
+// Counts at positions 0..n-1 (a Fenwick tree).
+class PositionCounts {
+public:
+    explicit PositionCounts(size_t n) : tree(n + 1, 0) {}
+    void Add(size_t position, int delta) {
+        for (size_t i = position + 1; i < tree.size(); i += i & (~i + 1)) tree[i] += delta;
+    }
+    size_t Before(size_t position) const {  // the count over [0, position)
+        int sum = 0;
+        for (size_t i = position; i > 0; i -= i & (~i + 1)) sum += tree[i];
+        return static_cast<size_t>(sum);
+    }
+    size_t Nth(size_t n) const {  // the position of the n-th counted one, from 0 (all counts 0 or 1)
+        size_t position = 0;
+        size_t remaining = n + 1;
+        size_t step = 1;
+        while (step * 2 < tree.size()) step *= 2;
+        for (; step; step /= 2) {
+            if (position + step < tree.size() && static_cast<size_t>(tree[position + step]) < remaining) {
+                position += step;
+                remaining -= static_cast<size_t>(tree[position]);
+            }
+        }
+        return position;
+    }
+
+private:
+    std::vector<int> tree;
+};
+
 // The order an exchange sort leaves (for i < j in turn: swap elements i and j when rank[j] < rank[i]),
 // as positions into ranks, found in O(n log n): ranks ascending, and elements of equal rank in the
-// order that sort's swaps leave them.
+// order that sort's swaps leave them. Ranks are not negative.
 std::vector<size_t> ExchangeSortOrder(const std::vector<int>& ranks);
+// The same, a share of the work at a time.
+class ExchangeSort {
+public:
+    explicit ExchangeSort(std::vector<int> ranks);
+    bool Run(size_t moves);  // places about this many elements more; true when all are placed
+    std::vector<size_t>& Order() { return order; }  // once Run gave true
+
+private:
+    std::vector<int> ranks;
+    std::vector<size_t> byRank;  // positions by rank, each rank's in order
+    PositionCounts smaller;      // the places of the elements of smaller rank than the current one
+    PositionCounts taken;        // of the current rank: places in the final queue not yet given
+    std::vector<size_t> order, queue;
+    size_t first = 0, end = 0;   // the current rank's elements in byRank
+    size_t k = 0, j = 0, front = 0;
+};
 
 // ASCII case mapping, byte by byte.
 std::string LowerText(std::string_view text);

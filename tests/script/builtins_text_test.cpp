@@ -165,6 +165,11 @@ TEST(BuiltinsText, ExchangeSortOrderMatchesTheExchangeSort) {
             for (size_t j = i + 1; j < n; ++j)
                 if (ranks[expected[j]] < ranks[expected[i]]) std::swap(expected[i], expected[j]);
         ASSERT_EQ(ExchangeSortOrder(ranks), expected) << "round " << round;
+        ExchangeSort inPieces(ranks);  // a few elements at a time
+        const size_t moves = 1 + random() % 4;
+        while (!inPieces.Run(moves)) {
+        }
+        ASSERT_EQ(inPieces.Order(), expected) << "round " << round << " in pieces of " << moves;
     }
     EXPECT_TRUE(ExchangeSortOrder({}).empty());
 }
