@@ -377,6 +377,7 @@ private:
     std::vector<uint32_t> order, merged;  // positions of cells, ordered by text
     size_t width = 0;                     // length of the sorted runs; 0 before the first pass
     size_t from = 0;                      // where the pass goes on
+    size_t left = 0, right = 0, out = 0;  // in a pair of runs being merged: the next of each run, and where it goes
     std::unique_ptr<ExchangeSort> exchange;  // once ranked
     static constexpr size_t kMoves = 256;    // elements the exchange sort places per piece
 
@@ -390,6 +391,7 @@ private:
         merged.resize(order.size());
         width = 0;
         from = 0;
+        out = 0;
         exchange.reset();
     }
 
@@ -411,11 +413,18 @@ private:
         }
         const size_t middle = std::min(n, from + width);
         const size_t end = std::min(n, from + 2 * width);
-        std::merge(order.begin() + long(from), order.begin() + long(middle), order.begin() + long(middle),
-                   order.begin() + long(end), merged.begin() + long(from), [&](uint32_t a, uint32_t b) { return Less(a, b); });
-        textWork += (end - from) * kTextBytesPerValue / 4;
+        if (out == from) {  // a new pair of runs
+            left = from;
+            right = middle;
+        }
+        const size_t stop = std::min(end, out + kMoves);
+        textWork += (stop - out) * kTextBytesPerValue / 4;
+        while (out < stop)  // as std::merge: the left run first among equals
+            merged[out++] = right < end && (left == middle || Less(order[right], order[left])) ? order[right++] : order[left++];
+        if (out < end) return;
         from = end;
         if (from == n) {
+            out = 0;
             order.swap(merged);
             width *= 2;
             from = 0;
