@@ -382,7 +382,7 @@ private:
     ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
     ScriptObject* Wrap(EvalFrame* f, ScriptValue* v);
     LocalsObject* Locals(EvalFrame* f);
-    void Declare(EvalFrame* f, const std::string& name);
+    void Declare(EvalFrame* f, const ParseNode* id);
     bool AssignLoopName(EvalFrame* f, const std::string& name, bool first);
     void EndWith(ScriptValue* value);
 };
@@ -1835,10 +1835,12 @@ LocalsObject* Machine::Locals(EvalFrame* f) {
     return locals;
 }
 
-void Machine::Declare(EvalFrame* f, const std::string& name) {
+void Machine::Declare(EvalFrame* f, const ParseNode* id) {
     if (LocalsObject* locals = Locals(f)) {
-        locals->Put(name, Null(), TokAssign, true);
+        if (ScriptValue** slot = LocalSlot(locals, id)) Replace(*slot, Null());  // as Put stores it
+        else locals->Put(id->Text(), Null(), TokAssign, true);
     } else if (f->global) {
+        const std::string name = id->Text();
         // A name the global already answers (a cell, or a property the host serves) is left alone.
         ScriptValue* existing = f->global->Get(name);
         if (existing) Discard(existing);
@@ -1861,11 +1863,11 @@ bool Machine::Var(EvalFrame* f) {
         const ParseNode* item = f->child;
         f->child = single ? nullptr : item->Next();
         if (item->token == TokIdent) {
-            Declare(f, item->Text());
+            Declare(f, item);
             continue;
         }
         if (item->token != TokAssign || !item->First() || item->First()->token != TokIdent) return false;
-        Declare(f, item->First()->Text());
+        Declare(f, item->First());
         return Push(f, item);
     }
     Finish(f, nullptr);
