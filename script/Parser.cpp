@@ -58,7 +58,7 @@ namespace {
 // Nodes of a tree still to be deleted, as a value waiting for destruction (see DeferDestruction): its
 // destruction deletes a share of them and leaves the rest to another such value, so that a big tree
 // released during an evaluation is deleted a share of each slice at a time.
-class TreeRemains : public ScriptValue {
+class TreeRemains : public WorkInTurn {
 public:
     explicit TreeRemains(std::vector<ParseNode*> nodes) : nodes(std::move(nodes)) {}
     ~TreeRemains() override {
@@ -73,8 +73,6 @@ public:
         textWork += deleted * kTextBytesPerValue;
         if (!nodes.empty()) Discard(new TreeRemains(std::move(nodes)));
     }
-    std::string ToText() const override { return {}; }
-    const char* TypeOfName() const override { return "object"; }
 
 private:
     static constexpr size_t kNodesAtOnce = 64;

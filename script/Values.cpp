@@ -175,7 +175,7 @@ namespace {
 
 // Values still to be released, as a value waiting for destruction: its destruction releases a share of
 // them and leaves the rest to another such value.
-class ReleasesLeft : public ScriptValue {
+class ReleasesLeft : public WorkInTurn {
 public:
     explicit ReleasesLeft(std::vector<ScriptValue*> values) : values(std::move(values)) {}
     ~ReleasesLeft() override {
@@ -185,8 +185,6 @@ public:
         values.resize(keep);
         if (!values.empty()) Discard(new ReleasesLeft(std::move(values)));
     }
-    std::string ToText() const override { return {}; }
-    const char* TypeOfName() const override { return "object"; }
 
 private:
     static constexpr size_t kAtOnce = 256;

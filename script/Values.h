@@ -202,6 +202,13 @@ inline void Discard(ScriptValue* v) {
 bool DeferDestruction(bool defer);  // returns the setting before
 // Releases each value, a share at a time while destruction is deferred.
 void ReleaseInTurn(std::vector<ScriptValue*> values);
+// Bulk work done in the list of values waiting for destruction: destroying one does a share of the
+// work and leaves the rest to another (Discard it).
+class WorkInTurn : public ScriptValue {
+public:
+    std::string ToText() const override { return {}; }
+    const char* TypeOfName() const override { return "object"; }
+};
 bool DestroySomeWaiting(size_t bytes);
 extern size_t valuesWaiting;  // for destruction
 inline bool DestroyWaiting(size_t bytes) { return valuesWaiting == 0 || DestroySomeWaiting(bytes); }
