@@ -71,8 +71,8 @@ struct ServerProcess
         QFile log(dir.filePath("DULANIP.LOG"));
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
-    // Times its threads have gone to sleep and been woken, and been taken off the processor.
-    long ContextSwitches() const
+    // Times its threads have gone to sleep and been woken; being taken off a busy processor does not count.
+    long WakeUps() const
     {
         long switches = 0;
         const QString tasks = QString("/proc/%1/task").arg(process.processId());
@@ -81,7 +81,7 @@ struct ServerProcess
             if (!status.open(QIODevice::ReadOnly))
                 continue;
             for (const QByteArray &line : status.readAll().split('\n'))
-                if (line.contains("ctxt_switches:"))
+                if (line.startsWith("voluntary_ctxt_switches:"))
                     switches += line.split(':').at(1).trimmed().toLong();
         }
         return switches;
@@ -203,9 +203,9 @@ TEST(ServerProcess, AnIdleServerSleeps)
     RawClient client(quint16(server.Port()));
     ASSERT_EQ(client.Reply("\x02VER\n"), QByteArray("\r\nR7222 V3.12\x1a")) << server.Log().toStdString();
     // A quiet second, with a connection open.
-    const long before = server.ContextSwitches();
+    const long before = server.WakeUps();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const long wakeUps = server.ContextSwitches() - before;
+    const long wakeUps = server.WakeUps() - before;
     EXPECT_LE(wakeUps, 10) << "a server that polls its line wakes about a hundred times a second";
     ::kill(pid_t(server.process.processId()), SIGTERM);
     EXPECT_TRUE(server.process.waitForFinished(20000));
