@@ -1,8 +1,6 @@
 #include "AllgHilfe.h"
 
-#include "ChildMessage.h"
 #include "ClientTexts.h"
-#include "ClientMessages.h"
 #include "OXAunit.h"
 
 #include <QCloseEvent>
@@ -34,16 +32,6 @@ TAbfrHelp::TAbfrHelp(QWidget *mainWindow)
     palette.setColor(QPalette::Base, QColor(255, 255, 200));
     Memo1->setPalette(palette);
     setWidget(Memo1);
-}
-
-bool TAbfrHelp::event(QEvent *event)
-{
-    if (event->type() == ChildMessage::typeFor(WM_STATION_REPLY)) {
-        if (const QStringList *lines = ReplyLinesOf(event))
-            WMStationReply(*lines);
-        return true;
-    }
-    return QMdiSubWindow::event(event);
 }
 
 void TAbfrHelp::WMStationReply(const QStringList &reply)

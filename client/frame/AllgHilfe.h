@@ -2,6 +2,8 @@
 // Help-text window: shows the help text a station returns for a topic. Created once and kept;
 // closing it only minimises it, the next help text brings it back.
 
+#include "ReplyReceiver.h"
+
 #include <QMdiSubWindow>
 #include <QStringList>
 
@@ -11,7 +13,7 @@ class QPlainTextEdit;
 // (as received, in the ANSI code page).
 QStringList HelpTextLines(const QStringList &reply);
 
-class TAbfrHelp : public QMdiSubWindow
+class TAbfrHelp : public QMdiSubWindow, public ReplyReceiver
 {
     Q_OBJECT
 public:
@@ -19,8 +21,10 @@ public:
 
     QPlainTextEdit *Memo1;
 
+    void StationReply(const QStringList &lines, int) override { WMStationReply(lines); }
+    void StationTimeout() override {}
+
 protected:
-    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

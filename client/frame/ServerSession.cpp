@@ -1,11 +1,10 @@
 #include "ServerSession.h"
 
-#include "ChildMessage.h"
-#include "ClientMessages.h"
 #include "Clock.h"
 #include "CodePage.h"
 #include "CommandFrames.h"
 #include "PasswordMask.h"
+#include "ReplyReceiver.h"
 #include "WindowRegistry.h"
 
 #include <exception>
@@ -153,7 +152,8 @@ void ServerSession::GiveUpInFlight()
     m_waitRestarted = false;
     m_link.writeLog(QStringLiteral("TIMEOUT CANCEL! Commands: %1 Buffer: %2").arg(m_queue.Count()).arg(m_input.size()));
     for (const auto &[id, window] : WindowRegistry::instance().windows())
-        PostChildMessage(window, WM_STATION_TIMEOUT);
+        if (auto *receiver = dynamic_cast<ReplyReceiver *>(window.data()))
+            QMetaObject::invokeMethod(window.data(), [receiver] { receiver->StationTimeout(); }, Qt::QueuedConnection);
 }
 
 QString ServerSession::TimesText() const
@@ -264,7 +264,8 @@ void ServerSession::RouteReply(bool complete)
     m_link.writeLog(QStringLiteral("TO FORM: %1 -> %2 Zeil.").arg(Hex(m_inFlight.Key)).arg(m_replyLines.size()));
     for (qsizetype i = 0; i < std::min<qsizetype>(3, m_replyLines.size()); ++i)
         m_link.writeLog(QStringLiteral("TO FORM: %1").arg(MaskPassword(m_replyLines.at(i))));
-    SendChildMessage(window, WM_STATION_REPLY, m_inFlight.Value & 0xFFFF, reinterpret_cast<intptr_t>(&m_replyLines));
+    if (auto *receiver = dynamic_cast<ReplyReceiver *>(window))
+        receiver->StationReply(m_replyLines, m_inFlight.Value & 0xFFFF);
 }
 
 void ServerSession::Close()

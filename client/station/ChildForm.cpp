@@ -81,24 +81,23 @@ bool TChildForm::event(QEvent *event)
     if (!ChildMessage::isChildMessage(event))
         return QMdiSubWindow::event(event);
     const auto *message = static_cast<ChildMessage *>(event);
-    switch (message->message()) {
-    case WM_STATION_REPLY:
-        if (const QStringList *lines = ReplyLinesOf(event)) {
-            if (message->wParam() != 0)
-                Guard([&] { WMPollReply(*lines); });
-            else
-                Guard([&] { WMStationReply(*lines); });
-        }
-        return true;
-    case WM_STATION_TIMEOUT:
-        Guard([this] { WMStationTimeout(); });
-        return true;
-    case WM_FOCUS_PAGE:
-        Guard([&] { WMFocusPage(int(message->lParam())); });
-        return true;
-    default:
+    if (message->message() != WM_FOCUS_PAGE)
         return QMdiSubWindow::event(event);
-    }
+    Guard([&] { WMFocusPage(int(message->lParam())); });
+    return true;
+}
+
+void TChildForm::StationReply(const QStringList &lines, int tag)
+{
+    if (tag != 0)
+        Guard([&] { WMPollReply(lines); });
+    else
+        Guard([&] { WMStationReply(lines); });
+}
+
+void TChildForm::StationTimeout()
+{
+    Guard([this] { WMStationTimeout(); });
 }
 
 void TChildForm::closeEvent(QCloseEvent *event)

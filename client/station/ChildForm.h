@@ -1,9 +1,10 @@
 #pragma once
 // The base of every window that talks to stations through the main window: its id, the host it
-// asks, the reply and timeout messages, and an optional periodic command whose replies are told
-// from step replies by their tag (the reply's WParam is the period, step replies carry 0).
+// asks, its replies and timeouts, and an optional periodic command whose replies are told from
+// step replies by their tag (the period; step replies carry 0).
 
 #include "DesktopWindow.h"
+#include "ReplyReceiver.h"
 
 #include <QMdiSubWindow>
 #include <QStringList>
@@ -15,7 +16,7 @@ class QAction;
 class QToolBar;
 class TParaGrid;
 
-class TChildForm : public QMdiSubWindow, public DesktopWindow
+class TChildForm : public QMdiSubWindow, public DesktopWindow, public ReplyReceiver
 {
     Q_OBJECT
 public:
@@ -29,6 +30,10 @@ public:
     void StopPolling();
     bool Polling() const { return m_polling; }
 
+    // Hand the reply to WMPollReply or WMStationReply, the timeout to WMStationTimeout.
+    void StationReply(const QStringList &lines, int tag) override;
+    void StationTimeout() override;
+
     void BtnCloseClick();
     // As the F1 key: the application's help handler takes the window's help context.
     void TBtn23Click();
@@ -36,7 +41,7 @@ public:
 protected:
     explicit TChildForm(ChildHost &host);
 
-    // Handlers of the messages; an exception ends in ShowHandlerError.
+    // Handlers of the replies and messages; an exception ends in ShowHandlerError.
     virtual void WMStationReply(const QStringList &lines) = 0;
     virtual void WMPollReply(const QStringList &) {}
     virtual void WMStationTimeout() {}

@@ -172,12 +172,11 @@ TEST_F(MainFormTest, NewTerminalIdentifiesAndEnablesTheTerminalCommands)
 struct NestingChild : ChildWindow
 {
     std::function<void()> onFirstReply;
-    bool event(QEvent *e) override
+    void StationReply(const QStringList &lines, int tag) override
     {
-        const bool handled = ChildWindow::event(e);
+        ChildWindow::StationReply(lines, tag);
         if (replies.size() == 1 && onFirstReply)
             std::exchange(onFirstReply, nullptr)();
-        return handled;
     }
 };
 

@@ -34,13 +34,10 @@ struct OutcomeLink : RecordingLink
 struct Window : ChildWindow
 {
     Window(std::vector<Outcome> &outcomes, const ServerSession &session) : outcomes(outcomes), session(session) {}
-    bool event(QEvent *e) override
+    void StationReply(const QStringList &lines, int tag) override
     {
-        const size_t before = replies.size();
-        const bool handled = ChildWindow::event(e);
-        if (replies.size() > before)
-            outcomes.push_back(Delivered{id, replies.back().lines, session.InFlight().Key == id});
-        return handled;
+        ChildWindow::StationReply(lines, tag);
+        outcomes.push_back(Delivered{id, lines, session.InFlight().Key == id});
     }
     std::vector<Outcome> &outcomes;
     const ServerSession &session;

@@ -2,6 +2,8 @@
 
 #include "CommandFrames.h"
 
+#include <memory>
+
 namespace {
 
 TEST_F(SessionTest, CommandsLeaveOneAtATimeAndOnlyWhileConnected)
@@ -170,6 +172,31 @@ TEST_F(SessionTest, AbortFreesTheLineAndAsksTwiceForThePrompt)
     EXPECT_EQ(session.CommandQueue().at(0).Key, 0);
 }
 
+// A timeout reaches a window after the caller's event; a window closed meanwhile hears nothing.
+TEST_F(SessionTest, ATimeoutForAWindowClosedMeanwhileReachesNobody)
+{
+    struct CountingWindow : ChildWindow
+    {
+        explicit CountingWindow(int &heard) : heard(heard) {}
+        void StationTimeout() override { ++heard; }
+        int &heard;
+    };
+    int heard = 0;
+    auto closing = std::make_unique<CountingWindow>(heard);
+    CountingWindow staying(heard);
+    session.QueueCommand(closing->id, "A1: ver.", 0);
+    session.PumpCommandQueue();
+    for (int i = 0; i < 2; ++i) {
+        fake.advance(20001);
+        session.TimerTick();
+    }
+    ASSERT_TRUE(link.log.contains("TIMEOUT CANCEL! Commands: 1 Buffer: 0"));
+    EXPECT_EQ(heard, 0);
+    closing.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(heard, 1);
+}
+
 TEST_F(SessionTest, SilentStationIsGivenUpOnceThenDropped)
 {
     ChildWindow child, other;
@@ -264,14 +291,13 @@ TEST_F(SessionTest, MultiLineReplyEndsAtThePromptOnly)
 // A window whose reply handler fails on its first reply.
 struct FailingChild : ChildWindow
 {
-    bool event(QEvent *e) override
+    void StationReply(const QStringList &lines, int tag) override
     {
-        const bool handled = ChildWindow::event(e);
+        ChildWindow::StationReply(lines, tag);
         if (replies.size() == 1 && !failed) {
             failed = true;
             throw std::runtime_error("window failed");
         }
-        return handled;
     }
     bool failed = false;
 };

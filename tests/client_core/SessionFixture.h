@@ -1,9 +1,8 @@
 #pragma once
 // A session on a recording link and a fake clock, and a child window that records its messages.
 
-#include "ChildMessage.h"
-#include "ClientMessages.h"
 #include "Clock.h"
+#include "ReplyReceiver.h"
 #include "ServerSession.h"
 #include "TestSupport.h"
 #include "WindowRegistry.h"
@@ -29,7 +28,7 @@ struct RecordingLink : SessionLink
     void credentialRequest(const QString &hint) override { hints += hint; }
 };
 
-struct ChildWindow : QObject
+struct ChildWindow : QObject, ReplyReceiver
 {
     struct Reply { intptr_t wParam; QStringList lines; };
     std::vector<Reply> replies;
@@ -37,17 +36,8 @@ struct ChildWindow : QObject
     int32_t id = WindowRegistry::instance().add(this);
 
     ~ChildWindow() override { WindowRegistry::instance().remove(id); }
-    bool event(QEvent *e) override
-    {
-        if (!ChildMessage::isChildMessage(e))
-            return QObject::event(e);
-        auto *m = static_cast<ChildMessage *>(e);
-        if (m->message() == WM_STATION_REPLY)
-            replies.push_back({m->wParam(), *reinterpret_cast<QStringList *>(m->lParam())});
-        else if (m->message() == WM_STATION_TIMEOUT)
-            ++timeouts;
-        return true;
-    }
+    void StationReply(const QStringList &lines, int tag) override { replies.push_back({tag, lines}); }
+    void StationTimeout() override { ++timeouts; }
 };
 
 inline QString Hex(int32_t id)

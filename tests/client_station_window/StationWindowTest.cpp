@@ -3,7 +3,6 @@
 
 #include "AbfrKonfi.h"
 #include "AllgHilfe.h"
-#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Clock.h"
 #include "IniFile.h"
@@ -320,15 +319,6 @@ TEST_F(StationWindowTest, StationComesFromTheWindowSection)
 }
 
 } // namespace
-
-TEST_F(StationWindowTest, AReplyMessageWithoutLinesChangesNothing)
-{
-    TTestForm *w = OpenLoaded();
-    const QStringList names = Column(w, 1);
-    EXPECT_TRUE(SendChildMessage(w, WM_STATION_REPLY, 0, 0));
-    EXPECT_EQ(Column(w, 1), names);
-    EXPECT_TRUE(Idle(w));
-}
 
 TEST_F(StationWindowTest, AViewPollsItsStationWithItsOwnToolBarUntilItCloses)
 {

@@ -1,7 +1,5 @@
 #include "AllgHilfe.h"
 
-#include "ChildMessage.h"
-#include "ClientMessages.h"
 #include "CodePage.h"
 
 #include <QMdiArea>
@@ -18,9 +16,9 @@ TEST(HelpTextLines, DropsTheFirstLineAndDecodesOem)
 }
 
 namespace {
-void deliverReply(QObject *window, QStringList lines)
+void deliverReply(TAbfrHelp *window, const QStringList &lines)
 {
-    SendChildMessage(window, WM_STATION_REPLY, 0, reinterpret_cast<intptr_t>(&lines));
+    window->StationReply(lines, 0);
 }
 }
 

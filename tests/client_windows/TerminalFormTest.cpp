@@ -2,8 +2,6 @@
 
 #include "Search.h"
 
-#include "ChildMessage.h"
-#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "CodePage.h"
 #include "ImageList.h"
@@ -63,7 +61,7 @@ protected:
 
     void deliverReply(QStringList lines)
     {
-        SendChildMessage(form, WM_STATION_REPLY, 0, reinterpret_cast<intptr_t>(&lines));
+        form->StationReply(lines, 0);
     }
 
     static void triggerPaste(const QList<QAction *> &actions)
@@ -100,7 +98,7 @@ TEST_F(TerminalForm, InputTypedWhileALineIsInFlightStartsItsOwnLine)
     QTest::keyClick(form->Memo1, Qt::Key_Return);
     EXPECT_EQ(commands(), (QStringList{"\x02" "A1>ver\r\x1A", "\x02" "whoami\r\x1A"}));
 
-    SendChildMessage(form, WM_STATION_TIMEOUT);   // the caret stays on the line in flight
+    form->StationTimeout();   // the caret stays on the line in flight
     QTest::keyClicks(form->Memo1, "dir");
     EXPECT_TRUE(form->Memo1->toPlainText().endsWith("\ndir")) << form->Memo1->toPlainText().toStdString();
     EXPECT_FALSE(form->Memo1->toPlainText().contains("whoamidir"));
@@ -165,7 +163,7 @@ TEST_F(TerminalForm, TheCursorShowsACommandInFlightUntilItsReplyOrTimeout)
 
     QTest::keyClick(form->Memo1, Qt::Key_Return);
     EXPECT_EQ(ScreenCursor(), Qt::WaitCursor);
-    SendChildMessage(form, WM_STATION_TIMEOUT);
+    form->StationTimeout();
     EXPECT_EQ(ScreenCursor(), Qt::ArrowCursor);
 }
 
@@ -191,11 +189,11 @@ TEST_F(TerminalForm, ReplyAppendsItsNonEmptyLinesFromTheOemCodePage)
 TEST_F(TerminalForm, ATimeoutAddsItsLineOnceUntilTheNextReply)
 {
     setText("A1>");
-    SendChildMessage(form, WM_STATION_TIMEOUT);
-    SendChildMessage(form, WM_STATION_TIMEOUT);
+    form->StationTimeout();
+    form->StationTimeout();
     EXPECT_EQ(form->Memo1->blockCount(), 2);
     deliverReply({"", "A1>"});
-    SendChildMessage(form, WM_STATION_TIMEOUT);
+    form->StationTimeout();
     EXPECT_EQ(form->Memo1->blockCount(), 4);
 }
 

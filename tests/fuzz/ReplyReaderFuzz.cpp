@@ -1,7 +1,6 @@
 // The client's reading of the server's reply frames, fed in pieces while commands are sent: the
 // input stays capped, and the lines a window gets are cut at CR LF and hold no SUB.
-#include "ChildMessage.h"
-#include "ClientMessages.h"
+#include "ReplyReceiver.h"
 #include "Clock.h"
 #include "CommandFrames.h"
 #include "FuzzPiece.h"
@@ -13,18 +12,14 @@
 
 namespace {
 
-struct Window : QObject
+struct Window : QObject, ReplyReceiver
 {
-    bool event(QEvent *e) override
+    void StationReply(const QStringList &lines, int) override
     {
-        if (!ChildMessage::isChildMessage(e))
-            return QObject::event(e);
-        const auto *m = static_cast<ChildMessage *>(e);
-        if (m->message() == WM_STATION_REPLY)
-            for (const QString &line : *reinterpret_cast<const QStringList *>(m->lParam()))
-                FUZZ_CHECK(!line.contains(QStringLiteral("\r\n")) && !line.contains(QChar(Ctl::SUB)));
-        return true;
+        for (const QString &line : lines)
+            FUZZ_CHECK(!line.contains(QStringLiteral("\r\n")) && !line.contains(QChar(Ctl::SUB)));
     }
+    void StationTimeout() override {}
 };
 
 } // namespace
