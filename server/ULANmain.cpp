@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CodePage.h"
+#include "MemoDocument.h"
 #include "OXAunit.h"
 #include "ProgramFolder.h"
 #include "SvrUnit.h"
@@ -23,8 +24,6 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QStatusTipEvent>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -47,6 +46,27 @@ QString PrintHeaderText(const QString &caption, const QString &text, const QDate
     return QString("%1 - %2 - %3").arg(caption, text, when.toString("dd.MM.yyyy hh:mm"));
 }
 
+namespace {
+
+// Memo files hold ANSI text; a file larger than the memo holds is refused.
+QString LoadMemoFile(const QString &fileName, QString &text)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    if (file.size() > MaxMemoCharacters)
+        return QString("%1 is too large (%2 Byte, at most %3 Byte)").arg(fileName).arg(file.size()).arg(MaxMemoCharacters);
+    text = AnsiToUnicode(file.readAll());
+    return QString();
+}
+
+QString SaveMemoFile(const QString &fileName, const QString &text)
+{
+    return WriteFileAtomically(fileName, UnicodeToAnsi(QString(text).replace('\n', "\r\n") + "\r\n"));
+}
+
+} // namespace
+
 TULANForm::TULANForm(QWidget *parent)
     : QMainWindow(parent),
       RS232Modem1(m_dispatcher.Port()),
@@ -61,6 +81,9 @@ TULANForm::TULANForm(QWidget *parent)
     Memo1->installEventFilter(this);
     Memo1->setProperty(HelpContextProperty, 100);
     setCentralWidget(Memo1);
+    m_document = new MemoDocument(this, Memo1, CaptionText, LoadMemoFile, SaveMemoFile);
+    m_document->ShowFileError = [this](const QString &error) { QMessageBox::warning(this, windowTitle(), error); };
+    m_document->ShowSearchResult = [this](bool found, const QString &text) { ShowFound(found, text); };
     const int widths[7] = {160, 150, 60, 50, 50, 50, 50};
     for (int i = 0; i < 7; ++i) {
         StatusPanels.at(i) = new QLabel(this);
@@ -525,18 +548,8 @@ void TULANForm::FileOpen()
 
 bool TULANForm::LoadMemo(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, windowTitle(), file.errorString());
+    if (!m_document->Open(fileName))
         return false;
-    }
-    if (file.size() > MaxMemoCharacters) {
-        QMessageBox::warning(this, windowTitle(), QString("%1 is too large (%2 Byte, at most %3 Byte)")
-                                                      .arg(fileName).arg(file.size()).arg(MaxMemoCharacters));
-        return false;
-    }
-    Memo1->setPlainText(AnsiToUnicode(file.readAll()));
-    Memo1->document()->setModified(false);
     m_memoFile = fileName;
     setWindowTitle(QApplication::applicationName());
     return true;
@@ -562,24 +575,12 @@ void TULANForm::FileSaveAs()
 
 bool TULANForm::SaveMemo(const QString &fileName)
 {
-    const QString reason =
-        WriteFileAtomically(fileName, UnicodeToAnsi(Memo1->toPlainText().replace('\n', "\r\n") + "\r\n"));
-    if (!reason.isEmpty()) {
-        QMessageBox::warning(this, windowTitle(), reason);
-        return false;
-    }
-    Memo1->document()->setModified(false);
-    return true;
+    return m_document->Save(fileName);
 }
 
 void TULANForm::FilePrint()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QString header = PrintHeaderText(windowTitle(), QString(), QDateTime::currentDateTime());
-    PrintLines(PrintedTextLines(header, Memo1->toPlainText().split('\n'), 1), QString(), Memo1->font(), printer);
+    m_document->Print(windowTitle(), PrintHeaderText(windowTitle(), QString(), QDateTime::currentDateTime()), 1);
 }
 
 void TULANForm::Lschen1Click()
@@ -589,36 +590,12 @@ void TULANForm::Lschen1Click()
 
 void TULANForm::Suchen1Click()
 {
-    if (!m_findDialog) {
-        m_findDialog = new TFindDialog(TFindDialog::Find, CaptionText, this);
-        connect(m_findDialog, &TFindDialog::findNext, this, &TULANForm::FindDialog1Find);
-    }
-    m_findDialog->show();
+    m_document->ShowDialog(TFindDialog::Find, false);
 }
 
 void TULANForm::Ersetzen1Click()
 {
-    if (!m_replaceDialog) {
-        m_replaceDialog = new TFindDialog(TFindDialog::Replace, CaptionText, this);
-        connect(m_replaceDialog, &TFindDialog::findNext, this, [this] {
-            ShowFound(FindInMemo(Memo1, m_replaceDialog->FindText(), m_replaceDialog->Options()),
-                      m_replaceDialog->FindText());
-        });
-        connect(m_replaceDialog, &TFindDialog::replace, this, &TULANForm::ReplaceDialog1Replace);
-    }
-    m_replaceDialog->show();
-}
-
-void TULANForm::FindDialog1Find()
-{
-    ShowFound(FindInMemo(Memo1, m_findDialog->FindText(), m_findDialog->Options()), m_findDialog->FindText());
-}
-
-void TULANForm::ReplaceDialog1Replace(bool all)
-{
-    ShowFound(ReplaceInMemo(Memo1, m_replaceDialog->FindText(), m_replaceDialog->ReplaceText(),
-                            m_replaceDialog->Options(), all) > 0,
-              m_replaceDialog->FindText());
+    m_document->ShowDialog(TFindDialog::Replace, false);
 }
 
 void TULANForm::ShowFound(bool found, const QString &text)
@@ -664,9 +641,7 @@ void TULANForm::LanguageClick(TLanguage language)
     ApplyLanguage();
     if (m_formSchnitt)
         m_formSchnitt->ApplyLanguage();
-    for (TFindDialog *dialog : {m_findDialog, m_replaceDialog})
-        if (dialog)
-            dialog->ApplyTexts();
+    m_document->ApplyTexts();
 }
 
 void TULANForm::InhaltClick()

@@ -8,7 +8,6 @@
 #include "IniFile.h"
 #include "PasswordMask.h"
 #include "SchnKonf.h"
-#include "Search.h"
 #include "SysFkts.h"
 
 #include <QDateTime>
@@ -17,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class MemoDocument;
 class QAction;
 class QLabel;
 class QPlainTextEdit;
@@ -119,8 +119,6 @@ private:
     void MarkOperatorLines(int position, int added);
     void ShowCaretPosition();
     bool QuerySaveMemo();
-    void FindDialog1Find();
-    void ReplaceDialog1Replace(bool all);
     void ShowFound(bool found, const QString &text);
     void CreateSettingsDialog();
     void ShowHelpStatus(const QString &missing);
@@ -137,8 +135,7 @@ private:
     PasswordFilter m_echoFilter;   // a station's echo of a login, in whatever pieces it comes
     QString m_echo;                // station output not yet in the memo, its newest part
     QTimer *m_echoTimer = nullptr;
-    TFindDialog *m_findDialog = nullptr;
-    TFindDialog *m_replaceDialog = nullptr;
+    MemoDocument *m_document;
     TFormAbout *m_about = nullptr;
     std::unique_ptr<TFormSchnitt> m_formSchnitt;   // last: it works on the members above
 };

@@ -3,9 +3,9 @@
 #include "ChildHost.h"
 #include "ClientTexts.h"
 #include "ImageList.h"
-#include "OXAunit.h"
 #include "IniFile.h"
-#include "Search.h"
+#include "MemoDocument.h"
+#include "OXAunit.h"
 #include "StationIdent.h"
 #include "SysFkts.h"
 #include "TerminalText.h"
@@ -20,8 +20,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTextBlock>
 #include <QTime>
 
@@ -70,6 +68,11 @@ TTermForm::TTermForm(ChildHost &host) : TChildForm(host)
     Memo1->setContentsMargins(3, 2, 3, 2);
     setWidget(Memo1);
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TTermForm::ShowCaret);
+    m_document = new MemoDocument(
+        this, Memo1, CaptionText, LoadTerminalFile,
+        [](const QString &fileName, const QString &text) { return SaveTerminalFile(fileName, text.split(QLatin1Char('\n'))); });
+    m_document->ShowFileError = [this](const QString &error) { QMessageBox::critical(this, windowTitle(), error); };
+    m_document->ShowSearchResult = [this](bool found, const QString &text) { ShowSearchResult(found, text); };
 
     SaveFileDialog = new QFileDialog(this);
     SaveFileDialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -242,17 +245,11 @@ void TTermForm::ShowCaret()
 
 bool TTermForm::Open(const QString &fileName)
 {
-    QString text;
-    const QString error = LoadTerminalFile(fileName, text);
-    if (!error.isEmpty()) {
-        QMessageBox::critical(this, windowTitle(), error);
+    if (!m_document->Open(fileName))
         return false;
-    }
     TermFileName = fileName;
-    Memo1->setPlainText(text);
     Memo1->moveCursor(QTextCursor::Start);
     setWindowTitle(QFileInfo(fileName).fileName());
-    Memo1->document()->setModified(false);
     return true;
 }
 
@@ -268,18 +265,7 @@ void TTermForm::Save1Click()
         SaveAs1Click();
         return;
     }
-    SaveToFile();
-}
-
-bool TTermForm::SaveToFile()
-{
-    const QString error = SaveTerminalFile(TermFileName, Memo1->toPlainText().split(QLatin1Char('\n')));
-    if (!error.isEmpty()) {
-        QMessageBox::critical(this, windowTitle(), error);
-        return false;
-    }
-    Memo1->document()->setModified(false);
-    return true;
+    m_document->Save(TermFileName);
 }
 
 void TTermForm::SaveAs1Click()
@@ -311,16 +297,12 @@ void TTermForm::Close1Click()
 
 void TTermForm::Print1Click()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        PrintTo(printer);
+    m_document->Print(windowTitle(), PrintTitleText(windowTitle(), QString(), 0), 2);
 }
 
 void TTermForm::PrintTo(QPrinter &printer)
 {
-    PrintLines(PrintedTextLines(PrintTitleText(windowTitle(), QString(), 0), Memo1->toPlainText().split(QLatin1Char('\n')), 2),
-               QString(), Memo1->font(), printer);
+    m_document->PrintTo(printer, PrintTitleText(windowTitle(), QString(), 0), 2);
 }
 
 void TTermForm::Blocksenden1Click()
@@ -357,55 +339,24 @@ void TTermForm::Delete()
 
 void TTermForm::Suche1Click()
 {
-    ShowFindDialog(FindDialog1, TFindDialog::Find);
+    m_document->ShowDialog(TFindDialog::Find, true);
 }
 
 void TTermForm::Ersetze1Click()
 {
-    ShowFindDialog(ReplaceDialog1, TFindDialog::Replace);
+    m_document->ShowDialog(TFindDialog::Replace, true);
 }
 
-void TTermForm::ShowFindDialog(TFindDialog *&dialog, int mode)
+void TTermForm::ShowSearchResult(bool found, const QString &text)
 {
-    if (!dialog) {
-        TFindDialog *created = new TFindDialog(TFindDialog::Mode(mode), CaptionText, this);
-        connect(created, &TFindDialog::findNext, this, [this, created] { FindInDialog(created); });
-        connect(created, &TFindDialog::replace, this, &TTermForm::ReplaceDialog1Replace);
-        dialog = created;
+    if (!found) {
+        QMessageBox::information(this, windowTitle(), FormatText(CaptionText(NotFoundId), {text}));
+        return;
     }
-    dialog->SetFindText(Memo1->textCursor().selectedText());
-    dialog->show();
-    dialog->raise();
-}
-
-void TTermForm::FindInDialog(TFindDialog *dialog)
-{
-    if (FindInMemo(Memo1, dialog->FindText(), dialog->Options()))
-        ShowFound();
-    else
-        ShowNotFound(dialog->FindText());
-}
-
-void TTermForm::ReplaceDialog1Replace(bool all)
-{
-    if (ReplaceInMemo(Memo1, ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(),
-                      ReplaceDialog1->Options(), all) > 0)
-        ShowFound();
-    else
-        ShowNotFound(ReplaceDialog1->FindText());
-}
-
-void TTermForm::ShowFound()
-{
     if (mdiArea())
         mdiArea()->setActiveSubWindow(this);
     raise();
     Memo1->setFocus();
-}
-
-void TTermForm::ShowNotFound(const QString &text)
-{
-    QMessageBox::information(this, windowTitle(), FormatText(CaptionText(NotFoundId), {text}));
 }
 
 void TTermForm::closeEvent(QCloseEvent *event)

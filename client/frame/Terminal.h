@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
+class MemoDocument;
 class QAction;
 class QFileDialog;
 class QMenu;
 class QPlainTextEdit;
 class QPrinter;
-class TFindDialog;
 
 class TTermForm : public TChildForm
 {
@@ -60,8 +60,6 @@ public:
     void Suche1Click();
     void Ersetze1Click();
     void Delete();
-    void FindInDialog(TFindDialog *dialog);
-    void ReplaceDialog1Replace(bool all);
 
 protected:
     void WMStationReply(const QStringList &reply) override;
@@ -73,17 +71,13 @@ protected:
 
 private:
     void ShowCaret();
-    bool SaveToFile();
-    void ShowFindDialog(TFindDialog *&dialog, int mode);
-    void ShowFound();
-    void ShowNotFound(const QString &text);
+    void ShowSearchResult(bool found, const QString &text);
     bool ReplyInProgress = false;
     bool TermTimedOut = false;
     // Set from sending a line until its reply: what the operator types or pastes then starts a line of its
     // own at the end, so that it never joins the line in flight or the timeout text.
     bool InputOnNewLine = false;
-    TFindDialog *FindDialog1 = nullptr;
-    TFindDialog *ReplaceDialog1 = nullptr;
+    MemoDocument *m_document;
 
     QAction *New1, *Open1, *Close1, *Save1, *SaveAs1, *Print1;
     QAction *Rckgngig1, *Cut1, *Copy1, *Paste1, *Delete1, *Suche1, *Ersetze1, *SelectAll1;
