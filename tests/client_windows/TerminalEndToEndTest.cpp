@@ -8,6 +8,7 @@
 #include "WindowRegistry.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -115,6 +116,29 @@ TEST_F(EndToEnd, AnAbortAndTheNextLineInOneReadCancelAndThenSendTheLine)
     ASSERT_TRUE(WaitFor([&] { return sim.frames().back().contains("dirn"); }));
     EXPECT_TRUE(sim.frames().back().contains("A1: dirn")) << sim.frames().back().toStdString();
     EXPECT_TRUE(NoFrameCarriesTheAbort(sim)) << sim.received().toHex().toStdString();
+}
+
+// From the Enter on a command for a silent station to the message in the terminal, the operator
+// waits the server's bus timeout and at most its one-second tick; the terminal takes the next
+// command at once.
+TEST_F(EndToEnd, ASilentStationIsReportedWithinTheBusTimeoutAndASecond)
+{
+    sim.injectFaults({StationSim::Fault::Silence});
+    const int64_t busTimeout = 3000;   // the server's ULANTIMEOUT default
+    TTermForm *terminal = typeInNewTerminal("A1: ver.");
+    ASSERT_TRUE(WaitFor([&] { return !sim.frames().empty() && sim.frames().back().contains("ver."); }));
+    QElapsedTimer waited;   // from the request on the bus
+    waited.start();
+    ASSERT_TRUE(WaitFor([&] { return terminal->Memo1->toPlainText().contains("<<TIMEOUT>>"); }, 20000))
+        << terminal->Memo1->toPlainText().toStdString();
+    // The tick, and a quarter second for a loaded machine to run the two programs' events.
+    EXPECT_LE(waited.elapsed(), busTimeout + 1000 + 250);
+    EXPECT_FALSE(main->Session().InFlight().Busy);   // no prompt follows: the line is free
+
+    terminal->Memo1->appendPlainText("A1: ver.");
+    QTest::keyClick(terminal->Memo1, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return terminal->Memo1->toPlainText().endsWith("A1>"); }))
+        << terminal->Memo1->toPlainText().toStdString();
 }
 
 } // namespace
