@@ -6,6 +6,8 @@
 #include "ProgramTexts.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -74,10 +76,24 @@ QRect MainWindowBounds(const QString &savedPosition, const QList<QRect> &screens
 {
     const auto [top, left, width, height] = ParsePosition(savedPosition);
     const QRect saved(left, top, width, height);
-    if (saved.width() > 0 && saved.height() > 0)
-        for (const QRect &screen : screens)
-            if (screen.contains(saved.topLeft()))
-                return saved;
+    const QRect *home = nullptr;
+    int64_t homeOverlap = 0;
+    if (saved.width() > 0 && saved.height() > 0) {
+        for (const QRect &screen : screens) {
+            const QRect common = screen.intersected(saved);
+            const int64_t overlap = int64_t(common.width()) * common.height();
+            if (overlap > homeOverlap) {
+                home = &screen;
+                homeOverlap = overlap;
+            }
+        }
+    }
+    if (home) {
+        QRect fitted(saved.topLeft(), saved.size().boundedTo(home->size()));
+        fitted.moveLeft(std::clamp(fitted.left(), home->left(), home->right() + 1 - fitted.width()));
+        fitted.moveTop(std::clamp(fitted.top(), home->top(), home->bottom() + 1 - fitted.height()));
+        return fitted;
+    }
     if (screens.isEmpty())
         return saved.isValid() ? saved : QRect(0, 0, 640, 480);
     const QRect screen = screens.first();

@@ -41,8 +41,9 @@ PortSetting ParsePortSetting(const QString &text, bool hasAuthUser);
 // The four fields of POSI: top, left, width, height; 0 where a field is not a number.
 std::array<int, 4> ParsePosition(const QString &text);
 
-// The main window's bounds: the saved ones (top;left;width;height) when their top left corner lies on
-// one of the screens' available areas, else two thirds of the first screen, centred on it.
+// The main window's bounds (top;left;width;height: the frame's corner and the inner size): the saved
+// ones moved and shrunk into the available area of the screen they overlap most (a maximised window
+// reaches a border's width beyond its screen), else two thirds of the first screen, centred on it.
 QRect MainWindowBounds(const QString &savedPosition, const QList<QRect> &screens);
 
 // LANGUAGE outside 0..3 falls back to the system's language.

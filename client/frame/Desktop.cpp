@@ -105,8 +105,10 @@ QMdiSubWindow *Desktop::CreateWindow(int kind)
     if (m_hooks.created)
         m_hooks.created(window);
     AddWindow(window);
-    if (DesktopWindow *w = AsDesktopWindow(window))
+    if (DesktopWindow *w = AsDesktopWindow(window)) {
         w->RestoreState(number);
+        KeepInsideArea(window);   // a section saved in a larger main window
+    }
 
     if (entry.first == FirstCommand::OwnStep && entry.firstStep && !entry.firstStep(window)) {
         window->close();
@@ -153,7 +155,9 @@ void Desktop::Save(const DesktopConnection &connection)
     written = m_settings.DeleteKey(Programm, QStringLiteral("FORMS")) && written;
     ResetCounters();
 
-    written = m_settings.WriteString(Programm, QStringLiteral("POSI"), WindowRectText(m_mainWindow->geometry()))
+    // The frame's corner and the inner size: a window manager places a window by its frame.
+    written = m_settings.WriteString(Programm, QStringLiteral("POSI"),
+                                     WindowRectText(QRect(m_mainWindow->pos(), m_mainWindow->size())))
         && written;
     const Qt::WindowStates state = m_mainWindow->windowState();
     const int windowState = state.testFlag(Qt::WindowMinimized) ? 1

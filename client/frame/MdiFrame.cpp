@@ -261,6 +261,7 @@ void TMainForm::RestoreMainWindow()
     m_menu.OberflcheLoad1->setEnabled(true);
     m_menu.OberflcheSave1->setEnabled(true);
     const int state = m_settings->ReadInteger(ProgramSection, QStringLiteral("WINDOW"), 0);
+    const bool wasMaximised = isVisible() && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
     QList<QRect> screens;
     if (QScreen *primary = QGuiApplication::primaryScreen())
@@ -268,7 +269,13 @@ void TMainForm::RestoreMainWindow()
     for (const QScreen *screen : QGuiApplication::screens())
         if (screen != QGuiApplication::primaryScreen())
             screens.append(screen->availableGeometry());
-    setGeometry(MainWindowBounds(m_settings->ReadString(ProgramSection, QStringLiteral("POSI"), QString()), screens));
+    // POSI holds the frame's corner and the inner size, as a window manager places a window by its frame.
+    const QRect bounds = MainWindowBounds(m_settings->ReadString(ProgramSection, QStringLiteral("POSI"), QString()), screens);
+    resize(bounds.size());
+    move(bounds.topLeft());
+    // A window manager gives a window it no longer maximises its bounds from before, later on.
+    if (wasMaximised)
+        m_restoredBounds = bounds;
 }
 
 void TMainForm::RunStartupAction()
@@ -327,6 +334,14 @@ void TMainForm::FormClose()
 
 bool TMainForm::event(QEvent *e)
 {
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && m_restoredBounds) {
+        const QRect bounds = *m_restoredBounds;   // once: what the operator does later stays
+        m_restoredBounds.reset();
+        if (QRect(pos(), size()) != bounds) {
+            resize(bounds.size());
+            move(bounds.topLeft());
+        }
+    }
     if (e->type() == QEvent::StatusTip) {
         m_panels.at(spHelp)->setText(static_cast<QStatusTipEvent *>(e)->tip());
         return true;

@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IniFile;
@@ -188,6 +189,8 @@ private:
     int m_displayFont = -1;
     QString m_peerText;                 // "address:port" of the connection, for the disconnect line
     QMdiArea *m_mdiArea = nullptr;
+    // Bounds that a window manager may still override with those from before a maximise.
+    std::optional<QRect> m_restoredBounds;
     QTcpSocket *m_socket = nullptr;
     QTimer *m_timer = nullptr;
     std::array<QLabel *, StatusPanelCount> m_panels{};

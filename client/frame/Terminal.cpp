@@ -121,12 +121,7 @@ TTermForm::TTermForm(ChildHost &host) : TChildForm(host)
 
 void TTermForm::showEvent(QShowEvent *event)
 {
-    // A window reaching beyond its area would hide its title bar or frame: it is kept inside.
-    if (QMdiArea *area = mdiArea()) {
-        const QSize room = area->viewport()->size();
-        resize(size().boundedTo(room));
-        move(std::clamp(x(), 0, room.width() - width()), std::clamp(y(), 0, room.height() - height()));
-    }
+    KeepInsideArea(this);
     TChildForm::showEvent(event);
 }
 

@@ -4,8 +4,11 @@
 #include "StationIdent.h"
 
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 QString SectionName(int kind, int number)
 {
@@ -80,6 +83,17 @@ QString WindowRestoreSection(const IniFile &settings, int kind, int number)
 QString WindowRectText(const QRect &r)
 {
     return QStringLiteral("%1;%2;%3;%4").arg(r.top()).arg(r.left()).arg(r.width()).arg(r.height());
+}
+
+void KeepInsideArea(QMdiSubWindow *window)
+{
+    const QMdiArea *area = window->mdiArea();
+    if (!area || !area->isVisible())
+        return;
+    const QSize room = area->viewport()->size();
+    window->resize(window->size().boundedTo(room));
+    window->move(std::clamp(window->x(), 0, room.width() - window->width()),
+                 std::clamp(window->y(), 0, room.height() - window->height()));
 }
 
 QString TerminalFirstCommand(uint8_t station)

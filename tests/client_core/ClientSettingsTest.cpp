@@ -87,7 +87,10 @@ TEST(ClientSettings, MainWindowStaysOnAPresentScreen)
         {"", centred},                                      // first start
         {"100;50;900;600", QRect(50, 100, 900, 600)},       // on the first screen
         {"10;2000;800;500", QRect(2000, 10, 800, 500)},     // on the second screen
-        {"0;0;640;480", centred},                           // title bar above the work area
+        {"0;0;640;480", QRect(0, 30, 640, 480)},            // reaching above the work area
+        {"29;-1;1920;1050", QRect(0, 30, 1920, 1050)},      // maximised: a border's width off its screen
+        {"100;50;2500;1200", QRect(0, 30, 1920, 1050)},     // larger than the screen
+        {"100;1800;800;500", QRect(1920, 100, 800, 500)},   // mostly on the second screen
         {"100;4000;800;500", centred},                      // a screen no longer present
         {"100;50;0;600", centred},                          // no size
     };

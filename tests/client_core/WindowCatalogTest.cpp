@@ -145,6 +145,38 @@ TEST_F(WindowCatalogTest, CatalogWindowComesBackWithTheDesktop)
     EXPECT_TRUE(WaitFor([this] { return server.requests == QStringList({"whoami", "whoami"}); }));
 }
 
+// A desktop saved with the main window maximised comes back as a normal window of that size, also
+// when a window manager afterwards gives the window its bounds from before the maximise; a child
+// saved beyond the area comes back inside it.
+TEST_F(WindowCatalogTest, TheDesktopComesBackWithTheMainWindowsSizeAndItsChildrenInView)
+{
+    Start(TestCatalog({wkKanal}));
+    form->setGeometry(50, 60, 500, 400);
+    form->show();
+    form->setWindowState(Qt::WindowMaximized);
+    ASSERT_TRUE(WaitFor([this] { return form->size() != QSize(500, 400); }));
+    const QRect maximised(form->pos(), form->size());
+    form->Menu().Kanal->trigger();
+    ASSERT_TRUE(WaitFor([this] { return server.requests.size() == 1; }));
+    const QSize room = form->MdiArea()->viewport()->size();
+    Children().at(0)->setGeometry(room.width() - 100, room.height() - 50, 300, 200);   // mostly beyond the area
+    form->Oberflchespeichen1Click();
+    EXPECT_EQ(IniFile(iniName).ReadString("PROGRAMM", "WINDOW", ""), "2");
+
+    form->Oberflcheladen1Click();
+    EXPECT_EQ(form->windowState(), Qt::WindowNoState);
+    EXPECT_EQ(QRect(form->pos(), form->size()), maximised);
+    const std::vector<QMdiSubWindow *> children = Children();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(children.at(0)->geometry())) << children.at(0)->geometry().x();
+    EXPECT_EQ(children.at(0)->size(), QSize(300, 200));
+
+    form->setGeometry(50, 60, 500, 400);   // the window manager's bounds from before the maximise
+    EXPECT_EQ(QRect(form->pos(), form->size()), maximised);
+    form->resize(600, 450);                 // the operator's later resize stays
+    EXPECT_EQ(form->size(), QSize(600, 450));
+}
+
 TEST_F(WindowCatalogTest, TheProgramsTerminalFromItsRow)
 {
     IniFile(iniName).WriteString("Term1", "POSI", "10;10;300;200");
