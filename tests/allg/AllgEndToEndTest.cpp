@@ -2,7 +2,9 @@
 
 #include "AllgForm.h"
 #include "EndToEndTest.h"
+#include "ModalAnswers.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSpinBox>
@@ -37,6 +39,23 @@ TEST_F(AllgEndToEnd, ReadEditWriteAndReadBack)
     EXPECT_EQ(Value("MONBEG"), "10");
     EXPECT_EQ(w->EditGruppe->text(), "Halle 7");
     EXPECT_EQ(w->CountChanges(), 0);
+}
+
+// From the request of a station window on the bus to the message in the window, the operator waits
+// the server's bus timeout and at most its one-second tick, not the client's own supervision.
+TEST_F(AllgEndToEnd, ASilentStationIsReportedWithinTheBusTimeoutAndASecond)
+{
+    ModalAnswers answers;   // the window shows the message in a box too
+    sim.injectFaults({StationSim::Fault::Silence});
+    const int64_t busTimeout = 3000;   // the server's ULANTIMEOUT default
+    ASSERT_NE(main->DesktopWindows()->CreateWindow(wkAllg), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !sim.frames().empty() && sim.frames().back().contains("whoami"); }));
+    QElapsedTimer waited;   // from the request on the bus
+    waited.start();
+    ASSERT_TRUE(WaitFor([&] { return answers.seen.contains("<<TIMEOUT>>"); }, 30000))
+        << answers.seen.join('|').toStdString();
+    // The tick, and a quarter second for a loaded machine to run the two programs' events.
+    EXPECT_LE(waited.elapsed(), busTimeout + 1000 + 250);
 }
 
 } // namespace
