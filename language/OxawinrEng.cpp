@@ -390,6 +390,7 @@ constexpr TextEntry Texts[] = {
     {33900, "Terminal"},
     {33903, "The file %s is read-only!"},
     {33904, "The text '%s' was not found."},
+    {33905, "%s: transmission aborted"},
     {33950, "OXAopt parameters"},
     {33951, "The parameters have been read."},
     {33952, "Parameters"},

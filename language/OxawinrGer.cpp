@@ -390,6 +390,7 @@ constexpr TextEntry Texts[] = {
     {30900, "Terminal"},
     {30903, "Die Datei %s ist schreibgeschützt!"},
     {30904, "Der Text '%s' wurde nicht gefunden."},
+    {30905, "%s: Übertragung abgebrochen"},
     {30950, "Parametrierung OXAopt"},
     {30951, "Die Parameter wurden gelesen."},
     {30952, "Parameter"},

@@ -390,6 +390,7 @@ constexpr TextEntry Texts[] = {
     {36900, "Terminale"},
     {36903, "Il file %s è di sola lettura!"},
     {36904, "Il testo '%s' non è stato trovato."},
+    {36905, "%s: trasmissione interrotta"},
     {36950, "Parametri OXAopt"},
     {36951, "I parametri sono stati letti."},
     {36952, "Parametri"},

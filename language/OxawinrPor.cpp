@@ -390,6 +390,7 @@ constexpr TextEntry Texts[] = {
     {39900, "Terminal"},
     {39903, "O ficheiro %s é só de leitura!"},
     {39904, "O texto '%s' não foi encontrado."},
+    {39905, "%s: transmissão interrompida"},
     {39950, "Parâmetros OXAopt"},
     {39951, "Os parâmetros foram lidos."},
     {39952, "Parâmetros"},

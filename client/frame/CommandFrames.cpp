@@ -28,8 +28,9 @@ bool IsRequestGivenUp(const QStringList &lines)
 {
     if (lines.isEmpty())
         return false;
-    const QString last = lines.last().trimmed();
-    return last == QLatin1String("<<TIMEOUT>>") || last == QLatin1String("<<QUEUE FULL>>");
+    static const QStringList endings = {QStringLiteral("<<TIMEOUT>>"), QStringLiteral("<<QUEUE FULL>>"),
+                                        QStringLiteral("<<UNDEFINED>>"), QStringLiteral("<<CHECKSUM-ERROR>>")};
+    return endings.contains(lines.last().trimmed());
 }
 
 bool IsReplyComplete(const QStringList &lines, uint8_t flag)

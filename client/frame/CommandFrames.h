@@ -21,8 +21,8 @@ inline const QByteArray ServerSettingsFrame("\x03S\x1a", 3);
 
 // The lines of one reply frame: a leading CR LF gives an empty first line, a final one no empty last line.
 QStringList SplitReplyLines(const QString &frame);
-// The server's answer for a request it gave up ("<<TIMEOUT>>") or could not take ("<<QUEUE FULL>>"):
-// no prompt follows it.
+// The server's answer for a request it gave up ("<<TIMEOUT>>"), could not take ("<<QUEUE FULL>>") or
+// ended on a reply it could not read ("<<UNDEFINED>>", "<<CHECKSUM-ERROR>>"): no prompt follows it.
 bool IsRequestGivenUp(const QStringList &lines);
 // Flag 0 replies are one frame; Flag 1 replies end with the station's prompt or the server's give-up.
 bool IsReplyComplete(const QStringList &lines, uint8_t flag);

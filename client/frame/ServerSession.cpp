@@ -150,6 +150,7 @@ void ServerSession::GiveUpInFlight()
     }
     m_inFlight = {};
     m_waitRestarted = false;
+    m_abortedReply.reset();
     m_link.writeLog(QStringLiteral("TIMEOUT CANCEL! Commands: %1 Buffer: %2").arg(m_queue.Count()).arg(m_input.size()));
     for (const auto &[id, window] : WindowRegistry::instance().windows())
         if (auto *receiver = dynamic_cast<ReplyReceiver *>(window.data()))
@@ -178,6 +179,8 @@ void ServerSession::AbortTransfer()
     if (m_link.linkConnected())
         m_link.linkWrite(AbortFrame);
     programClock().pause(10);
+    if (m_inFlight.Busy)
+        m_abortedReply = m_inFlight.Flag;
     m_inFlight.Busy = false;
     const QString prompt{QChar(Ctl::CR)};
     QueueCommand(m_inFlight.Key, prompt, 1);
@@ -190,6 +193,7 @@ void ServerSession::StartConnection(int mode)
     m_queue.Clear();
     m_inFlight = {};
     m_waitRestarted = false;
+    m_abortedReply.reset();
     m_input.clear();
     Mode = mode;
 }
@@ -247,6 +251,12 @@ void ServerSession::HandleFrame(const QString &frame)
     }
     m_replyLines = SplitReplyLines(frame);
     m_replyLineCount += int(m_replyLines.size());
+    if (m_abortedReply) {
+        if (IsReplyComplete(m_replyLines, *m_abortedReply))
+            m_abortedReply.reset();
+        m_link.writeLog(QStringLiteral("ABORTED: %1 Zeil.").arg(m_replyLines.size()));
+        return;
+    }
     RouteReply(IsReplyComplete(m_replyLines, m_inFlight.Flag));
 }
 

@@ -84,6 +84,9 @@ private:
     bool m_lonResetPending = false;
     bool m_waitRestarted = false;              // one timeout has passed without a byte
     std::optional<std::pair<int32_t, QString>> m_givenUp;   // the command given up last
+    // The Flag of an aborted command whose reply the server has not ended yet: what still comes of
+    // it is no reply to the next command.
+    std::optional<uint8_t> m_abortedReply;
     int64_t m_sendTick = 0;
     int64_t m_receiveTick = 0;
     QString m_input;

@@ -29,6 +29,7 @@ namespace {
 constexpr int CaptionId = 900;
 constexpr int MemoHintId = 901;
 constexpr int NotFoundId = 904;
+constexpr int AbortedId = 905;   // "%s" time
 constexpr int WindowImage = 6;
 // A new window shows this many columns and lines of the memo's font, as far as the area allows.
 constexpr int StartColumns = 80;
@@ -308,6 +309,10 @@ void TTermForm::Blocksenden1Click()
 void TTermForm::bertragungabbrechen1Click()
 {
     Host().AbortTransfer();
+    // The station's prompt follows; what was still coming of the reply is not shown.
+    SetScreenCursor(Qt::ArrowCursor);
+    Memo1->appendPlainText(FormatText(CaptionText(AbortedId), {QTime::currentTime().toString(LongTimeFormat())}));
+    Memo1->moveCursor(QTextCursor::End);
 }
 
 void TTermForm::Font1Click()

@@ -1,6 +1,7 @@
 // Random and mutated byte streams from a fixed seed, fed in random pieces into the session's read
 // path while commands come and go: nothing escapes, the input stays capped, and every complete
-// frame reaches exactly one place (the window that asked, the not-found line, or the login).
+// frame reaches exactly one place (the window that asked, the not-found line, the line of an
+// aborted reply, or the login).
 
 #include "SessionFixture.h"
 
@@ -15,8 +16,9 @@ namespace {
 
 struct Delivered { int32_t window; QStringList lines; bool toTheAsker; };
 struct NotFound {};
+struct Aborted {};
 struct Hint { QString text; };
-using Outcome = std::variant<Delivered, NotFound, Hint>;
+using Outcome = std::variant<Delivered, NotFound, Aborted, Hint>;
 
 struct OutcomeLink : RecordingLink
 {
@@ -25,6 +27,8 @@ struct OutcomeLink : RecordingLink
     {
         if (line.startsWith(QLatin1String("MDI-FORM NOT FOUND")))
             outcomes->push_back(NotFound{});
+        if (line.startsWith(QLatin1String("ABORTED:")))
+            outcomes->push_back(Aborted{});
         RecordingLink::writeLog(line);
     }
     void credentialRequest(const QString &hint) override { outcomes->push_back(Hint{hint}); }
@@ -133,7 +137,7 @@ TEST(ReplyReaderRobustness, RandomStreamsInRandomPiecesReachExactlyOnePlace)
             EXPECT_TRUE(delivered->toTheAsker) << i;
             EXPECT_NE(delivered->window, closedWindow) << i;
         } else {
-            EXPECT_TRUE(std::holds_alternative<NotFound>(outcomes[i])) << i;
+            EXPECT_TRUE(std::holds_alternative<NotFound>(outcomes[i]) || std::holds_alternative<Aborted>(outcomes[i])) << i;
         }
     }
     EXPECT_GT(std::count_if(outcomes.begin(), outcomes.end(),

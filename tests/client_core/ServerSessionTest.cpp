@@ -197,6 +197,37 @@ TEST_F(SessionTest, ATimeoutForAWindowClosedMeanwhileReachesNobody)
     EXPECT_EQ(heard, 1);
 }
 
+// What the server still sends of an aborted reply, up to its end, reaches no window: the prompts
+// asked for after the abort are the next replies.
+TEST_F(SessionTest, TheRestOfAnAbortedReplyIsNotShown)
+{
+    const char *endings[] = {"\r\nA1>", "<<TIMEOUT>>"};   // the station's prompt, or the server gave up
+    for (const char *ending : endings) {
+        ChildWindow child;
+        session.StartConnection(0);
+        session.QueueCommand(child.id, "A1: dirn", 1);
+        sendAndAnswer("\r\nline 1");
+        session.AbortTransfer();
+        session.PumpCommandQueue();   // the first prompt request
+        session.Received(QByteArray("line 2\x1a") + ending + "\x1a");
+        ASSERT_EQ(child.replies.size(), 1u) << ending;
+        EXPECT_TRUE(session.InFlight().Busy) << ending;
+        session.Received("\r\nA1>\x1a");
+        ASSERT_EQ(child.replies.size(), 2u) << ending;
+        EXPECT_EQ(child.replies[1].lines, QStringList({"", "A1>"}));
+        EXPECT_FALSE(session.InFlight().Busy);
+    }
+    // Nothing under way: the next frame is the prompt's reply.
+    ChildWindow child;
+    session.StartConnection(0);
+    session.QueueCommand(child.id, "A1: ver.", 1);
+    sendAndAnswer("\r\nV1\r\nA1>");
+    session.AbortTransfer();
+    session.PumpCommandQueue();
+    session.Received("\r\nA1>\x1a");
+    EXPECT_EQ(child.replies.size(), 2u);
+}
+
 TEST_F(SessionTest, SilentStationIsGivenUpOnceThenDropped)
 {
     ChildWindow child, other;
@@ -267,9 +298,11 @@ TEST_F(SessionTest, MultiLineReplyEndsAtThePromptOnly)
 {
     const struct { const char *frame; bool complete; } cases[] = {
         {"\r\nline\r\nA1>", true}, {"\r\nA12>", true}, {"B:>", true}, {"\r\nA>", false},
-        {"\r\nA1>X", false}, {"", false}, {"\r\nABCD>", false}, {"\r\n<<UNDEFINED>>", false},
-        // the server gave the request up or refused it: no prompt will come
+        {"\r\nA1>X", false}, {"", false}, {"\r\nABCD>", false},
+        // the server gave the request up, refused it or ended it on a reply it could not read:
+        // no prompt will come
         {"\r\n<<TIMEOUT>>", true}, {"\r\n<<QUEUE FULL>>", true}, {"\r\nline\r\n<<TIMEOUT>> x", false},
+        {"\r\n<<UNDEFINED>>", true}, {"line\r\n<<CHECKSUM-ERROR>>", true},
     };
     ChildWindow child;
     for (const auto &c : cases) {

@@ -2,6 +2,7 @@
 #include "Terminal.h"
 
 #include "AllgHilfe.h"
+#include "ClientTexts.h"
 
 #include "EndToEndTest.h"
 #include "MdiFrame.h"
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTcpSocket>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -100,6 +102,39 @@ TEST_F(EndToEnd, AltBackspaceCancelsTheCommandOnTheBus)
         << terminal->Memo1->toPlainText().toStdString();
     EXPECT_TRUE(NoFrameCarriesTheAbort(sim));
     EXPECT_FALSE(terminal->Memo1->toPlainText().contains("UNKNOWN")) << terminal->Memo1->toPlainText().toStdString();
+}
+
+// Alt+Backspace during a long reply: one line tells of the abort and the station's prompt follows,
+// without a timeout; nothing of the aborted reply comes after that line.
+TEST_F(EndToEnd, AnAbortedLongReplyEndsInOneLineAndThePrompt)
+{
+    sim.withModel([](StationModel &model) {
+        model.addCommand("liste", [](StationModel &, SimStation &, const QString &) {
+            QStringList lines;
+            for (int i = 1; i <= 60; ++i)
+                lines << QString("Zeile %1").arg(i);
+            return lines;
+        });
+    });
+    sim.setLineDelay(50);   // the station streams its lines
+    TTermForm *terminal = typeInNewTerminal("A1: liste");
+    ASSERT_TRUE(WaitFor([&] { return terminal->Memo1->toPlainText().contains("Zeile 3\n"); }))
+        << terminal->Memo1->toPlainText().toStdString();
+    QTest::keyClick(terminal->Memo1, Qt::Key_Backspace, Qt::AltModifier);
+
+    ASSERT_TRUE(WaitFor([&] { return terminal->Memo1->toPlainText().endsWith("A1>"); }))
+        << terminal->Memo1->toPlainText().toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+        return sim.lineIdle() && !main->Session().InFlight().Busy && main->Session().CommandQueue().isEmpty();
+    }));
+    const QStringList lines = terminal->Memo1->toPlainText().split('\n');
+    const QString aborted = FormatText(CaptionText(905), {QString()});   // ": transmission aborted"
+    const auto abortLine = std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return l.endsWith(aborted); });
+    ASSERT_NE(abortLine, lines.end()) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.filter(aborted).size(), 1);
+    // The prompts asked for after the abort; the end of the aborted reply is not one of them.
+    EXPECT_EQ(QStringList(abortLine + 1, lines.end()), QStringList({"A1>", "A1>"})) << lines.join('|').toStdString();
+    EXPECT_FALSE(lines.contains("Zeile 60"));
 }
 
 TEST_F(EndToEnd, AnAbortAndTheNextLineInOneReadCancelAndThenSendTheLine)
