@@ -143,6 +143,12 @@ TChartViewForm::TChartViewForm(ChildHost &host, int captionId, int helpContext, 
 
 TChartViewForm::~TChartViewForm() = default;
 
+void TChartViewForm::OpenReadable(QSize designSize)
+{
+    // The design size, or larger where the controls would overlap in it.
+    resize(designSize.expandedTo(minimumSizeHint()));
+}
+
 void TChartViewForm::CreateChartPage()
 {
     TabSheet2 = new QWidget;
@@ -181,7 +187,10 @@ void TChartViewForm::CreateChartPage()
     Splitter1 = new QSplitter(Qt::Vertical);
     Splitter1->addWidget(Kurve321);
     Splitter1->addWidget(KurvenParam321);
+    // The chart takes what the grid below it leaves, at least four fifths at first.
     Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setSizes({8 * DefaultGridHeight, 2 * DefaultGridHeight});
     auto *layout = new QVBoxLayout(TabSheet2);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ToolBar1);
@@ -645,6 +654,8 @@ void TChartViewForm::LoadFinished(bool writeAllowed)
     // A view reads only: the read right was checked with the identification.
     SetToolbarState(ToolbarState::Ready);
     ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    // The station's lists and texts may need more room than the empty controls did.
+    resize(size().expandedTo(minimumSizeHint()));
     TViewForm::LoadFinished(writeAllowed);
 }
 

@@ -32,8 +32,9 @@ bool LanDrawing::Layout(const QFont &font, QSize &paintBox, bool &grew)
     Draw(painter, false, 0, MinimumSize.width(), MinimumSize.height(), 2);
     MeasureLayout();
     const QSize needed(int(2.0 * HalfWidth * (MaxColumn + 2) * 1.3), int(2.0 * HalfHeight * (MaxRow - MinRow + 1) * 1.1));
+    // The minimum holds in each direction: a wide flat network keeps its 200 rows.
     if (paintBox.width() < needed.width() || paintBox.height() < needed.height()) {
-        paintBox = needed;
+        paintBox = needed.expandedTo(MinimumSize);
         grew = true;
     }
     return true;

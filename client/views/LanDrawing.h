@@ -37,7 +37,7 @@ public:
     QString Title;                     // legend: caption and time
     QString LegendL, LegendR;          // legend: the two ports
 
-    // Walk and measuring pass; paintBox becomes 400 x 200, or the needed size when larger
+    // Walk and measuring pass; paintBox becomes 400 x 200, or the needed size where larger, in each direction
     // (grew is then set). False when the walk does not end.
     bool Layout(const QFont &font, QSize &paintBox, bool &grew);
     // Places every reachable station; with draw set also draws them, the links and the legend.

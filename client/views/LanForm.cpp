@@ -1,6 +1,7 @@
 #include "LanForm.h"
 
 #include "ClientTexts.h"
+#include "ClientMessages.h"
 #include "Clock.h"
 #include "CodePage.h"
 #include "ParaGrid.h"
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <stdexcept>
@@ -127,12 +129,30 @@ TLANForm::TLANForm(ChildHost &host)
 
 void TLANForm::ApplyWindowTexts()
 {
+    {
+        const QSignalBlocker blocker(PageControl1);
+        LangPageControl(PageControl1, nullptr, LanTextId::Pages, PageControl1->count());
+    }
     LangMenuItem(Save1, true, QIcon(), LanTextId::Save, LanTextId::HelpContext);
     LangMenuItem(Load1, true, QIcon(), LanTextId::Load, LanTextId::HelpContext);
     LangMenuItem(Version1, true, QIcon(), LanTextId::Version, LanTextId::HelpContext);
     LangMenuItem(CopyGraphic1, true, QIcon(), LanTextId::CopyGraphic, LanTextId::HelpContext);
     Drawing.LegendL = CaptionText(LanTextId::LegendL);
     Drawing.LegendR = CaptionText(LanTextId::LegendR);
+}
+
+// The memo holds the bus status, which a page change leaves as it is.
+void TLANForm::PageControl1Change(int index)
+{
+    UpdatePageButtons();
+    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    PostChildMessage(this, WM_FOCUS_PAGE, 0, index);
+}
+
+bool TLANForm::ButtonAllowed(int button, const QWidget *page) const
+{
+    // The demo shows on the drawing page only.
+    return button != 0 || page == ScrollBox1;
 }
 
 void TLANForm::StartRead()

@@ -83,6 +83,10 @@ public:
     QString TopologyFile() const;
 
 protected:
+    // Nothing to send: no preview of changes, no question about unsent ones.
+    int CountChanges() const override { return 0; }
+    void PageControl1Change(int index) override;
+    bool ButtonAllowed(int button, const QWidget *page) const override;
     void PrintPage(QWidget *page, QPrinter &printer) override;
     void LoadFinished(bool writeAllowed) override;
     void WMStationReply(const QStringList &lines) override;

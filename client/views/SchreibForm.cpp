@@ -72,7 +72,6 @@ int MeasuringItemsOf(int modelClass)
 
 TSchreibForm::TSchreibForm(ChildHost &host) : TChartViewForm(host, Caption, HelpContext, Image)
 {
-    resize(576, 411);
     CreateSelectionPage();
     CreateChartTools();
 
@@ -93,6 +92,7 @@ TSchreibForm::TSchreibForm(ChildHost &host) : TChartViewForm(host, Caption, Help
     Kurve321->SetFileName(ProgramFolder::dataFolder() + windowTitle());
     RadioMessClick();
     EditBereichChange();
+    OpenReadable(QSize(576, 411));
 }
 
 void TSchreibForm::CreateSelectionPage()

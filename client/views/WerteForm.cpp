@@ -163,7 +163,6 @@ TWerteForm::TWerteForm(ChildHost &host)
     for (int i = 1; i <= ChannelCount; ++i)
         ChannelRecs.at(size_t(i)) = Kurve321->GetKurvenRec(0);
 
-    resize(556, 438);
     StartDate = Today() - 1;
     EndDate = Today();
     SetupSteps();
@@ -173,6 +172,7 @@ TWerteForm::TWerteForm(ChildHost &host)
     Calendar1Change();
     ShowPeriodLabels();
     UpdatePeriodControls();
+    OpenReadable(QSize(556, 438));
 }
 
 QWidget *TWerteForm::CreateSelectionPage()

@@ -93,6 +93,19 @@ TEST_F(WerteWindowTest, PreparesTheStationsChannelsUnitsAndInterval)
         EXPECT_NE(label->parentWidget(), static_cast<QWidget *>(w)) << label->text().toStdString();
 }
 
+TEST_F(WerteWindowTest, OpensLargeEnoughForItsControlsAndItsChart)
+{
+    Start();
+    form->show();
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    EXPECT_GE(w->width(), w->minimumSizeHint().width());
+    EXPECT_GE(w->height(), w->minimumSizeHint().height());
+    w->ShowPage(TChartViewForm::ChartPage);
+    ASSERT_TRUE(WaitFor([w] { return w->Kurve321->isVisible(); }));
+    EXPECT_TRUE(WaitFor([w] { return w->Kurve321->height() >= w->height() / 2; })) << w->Kurve321->height();
+}
+
 TEST_F(WerteWindowTest, ReadsAnIntervalArchiveInBlocksIntoChartAndTable)
 {
     TWerteForm *w = OpenArchive();

@@ -146,6 +146,34 @@ TEST(LanDrawing, GrowsForLargeNetworksNeverBelowTheMinimum)
     EXPECT_EQ(box, LanDrawing::MinimumSize);
 }
 
+TEST(LanDrawing, AWideFlatNetworkKeepsTheMinimumHeight)
+{
+    // Ten stations in a chain, linked through L+ and R+ in turn: wide, one or two rows high.
+    LanTopology chain;
+    const char *names[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+    chain.AttachedStation = St("A");
+    for (int k = 0; k < 10; ++k) {
+        std::vector<std::pair<const char *, int>> links;
+        if (k > 0)
+            links.push_back({names[k - 1], k % 2 == 1 ? 3 : 5});
+        if (k < 9)
+            links.push_back({names[k + 1], k % 2 == 0 ? 3 : 5});
+        TopologyRecord r;
+        r.Station = St(names[k]);
+        r.Model = 1;
+        for (const auto &[station, flag] : links)
+            r.Links.at(St(station)) = uint8_t(flag);
+        chain.Records[r.Station] = r;
+    }
+    LanDrawing d(chain);
+    QSize box;
+    bool grew = false;
+    ASSERT_TRUE(d.Layout(QFont("DejaVu Sans", 9), box, grew));
+    EXPECT_TRUE(grew);
+    EXPECT_GT(box.width(), LanDrawing::MinimumSize.width());
+    EXPECT_EQ(box.height(), LanDrawing::MinimumSize.height());
+}
+
 TEST(LanDrawing, VersionLabel)
 {
     LanTopology t;

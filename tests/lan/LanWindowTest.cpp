@@ -1,6 +1,7 @@
 // The topology window, opened from the program's menu, driven offscreen through the real main
 // window and its server session against the simulated bus (A1 attached, then B and C2).
 
+#include "ClientTexts.h"
 #include "CodePage.h"
 #include "LanForm.h"
 #include "StationIdent.h"
@@ -9,7 +10,9 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QToolBar>
 
 namespace {
 
@@ -145,6 +148,33 @@ TEST_F(LanWindowTest, ClicksSelectAndQueryStationsAndTheTimerPollsThem)
     w->Timer1Timer();
     EXPECT_TRUE(w->Steps().StepList.isEmpty());
     EXPECT_TRUE(w->Gauge1->isHidden());
+}
+
+TEST_F(LanWindowTest, ItsPagesAreItsOwnAndItHasNothingToSend)
+{
+    TLANForm *w = OpenRead();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->PageControl1->tabText(0), CaptionText(LanTextId::Pages));
+    EXPECT_EQ(w->PageControl1->tabText(w->PageControl1->indexOf(w->Memo1)), CaptionText(LanTextId::Pages + 2));
+    QAction *demo = w->ToolBar2->actions().at(0);
+    EXPECT_TRUE(demo->isEnabled());
+    // The bus status stays in the memo, and a step still waiting stays queued.
+    w->Render();
+    w->PaintBox1MouseUp(Centre(w, 11), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([w] { return Idle(w); }));
+    const QString status = w->Memo1->toPlainText();
+    ASSERT_TRUE(status.contains("U-LAN B: 0 ERR"));
+    w->Steps().QueueStep(LanStep::Bus, "Bus,Status", 23);
+    w->PageControl1->setCurrentWidget(w->Memo1);
+    EXPECT_EQ(w->Memo1->toPlainText(), status);
+    EXPECT_EQ(w->Steps().StepList.Count(), 1);
+    EXPECT_FALSE(demo->isEnabled());
+    w->PageControl1->setCurrentWidget(w->ScrollBox1);
+    EXPECT_TRUE(demo->isEnabled());
+    w->Steps().StepList.Clear();
+    // Closing asks nothing.
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(answers.seen.isEmpty());
 }
 
 TEST_F(LanWindowTest, TheReadButtonLeavesTheTimeout)
