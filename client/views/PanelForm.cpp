@@ -30,6 +30,16 @@ void SetBackground(QWidget *w, QRgb colour)
     w->setPalette(palette);
     w->setAutoFillBackground(true);
 }
+
+// A label keeps its place: where a language's text is longer, its font gets smaller.
+void FitLabelFont(QLabel *label)
+{
+    QFont font = label->parentWidget()->font();
+    const QString text = label->text();
+    while (font.pointSizeF() > 5 && QFontMetrics(font).horizontalAdvance(text) + 2 * label->margin() > label->width())
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+}
 } // namespace
 
 void TPanelLed::SetColour(QRgb colour)
@@ -204,6 +214,7 @@ void TDispForm::ApplyPanelLayout(int model, int previousModel)
         Lab.at(i)->raise();
         if (r.TextId != 0)
             LangControl(Lab.at(i), r.TextId);
+        FitLabelFont(Lab.at(i));
     }
     place(ImageKlemme, PanelRow::ImageKlemme);
     ComboBox->setGeometry(PanelPlace(table.at(PanelRow::ComboBox), client));
@@ -236,8 +247,10 @@ void TDispForm::PaintBoxPaint()
         for (int i = 0; i < PanelLedCount; ++i)
             LD.at(i)->SetColour(m_leds.Led.at(i));
         if (model == 10)
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 4; ++i) {
                 Lab.at(4 + i)->setText(m_ledTexts.at(i));
+                FitLabelFont(Lab.at(4 + i));
+            }
     }
     in.Leds = m_leds;
     for (int k : {0, 1, 6, 7, 8, 9})

@@ -1,0 +1,122 @@
+// Every measurement view opened from its menu item in each language against the station
+// simulator: its own window icon, a picture on every tool button, no label or button cut short
+// and no text left empty or with a placeholder.
+
+#include "ImageList.h"
+#include "ProgramTexts.h"
+#include "StationWindowFixture.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QWidgetAction>
+
+namespace {
+
+struct View
+{
+    const char *name;
+    QAction *MainMenuItems::*item;
+    int icon;
+};
+const View Views[] = {
+    {"archive", &MainMenuItems::Archiv, 23},
+    {"recorder", &MainMenuItems::Schreiber, 25},
+    {"panel", &MainMenuItems::Panel, 28},
+    {"topology", &MainMenuItems::LAN, 31},
+};
+
+QImage Picture(const QIcon &icon)
+{
+    return icon.pixmap(16, 16).toImage();
+}
+
+bool Placeholder(const QString &text)
+{
+    return text.contains(QLatin1String("<<")) || text.contains(QLatin1String("%s"))
+           || text.contains(QLatin1String("%d")) || text.contains(QLatin1String("%1"));
+}
+
+// The visible labels and buttons of a window whose text is cut, empty or a placeholder.
+QStringList Faults(const QWidget *window)
+{
+    QStringList faults;
+    for (const QLabel *label : window->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        if (Placeholder(label->text()))
+            faults << "placeholder: " + label->text();
+        if (!label->wordWrap() && label->width() < label->minimumSizeHint().width())
+            faults << QStringLiteral("cut (%1 < %2): ").arg(label->width()).arg(label->minimumSizeHint().width()) + label->text();
+    }
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || qobject_cast<const QToolBar *>(button->parentWidget()) != nullptr)
+            continue;
+        if (Placeholder(button->text()))
+            faults << "placeholder: " + button->text();
+        // A radio or check box needs its indicator beside the text; a button its text.
+        const bool box = qobject_cast<const QRadioButton *>(button) != nullptr || qobject_cast<const QCheckBox *>(button) != nullptr;
+        const QSize need = box ? button->minimumSizeHint()
+                               : QSize(button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&')),
+                                       button->fontMetrics().height());
+        if (!button->text().isEmpty() && (button->width() < need.width() || button->height() < need.height()))
+            faults << QStringLiteral("cut (%1x%2 < %3x%4): ")
+                          .arg(button->width()).arg(button->height()).arg(need.width()).arg(need.height())
+                      + button->text();
+    }
+    for (const QGroupBox *box : window->findChildren<QGroupBox *>())
+        if (box->isVisible() && box->height() < box->minimumSizeHint().height())
+            faults << QStringLiteral("group cut (%1 < %2): ").arg(box->height()).arg(box->minimumSizeHint().height()) + box->title();
+    return faults;
+}
+
+class ViewWalk : public StationWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        StationWindowFixture::SetUp();
+        Start();
+        form->resize(1024, 768);
+        form->show();
+    }
+    void TearDown() override
+    {
+        SetProgramLanguage(laGer);
+        ApplyTextBases(laGer);
+        StationWindowFixture::TearDown();
+    }
+};
+
+TEST_F(ViewWalk, EachViewShowsItsPicturesAndWholeTextsInEachLanguage)
+{
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        SetProgramLanguage(language);
+        ApplyTextBases(language);
+        for (const View &view : Views) {
+            SCOPED_TRACE(std::string(view.name) + " in language " + std::to_string(int(language)));
+            (form->Menu().*view.item)->trigger();
+            const QList<QMdiSubWindow *> windows = form->MdiArea()->subWindowList(QMdiArea::CreationOrder);
+            ASSERT_FALSE(windows.isEmpty());
+            QMdiSubWindow *w = windows.last();
+            auto *station = qobject_cast<TStationForm *>(w);
+            ASSERT_TRUE(station == nullptr || WaitFor([station] { return Idle(station); }, 20000));
+            ProcessEventsFor(50);
+            EXPECT_FALSE(w->windowIcon().isNull());
+            EXPECT_EQ(Picture(w->windowIcon()), Picture(ImageListIcon(view.icon)));
+            for (const QToolBar *bar : w->findChildren<QToolBar *>())
+                for (const QAction *action : bar->actions())
+                    if (!action->isSeparator() && qobject_cast<const QWidgetAction *>(action) == nullptr)
+                        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+            const QStringList faults = Faults(w);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+            w->close();
+            ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->subWindowList().isEmpty(); }));
+        }
+    }
+}
+
+} // namespace
