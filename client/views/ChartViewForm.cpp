@@ -10,6 +10,7 @@
 #include "IniFile.h"
 #include "KurvenParam32.h"
 #include "ParaGrid.h"
+#include "PrintPath.h"
 #include "StationIdent.h"
 
 #include <QAction>
@@ -126,7 +127,7 @@ TChartViewForm::TChartViewForm(ChildHost &host, int captionId, int helpContext, 
     CreatePopup();
 
     SetToolBar({{StationTextId::Load, [this] { LoadBtnClick(); }},
-                {Read, [this] { LeseBtnClick(); }},
+                {Read, [this] { LeseBtnClick(); }, 28},
                 {StationTextId::Save, [this] { SaveBtnClick(); }},
                 {StationTextId::Print, [this] { PrintBtnClick(); }},
                 {StationTextId::Close, [this] { BtnCloseClick(); }},
@@ -187,10 +188,10 @@ void TChartViewForm::CreateChartPage()
     Splitter1 = new QSplitter(Qt::Vertical);
     Splitter1->addWidget(Kurve321);
     Splitter1->addWidget(KurvenParam321);
-    // The chart takes what the grid below it leaves, at least four fifths at first.
+    // The chart takes what the grid below it leaves; the grid starts at its usual height.
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
-    Splitter1->setSizes({8 * DefaultGridHeight, 2 * DefaultGridHeight});
+    Splitter1->setSizes({8 * DefaultGridHeight, DefaultGridHeight});
     auto *layout = new QVBoxLayout(TabSheet2);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ToolBar1);
@@ -424,10 +425,14 @@ void TChartViewForm::SaveBtnClick()
 void TChartViewForm::PrintBtnClick()
 {
     QWidget *page = PageControl1->currentWidget();
-    if (page == TabSheet2)
-        Kurve321->Print(PrintFontSize(), DefaultPrinter());
-    else if (page == OXADaten)
-        OXADaten->Print({}, PrintFontSize());
+    if (page != TabSheet2 && page != OXADaten)
+        return;
+    PrintDocument(this, windowTitle(), [this, page](QPrinter &printer) {
+        if (page == TabSheet2)
+            Kurve321->Print(PrintFontSize(), printer);
+        else
+            OXADaten->Print({}, PrintFontSize(), printer);
+    });
 }
 
 // --- chart page ---
@@ -655,7 +660,7 @@ void TChartViewForm::LoadFinished(bool writeAllowed)
     SetToolbarState(ToolbarState::Ready);
     ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
     // The station's lists and texts may need more room than the empty controls did.
-    resize(size().expandedTo(minimumSizeHint()));
+    OpenReadable(size());
     TViewForm::LoadFinished(writeAllowed);
 }
 

@@ -1,9 +1,10 @@
 #include "LanForm.h"
 
-#include "ClientTexts.h"
 #include "ClientMessages.h"
+#include "ClientTexts.h"
 #include "Clock.h"
 #include "CodePage.h"
+#include "ImageList.h"
 #include "ParaGrid.h"
 #include "ProgramFolder.h"
 #include "StationIdent.h"
@@ -59,6 +60,7 @@ TLANForm::TLANForm(ChildHost &host)
       ScrollBox1(new QScrollArea), PaintBox1(new TLanPaintBox), OXADaten(new TParaGrid), Timer1(new QTimer(this)),
       DrawMenu(new QMenu(this))
 {
+    setWindowIcon(ImageListIcon(31));
     ScrollBox1->setBackgroundRole(QPalette::Base);
     ScrollBox1->setStyleSheet(QStringLiteral("background: white"));
     PaintBox1->setFixedSize(LanDrawing::MinimumSize);
@@ -109,9 +111,9 @@ TLANForm::TLANForm(ChildHost &host)
     s.OnBeforeReply = [this](const CommandRecord &head, QStringList &) { m_replyStep = head.Step; };
     s.OnLine = [this](const CommandRecord &head, int index, const QString &line) { return ReadLine(head, index, line); };
     using namespace LanTextId;
-    SetToolBar({{Demo, [this] { BtnDemoClick(); }},
-                {Read, [this] { BtnLeseClick(); }},
-                {Font, [this] { BtnFontClick(); }},
+    SetToolBar({{Demo, [this] { BtnDemoClick(); }, 31},
+                {Read, [this] { BtnLeseClick(); }, 28},
+                {Font, [this] { BtnFontClick(); }, 44},
                 {StationTextId::Print, [this] { BtnPrintClick(); }},
                 {StationTextId::Close, [this] { BtnCloseClick(); }},
                 {StationTextId::Help, [this] { TBtn23Click(); }}},

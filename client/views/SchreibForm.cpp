@@ -3,6 +3,7 @@
 #include "ChildHost.h"
 #include "ClientTexts.h"
 #include "GrafikInfo.h"
+#include "ImageList.h"
 #include "IniFile.h"
 #include "KurvenParam32.h"
 #include "ParaGrid.h"
@@ -175,8 +176,8 @@ void TSchreibForm::ApplyWindowTexts()
     LangLabelEdit(LabBefehl, EditBefehl, EditBefehl->text(), Command, 0);
     LangCheckBox(CheckFile, AutoSave);
     LangLabelUpDown(LabBereichText, UpDownBereich, Range, 0, UpDownBereich->value(), 50, 200);
-    LangToolButton(BtnLaufStop, ChartPageTextId::LiveStop, QIcon(), true, true);
-    LangToolButton(BtnLaufOn, ChartPageTextId::LiveOn, QIcon(), true, true);
+    LangToolButton(BtnLaufStop, ChartPageTextId::LiveStop, ImageListIcon(40), true, true);
+    LangToolButton(BtnLaufOn, ChartPageTextId::LiveOn, ImageListIcon(41), true, true);
     TChartViewForm::ApplyWindowTexts();
 }
 

@@ -48,43 +48,7 @@ QString StationMinuteText(TDateTime t)
     return DecodeDateTime(t).toString(QStringLiteral("dd.MM.yy hh:mm"));
 }
 
-void SplitDateTime(TDateTime t, TDateTime &date, TDateTime &time)
-{
-    date = std::floor(t);
-    time = t - date;
-}
-
-TDateTime Today()
-{
-    return EncodeDateTime(QDate::currentDate(), QTime(0, 0));
-}
-
-TRadioGroup MakeRadioGroup(int count)
-{
-    TRadioGroup group{new QGroupBox, new QButtonGroup};
-    group.Buttons->setParent(group.Box);
-    auto *layout = new QVBoxLayout(group.Box);
-    for (int i = 0; i < count; ++i) {
-        auto *button = new QRadioButton(group.Box);
-        layout->addWidget(button);
-        group.Buttons->addButton(button, i);
-    }
-    group.SetItemIndex(0);
-    return group;
-}
-
 } // namespace
-
-int TRadioGroup::ItemIndex() const
-{
-    return std::max(0, Buttons->checkedId());
-}
-
-void TRadioGroup::SetItemIndex(int index)
-{
-    if (QAbstractButton *button = Buttons->button(index))
-        button->setChecked(true);
-}
 
 TWerteForm::TWerteForm(ChildHost &host)
     : TChartViewForm(host, WerteTextId::Caption, WerteTextId::HelpContext, WerteTextId::Icon)
@@ -93,57 +57,17 @@ TWerteForm::TWerteForm(ChildHost &host)
     auto *splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(CreateSelectionPage());
     splitter->addWidget(CreateTotalsPanel());
+    // The selection keeps what its controls need; the totals list takes what is left.
+    splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
     selection->addWidget(splitter);
     Panel4->setVisible(Host().IniReadString(QStringLiteral("PROGRAMM"), QStringLiteral("MULTI"), QStringLiteral("0"))
                            .trimmed()
                            .toInt()
                        != 0);
 
-    // Chart tool bar: the cursor up-down and the archive's description.
-    UpKursor = new QSpinBox;
-    UpKursor->setRange(1, 5);
-    UpKursor->setEnabled(false);
-    LabGrafBeze = new QLabel;
-    ToolBar1->addWidget(UpKursor);
-    ToolBar1->addWidget(LabGrafBeze);
-    connect(UpKursor, &QSpinBox::valueChanged, this, [this](int position) { Guard([&] { UpKursorClick(position); }); });
-    connect(Kurve321, &TKurve32::OnCuMoChange, this,
-            [this](TKursorMode mode) { UpKursor->setEnabled(mode == kmVerti); });
-    connect(Kurve321, &TKurve32::OnCursMax, this, [this](int max) {
-        const QSignalBlocker blocker(UpKursor);
-        UpKursor->setMaximum(std::clamp(max, 1, 32767));
-    });
-    connect(Kurve321, &TKurve32::OnCursPos, this, [this](int position) {
-        QTimer::singleShot(0, this, [this, position] {
-            const QSignalBlocker blocker(UpKursor);
-            UpKursor->setValue(position);
-        });
-    });
-
-    // The diagnostics memo is the hidden page "Spezial".
-    SpezialMemo = Memo1;
-    PageControl1->setTabText(PageControl1->indexOf(Memo1), QStringLiteral("Spezial"));
-
-    // Hidden items: Qt takes no shortcut of an invisible action, so each has its own.
-    Info1 = PopupMenu1->addAction(QStringLiteral("Info"));
-    qui1 = PopupMenu1->addAction(QStringLiteral("Äqui"));
-    ShowInfo1 = PopupMenu1->addAction(QStringLiteral("ShowMemo"));
-    Info1->setVisible(false);
-    qui1->setVisible(false);
-    const std::array<std::pair<QAction *, QKeySequence>, 3> hidden = {
-        std::pair{Info1, QKeySequence(QStringLiteral("Ctrl+Alt+I"))},
-        std::pair{qui1, QKeySequence(QStringLiteral("Ctrl+Alt+A"))},
-        std::pair{ShowInfo1, QKeySequence(QStringLiteral("Ctrl+Alt+M"))}};
-    for (auto [action, keys] : hidden) {
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WidgetShortcut);   // shown in the menu; the window's own below
-        auto *shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
-    }
-    connect(Info1, &QAction::triggered, this, [this] { Guard([&] { Info1Click(); }); });
-    connect(qui1, &QAction::triggered, this, [this] { Guard([&] { qui1Click(); }); });
-    connect(ShowInfo1, &QAction::triggered, this, [this] { Guard([&] { ShowInfo1Click(); }); });
+    CreateChartExtras();
 
     // Chart as the window shows archives.
     Kurve321->SetLnColor(QColor(0xFF, 0xFF, 0xFF));
@@ -163,8 +87,7 @@ TWerteForm::TWerteForm(ChildHost &host)
     for (int i = 1; i <= ChannelCount; ++i)
         ChannelRecs.at(size_t(i)) = Kurve321->GetKurvenRec(0);
 
-    StartDate = Today() - 1;
-    EndDate = Today();
+    Period.Reset();
     SetupSteps();
     FinishCreate();
     // The texts check every group's first item.
@@ -173,119 +96,6 @@ TWerteForm::TWerteForm(ChildHost &host)
     ShowPeriodLabels();
     UpdatePeriodControls();
     OpenReadable(QSize(556, 438));
-}
-
-QWidget *TWerteForm::CreateSelectionPage()
-{
-    auto *page = new QWidget;
-    auto *grid = new QGridLayout(page);
-    KanaBox->setFlow(QListView::TopToBottom);
-    KanaBox->setWrapping(true);
-    KanaBox->setResizeMode(QListView::Adjust);
-    KanalAuswahl = new QLabel;
-    grid->addWidget(KanalAuswahl, 0, 0);
-    grid->addWidget(KanaBox, 1, 0, 4, 1);
-
-    RadioAnzeige = MakeRadioGroup(2);
-    RadioMess = MakeRadioGroup(4);
-    RadioZeit = MakeRadioGroup(4);
-    grid->addWidget(RadioAnzeige.Box, 1, 1);
-    grid->addWidget(RadioMess.Box, 2, 1);
-    grid->addWidget(RadioZeit.Box, 3, 1);
-    connect(RadioMess.Buttons, &QButtonGroup::idClicked, this, [this] { Guard([&] { RadioMessClick(); }); });
-    connect(RadioZeit.Buttons, &QButtonGroup::idClicked, this, [this] { Guard([&] { RadioZeitClick(); }); });
-
-    GroupCalendar = new QGroupBox;
-    auto *calendar = new QGridLayout(GroupCalendar);
-    UpMonatBack = new QToolButton;
-    UpMonatBack->setArrowType(Qt::LeftArrow);
-    UpMonatNext = new QToolButton;
-    UpMonatNext->setArrowType(Qt::RightArrow);
-    Panel5 = new QLabel;
-    Panel5->setAlignment(Qt::AlignCenter);
-    Calendar1 = new QCalendarWidget;
-    Calendar1->setNavigationBarVisible(false);
-    MaEdTime = new QLineEdit;
-    // The time field: an optional and a required hour digit, two minute digits.
-    MaEdTime->setInputMask(QStringLiteral("09:99;_"));
-    MaEdTime->setText(QStringLiteral("00:00"));
-    SpeedButton1 = new QToolButton;
-    SpeedButton1->setArrowType(Qt::UpArrow);
-    SpeedButton2 = new QToolButton;
-    SpeedButton2->setArrowType(Qt::DownArrow);
-    LabStart = new QLabel;
-    LabEnd = new QLabel;
-    calendar->addWidget(UpMonatBack, 0, 0);
-    calendar->addWidget(Panel5, 0, 1, 1, 2);
-    calendar->addWidget(UpMonatNext, 0, 3);
-    calendar->addWidget(Calendar1, 1, 0, 1, 4);
-    calendar->addWidget(MaEdTime, 2, 0, 1, 2);
-    calendar->addWidget(SpeedButton1, 2, 2);
-    calendar->addWidget(SpeedButton2, 2, 3);
-    calendar->addWidget(LabStart, 3, 0, 1, 4);
-    calendar->addWidget(LabEnd, 4, 0, 1, 4);
-    grid->addWidget(GroupCalendar, 1, 2, 3, 1);
-    LabIntervall = new QLabel;
-    grid->addWidget(LabIntervall, 4, 1, 1, 2);
-    connect(UpMonatBack, &QToolButton::clicked, this, [this] { Guard([&] { UpMonatClick(false); }); });
-    connect(UpMonatNext, &QToolButton::clicked, this, [this] { Guard([&] { UpMonatClick(true); }); });
-    connect(Calendar1, &QCalendarWidget::currentPageChanged, this, [this] { Guard([&] { Calendar1Change(); }); });
-    connect(Calendar1, &QCalendarWidget::selectionChanged, this, [this] { Guard([&] { Calendar1Change(); }); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guard([&] { SpeedButton1Click(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { Guard([&] { SpeedButton2Click(); }); });
-    return page;
-}
-
-QWidget *TWerteForm::CreateTotalsPanel()
-{
-    Panel4 = new QWidget;
-    auto *layout = new QVBoxLayout(Panel4);
-    LaGesamt = new QLabel;
-    LBGesamt = new QListWidget;
-    ToolBar3 = new QToolBar;
-    ToolBar3->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    TBGesSele = ToolBar3->addAction(QString());
-    TBGesDel = ToolBar3->addAction(QString());
-    TBGesLoad = ToolBar3->addAction(QString());
-    TBGesRead = ToolBar3->addAction(QString());
-    TBGesSave = ToolBar3->addAction(QString());
-    layout->addWidget(LaGesamt);
-    layout->addWidget(LBGesamt);
-    layout->addWidget(ToolBar3);
-    connect(TBGesSele, &QAction::triggered, this, [this] { Guard([&] { TBGesSeleClick(); }); });
-    connect(TBGesDel, &QAction::triggered, this, [this] { Guard([&] { TBGesDelClick(); }); });
-    connect(TBGesLoad, &QAction::triggered, this, [this] { Guard([&] { TBGesLoadClick(); }); });
-    connect(TBGesRead, &QAction::triggered, this, [this] { Guard([&] { TBGesReadClick(); }); });
-    connect(TBGesSave, &QAction::triggered, this, [this] { Guard([&] { TBGesSaveClick(); }); });
-    return Panel4;
-}
-
-void TWerteForm::ApplyWindowTexts()
-{
-    TChartViewForm::ApplyWindowTexts();
-    using namespace WerteTextId;
-    LangLabelListBox(KanalAuswahl, KanaBox, Channels);
-    LangRadioGroup(RadioAnzeige.Box, Anzeige, 2);
-    LangRadioGroup(RadioMess.Box, Mess, 4);
-    LangRadioGroup(RadioZeit.Box, Zeit, 4);
-    LangGroupBox(GroupCalendar, Anzeige);
-    LangControl(Calendar1, Calendar);
-    LangControl(MaEdTime, Calendar);
-    LangSpeedButton(SpeedButton1, SetStart, true);
-    LangSpeedButton(SpeedButton2, SetEnd, true);
-    LangControl(LabIntervall, Interval);
-    LangControl(LabGrafBeze, Archive);
-    LabGrafBeze->clear();
-    LangLabelListBox(LaGesamt, LBGesamt, Channels);
-    const std::array<std::pair<QAction *, int>, 5> totals = {std::pair{TBGesSele, TotalsSelect}, std::pair{TBGesDel, TotalsDelete},
-                                                             std::pair{TBGesLoad, TotalsLoad}, std::pair{TBGesRead, TotalsRead},
-                                                             std::pair{TBGesSave, TotalsSave}};
-    const std::array<int, 5> images = {10, 5, 7, 28, 8};
-    for (size_t i = 0; i < totals.size(); ++i)
-        LangToolButton(totals.at(i).first, totals.at(i).second, ImageListIcon(images.at(i)), true,
-                       totals.at(i).first->isEnabled());
-    RadioZeitClick();
-    ShowPeriodLabels();
 }
 
 // --- the station dialogue ---
@@ -357,6 +167,8 @@ bool TWerteForm::ReadLine(const CommandRecord &head, int index, const QString &l
     case StepNames: {
         const QStringList lines = ChannelListLines(line, FFlags);
         KanaBox->addItems(lines.mid(0, std::max(0, ChannelCount - KanaBox->count())));
+        // At least one column of the list reads whole.
+        KanaBox->setMinimumWidth(KanaBox->sizeHintForColumn(0) + 2 * KanaBox->frameWidth() + KanaBox->spacing() + 4);
         break;
     }
     case StepArchive:
@@ -364,8 +176,7 @@ bool TWerteForm::ReadLine(const CommandRecord &head, int index, const QString &l
         break;
     case StepTotalsHead:
     case StepTotalsData:
-        if (const std::optional<QString> text = TotalsFileLine(head.Step, line, QLocale().decimalPoint().at(0)))
-            TotalsLines += *text;
+        Totals.Collect(head.Step, line, QLocale().decimalPoint().at(0));
         break;
     default:
         break;
@@ -423,7 +234,7 @@ void TWerteForm::TargetChanged()
 void TWerteForm::AccessRefused()
 {
     // A station of the totals list refused: what was collected is kept, the window stays ready.
-    if (m_totalsRun) {
+    if (Totals.Running) {
         EndTotalsRun(false);
         SetToolbarState(ToolbarState::Ready);
     }
@@ -439,7 +250,7 @@ void TWerteForm::LoadFinished(bool writeAllowed)
         return;
     }
     const int last = m_lastStep;
-    if (m_totalsRun && (last == StepTotalsHead || last == StepTotalsData)) {
+    if (Totals.Running && (last == StepTotalsHead || last == StepTotalsData)) {
         EndTotalsRun(true);
         return;
     }
@@ -474,8 +285,7 @@ void TWerteForm::WMStationTimeout()
 {
     TChartViewForm::WMStationTimeout();
     TBGesRead->setEnabled(true);
-    TotalsLines.clear();
-    m_totalsRun = false;
+    Totals.Abandon();
 }
 
 // --- period ---
@@ -489,11 +299,11 @@ QString TWerteForm::IntervalText() const
 
 void TWerteForm::ShowPeriodLabels()
 {
-    const QLocale locale;
-    const auto dateText = [&locale](TDateTime day) { return locale.toString(DecodeDateTime(day).date(), QLocale::ShortFormat); };
-    const auto timeText = [](TDateTime time) { return DecodeDateTime(time).time().toString(QStringLiteral("hh:mm:ss")); };
-    LabStart->setText(FormatText(CaptionText(WerteTextId::StartLabel), {dateText(StartDate), timeText(StartTime)}));
-    LabEnd->setText(FormatText(CaptionText(WerteTextId::EndLabel), {dateText(EndDate), timeText(EndTime)}));
+    const QLocale locale = InterfaceLocale(ProgramLanguage());
+    LabStart->setText(FormatText(CaptionText(WerteTextId::StartLabel),
+                                 {WertePeriod::DayText(Period.StartDate, locale), WertePeriod::TimeText(Period.StartTime)}));
+    LabEnd->setText(FormatText(CaptionText(WerteTextId::EndLabel),
+                               {WertePeriod::DayText(Period.EndDate, locale), WertePeriod::TimeText(Period.EndTime)}));
 }
 
 void TWerteForm::UpdatePeriodControls()
@@ -527,23 +337,20 @@ void TWerteForm::UpMonatClick(bool next)
 
 void TWerteForm::Calendar1Change()
 {
-    const QLocale locale;
-    Panel5->setText(QStringLiteral("%1/%2").arg(locale.monthName(Calendar1->monthShown())).arg(Calendar1->yearShown()));
+    Panel5->setText(QStringLiteral("%1/%2")
+                        .arg(Calendar1->locale().standaloneMonthName(Calendar1->monthShown()))
+                        .arg(Calendar1->yearShown()));
 }
 
 void TWerteForm::SpeedButton1Click()
 {
-    StartDate = EncodeDateTime(Calendar1->selectedDate(), QTime(0, 0));
-    StartTime = ParseTimeField(MaEdTime->text());
-    SplitDateTime(EndForStart(Start(), End()), EndDate, EndTime);
+    Period.SetStart(Calendar1->selectedDate(), MaEdTime->text());
     ShowPeriodLabels();
 }
 
 void TWerteForm::SpeedButton2Click()
 {
-    EndDate = EncodeDateTime(Calendar1->selectedDate(), QTime(0, 0));
-    EndTime = ParseTimeField(MaEdTime->text());
-    SplitDateTime(StartForEnd(Start(), End()), StartDate, StartTime);
+    Period.SetEnd(Calendar1->selectedDate(), MaEdTime->text());
     ShowPeriodLabels();
 }
 
@@ -587,7 +394,7 @@ void TWerteForm::LeseBtnClick()
 {
     Records = RecordFilter{};
     UnreadableLines = 0;
-    const TDateTime start = Start(), end = End();
+    const TDateTime start = Period.Start(), end = Period.End();
     const int quantity = RadioMess.ItemIndex(), period = RadioZeit.ItemIndex();
     Kurve321->Clear();
     Kurve321->SetTitle(QStringLiteral("%1 %2 %3").arg(ComboBox1->currentText(),
@@ -687,25 +494,27 @@ void TWerteForm::TBGesSeleClick()
         ShowError(FormatText(CaptionText(SharedTextId::SelectChannels), {QString::number(ChannelCount)}));
         return;
     }
-    const uint8_t station = Steps().TargetStation;
-    const QString entry = TotalsEntry(station, channels);
-    for (int i = 0; i < LBGesamt->count(); ++i) {
-        if (TextToStation(LBGesamt->item(i)->text().section(QLatin1Char(' '), 0, 0)) == station) {
-            LBGesamt->item(i)->setText(entry);
-            return;
-        }
-    }
-    LBGesamt->addItem(entry);
+    Totals.Select(Steps().TargetStation, channels);
+    ShowTotalsList();
 }
 
 void TWerteForm::TBGesDelClick()
 {
-    delete LBGesamt->currentItem();
+    if (LBGesamt->currentRow() >= 0)
+        Totals.Entries.removeAt(LBGesamt->currentRow());
+    ShowTotalsList();
+}
+
+void TWerteForm::ShowTotalsList()
+{
+    LBGesamt->clear();
+    LBGesamt->addItems(Totals.Entries);
 }
 
 void TWerteForm::TBGesLoadClick()
 {
-    LBGesamt->clear();
+    Totals.Entries.clear();
+    ShowTotalsList();
     const QString file = ChooseFile(WerteTextId::TotalsDialog, false);
     if (!file.isEmpty())
         LoadTotalsList(file);
@@ -719,94 +528,68 @@ void TWerteForm::LoadTotalsList(const QString &file)
         ShowError(CaptionText(SharedTextId::WrongFileFormat));
         return;
     }
-    int skipped = 0, total = 0;
-    for (const QString &line : AnsiToUnicode(in.readAll()).split(QLatin1Char('\n'))) {
-        if (line.trimmed().isEmpty())
-            continue;
-        ++total;
-        if (const std::optional<QString> entry = TotalsListLine(line))
-            LBGesamt->addItem(*entry);
-        else
-            ++skipped;
-    }
+    const auto [skipped, total] = Totals.LoadList(AnsiToUnicode(in.readAll()));
+    ShowTotalsList();
     if (skipped > 0)
         ShowError(FormatText(CaptionText(SharedTextId::LinesNotTaken), {QString::number(skipped), QString::number(total)}));
 }
 
 void TWerteForm::TBGesSaveClick()
 {
-    if (LBGesamt->count() == 0)
+    if (Totals.Entries.isEmpty())
         return;
     const QString file = ChooseFile(WerteTextId::TotalsDialog, true);
-    if (file.isEmpty())
-        return;
-    QString text;
-    for (int i = 0; i < LBGesamt->count(); ++i)
-        text += LBGesamt->item(i)->text() + QStringLiteral("\r\n");
-    WriteAnsiFile(file, text);
+    if (!file.isEmpty())
+        WriteAnsiFile(file, Totals.ListText());
 }
 
 void TWerteForm::TBGesReadClick()
 {
     ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
     // A run of the window's own is on the step list; after a timeout what is left of it is dropped.
-    if (LBGesamt->count() == 0 || (!Steps().StepList.isEmpty() && !Steps().TimedOut))
+    if (Totals.Entries.isEmpty() || (!Steps().StepList.isEmpty() && !Steps().TimedOut))
         return;
     const QString file = ChooseFile(WerteTextId::ChartDialog, true);
     if (file.isEmpty())
         return;
     Steps().StepList.Clear();
-    TotalsFile = file;
-    TotalsLines.clear();
     TBGesRead->setEnabled(false);
-    if (!ReadTotals())
+    if (!ReadTotals(file))
         TBGesRead->setEnabled(true);
 }
 
-bool TWerteForm::ReadTotals()
+bool TWerteForm::ReadTotals(const QString &file)
 {
-    const TDateTime start = Start(), end = End();
+    const TDateTime start = Period.Start(), end = Period.End();
     const TDateTime now = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
     if (!(end > start && now > end)) {
-        const QLocale locale;
+        const QLocale locale = InterfaceLocale(ProgramLanguage());
         ShowError(FormatText(CaptionText(SharedTextId::StartNotBeforeEnd),
-                             {locale.toString(DecodeDateTime(start).date(), QLocale::ShortFormat),
-                              locale.toString(DecodeDateTime(end).date(), QLocale::ShortFormat)}));
+                             {WertePeriod::DayText(start, locale), WertePeriod::DayText(end, locale)}));
         return false;
     }
     StationSteps &s = Steps();
-    for (int i = 0; i < LBGesamt->count(); ++i) {
-        const QString entry = LBGesamt->item(i)->text();
+    for (const QString &entry : std::as_const(Totals.Entries)) {
         const uint8_t station = TextToStation(entry);
         for (const TotalsCommand &command :
              TotalsCommands(entry, RadioMess.ItemIndex(), RadioZeit.ItemIndex(), RadioAnzeige.ItemIndex() == 0, start, end))
             s.QueueStep(command.Step, command.Text.section(QLatin1Char(' '), 1), station);
     }
-    m_totalsRun = true;
+    Totals.Begin(file);
     SendNextCommand();
     return true;
 }
 
 void TWerteForm::EndTotalsRun(bool report)
 {
-    m_totalsRun = false;
     TBGesRead->setEnabled(true);
     try {
-        SaveTotalsFile();
+        Totals.Finish();
         if (report)
-            ShowStatus(Meld, Panel1, FormatText(CaptionText(SharedTextId::FileStatus), {TotalsFile}), 0);
+            ShowStatus(Meld, Panel1, FormatText(CaptionText(SharedTextId::FileStatus), {Totals.File}), 0);
     } catch (const std::exception &e) {
         ShowError(QString::fromLocal8Bit(e.what()));
     }
-}
-
-void TWerteForm::SaveTotalsFile()
-{
-    QString text;
-    for (const QString &line : std::as_const(TotalsLines))
-        text += line + QStringLiteral("\r\n");
-    WriteAnsiFile(TotalsFile, text);
-    TotalsLines.clear();
 }
 
 // --- settings ---
@@ -817,9 +600,7 @@ void TWerteForm::SaveState(int number) const
     const QString section = SectionName(Kind(), number);
     Host().IniWriteString(section, QStringLiteral("MASKE"),
                           QStringLiteral("%1;%2;%3").arg(RadioMess.ItemIndex()).arg(RadioZeit.ItemIndex()).arg(RadioAnzeige.ItemIndex()));
-    const auto daysBack = [](TDateTime day) { return std::clamp(int(std::lround(Today() - day)), 0, 65535); };
-    Host().IniWriteString(section, QStringLiteral("DAT"),
-                          DatText({daysBack(StartDate), daysBack(EndDate), StartTime, EndTime}));
+    Host().IniWriteString(section, QStringLiteral("DAT"), Period.Dat());
 }
 
 void TWerteForm::RestoreState(int number)
@@ -835,11 +616,7 @@ void TWerteForm::RestoreState(int number)
         RadioZeit.SetItemIndex(items.at(1));
         RadioAnzeige.SetItemIndex(items.at(2));
     }
-    const DatKey dat = ParseDat(settings->ReadString(section, QStringLiteral("DAT"), QString())).value_or(DatKey{1, 0, 0, 0});
-    StartDate = Today() - dat.StartDays;
-    StartTime = dat.StartTime;
-    EndDate = Today() - dat.EndDays;
-    EndTime = dat.EndTime;
+    Period.SetDat(settings->ReadString(section, QStringLiteral("DAT"), QString()));
     ShowPeriodLabels();
     RadioZeitClick();
     AutoRead = SavedPage > 1;

@@ -5,6 +5,8 @@
 #include "ChartViewForm.h"
 #include "DesktopWindow.h"
 #include "WerteArchive.h"
+#include "WertePeriod.h"
+#include "WerteTotals.h"
 
 #include <QStringList>
 #include <array>
@@ -65,8 +67,7 @@ public:
     QAction *Info1, *qui1, *ShowInfo1;
     QPlainTextEdit *SpezialMemo;
 
-    // Period (date and time held apart, as the calendar and the time field give them).
-    TDateTime StartDate = 0, StartTime = 0, EndDate = 0, EndTime = 0;
+    WertePeriod Period;
     int Interval = 900;
     TDateTime Newest = 0;
     std::array<bool, WerteArchive::ChannelCount + 1> FFlags{};
@@ -75,8 +76,7 @@ public:
     bool AutoRead = false;
     bool AutoScaleFlag = false;
     int UnreadableLines = 0;
-    QStringList TotalsLines;
-    QString TotalsFile;
+    WerteTotals Totals;
 
     void LeseBtnClick() override;
     void SpeedButton1Click();
@@ -94,11 +94,10 @@ public:
     void TBGesLoadClick();
     void TBGesSaveClick();
     void TBGesReadClick();
-    // Queues the totals run of every list line; false when the period was refused.
-    bool ReadTotals();
+    // Queues the totals run of every list line into file; false when the period was refused.
+    bool ReadTotals(const QString &file);
     // Loads a totals list; lines that are no entries are skipped with a message.
     void LoadTotalsList(const QString &file);
-    void SaveTotalsFile();
 
     QString IntervalText() const;
     void ShowPeriodLabels();
@@ -120,6 +119,9 @@ protected:
 private:
     QWidget *CreateSelectionPage();
     QWidget *CreateTotalsPanel();
+    // The chart tool bar's cursor up-down and description, the hidden page and popup items.
+    void CreateChartExtras();
+    void ShowTotalsList();
     void SetupSteps();
     bool ReadLine(const CommandRecord &head, int index, const QString &line);
     void BeforeReply(const CommandRecord &head, QStringList &lines);
@@ -131,9 +133,6 @@ private:
     // Writes what the run collected; report: the file's name on the status bar.
     void EndTotalsRun(bool report);
     void SendNextCommand();
-    TDateTime Start() const { return StartDate + StartTime; }
-    TDateTime End() const { return EndDate + EndTime; }
 
     int m_lastStep = -1;
-    bool m_totalsRun = false;
 };

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "Kurve32.h"
 #include "KurvenParam32.h"
+#include "ProgramTexts.h"
 #include "StationWindowFixture.h"
 #include "WerteForm.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -103,7 +105,7 @@ TEST_F(WerteWindowTest, OpensLargeEnoughForItsControlsAndItsChart)
     EXPECT_GE(w->height(), w->minimumSizeHint().height());
     w->ShowPage(TChartViewForm::ChartPage);
     ASSERT_TRUE(WaitFor([w] { return w->Kurve321->isVisible(); }));
-    EXPECT_TRUE(WaitFor([w] { return w->Kurve321->height() >= w->height() / 2; })) << w->Kurve321->height();
+    EXPECT_TRUE(WaitFor([w] { return w->Kurve321->height() >= w->height() / 2; })) << w->Kurve321->height() << " of " << w->height();
 }
 
 TEST_F(WerteWindowTest, ReadsAnIntervalArchiveInBlocksIntoChartAndTable)
@@ -144,6 +146,45 @@ TEST_F(WerteWindowTest, ReadsAnIntervalArchiveInBlocksIntoChartAndTable)
     w->TBtn17->trigger();
     EXPECT_TRUE(QFile::exists(ProgramFolder::dataFolder() + "VALUES.TMP"));
     EXPECT_TRUE(answers.seen.isEmpty());
+}
+
+// Without a printer the operator is offered a PDF file, for the chart as for the table.
+TEST_F(WerteWindowTest, PrintsChartAndTableThroughTheProgramsPrintPath)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    SetPeriod(w, Today.addDays(-1), Today);
+    Select(w, {1, 3});
+    ASSERT_TRUE(Read(w));
+    for (QWidget *page : {w->TabSheet2, static_cast<QWidget *>(w->OXADaten)}) {
+        w->PageControl1->setCurrentWidget(page);
+        const QString pdf = dir.filePath(page == w->TabSheet2 ? "chart.pdf" : "table.pdf");
+        answers.fileName = pdf;
+        w->TBtn19->trigger();
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << pdf.toStdString();
+        const QString text = PdfTextLines(file.readAll()).join('\n');
+        EXPECT_TRUE(text.contains("Pumpe")) << text.toStdString();
+    }
+}
+
+// The calendar, the month above it and the period's dates speak the interface language.
+TEST_F(WerteWindowTest, CalendarAndDatesFollowTheInterfaceLanguage)
+{
+    Start();
+    const TLanguage before = ProgramLanguage();
+    SetProgramLanguage(laIta);
+    TWerteForm *w = OpenArchive();
+    SetProgramLanguage(before);
+    ASSERT_NE(w, nullptr);
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    EXPECT_EQ(w->Calendar1->locale().language(), QLocale::Italian);
+    const QDate shown(w->Calendar1->yearShown(), w->Calendar1->monthShown(), 1);
+    EXPECT_EQ(w->Panel5->text(), italian.standaloneMonthName(shown.month()) + "/" + QString::number(shown.year()));
+    EXPECT_TRUE(w->LabStart->text().contains(italian.toString(Today.addDays(-1), QLocale::ShortFormat)))
+        << w->LabStart->text().toStdString();
 }
 
 TEST_F(WerteWindowTest, ASelectionTooLongForTheStationIsWidened)
@@ -317,8 +358,8 @@ TEST_F(WerteWindowTest, SettingsRoundTripAndOutOfRangeKeys)
     EXPECT_EQ(second->RadioMess.ItemIndex(), qP);
     EXPECT_EQ(second->RadioZeit.ItemIndex(), pMonth);
     EXPECT_EQ(second->RadioAnzeige.ItemIndex(), 0);
-    EXPECT_DOUBLE_EQ(second->StartDate, EncodeDateTime(Today.addDays(-3), QTime(0, 0)));
-    EXPECT_DOUBLE_EQ(second->EndDate, EncodeDateTime(Today.addDays(-1), QTime(0, 0)));
+    EXPECT_DOUBLE_EQ(second->Period.StartDate, EncodeDateTime(Today.addDays(-3), QTime(0, 0)));
+    EXPECT_DOUBLE_EQ(second->Period.EndDate, EncodeDateTime(Today.addDays(-1), QTime(0, 0)));
     EXPECT_EQ(second->SavedPage, 1);
     EXPECT_FALSE(second->AutoRead);
 }

@@ -3,6 +3,7 @@
 
 #include "ClientTexts.h"
 #include "CodePage.h"
+#include "ImageList.h"
 #include "LanForm.h"
 #include "StationIdent.h"
 #include "StationWindowFixture.h"
@@ -175,6 +176,21 @@ TEST_F(LanWindowTest, ItsPagesAreItsOwnAndItHasNothingToSend)
     // Closing asks nothing.
     EXPECT_TRUE(w->close());
     EXPECT_TRUE(answers.seen.isEmpty());
+}
+
+// The window and its tool buttons carry the pictures of the image list.
+TEST_F(LanWindowTest, CarriesThePicturesOfTheImageList)
+{
+    TLANForm *w = OpenRead();
+    ASSERT_NE(w, nullptr);
+    const auto picture = [](const QIcon &icon) { return icon.pixmap(16, 16).toImage(); };
+    EXPECT_FALSE(w->windowIcon().isNull());
+    EXPECT_EQ(picture(w->windowIcon()), picture(ImageListIcon(31)));
+    const std::array<int, 6> images{31, 28, 44, 14, 5, 43};
+    const QList<QAction *> buttons = w->ToolButtons();
+    ASSERT_EQ(buttons.size(), 6);
+    for (size_t i = 0; i < images.size(); ++i)
+        EXPECT_EQ(picture(buttons.at(qsizetype(i))->icon()), picture(ImageListIcon(images.at(i)))) << i;
 }
 
 TEST_F(LanWindowTest, TheReadButtonLeavesTheTimeout)

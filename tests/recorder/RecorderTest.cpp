@@ -2,6 +2,7 @@
 // the simulated stations on the fake clock: preparation by model class, cyclic reading into
 // chart and table, stop and start, the limits of its inputs and the restore of a saved window.
 
+#include "ImageList.h"
 #include "IniFile.h"
 #include "KurvenParam32.h"
 #include "SchreibForm.h"
@@ -102,6 +103,20 @@ protected:
         ASSERT_TRUE(WaitFor([w] { return Idle(w) && w->Steps().TargetStation != 0; }, 20000));
     }
 };
+
+// The live buttons and the read button carry pictures of the image list.
+TEST_F(RecorderTest, ButtonsCarryThePicturesOfTheImageList)
+{
+    TSchreibForm *w = OpenRecorder();
+    ASSERT_NE(w, nullptr);
+    const auto picture = [](const QIcon &icon) { return icon.pixmap(16, 16).toImage(); };
+    EXPECT_FALSE(w->BtnLaufStop->icon().isNull());
+    EXPECT_EQ(picture(w->BtnLaufStop->icon()), picture(ImageListIcon(40)));
+    EXPECT_EQ(picture(w->BtnLaufOn->icon()), picture(ImageListIcon(41)));
+    EXPECT_FALSE(w->TBtn15->icon().isNull());
+    EXPECT_EQ(picture(w->TBtn15->icon()), picture(ImageListIcon(28)));
+    EXPECT_EQ(picture(w->windowIcon()), picture(ImageListIcon(25)));
+}
 
 TEST_F(RecorderTest, PreparationFollowsTheModelClass)
 {
