@@ -40,6 +40,10 @@ QSpinBox *UpDownFor(QLineEdit *edit, int min, int max, int position)
     upDown->setRange(min, max);
     upDown->setValue(position);
     upDown->setFixedWidth(upDown->sizeHint().height());
+    // Only its arrows show: the number stands in the edit beside it.
+    QPalette palette = upDown->palette();
+    palette.setColor(QPalette::Text, Qt::transparent);
+    upDown->setPalette(palette);
     QObject::connect(upDown, &QSpinBox::valueChanged, edit, [edit](int value) { edit->setText(QString::number(value)); });
     QObject::connect(edit, &QLineEdit::textEdited, upDown, [upDown](const QString &text) {
         bool ok = false;
