@@ -51,11 +51,11 @@ TEST_F(Dispatcher, CarriesClientAndTerminalRequestsToTheStationAndBack)
 {
     QSignalSpy terminal(dispatcher.get(), &BusDispatcher::TerminalReply);
     client.write("\x02VER\n");
-    EXPECT_EQ(Reply(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(Reply(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     dispatcher->QueueTerminalLine("B: ver.");
     dispatcher->SendNext();
     ASSERT_TRUE(WaitFor([&] { return terminal.count() == 1; }));
-    EXPECT_EQ(terminal.at(0).at(0).toByteArray(), QByteArray("R7221 V2.40\r\nA1>"));
+    EXPECT_EQ(terminal.at(0).at(0).toByteArray(), QByteArray("R7221 V2.40;HALLE2\r\nA1>"));
     EXPECT_TRUE(terminal.at(0).at(1).toBool());
     EXPECT_EQ(dispatcher->Status().state, Idle);
 }
@@ -87,7 +87,7 @@ TEST_F(Dispatcher, ASilentBusIsGivenUpOnTheTickAfterTheTimeoutAndItsClientsTold)
     EXPECT_EQ(dispatcher->QueueCount(), 0);
     fake.advance(BusTransfer::QuietGapMs);
     client.write("\x02VER\n");
-    EXPECT_EQ(Reply(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(Reply(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     EXPECT_EQ(sim.frames().size(), 2u);
 }
 

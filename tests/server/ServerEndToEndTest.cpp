@@ -23,7 +23,7 @@ TEST_F(ServerTest, OneFrameAndMultiLineRepliesKeepTheirFraming)
     start();
     Client c(form->ServerPort());
     c.send("\x02VER\n");
-    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     EXPECT_EQ(sim.frames().back(), QByteArray("\x02\x16\x16\x02VER\n00F9"));
 
     c.send("\x02" "dirn\r\x1a");
@@ -56,7 +56,7 @@ TEST_F(ServerTest, TwoClientsEachGetTheirOwnRepliesInOrder)
         a.send("\x02" "B: whoami\n");
         b.send("\x02" "C2: ver.\r\x1a");
         EXPECT_EQ(a.replies(), QByteArray("\r\nB: 2,3 [HALLE2]\x1a"));
-        EXPECT_EQ(b.replies(), QByteArray("\r\nZOL-T V1.05\r\nA1>\x1a"));
+        EXPECT_EQ(b.replies(), QByteArray("\r\nZOL-T V1.05;LAGER\r\nA1>\x1a"));
     }
     EXPECT_EQ(sim.frames().size(), 7u);
 }
@@ -68,7 +68,7 @@ TEST_F(ServerTest, WrongSumsAndNaksAreRetriedThreeTimesInAll)
     using F = StationSim::Fault;
     sim.injectFaults({F::BadChecksum, F::Nak});
     c.send("\x02VER\n");
-    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     const auto frames = sim.frames();
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames.at(1), frames.at(2));
@@ -86,7 +86,7 @@ TEST_F(ServerTest, WrongSumsAndNaksAreRetriedThreeTimesInAll)
     sim.injectFaults({F::SignedSum, F::LowerCaseSum});
     for (int i = 0; i < 2; ++i) {
         c.send("\x02VER\n");
-        EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+        EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     }
 }
 
@@ -95,14 +95,14 @@ TEST_F(ServerTest, BytesAfterACompleteReplyMakeNoSecondReply)
     start();
     Client c(form->ServerPort());
     c.send("\x02VER\n");
-    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     // The station adds its prompt once the reply is through: the late bytes go to the terminal.
     sim.sendRaw("\r\nA1>");
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().count("A1>") == 2; }));
     EXPECT_TRUE(form->Memo1->toPlainText().endsWith("\nA1>"));
     // Nothing of them came before the next reply.
     c.send("\x02VER\n");
-    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
 }
 
 TEST_F(ServerTest, CancelFromTheAskingClientStopsTheTransfer)
@@ -150,7 +150,7 @@ TEST_F(ServerTest, TooLongCommandsNeverReachTheBus)
     EXPECT_EQ(c.replies(), QByteArray("\r\n<<COMMAND TOO LONG>>\x1a"));
     EXPECT_EQ(sim.frames().size(), 1u);
     c.send("\x02VER\n");
-    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
 
     // A line past the cap whose end comes later gets the same one reply; no piece of it goes
     // to the bus.
@@ -171,10 +171,10 @@ TEST_F(ServerTest, AReplyForAClientThatLeftGoesNowhere)
     a.reset();
     Client b(form->ServerPort());
     b.send("\x02VER\n");
-    EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     // Nothing of the other client's reply comes before the next one.
     b.send("\x02VER\n");
-    EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
 }
 
 TEST_F(ServerTest, RequestsWaitWhileThePortIsClosed)
@@ -191,7 +191,7 @@ TEST_F(ServerTest, RequestsWaitWhileThePortIsClosed)
     settings.port.device = sim.slavePath();
     form->Dispatcher().Apply(settings);
     c.send("\x02" "B: ver.\n");
-    EXPECT_EQ(c.replies(2), QByteArray("\r\nR7222 V3.12\x1a\r\nR7221 V2.40\x1a"));
+    EXPECT_EQ(c.replies(2), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a\r\nR7221 V2.40;HALLE2\x1a"));
     // Saving keeps the configured port number.
     form->RS232Modem1.SetPort(0);
     form->Einstellungspeichern1Click();

@@ -40,12 +40,12 @@ TEST_F(ServerTest, ACancelWithoutARequestOnTheBusIsIgnored)
     start();
     Client c(form->ServerPort());
     c.send("\x02VER\n");
-    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     const size_t frames = sim.frames().size();
     c.send("\x03\x18\x1a");
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("CANCEL IGNORED: 127.0.0.1"); }));
     c.send("\x02VER\n");
-    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     EXPECT_FALSE(sim.received().contains('\x18'));
     EXPECT_EQ(sim.frames().size(), frames + 1);
 }
@@ -277,7 +277,7 @@ TEST_F(ServerTest, ALineLostHalfWayThroughAReplyIsServedAgainOnlyWhenTheSameDevi
     form->Timer1Timer();
     EXPECT_EQ(form->RS232Modem1.Port(), 1);
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("LINE BACK: " + line); }));
-    EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     a.send("\x02whoami\n");
     EXPECT_TRUE(a.replies().startsWith("\r\nA1: "));
     EXPECT_TRUE(stranger.received().isEmpty());

@@ -101,7 +101,7 @@ TEST_F(ServerTest, ConnectionsPastTheDescriptorLimitAreRefusedAndTheOthersServed
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains(QString("REFUSED: 127.0.0.1 (%1 clients)").arg(cap)); }));
     // The server still serves the clients it holds.
     a.send("\x02VER\n");
-    EXPECT_EQ(a.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(a.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     for (int fd : {result[0], result[1]})
@@ -204,7 +204,7 @@ TEST_F(ServerTest, StationOutputWithoutALineBreakKeepsTheServerResponsive)
     ASSERT_TRUE(WaitFor([&] { return form->Memo1->document()->lastBlock().text() == "A1>" && sim.lineIdle(); },
                         20000));
     c.send("\x02VER\n");
-    EXPECT_EQ(c.replies(1, 20000), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(c.replies(1, 20000), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     qsizetype longest = 0;
     for (QTextBlock b = form->Memo1->document()->firstBlock(); b.isValid(); b = b.next())
         longest = std::max<qsizetype>(longest, b.length() - 1);
@@ -258,7 +258,7 @@ TEST_F(ServerTest, AClientThatShutsItsWritingSideStillGetsItsReply)
             got.append(buffer, size_t(n));
         return n == 0;
     }));
-    EXPECT_EQ(got, QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(got, QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("DISCONNECT: 127.0.0.1 / 0"); }));
     ::close(fd);
 }

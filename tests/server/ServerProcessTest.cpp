@@ -201,7 +201,7 @@ TEST(ServerProcess, AnIdleServerSleeps)
     ServerProcess server;
     server.Start(sim.slavePath());
     RawClient client(quint16(server.Port()));
-    ASSERT_EQ(client.Reply("\x02VER\n"), QByteArray("\r\nR7222 V3.12\x1a")) << server.Log().toStdString();
+    ASSERT_EQ(client.Reply("\x02VER\n"), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a")) << server.Log().toStdString();
     // A quiet second, with a connection open.
     const long before = server.WakeUps();
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -219,7 +219,7 @@ TEST(ServerProcess, ASignalWaitsForTheRequestOnTheBus)
     ServerProcess server;
     server.Start(sim.slavePath());
     RawClient client(quint16(server.Port()));
-    ASSERT_EQ(client.Reply("\x02VER\n"), QByteArray("\r\nR7222 V3.12\x1a")) << server.Log().toStdString();
+    ASSERT_EQ(client.Reply("\x02VER\n"), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a")) << server.Log().toStdString();
     sim.injectFaults({StationSim::Fault::Silence});
     const size_t frames = sim.frames().size();
     client.Send("\x02" "B: ver.\n");

@@ -120,7 +120,7 @@ TEST_F(ServerTest, AStationSilentAfterACancelIsTimedOut)
     EXPECT_EQ(c.replies(), QByteArray("\r\n<<TIMEOUT>>\x1a"));
     fake.advance(BusTransfer::QuietGapMs);
     c.send("\x02VER\n");
-    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     form.reset();
     setProgramClock(nullptr);
 }
@@ -178,7 +178,7 @@ TEST_F(ServerTest, EnterSendsTheCaretLineOrEachSelectedLine)
     EXPECT_EQ(form->StatusPanels.at(2)->text(), "1;2");
     const size_t before = sim.frames().size();
     QTest::keyClick(memo, Qt::Key_Return);
-    EXPECT_TRUE(WaitFor([&] { return memo->toPlainText().endsWith("R7221 V2.40\nA1>"); }));
+    EXPECT_TRUE(WaitFor([&] { return memo->toPlainText().endsWith("R7221 V2.40;HALLE2\nA1>"); }));
     EXPECT_EQ(sim.frames().size(), before + 1);
     EXPECT_EQ(memo->toPlainText().count('\n'), 4);   // the line was not split
 
@@ -294,7 +294,7 @@ TEST_F(ServerTest, RequestsReachTheStationOverADialledLine)
     EXPECT_TRUE(form->Memo1->toPlainText().contains("START DIALING: AT&FX3DP0815"));
     Client c(form->ServerPort());
     c.send("\x02" "B: ver.\n");
-    EXPECT_EQ(c.replies(), QByteArray("\r\nR7221 V2.40\x1a"));
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7221 V2.40;HALLE2\x1a"));
     // Hanging up drops DTR; the simulated modem then loses the carrier.
     form->DialOrHangUp(QString());
     EXPECT_EQ(form->RS232Modem1.ConnectStatus(), stOffLine);

@@ -294,8 +294,9 @@ void StationModel::addBuiltIns()
         return QStringList{QString("%1: %2,%3 [%4]").arg(addressText(s.number)).arg(s.user)
                                .arg(s.rights).arg(s.name)};
     });
+    // The model word first, the station's name as the second ';' field, as a directory line has it.
     addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
-        return QStringList{QString("%1 V%2").arg(s.model, s.version)};
+        return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
     });
     // "dirn_" is the station's own directory line, "dirn" one line per station on the bus.
     addCommand("dirn", [](StationModel &m, SimStation &own, const QString &args) {

@@ -21,7 +21,7 @@ TEST(StationModel, IdentificationGoesToTheAddressedStation)
     StationModel m;
     EXPECT_EQ(m.answer("whoami"), QStringList{"A1: 1,5 [ZENTRALE]"});
     EXPECT_EQ(m.answer("B: whoami"), QStringList{"B: 2,3 [HALLE2]"});
-    EXPECT_EQ(m.answer("B: ver."), QStringList{"R7221 V2.40"});
+    EXPECT_EQ(m.answer("B: ver."), QStringList{"R7221 V2.40;HALLE2"});
     EXPECT_EQ(m.answer("aa:dirn_,"), QStringList{"A1;ZENTRALE;R7222 ;V3.12"});
     EXPECT_EQ(m.answer("B: dirn_"), QStringList{"B;HALLE2;R7221 ;V2.40"});
     const QStringList dir = m.answer("dirn");

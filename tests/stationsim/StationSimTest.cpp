@@ -55,8 +55,8 @@ TEST(StationSim, AnswersOneFrameAndMultiLineRequests)
     Line line(sim.slavePath());
     line.write(frame("VER", false));
     // ACK, two bytes, the text, SUB and the sum of ACK..SUB.
-    const QByteArray single = line.readUntil("\x1a" "02D9");
-    EXPECT_EQ(single, QByteArray("\x06" "00R7222 V3.12\x1a" "02D9"));
+    const QByteArray single = line.readUntil("\x1a" "0579");
+    EXPECT_EQ(single, QByteArray("\x06" "00R7222 V3.12;ZENTRALE\x1a" "0579"));
 
     line.write(frame("\x02" "dirn", true));
     const QByteArray multi = line.readUntil("A1>");
@@ -79,7 +79,7 @@ TEST(StationSim, WrongSumGetsNakAndFaultsApplyFrameByFrame)
     line.write(frame("VER", false));
     EXPECT_EQ(line.readUntil("\r\n"), QByteArray("?SYNTAX\r\n"));
     line.write(frame("VER", false));
-    EXPECT_TRUE(line.readUntil("02D9").endsWith("02D9"));
+    EXPECT_TRUE(line.readUntil("0579").endsWith("0579"));
     EXPECT_EQ(sim.frames().size(), 4u);
 }
 
@@ -92,12 +92,12 @@ TEST(StationSim, CanStopsTheReplyAndIsAnsweredOnceTheLineIsPurged)
     EXPECT_EQ(line.readUntil("\r\n"), QByteArray("\x06" "00A1;ZENTRALE;R7222 ;V3.12\r\n"));
     // The probe's answer comes after the CAN was taken: no prompt before the purge.
     line.write(QByteArray("\x18" "VER\n"));
-    EXPECT_EQ(line.readUntil("V3.12\r\n"), QByteArray("ver\r\nR7222 V3.12\r\n"));
+    EXPECT_EQ(line.readUntil("ZENTRALE\r\n"), QByteArray("ver\r\nR7222 V3.12;ZENTRALE\r\n"));
     tcflush(line.fd, TCIFLUSH);
     EXPECT_TRUE(line.readUntil("A1>").endsWith("\x1a" "0080\r\nA1>"));
     // The rest of the stopped reply never comes.
     line.write(frame("VER", false));
-    EXPECT_EQ(line.readUntil("02D9"), QByteArray("\x06" "00R7222 V3.12\x1a" "02D9"));
+    EXPECT_EQ(line.readUntil("0579"), QByteArray("\x06" "00R7222 V3.12;ZENTRALE\x1a" "0579"));
 }
 
 TEST(StationSim, ProbeIsAnsweredOnlyAtItsSpeed)
@@ -116,7 +116,7 @@ TEST(StationSim, ProbeIsAnsweredOnlyAtItsSpeed)
     cfsetspeed(&tio, B9600);
     tcsetattr(line.fd, TCSANOW, &tio);
     line.write("VER\n");
-    EXPECT_EQ(line.readUntil("V3.12\r\n"), QByteArray("ver\r\nR7222 V3.12\r\n"));
+    EXPECT_EQ(line.readUntil("ZENTRALE\r\n"), QByteArray("ver\r\nR7222 V3.12;ZENTRALE\r\n"));
 }
 
 TEST(StationSim, PlaysTheModemUntilConnected)

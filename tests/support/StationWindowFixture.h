@@ -1,7 +1,7 @@
 #pragma once
 // A station window test: the main window with the program's window catalog, connected to the
-// stand-in LAN server on the station simulator's stations, on the fake clock. The stations'
-// version lines carry their names, and the unsent-changes query is answered by `discard`.
+// stand-in LAN server on the station simulator's stations, on the fake clock. The unsent-changes
+// query is answered by `discard`.
 // For test programs that link the client.
 
 #include "AbfrKonfi.h"
@@ -72,9 +72,6 @@ protected:
     {
         setProgramClock(&fake);
         WriteClientSettings(dir.path(), server.port());
-        server.model.addCommand("ver", [](StationModel &, SimStation &s, const QString &) {
-            return QStringList{QString("%1 V%2;%3").arg(s.model, s.version, s.name)};
-        });
         answers.answerDialog = [this](QDialog *dialog) {
             auto *konfi = qobject_cast<TAbfrDlgKonfi *>(dialog);
             if (konfi == nullptr)

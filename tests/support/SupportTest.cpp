@@ -40,7 +40,7 @@ TEST(SimLanServer, AnswersFromTheModel)
     // One-frame, control and multi-line frames.
     client.socket.write("\x02" "whoami\n" "\x03S\x1a" "\x02" "B: ver.\r\x1a" "\x02" "Kanal## **\r\n");
     ASSERT_TRUE(WaitFor([&] { return client.got.count('\x1a') == 3; }));
-    EXPECT_EQ(client.got, "\r\nA1: 1,5 [ZENTRALE]\x1a\r\nR7221 V2.40\r\nA1>\x1a\r\nNetz;Kessel;Pumpe;Licht\r\nA1>\x1a");
+    EXPECT_EQ(client.got, "\r\nA1: 1,5 [ZENTRALE]\x1a\r\nR7221 V2.40;HALLE2\r\nA1>\x1a\r\nNetz;Kessel;Pumpe;Licht\r\nA1>\x1a");
     EXPECT_EQ(server.requests, (QStringList{"whoami", "B: ver.", "Kanal## **"}));
     EXPECT_EQ(server.connections, 1);
 

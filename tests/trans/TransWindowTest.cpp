@@ -156,7 +156,7 @@ TEST_F(TransWindowTest, ATableWithXxAndYyGoesToTheWindowsStationAndTheTarget)
               QStringList({"A1: ver.", "B: ver.", "B: dirn_", "A1: Kanal 2=Pumpe", "A1: q5!"}));
     EXPECT_EQ(StatusCells(w->TransGrid), QStringList({"", "OK", "OK", "OK", "OK", "", "<<UNKNOWN COMMAND Q5>>"}));
     EXPECT_EQ(server.model.find(2)->params.at("KANAL").at(1), "Pumpe");
-    EXPECT_EQ(w->Memo1->toPlainText(), "R7222 V3.12\nR7221 V2.40\nB;HALLE2;R7221 ;V2.40\nOK");
+    EXPECT_EQ(w->Memo1->toPlainText(), "R7222 V3.12;ZENTRALE\nR7221 V2.40;HALLE2\nB;HALLE2;R7221 ;V2.40\nOK");
     EXPECT_FALSE(server.overlapped);
 }
 
@@ -211,7 +211,7 @@ TEST_F(TransWindowTest, RowsDeletedWhileARowIsOutEndTheRun)
     w->TransGrid->SetCurrentCell(1, 3);
     w->TBtn15->trigger();
     w->TransGrid->SetRowCount(2);
-    ASSERT_TRUE(WaitFor([w] { return w->Memo1->toPlainText() == "R7222 V3.12"; }));
+    ASSERT_TRUE(WaitFor([w] { return w->Memo1->toPlainText() == "R7222 V3.12;ZENTRALE"; }));
     EXPECT_TRUE(RunDone(w));
     EXPECT_EQ(StatusCells(w->TransGrid), QStringList({""}));
 }
@@ -264,11 +264,11 @@ TEST_F(TransWindowTest, ACommandLineScriptRunsTablesOnTwoHostsAndClosesTheProgra
     const QStringList logs = QDir(dir.path()).entryList({"LOG*.TXT"});
     ASSERT_EQ(logs.size(), 1);
     EXPECT_TRUE(QRegularExpression("^LOG\\d{6}\\.TXT$").match(logs.first()).hasMatch());
-    EXPECT_EQ(ReadLines(dir.filePath(logs.first())), QStringList({"R7222 V3.12"}));
+    EXPECT_EQ(ReadLines(dir.filePath(logs.first())), QStringList({"R7222 V3.12;ZENTRALE"}));
     const QStringList second_logs = QDir(dir.filePath("out")).entryList({"R*.LOG"});
     ASSERT_EQ(second_logs.size(), 1);
     EXPECT_TRUE(QRegularExpression("^R\\d{6}_\\d{4}_\\d{2}\\.LOG$").match(second_logs.first()).hasMatch());
-    EXPECT_EQ(ReadLines(dir.filePath("out/" + second_logs.first())), QStringList({"R7221 V2.40"}));
+    EXPECT_EQ(ReadLines(dir.filePath("out/" + second_logs.first())), QStringList({"R7221 V2.40;HALLE2"}));
 }
 
 TEST_F(TransWindowTest, AnUnknownHostEndsTheScriptWithAMessage)
