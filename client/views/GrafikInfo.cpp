@@ -125,12 +125,16 @@ void TGraphicInfo::DrawLegend(QPainter &canvas) const
 
 QSize TGraphicInfo::sizeHint() const
 {
-    // The header is the widest row; the text starts at a sixth of the width.
+    // The widest of the header and the rows; the text starts at a sixth of the width.
     const QFontMetrics metrics(font());
     int n = 0;
-    for (const TKurvenRec &r : m_records)
-        n += r.Shown ? 1 : 0;
-    const int text = metrics.horizontalAdvance(LegendHeader(m_daTiFoKurs) + QLatin1Char(' '));
+    int text = metrics.horizontalAdvance(LegendHeader(m_daTiFoKurs) + QLatin1Char(' '));
+    for (const TKurvenRec &r : m_records) {
+        if (!r.Shown)
+            continue;
+        ++n;
+        text = std::max(text, metrics.horizontalAdvance(LegendLine(r, m_daTiFoKurs) + QLatin1Char(' ')));
+    }
     const int lineHeight = metrics.height() + metrics.height() / 2;
     return {text * 6 / 5 + metrics.averageCharWidth(), lineHeight * (n + 2)};
 }
@@ -203,8 +207,7 @@ void TFormGrafikInfo::SetTitle(const QString &text)
 void TFormGrafikInfo::ShowBeside(const QWidget *view)
 {
     resize(GraphicInfo1->sizeHint());
-    const QWidget *frame = view->parentWidget() ? view->parentWidget() : view;   // the MDI frame
-    const QRect global(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    const QRect global(view->mapToGlobal(QPoint(0, 0)), view->size());
     const QScreen *screen = view->screen();
     move(LegendPlace(global, frameGeometry().size(), screen ? screen->availableGeometry() : QRect(global.topLeft(), QSize(4096, 4096))));
     show();

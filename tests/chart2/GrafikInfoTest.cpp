@@ -2,6 +2,8 @@
 #include "ClientTexts.h"
 #include "GrafikInfo.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -189,4 +191,26 @@ TEST(ChartLegend, SizedToItsRowsAndPlacedBesideItsView)
     };
     for (const Case &c : cases)
         EXPECT_EQ(LegendPlace(c.view, legend, screen), c.place) << c.view.x() << "," << c.view.width();
+}
+
+// The view is a window of the desktop: the legend stands right of that window, not of the
+// desktop, and is as wide as its widest row.
+TEST(ChartLegend, StandsBesideItsWindowOnTheDesktopAndHoldsItsWidestRow)
+{
+    QMdiArea area;
+    area.resize(700, 500);
+    QMdiSubWindow *view = area.addSubWindow(new QWidget);
+    view->setGeometry(0, 0, 150, 150);
+    area.show();
+    TFormGrafikInfo legend;
+    legend.SetMaxKurven(1);
+    TKurvenRec wide = Record("KESSEL", 2);
+    wide.MinSeen = -123456789.0;   // wider than the header's column
+    wide.MaxSeen = 987654321.0;
+    legend.SetKurve(0, wide, true);
+    legend.ShowBeside(view);
+    EXPECT_EQ(legend.x(), view->mapToGlobal(QPoint(0, 0)).x() + view->width());
+    const QFontMetrics metrics(legend.GraphicInfo1->font());
+    EXPECT_GE(legend.GraphicInfo1->width() * 5 / 6,
+              metrics.horizontalAdvance(LegendLine(wide, legend.GraphicInfo1->DaTiFoKurs())));
 }
