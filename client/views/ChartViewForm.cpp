@@ -146,7 +146,9 @@ TChartViewForm::~TChartViewForm() = default;
 
 void TChartViewForm::OpenReadable(QSize designSize)
 {
-    // The design size, or larger where the controls would overlap in it.
+    // The design size, or larger where the controls would overlap in it or the chart's
+    // tool bar would hide a button.
+    ToolBar1->setMinimumWidth(ToolBar1->sizeHint().width());
     resize(designSize.expandedTo(minimumSizeHint()));
 }
 

@@ -2,6 +2,7 @@
 // simulator: its own window icon, a picture on every tool button, no label or button cut short
 // and no text left empty or with a placeholder.
 
+#include "ChartViewForm.h"
 #include "ImageList.h"
 #include "ProgramTexts.h"
 #include "StationWindowFixture.h"
@@ -107,12 +108,29 @@ TEST_F(ViewWalk, EachViewShowsItsPicturesAndWholeTextsInEachLanguage)
             ProcessEventsFor(50);
             EXPECT_FALSE(w->windowIcon().isNull());
             EXPECT_EQ(Picture(w->windowIcon()), Picture(ImageListIcon(view.icon)));
-            for (const QToolBar *bar : w->findChildren<QToolBar *>())
-                for (const QAction *action : bar->actions())
-                    if (!action->isSeparator() && qobject_cast<const QWidgetAction *>(action) == nullptr)
-                        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
-            const QStringList faults = Faults(w);
-            EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+            const auto check = [&w](const char *page) {
+                SCOPED_TRACE(page);
+                for (const QToolBar *bar : w->findChildren<QToolBar *>()) {
+                    for (QAction *action : bar->actions()) {
+                        if (action->isSeparator() || !action->isVisible())
+                            continue;
+                        if (qobject_cast<const QWidgetAction *>(action) == nullptr)
+                            EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+                        // A button the bar has no room for goes to its extension menu.
+                        const QWidget *button = bar->widgetForAction(action);
+                        EXPECT_TRUE(!bar->isVisible() || (button != nullptr && button->isVisible()))
+                            << "out of view: " << action->text().toStdString();
+                    }
+                }
+                const QStringList faults = Faults(w);
+                EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+            };
+            check("first page");
+            if (auto *chart = qobject_cast<TChartViewForm *>(w)) {
+                chart->ShowPage(TChartViewForm::ChartPage);
+                ProcessEventsFor(50);
+                check("chart page");
+            }
             w->close();
             ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->subWindowList().isEmpty(); }));
         }
