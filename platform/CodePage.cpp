@@ -86,9 +86,13 @@ QString WriteFileAtomically(const QString &fileName, const QByteArray &bytes, bo
         return file.errorString();
     if (ownerOnly)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return {};
+    // commit() alone reports success when its own flush fails (a full disk) and puts a short file
+    // in place of the old one: the write and the flush are checked first.
+    if (file.write(bytes) == bytes.size() && file.flush() && file.commit())
+        return {};
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    return reason;
 }
 
 void WriteAnsiFile(const QString &fileName, const QString &text)

@@ -1,9 +1,17 @@
 #include "CodePage.h"
+#include "FullDisk.h"
+#include "IniFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/mount.h>
 
 TEST(CodePage, OemAndAnsiPlaceUmlautsWhereTheirPagesDo)
 {
@@ -47,4 +55,50 @@ TEST(CodePage, FilesAreWrittenWholeAndReadBackWithinTheirCap)
     EXPECT_FALSE(WriteFileAtomically(dir.filePath(QStringLiteral("NO/DIR.TXT")), "x").isEmpty());
     EXPECT_THROW(WriteAnsiFile(dir.filePath(QStringLiteral("NO/DIR.TXT")), QStringLiteral("x")), std::runtime_error);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("NO/DIR.TXT"))));
+}
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(CodePage, AWriteThatFailsKeepsTheOldFileAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("A.TXT"));
+    ASSERT_TRUE(WriteFileAtomically(path, "old").isEmpty());
+    IniFile settings(dir.filePath(QStringLiteral("A.INI")));
+    ASSERT_TRUE(settings.WriteString(QStringLiteral("PROGRAMM"), QStringLiteral("HOST"), QStringLiteral("old")));
+    const QByteArray oldSettings = readAll(settings.FileName());
+    const QString big(5000, QLatin1Char('x'));
+    for (const rlim_t room : {rlim_t(0), rlim_t(100)}) {   // nothing fits, or a part
+        FullDisk full(room);
+        EXPECT_FALSE(WriteFileAtomically(path, big.toLatin1()).isEmpty()) << room;
+        EXPECT_THROW(WriteAnsiFile(path, big), std::runtime_error) << room;
+        EXPECT_FALSE(settings.WriteString(QStringLiteral("PROGRAMM"), QStringLiteral("HOST"), big)) << room;
+    }
+    EXPECT_EQ(readAll(path), "old");
+    EXPECT_EQ(readAll(settings.FileName()), oldSettings);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // no temporary file left
+}
+
+TEST(CodePage, AFullTmpfsKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { umount2(mountPoint.constData(), MNT_DETACH); });
+    const QString path = dir.filePath(QStringLiteral("A.TXT"));
+    ASSERT_TRUE(WriteFileAtomically(path, "old").isEmpty());
+    QFile filler(dir.filePath(QStringLiteral("FILLER")));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(128 * 1024, 'f'));
+    filler.close();
+    // Small enough to sit in the write buffer: it is the flush that meets the full disk.
+    EXPECT_FALSE(WriteFileAtomically(path, QByteArray(1000, 'x')).isEmpty());
+    EXPECT_EQ(readAll(path), "old");
 }
