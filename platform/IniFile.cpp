@@ -1,9 +1,9 @@
 #include "IniFile.h"
 #include "CodePage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDir>
 
 IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
 {
@@ -17,63 +17,90 @@ bool IniFile::FileExists() const
 
 void IniFile::Reload()
 {
-    m_sections.clear();
+    m_lines.clear();
     QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QString text = AnsiToUnicode(file.readAll());
-    Section *current = nullptr;
-    for (QString line : text.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(';'))
-            continue;
-        if (trimmed.startsWith('[')) {
-            const qsizetype close = trimmed.indexOf(']');
-            const QString name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            current = FindSection(name);
-            if (!current) {
-                m_sections.push_back({name, {}});
-                current = &m_sections.back();
-            }
-            continue;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QString text = AnsiToUnicode(file.readAll());
+        QStringList lines = text.split('\n');
+        if (text.endsWith('\n'))
+            lines.removeLast();
+        m_lines.reserve(lines.size());
+        for (QString &line : lines) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            m_lines.push_back(Parse(line));
         }
-        if (!current)
-            continue;
-        const qsizetype eq = line.indexOf('=');
-        const QString key = (eq < 0 ? line : line.left(eq)).trimmed();
-        const QString value = eq < 0 ? QString() : line.mid(eq + 1).trimmed();
-        bool found = false;
-        for (Entry &e : current->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                found = true;   // the first occurrence wins, as the profile API reads it
-                break;
-            }
-        if (!found)
-            current->entries.push_back({key, value});
     }
+    Index();
 }
 
-IniFile::Section *IniFile::FindSection(const QString &name)
+IniFile::Line IniFile::Parse(const QString &text)
 {
-    for (Section &s : m_sections)
-        if (s.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
+    Line line;
+    line.text = text;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(';'))
+        return line;
+    if (trimmed.startsWith('[')) {
+        const qsizetype close = trimmed.indexOf(']');
+        line.kind = Kind::Header;
+        line.name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
+        return line;
+    }
+    const qsizetype eq = text.indexOf('=');
+    line.kind = Kind::Key;
+    line.name = (eq < 0 ? text : text.left(eq)).trimmed();
+    line.value = eq < 0 ? QString() : text.mid(eq + 1).trimmed();
+    return line;
+}
+
+// Sections and keys as the profile API reads them: a section named twice is one, the first of
+// repeated keys counts, and keys before the first section belong to none.
+void IniFile::Index()
+{
+    m_sections.clear();
+    m_sectionIndex.clear();
+    qsizetype current = -1;
+    bool firstBlock = false;
+    for (qsizetype i = 0; i < qsizetype(m_lines.size()); ++i) {
+        const Line &line = m_lines[i];
+        if (line.kind == Kind::Header) {
+            const QString folded = line.name.toCaseFolded();
+            const auto found = m_sectionIndex.constFind(folded);
+            firstBlock = found == m_sectionIndex.constEnd();
+            if (firstBlock) {
+                current = qsizetype(m_sections.size());
+                m_sectionIndex.insert(folded, current);
+                m_sections.push_back({line.name, {}, {}, i + 1});
+            } else {
+                current = *found;
+            }
+        } else if (line.kind == Kind::Key && current >= 0) {
+            Section &section = m_sections[current];
+            if (firstBlock)
+                section.end = i + 1;
+            const QString folded = line.name.toCaseFolded();
+            if (!section.keyLines.contains(folded)) {
+                section.keyLines.insert(folded, i);
+                section.keys.push_back(i);
+            }
+        }
+    }
 }
 
 const IniFile::Section *IniFile::FindSection(const QString &name) const
 {
-    return const_cast<IniFile *>(this)->FindSection(name);
+    const auto found = m_sectionIndex.constFind(name.toCaseFolded());
+    return found == m_sectionIndex.constEnd() ? nullptr : &m_sections[*found];
 }
 
 std::optional<QString> IniFile::Value(const QString &section, const QString &key) const
 {
-    if (const Section *s = FindSection(section))
-        for (const Entry &e : s->entries)
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return e.value;
+    if (const Section *s = FindSection(section)) {
+        const auto line = s->keyLines.constFind(key.toCaseFolded());
+        if (line != s->keyLines.constEnd())
+            return m_lines[*line].value;
+    }
     return std::nullopt;
 }
 
@@ -113,17 +140,19 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
 {
     if (!Storable(section, key, value))
         return false;
-    Section *s = FindSection(section);
+    const Section *s = FindSection(section);
     if (!s) {
-        m_sections.push_back({section, {}});
-        s = &m_sections.back();
+        if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
+            m_lines.push_back({});
+        m_lines.push_back(Parse('[' + section + ']'));
+        m_lines.push_back(Parse(key + '=' + value));
+    } else if (const auto line = s->keyLines.constFind(key.toCaseFolded()); line != s->keyLines.constEnd()) {
+        Line &existing = m_lines[*line];
+        existing = Parse(existing.name + '=' + value);
+    } else {
+        m_lines.insert(m_lines.begin() + s->end, Parse(key + '=' + value));
     }
-    auto it = std::find_if(s->entries.begin(), s->entries.end(),
-                           [&](const Entry &e) { return e.key.compare(key, Qt::CaseInsensitive) == 0; });
-    if (it == s->entries.end())
-        s->entries.push_back({key, value});
-    else
-        it->value = value;
+    Index();
     return Save();
 }
 
@@ -159,8 +188,8 @@ QStringList IniFile::ReadSection(const QString &section) const
 {
     QStringList keys;
     if (const Section *s = FindSection(section))
-        for (const Entry &e : s->entries)
-            keys << e.key;
+        for (const qsizetype line : s->keys)
+            keys << m_lines[line].name;
     return keys;
 }
 
@@ -168,38 +197,48 @@ QStringList IniFile::ReadSectionValues(const QString &section) const
 {
     QStringList lines;
     if (const Section *s = FindSection(section))
-        for (const Entry &e : s->entries)
-            lines << e.key + '=' + e.value;
+        for (const qsizetype line : s->keys)
+            lines << m_lines[line].name + '=' + m_lines[line].value;
     return lines;
+}
+
+bool IniFile::RemoveLines(const QString &section, const std::function<bool(const Line &)> &which)
+{
+    const QString folded = section.toCaseFolded();
+    bool inSection = false;
+    std::vector<Line> kept;
+    kept.reserve(m_lines.size());
+    for (Line &line : m_lines) {
+        if (line.kind == Kind::Header)
+            inSection = line.name.toCaseFolded() == folded;
+        if (!inSection || !which(line))
+            kept.push_back(std::move(line));
+    }
+    const bool removed = kept.size() != m_lines.size();
+    m_lines = std::move(kept);
+    Index();
+    return removed;
 }
 
 bool IniFile::EraseSection(const QString &section)
 {
-    const auto before = m_sections.size();
-    std::erase_if(m_sections, [&](const Section &s) { return s.name.compare(section, Qt::CaseInsensitive) == 0; });
-    return before == m_sections.size() || Save();
+    return !RemoveLines(section, [](const Line &) { return true; }) || Save();
 }
 
+// Every line of the key goes, so that no repeated one turns up in its place.
 bool IniFile::DeleteKey(const QString &section, const QString &key)
 {
-    Section *s = FindSection(section);
-    if (!s)
-        return true;
-    const auto before = s->entries.size();
-    std::erase_if(s->entries, [&](const Entry &e) { return e.key.compare(key, Qt::CaseInsensitive) == 0; });
-    return before == s->entries.size() || Save();
+    const QString folded = key.toCaseFolded();
+    return !RemoveLines(section, [&](const Line &line) {
+        return line.kind == Kind::Key && line.name.toCaseFolded() == folded;
+    }) || Save();
 }
 
 bool IniFile::Save() const
 {
     QString text;
-    for (const Section &s : m_sections) {
-        if (!text.isEmpty())
-            text += QStringLiteral("\r\n");
-        text += '[' + s.name + QStringLiteral("]\r\n");
-        for (const Entry &e : s.entries)
-            text += e.key + '=' + e.value + QStringLiteral("\r\n");
-    }
+    for (const Line &line : m_lines)
+        text += line.text + QStringLiteral("\r\n");
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     // Settings may hold (protected) credentials: readable by the owner only.
     return WriteFileAtomically(m_fileName, UnicodeToAnsi(text), true).isEmpty();

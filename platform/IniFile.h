@@ -2,11 +2,15 @@
 // Settings file with the semantics of the classic profile API: sections and keys are matched
 // without regard to case, the value is everything after the first '=', order is kept, nothing is
 // escaped, and a missing key is told apart from an empty one. Every write is saved at once,
-// atomically (temp file + rename), so a crash never leaves a half-written file.
+// atomically (temp file + rename), so a crash never leaves a half-written file. Lines a write
+// does not change stay as they were, in place: comments, lines before the first section,
+// repeated keys (the first one counts) and lines that are no setting.
 // The file is read and written in Windows-1252, with mode 0600.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,13 +46,26 @@ public:
     void Reload();
 
 private:
-    struct Entry { QString key; QString value; };
-    struct Section { QString name; std::vector<Entry> entries; };
+    enum class Kind { Other, Header, Key };
+    // One line of the file as it stands; lines the file is not changed at stay as they were.
+    struct Line { QString text; Kind kind = Kind::Other; QString name; QString value; };
+    struct Section
+    {
+        QString name;                       // as first spelled
+        std::vector<qsizetype> keys;        // the line of each key's first occurrence, in file order
+        QHash<QString, qsizetype> keyLines; // case-folded key -> that line
+        qsizetype end = 0;                  // a new key goes here: after the first block's last key
+    };
 
-    Section *FindSection(const QString &name);
+    static Line Parse(const QString &text);
+    void Index();
     const Section *FindSection(const QString &name) const;
+    // Removes the lines of the section's blocks (their headers included) that `which` picks.
+    bool RemoveLines(const QString &section, const std::function<bool(const Line &)> &which);
     bool Save() const;
 
     QString m_fileName;
-    std::vector<Section> m_sections;
+    std::vector<Line> m_lines;
+    std::vector<Section> m_sections;            // in file order
+    QHash<QString, qsizetype> m_sectionIndex;   // case-folded name -> m_sections
 };

@@ -126,3 +126,29 @@ TEST(IniFile, TextsThatWouldBreakTheFileAreRefused)
     EXPECT_EQ(IniFile(path).ReadString("PROGRAMM", "HOST", ""), "LocalHost");
     EXPECT_EQ(IniFile(path).ReadSections(), QStringList({"PROGRAMM"}));
 }
+
+TEST(IniFile, WritesKeepEveryLineTheyDoNotChangeInPlace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("g.ini");
+    writeAll(path, "; written by hand\nSTRAY=1\n\n[PROGRAMM]\n; the server\nHOST = LocalHost  \n"
+                   "HOST=second\n  not a setting at all\nTIMER=5\n\n[HOSTS]\nLocal=LocalHost;1700\n"
+                   "Broken line ;;;\n[programm]\nLANGUAGE=1\n; end");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("PROGRAMM", "HOST", ""), "LocalHost");     // the first of repeated keys
+    EXPECT_EQ(ini.ReadString("PROGRAMM", "LANGUAGE", ""), "1");         // a section named twice is one
+    EXPECT_FALSE(ini.ValueExists("PROGRAMM", "STRAY"));
+    ASSERT_TRUE(ini.WriteString("programm", "host", "Server2"));
+    ASSERT_TRUE(ini.WriteString("PROGRAMM", "OXATIMEOUT", "20000"));
+    ASSERT_TRUE(ini.DeleteKey("PROGRAMM", "TIMER"));
+    ASSERT_TRUE(ini.WriteString("Term1", "NAME", "A"));
+    EXPECT_EQ(readAll(path), QByteArray("; written by hand\r\nSTRAY=1\r\n\r\n[PROGRAMM]\r\n; the server\r\nHOST=Server2\r\n"
+                                        "HOST=second\r\n  not a setting at all\r\nOXATIMEOUT=20000\r\n\r\n[HOSTS]\r\n"
+                                        "Local=LocalHost;1700\r\nBroken line ;;;\r\n[programm]\r\nLANGUAGE=1\r\n"
+                                        "; end\r\n\r\n[Term1]\r\nNAME=A\r\n"));
+    IniFile again(path);
+    EXPECT_EQ(again.ReadSection("PROGRAMM"), QStringList({"HOST", "not a setting at all", "OXATIMEOUT", "LANGUAGE"}));
+    ASSERT_TRUE(again.EraseSection("PROGRAMM"));
+    EXPECT_EQ(readAll(path), QByteArray("; written by hand\r\nSTRAY=1\r\n\r\n[HOSTS]\r\nLocal=LocalHost;1700\r\n"
+                                        "Broken line ;;;\r\n[Term1]\r\nNAME=A\r\n"));
+}
