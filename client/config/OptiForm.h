@@ -50,7 +50,7 @@ public:
     void Step(int delta);
 
 private:
-    QLineEdit *m_edit;
+    QLineEdit *m_edit = nullptr;
 };
 
 class TOptiForm : public TStationForm
@@ -61,31 +61,64 @@ public:
     int Kind() const override { return wkOpti; }
 
     // Page 1: parameters.
-    QWidget *TabSheet1;
-    QLabel *LabOptiKan, *LabOptKan, *LabSperr, *LabSek, *LabLeist, *LabZeit;
-    QLineEdit *EditOptKana, *EditSperr;
-    TOptiUpDown *UpDownOptKan, *UpDownSperr;
-    QCheckBox *CheckRota;
-    TParaGrid *TableLeist, *TableZeit;
-    QGroupBox *GroupZuschalt;
+    QWidget *TabSheet1 = nullptr;
+    QLabel *LabOptiKan = nullptr;
+    QLabel *LabOptKan = nullptr;
+    QLabel *LabSperr = nullptr;
+    QLabel *LabSek = nullptr;
+    QLabel *LabLeist = nullptr;
+    QLabel *LabZeit = nullptr;
+    QLineEdit *EditOptKana = nullptr;
+    QLineEdit *EditSperr = nullptr;
+    TOptiUpDown *UpDownOptKan = nullptr;
+    TOptiUpDown *UpDownSperr = nullptr;
+    QCheckBox *CheckRota = nullptr;
+    TParaGrid *TableLeist = nullptr;
+    TParaGrid *TableZeit = nullptr;
+    QGroupBox *GroupZuschalt = nullptr;
     // Page 2: messages.
-    QWidget *TabSheet2;
-    QGroupBox *GroupMeld;
-    QCheckBox *CheckZeit, *CheckRelay, *CheckPMom, *CheckGlatt, *ZahlCheck;
-    QLabel *LabAbschalt, *LabZuschalt, *LabEdit1, *LabEdit2, *LabEdit3, *LabEdit4, *LabGlatt, *LabAnderer;
-    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *EditGlatt, *EditAnderer;
-    TOptiUpDown *UpDownGlatt, *UpDownAnderer;
-    QLabel *BspAbschalt, *BspZuschalt;   // the station prints an example on a click
+    QWidget *TabSheet2 = nullptr;
+    QGroupBox *GroupMeld = nullptr;
+    QCheckBox *CheckZeit = nullptr;
+    QCheckBox *CheckRelay = nullptr;
+    QCheckBox *CheckPMom = nullptr;
+    QCheckBox *CheckGlatt = nullptr;
+    QCheckBox *ZahlCheck = nullptr;
+    QLabel *LabAbschalt = nullptr;
+    QLabel *LabZuschalt = nullptr;
+    QLabel *LabEdit1 = nullptr;
+    QLabel *LabEdit2 = nullptr;
+    QLabel *LabEdit3 = nullptr;
+    QLabel *LabEdit4 = nullptr;
+    QLabel *LabGlatt = nullptr;
+    QLabel *LabAnderer = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QLineEdit *Edit3 = nullptr;
+    QLineEdit *Edit4 = nullptr;
+    QLineEdit *EditGlatt = nullptr;
+    QLineEdit *EditAnderer = nullptr;
+    TOptiUpDown *UpDownGlatt = nullptr;
+    TOptiUpDown *UpDownAnderer = nullptr;
+    // The station prints an example on a click.
+    QLabel *BspAbschalt = nullptr;
+    QLabel *BspZuschalt = nullptr;
     // Page 3: the online display.
-    QWidget *TabSheet3;
-    TLstgDreieck *LstgDreieck1;
-    std::array<TOptiShape *, 6> Shapes;
-    std::array<QLabel *, 6> LabLEDs;
-    QLabel *LabIntervall;
-    QPushButton *BtnOptStart;
+    QWidget *TabSheet3 = nullptr;
+    TLstgDreieck *LstgDreieck1 = nullptr;
+    std::array<TOptiShape *, 6> Shapes{};
+    std::array<QLabel *, 6> LabLEDs{};
+    QLabel *LabIntervall = nullptr;
+    QPushButton *BtnOptStart = nullptr;
     // Popup of the time table and the triangle.
-    QAction *Tabelletesten1, *Beispiel1, *Zeileeinfgen1, *Zeilelschen1, *Zeilekopieren1, *Spaltefllen1, *Linienfarbe1,
-        *Hintergrundfarbe1;
+    QAction *Tabelletesten1 = nullptr;
+    QAction *Beispiel1 = nullptr;
+    QAction *Zeileeinfgen1 = nullptr;
+    QAction *Zeilelschen1 = nullptr;
+    QAction *Zeilekopieren1 = nullptr;
+    QAction *Spaltefllen1 = nullptr;
+    QAction *Linienfarbe1 = nullptr;
+    QAction *Hintergrundfarbe1 = nullptr;
     int PopupTarget = 0;   // 1 power table, 2 time table, 3 triangle, 0 other
 
     // What the programmes are made of and read back into: the station's data, the tables and
@@ -164,5 +197,5 @@ private:
     void ApplyPFaktor();
     void QueueExample(bool shedding);
 
-    GridCommands *m_zeitCommands;
+    GridCommands *m_zeitCommands = nullptr;
 };
