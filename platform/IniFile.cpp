@@ -120,6 +120,12 @@ int IniFile::ReadInteger(const QString &section, const QString &key, int def) co
     return ok ? n : def;
 }
 
+int IniFile::ReadInteger(const QString &section, const QString &key, int def, int min, int max) const
+{
+    const int n = ReadInteger(section, key, def);
+    return n < min || n > max ? def : n;
+}
+
 bool IniFile::ReadBool(const QString &section, const QString &key, bool def) const
 {
     return ReadInteger(section, key, def ? 1 : 0) != 0;

@@ -25,6 +25,8 @@ public:
     std::optional<QString> Value(const QString &section, const QString &key) const;
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
     int ReadInteger(const QString &section, const QString &key, int def) const;
+    // A number outside min..max gives def as well.
+    int ReadInteger(const QString &section, const QString &key, int def, int min, int max) const;
     bool ReadBool(const QString &section, const QString &key, bool def) const;
 
     // Each returns false when the file could not be saved (the value stays in memory), and when

@@ -6,8 +6,10 @@
 #include "ProgramTexts.h"
 
 #include <QFileInfo>
+#include <QWidget>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -75,10 +77,13 @@ std::array<int, 4> ParsePosition(const QString &text)
 QRect MainWindowBounds(const QString &savedPosition, const QList<QRect> &screens)
 {
     const auto [top, left, width, height] = ParsePosition(savedPosition);
-    const QRect saved(left, top, width, height);
+    // A size no window can have would overflow the rectangle's arithmetic.
+    const bool sized = width > 0 && height > 0 && width <= QWIDGETSIZE_MAX && height <= QWIDGETSIZE_MAX
+        && std::abs(qint64(left)) <= QWIDGETSIZE_MAX && std::abs(qint64(top)) <= QWIDGETSIZE_MAX;
+    const QRect saved = sized ? QRect(left, top, width, height) : QRect();
     const QRect *home = nullptr;
     int64_t homeOverlap = 0;
-    if (saved.width() > 0 && saved.height() > 0) {
+    if (sized) {
         for (const QRect &screen : screens) {
             const QRect common = screen.intersected(saved);
             const int64_t overlap = int64_t(common.width()) * common.height();
@@ -95,11 +100,20 @@ QRect MainWindowBounds(const QString &savedPosition, const QList<QRect> &screens
         return fitted;
     }
     if (screens.isEmpty())
-        return saved.isValid() ? saved : QRect(0, 0, 640, 480);
+        return sized ? saved : QRect(0, 0, 640, 480);
     const QRect screen = screens.first();
     QRect bounds(0, 0, screen.width() * 2 / 3, screen.height() * 2 / 3);
     bounds.moveCenter(screen.center());
     return bounds;
+}
+
+TimingSettings ReadTimingSettings(const IniFile &settings)
+{
+    TimingSettings timing;
+    timing.timer = settings.ReadInteger(ProgramSection, QStringLiteral("TIMER"), timing.DefaultTimer, 1, 60000);
+    timing.replyTimeout = settings.ReadInteger(ProgramSection, QStringLiteral("OXATIMEOUT"), timing.DefaultReplyTimeout,
+                                               100, 3600000);
+    return timing;
 }
 
 TLanguage LanguageSetting(int value)

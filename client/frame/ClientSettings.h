@@ -46,6 +46,16 @@ std::array<int, 4> ParsePosition(const QString &text);
 // reaches a border's width beyond its screen), else two thirds of the first screen, centred on it.
 QRect MainWindowBounds(const QString &savedPosition, const QList<QRect> &screens);
 
+// The main timer's period (TIMER) and the reply timeout (OXATIMEOUT) in milliseconds: a number
+// outside its range gives the default, as a period of 0 would spin and a negative one stop the timer.
+struct TimingSettings
+{
+    static constexpr int DefaultTimer = 700, DefaultReplyTimeout = 20000;
+    int timer = DefaultTimer;
+    int replyTimeout = DefaultReplyTimeout;
+};
+TimingSettings ReadTimingSettings(const IniFile &settings);
+
 // LANGUAGE outside 0..3 falls back to the system's language.
 TLanguage LanguageSetting(int value);
 

@@ -138,7 +138,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const std::vector<Windo
     CreateDesktop(catalog);
 
     m_timer = new QTimer(this);
-    m_timer->setInterval(m_settings->ReadInteger(ProgramSection, "TIMER", 700));
+    m_timer->setInterval(ReadTimingSettings(*m_settings).timer);
     connect(m_timer, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
     CreateDialogs();
     BuildHostMenu();
@@ -249,7 +249,7 @@ void TMainForm::ReadProgramSettings()
     m_host.port = port.port;
     m_host.mode = ConnectionMode(port.mode);
 
-    m_session.ReplyTimeout = m_settings->ReadInteger(ProgramSection, "OXATIMEOUT", 20000);
+    m_session.ReplyTimeout = ReadTimingSettings(*m_settings).replyTimeout;
     SetProgramLanguage(LanguageSetting(m_settings->ReadInteger(ProgramSection, "LANGUAGE", laGer)));
     m_log.SetEnabled(m_settings->ReadBool(ProgramSection, "PROTOKOLL", false));
 }

@@ -93,9 +93,35 @@ TEST(ClientSettings, MainWindowStaysOnAPresentScreen)
         {"100;1800;800;500", QRect(1920, 100, 800, 500)},   // mostly on the second screen
         {"100;4000;800;500", centred},                      // a screen no longer present
         {"100;50;0;600", centred},                          // no size
+        {"100;50;2147483647;2147483647", centred},          // sizes past any rectangle
+        {"-2147483648;-2147483648;2147483647;600", centred},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MainWindowBounds(c.saved, screens), c.expected) << c.saved;
+    EXPECT_EQ(MainWindowBounds("0;2147483647;2147483647;600", {}), QRect(0, 0, 640, 480));
+}
+
+TEST(ClientSettings, TimerAndReplyTimeoutStayInTheirRanges)
+{
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("OXAwin.INI"));
+    const struct { const char *timer, *timeout; int expectedTimer, expectedTimeout; } cases[] = {
+        {"5", "20000", 5, 20000},
+        {"0", "0", 700, 20000},                   // a timer of 0 would spin
+        {"-1", "-20000", 700, 20000},             // a negative one would stop
+        {"60000", "3600000", 60000, 3600000},
+        {"60001", "3600001", 700, 20000},
+        {"x", "99", 700, 20000},
+    };
+    for (const auto &c : cases) {
+        ini.WriteString("PROGRAMM", "TIMER", c.timer);
+        ini.WriteString("PROGRAMM", "OXATIMEOUT", c.timeout);
+        const TimingSettings timing = ReadTimingSettings(ini);
+        EXPECT_EQ(timing.timer, c.expectedTimer) << c.timer;
+        EXPECT_EQ(timing.replyTimeout, c.expectedTimeout) << c.timeout;
+    }
+    ini.DeleteKey("PROGRAMM", "TIMER");
+    EXPECT_EQ(ReadTimingSettings(ini).timer, 700);
 }
 
 TEST(ClientSettings, NewSettingsFileHoldsExactlyTheDefaults)
