@@ -639,7 +639,7 @@ void TTransForm::ScriptSave(const QString &argument)
         lines.clear();
     if (m_autoClose)
         lines = WithoutOkLines(lines);
-    if (!BackUpFile(file, &error) || !WriteLogFile(file, lines, &error)) {
+    if (!SaveScriptLog(file, lines, &error)) {
         StopScript(error);
         return;
     }

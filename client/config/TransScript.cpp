@@ -208,6 +208,18 @@ bool BackUpFile(const QString &fileName, QString *error)
     return true;
 }
 
+bool SaveScriptLog(const QString &fileName, const QStringList &lines, QString *error)
+{
+    const bool existed = QFileInfo::exists(fileName);
+    if (!BackUpFile(fileName, error))
+        return false;
+    if (WriteLogFile(fileName, lines, error))
+        return true;
+    if (existed)
+        QFile::rename(ScriptBackupName(fileName), fileName);
+    return false;
+}
+
 QStringList WithoutOkLines(const QStringList &lines)
 {
     QStringList kept;

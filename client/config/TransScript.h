@@ -54,6 +54,9 @@ QString ScriptBackupName(const QString &fileName);
 // An existing regular file is renamed to its backup name, an older backup deleted first.
 // Anything else at either name is left alone and reported.
 bool BackUpFile(const QString &fileName, QString *error);
+// A script's SAVE: the file backed up, then the log written; when the write fails the old file is
+// put back in its place.
+bool SaveScriptLog(const QString &fileName, const QStringList &lines, QString *error);
 // The log lines an automatic run keeps: without "OK" lines (any case).
 QStringList WithoutOkLines(const QStringList &lines);
 

@@ -121,11 +121,11 @@ TLanguage LanguageSetting(int value)
     return LanguageFromSetting(value, DefaultLanguage());
 }
 
-void WriteNewSettings(IniFile &settings, TLanguage language)
+bool WriteNewSettings(IniFile &settings, TLanguage language)
 {
-    settings.WriteString(ProgramSection, QStringLiteral("HOST"), QStringLiteral("LocalHost"));
-    settings.WriteInteger(ProgramSection, QStringLiteral("OXATIMEOUT"), 20000);
-    settings.WriteInteger(ProgramSection, QStringLiteral("LANGUAGE"), language);
-    settings.WriteString(ProgramSection, QStringLiteral("TCPIPPORT"), QStringLiteral("1700;DULANSTART"));
-    settings.WriteString(QStringLiteral("HOSTS"), QStringLiteral("Local"), QStringLiteral("LocalHost;1700;DULANSTART"));
+    return settings.WriteString(ProgramSection, QStringLiteral("HOST"), QStringLiteral("LocalHost"))
+        && settings.WriteInteger(ProgramSection, QStringLiteral("OXATIMEOUT"), 20000)
+        && settings.WriteInteger(ProgramSection, QStringLiteral("LANGUAGE"), language)
+        && settings.WriteString(ProgramSection, QStringLiteral("TCPIPPORT"), QStringLiteral("1700;DULANSTART"))
+        && settings.WriteString(QStringLiteral("HOSTS"), QStringLiteral("Local"), QStringLiteral("LocalHost;1700;DULANSTART"));
 }

@@ -59,5 +59,6 @@ TimingSettings ReadTimingSettings(const IniFile &settings);
 // LANGUAGE outside 0..3 falls back to the system's language.
 TLanguage LanguageSetting(int value);
 
-// A new settings file: PROGRAMM HOST, OXATIMEOUT, LANGUAGE, TCPIPPORT, then HOSTS Local.
-void WriteNewSettings(IniFile &settings, TLanguage language);
+// A new settings file: PROGRAMM HOST, OXATIMEOUT, LANGUAGE, TCPIPPORT, then HOSTS Local; false
+// when the file could not be written.
+bool WriteNewSettings(IniFile &settings, TLanguage language);

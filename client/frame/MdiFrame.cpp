@@ -225,7 +225,8 @@ void TMainForm::ReadProgramSettings()
     m_settings = std::make_unique<IniFile>(SettingsFileName);
     if (!m_settings->FileExists()) {
         SetProgramLanguage(DefaultLanguage());
-        WriteNewSettings(*m_settings, ProgramLanguage());
+        if (!WriteNewSettings(*m_settings, ProgramLanguage()))
+            SettingsNotWritten();
     }
     auto read = [this](const char *key, const QString &def) {
         return m_settings->ReadString(ProgramSection, QLatin1String(key), def);
@@ -442,14 +443,20 @@ QString TMainForm::IniReadString(const QString &section, const QString &key, con
 
 void TMainForm::IniWriteString(const QString &section, const QString &key, const QString &value)
 {
-    if (m_settings)
-        m_settings->WriteString(section, key, value);
+    if (m_settings && !m_settings->WriteString(section, key, value))
+        SettingsNotWritten();
 }
 
 void TMainForm::IniEraseSection(const QString &section)
 {
-    if (m_settings)
-        m_settings->EraseSection(section);
+    if (m_settings && !m_settings->EraseSection(section))
+        SettingsNotWritten();
+}
+
+// As a failed handler is reported: the file keeps what it held before.
+void TMainForm::SettingsNotWritten()
+{
+    SetStatusText(QStringLiteral("ERROR: Cannot write ") + m_settings->FileName());
 }
 
 void TMainForm::AbortTransfer()

@@ -123,6 +123,7 @@ protected:
 private:
     void FormCreate(const QStringList &arguments, const std::vector<WindowKindEntry> &catalog);
     void FormClose();
+    void SettingsNotWritten();
     void CreateStatusBar();
     void CreateDesktop(const std::vector<WindowKindEntry> &catalog);
     void ConnectWindowCreators();

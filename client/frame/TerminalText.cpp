@@ -71,12 +71,17 @@ QString SaveTerminalFile(const QString &fileName, const QStringList &lines)
         bytes += "\r\n";
     }
     const QString backup = BackupFileName(fileName);
-    if (backup != fileName && QFileInfo::exists(fileName)) {
+    const bool backedUp = backup != fileName && QFileInfo::exists(fileName);
+    if (backedUp) {
         if (QFileInfo::exists(backup) && !QFile::remove(backup))
             return QStringLiteral("Cannot delete %1").arg(backup);
         if (!QFile::rename(fileName, backup))
             return QStringLiteral("Cannot rename %1 to %2").arg(fileName, backup);
     }
     const QString reason = WriteFileAtomically(fileName, bytes);
-    return reason.isEmpty() ? reason : reason + QLatin1String(": ") + fileName;
+    if (reason.isEmpty())
+        return reason;
+    if (backedUp)
+        QFile::rename(backup, fileName);   // the old file stays where the operator had it
+    return reason + QLatin1String(": ") + fileName;
 }

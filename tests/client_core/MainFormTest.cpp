@@ -1,6 +1,7 @@
 #include "MainFormFixture.h"
 
 #include "ClientTexts.h"
+#include "FullDisk.h"
 #include "WindowCatalog.h"
 
 #include <algorithm>
@@ -18,6 +19,12 @@
 
 namespace {
 
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TEST_F(MainFormTest, FirstStartWritesTheDefaultSettings)
 {
     {
@@ -34,6 +41,26 @@ TEST_F(MainFormTest, FirstStartWritesTheDefaultSettings)
     EXPECT_EQ(ini.ReadSectionValues("HOSTS"), QStringList({"Local=LocalHost;1700;DULANSTART"}));
     EXPECT_EQ(ini.ReadInteger("PROGRAMM", "LANGUAGE", -1), int(DefaultLanguage()));
     EXPECT_TRUE(logText().isEmpty());   // PROTOKOLL is off
+}
+
+TEST_F(MainFormTest, ASettingsWriteThatFailsIsReportedAndKeepsTheFile)
+{
+    TMainForm form({});
+    form.IniWriteString("Kanal1", "TAB", "1");
+    const QByteArray before = fileBytes(iniName);
+    {
+        FullDisk full;
+        form.IniWriteString("Kanal1", "TAB", "2");
+    }
+    EXPECT_EQ(form.StatusText(TMainForm::spError), "ERROR: Cannot write " + iniName);
+    EXPECT_EQ(fileBytes(iniName), before);
+    form.SetStatusText(QString());
+    {
+        FullDisk full;
+        form.IniEraseSection("Kanal1");
+    }
+    EXPECT_EQ(form.StatusText(TMainForm::spError), "ERROR: Cannot write " + iniName);
+    EXPECT_EQ(fileBytes(iniName), before);
 }
 
 TEST_F(MainFormTest, SessionSendsOneCommandAtATimeToTheServer)

@@ -1,6 +1,7 @@
 #include "TerminalText.h"
 
 #include "CodePage.h"
+#include "FullDisk.h"
 #include "WindowsTestSupport.h"
 
 #include <QDir>
@@ -68,6 +69,16 @@ TEST(TerminalText, SaveKeepsTheOldFileAsBakAndReplacesAnOlderBak)
     EXPECT_EQ(SaveTerminalFile(name, {"second"}), "");
     EXPECT_EQ(readAll(name), QByteArray("second\r\n"));
     EXPECT_EQ(readAll(dir.filePath("t.BAK")), QByteArray("first\r\n"));
+}
+
+TEST(TerminalText, ASaveThatFailsKeepsTheOldFileInPlace)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("t.txt");
+    writeAll(name, "first\r\n");
+    FullDisk full;
+    EXPECT_NE(SaveTerminalFile(name, {"second"}), "");
+    EXPECT_EQ(readAll(name), QByteArray("first\r\n"));
 }
 
 TEST(TerminalText, SavingABakFileKeepsNoBackupOfItself)

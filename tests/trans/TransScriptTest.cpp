@@ -1,6 +1,7 @@
 // Command tables and transfer scripts without a window: row commands, files, keywords, stamped
 // names and backups.
 
+#include "FullDisk.h"
 #include "TestSupport.h"
 #include "TransScript.h"
 
@@ -142,6 +143,21 @@ TEST(TransScriptTest, AnOlderFileBecomesTheBackupAndOnlyRegularFilesAreTouched)
     ASSERT_TRUE(QDir(dir.path()).mkdir("D.TXT"));
     EXPECT_FALSE(BackUpFile(dir.filePath("D.TXT"), &error));
     EXPECT_TRUE(QFileInfo(dir.filePath("D.TXT")).isDir());
+}
+
+TEST(TransScriptTest, FilesThatCannotBeWrittenWholeKeepTheOldOnes)
+{
+    QTemporaryDir dir;
+    const QString table = dir.filePath("T.DAT"), log = dir.filePath("L.TXT");
+    WriteBytes(table, "A1: ver.\r\n");
+    WriteBytes(log, "old log\r\n");
+    QString error;
+    FullDisk full;
+    EXPECT_FALSE(WriteCommandTable(table, {"A1: kanal## **", "A2: ver."}, &error));
+    EXPECT_TRUE(error.endsWith(table)) << error.toStdString();
+    EXPECT_FALSE(SaveScriptLog(log, {"R7222 V3.12"}, &error));
+    EXPECT_EQ(ReadBytes(table), "A1: ver.\r\n");
+    EXPECT_EQ(ReadBytes(log), "old log\r\n");
 }
 
 TEST(TransScriptTest, AutomaticRunsDropOkLinesAndStationsAreChecked)
