@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <unordered_map>
@@ -112,7 +113,8 @@ QString ReadAnsiFile(const QString &fileName, qint64 maxBytes)
         fail(file.errorString());
     if (file.size() > maxBytes)
         fail(QStringLiteral("file too large"));
-    const QByteArray bytes = file.read(maxBytes);
+    // What the file holds: a read of the whole cap would allocate it for every file.
+    const QByteArray bytes = file.read(std::min(file.size(), maxBytes));
     if (file.error() != QFileDevice::NoError)
         fail(file.errorString());
     return AnsiToUnicode(bytes);
