@@ -196,9 +196,10 @@ ChannelFileLoad LoadChannelFileLines(const QStringList &lines, const QString &ca
         load.result = ChannelFileLoad::Result::OtherModel;
         return load;
     }
-    const QString channelNames = BuildHeader(KanalStep::FirstChannel, KanalStep::Format);
-    const QString analogNames = BuildHeader(KanalStep::FirstAnalog, KanalStep::LastAnalog);
-    const QString lonNames = BuildHeader(KanalStep::LName, KanalStep::LastLon);
+    // Split once: a file may hold millions of lines.
+    const QStringList channelNames = ParaTable::ColumnNames(BuildHeader(KanalStep::FirstChannel, KanalStep::Format));
+    const QStringList analogNames = ParaTable::ColumnNames(BuildHeader(KanalStep::FirstAnalog, KanalStep::LastAnalog));
+    const QStringList lonNames = ParaTable::ColumnNames(BuildHeader(KanalStep::LName, KanalStep::LastLon));
     for (int i = 1; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         // Column 0 holds the row titles: a line named "Channel" is no column of values.

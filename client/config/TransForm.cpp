@@ -266,22 +266,29 @@ bool TTransForm::LoadTable(const QString &fileName)
         ShowError(error);
         return false;
     }
-    FillGridFromList(*rows);
+    const QString cut = FillGridFromList(*rows);
+    if (!cut.isEmpty())
+        ShowError(cut);
     Identify();
     return true;
 }
 
-void TTransForm::FillGridFromList(const QStringList &rows)
+QString TTransForm::FillGridFromList(const QStringList &rows)
 {
     TransGrid->CommitEdit();
-    TransGrid->SetRowCount(int(rows.size()) + 1);
-    for (int i = 0; i < rows.size(); ++i) {
+    const int taken = int(std::min<qsizetype>(rows.size(), ParaTable::MaxGrownRows - 1));
+    TransGrid->SetRowCount(taken + 1);
+    for (int i = 0; i < taken; ++i) {
         TransGrid->SetCell(0, i + 1, RowTitle(i + 1, rows.at(i)));
         TransGrid->SetCell(1, i + 1, rows.at(i));
         TransGrid->SetCell(2, i + 1, QString());
     }
     if (rows.isEmpty())
         TransGrid->SetRowCount(2);
+    if (taken == rows.size())
+        return {};
+    return FormatText(CaptionText(SharedTextId::LinesNotTaken),
+                      {QString::number(rows.size() - taken), QString::number(rows.size())});
 }
 
 QStringList TTransForm::CommandRows() const
@@ -623,7 +630,11 @@ void TTransForm::ScriptLoad(const QString &argument)
         return;
     }
     setWindowTitle(QStringLiteral("FILE: %1").arg(file));
-    FillGridFromList(*rows);
+    // A script does not run a table it could not take whole.
+    if (const QString cut = FillGridFromList(*rows); !cut.isEmpty()) {
+        StopScript(cut);
+        return;
+    }
     PageControl1->setCurrentWidget(TransGrid);
     PostScriptStep();
 }

@@ -103,7 +103,8 @@ private:
     void RowReply(QStringList lines);
     void ShowAccess();
     QStringList CommandRows() const;
-    void FillGridFromList(const QStringList &rows);
+    // Empty when the grid took every row, else the message that says how many it left out.
+    QString FillGridFromList(const QStringList &rows);
     bool SendNextRow();
     void RunEnded();
     uint8_t TargetStation() const;

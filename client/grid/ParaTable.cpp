@@ -10,9 +10,6 @@ namespace {
 
 const QChar Tab = QLatin1Char('\t');
 constexpr qint64 MaxGridFileBytes = 4 * 1024 * 1024;
-// How far a line of values may grow the grid: the header row and 4096 data rows, far beyond
-// any station's table; further values are dropped.
-constexpr int MaxGrownRows = 1 + 4096;
 
 // Lines split at CR LF, CR or LF; a final line break ends the last line.
 QStringList SplitLines(const QString &text)
@@ -471,13 +468,20 @@ QString ParaTable::LoadGridFile(const QString &fileName, const QString &model, c
     return {};
 }
 
-bool ParaTable::SetColumnByName(const QString &line, const QString &names)
+QStringList ParaTable::ColumnNames(const QString &names)
+{
+    QStringList fields = names.split(Tab);
+    for (QString &field : fields)
+        field = field.trimmed().toUpper();
+    return fields;
+}
+
+bool ParaTable::SetColumnByName(const QString &line, const QStringList &columnNames)
 {
     QString rest = StripControlChars(line, true);
     const QString name = CutField(rest, Tab).trimmed().toUpper();
-    const QStringList nameFields = names.split(Tab);
-    for (int col = 0; col < std::min(int(nameFields.size()), ColCount()); ++col) {
-        if (nameFields.at(col).trimmed().toUpper() != name)
+    for (int col = 0; col < std::min(int(columnNames.size()), ColCount()); ++col) {
+        if (columnNames.at(col) != name)
             continue;
         const int values = CountChar(rest, Tab) + 1;
         if (values >= RowCount())

@@ -98,7 +98,13 @@ public:
     void SaveToFile(const QString &fileName, const QString &header);
     // Returns the message for a file that is refused, empty when it was loaded.
     QString LoadGridFile(const QString &fileName, const QString &model, const QString &names);
-    bool SetColumnByName(const QString &line, const QString &names);
+    // The column names of a TAB-separated header, trimmed and in capitals, for SetColumnByName.
+    static QStringList ColumnNames(const QString &names);
+    // A line "name<TAB>values..." into the column of that name; false when no column has it.
+    bool SetColumnByName(const QString &line, const QStringList &columnNames);
+    // How far a line of values may grow the grid: the header row and 4096 data rows, far beyond
+    // any station's table; further values are dropped.
+    static constexpr int MaxGrownRows = 1 + 4096;
 
     QString TableText() const;      // clipboard text: every row, TAB-separated, CR LF ended
     void PasteText(int col, int row, const QString &text);

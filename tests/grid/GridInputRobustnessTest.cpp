@@ -120,7 +120,7 @@ TEST(GridInputRobustness, ColumnLinesAndPastedTextStayInTheGrid)
         ParaTable t;
         MakeTable(t);
         bool known = false;
-        ASSERT_NO_THROW(known = t.SetColumnByName(text, Names));
+        ASSERT_NO_THROW(known = t.SetColumnByName(text, ParaTable::ColumnNames(Names)));
         const int rows = std::max(5, int(text.count('\t')) + 1);
         ASSERT_EQ(t.RowCount(), known ? rows : 5);
         ExpectClean(t, t.RowCount());

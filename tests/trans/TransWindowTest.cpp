@@ -242,6 +242,22 @@ TEST_F(TransWindowTest, SavingATableAndLoadingItAgainGivesTheSameRows)
     EXPECT_EQ(w->TransGrid->GetCell(0, 2), "2/10");
 }
 
+TEST_F(TransWindowTest, ATableLongerThanTheGridIsCutThereWithAMessage)
+{
+    TTransForm *w = OpenReady(WriteFile("t.tab", {"# one"}));
+    ASSERT_NE(w, nullptr);
+    QStringList rows;
+    for (int i = 0; i < ParaTable::MaxGrownRows + 10; ++i)
+        rows << QStringLiteral("# row %1").arg(i);
+    const int before = int(answers.seen.size());
+    ASSERT_TRUE(w->LoadTable(WriteFile("big.tab", rows)));
+    EXPECT_EQ(w->TransGrid->RowCount(), ParaTable::MaxGrownRows);
+    EXPECT_EQ(w->TransGrid->GetCell(1, ParaTable::MaxGrownRows - 1), QStringLiteral("# row %1").arg(ParaTable::MaxGrownRows - 2));
+    ASSERT_TRUE(WaitFor([&] { return answers.seen.size() > before; }));
+    EXPECT_EQ(answers.seen.last(), FormatText(CaptionText(SharedTextId::LinesNotTaken),
+                                              {"11", QString::number(ParaTable::MaxGrownRows + 10)}));
+}
+
 TEST_F(TransWindowTest, ACommandLineScriptRunsTablesOnTwoHostsAndClosesTheProgram)
 {
     WriteFile("Tab/a.tab", {"# Stationen", "XX:ver.", "Kanal 1=Netz2", "# nur Kommentare", ""});
