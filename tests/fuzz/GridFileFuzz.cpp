@@ -5,6 +5,7 @@
 #include "ParaTable.h"
 
 #include <QFile>
+#include <stdexcept>
 
 namespace {
 
@@ -60,7 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ParaTable t;
     MakeTable(t);
     const QString before = t.TableText();
-    const QString refused = t.LoadGridFile(path, model, Names);
+    QString refused;
+    try {
+        refused = t.LoadGridFile(path, model, Names);
+    } catch (const std::runtime_error &error) {
+        refused = QString::fromStdString(error.what());   // "file too large": the window's handler reports it
+    }
     FUZZ_CHECK(t.ColCount() == 6 && t.RowCount() == 5);
     FUZZ_CHECK(Clean(t));
     if (!refused.isEmpty()) {
