@@ -526,7 +526,7 @@ TEST(ParaTable, SetColumnByName)
 {
     ParaTable t;
     MakeTable(t, 2);
-    const QString names = "Channel\tKanal\tPuls";
+    const QStringList names = ParaTable::ColumnNames("Channel\tKanal\tPuls");
     EXPECT_FALSE(t.SetColumnByName("ZKonst\t1\t2", names));
     EXPECT_FALSE(t.SetColumnByName("Kan\t1\t2", names));
     EXPECT_TRUE(t.SetColumnByName(" puls \t1\t2\x0d\t3\t4", names));
@@ -544,7 +544,7 @@ TEST(ParaTable, SetColumnByNameGrowsTheGridOnlySoFar)
     QStringList values{"Puls"};
     for (int i = 1; i <= 100000; ++i)
         values << QString::number(i);
-    EXPECT_TRUE(t.SetColumnByName(values.join('\t'), "Channel\tKanal\tPuls"));
+    EXPECT_TRUE(t.SetColumnByName(values.join('\t'), ParaTable::ColumnNames("Channel\tKanal\tPuls")));
     EXPECT_EQ(t.RowCount(), 4097);
     EXPECT_EQ(t.GetCell(2, 1), "1");
     EXPECT_EQ(t.GetCell(2, 4096), "4096");
