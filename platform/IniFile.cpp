@@ -54,6 +54,14 @@ IniFile::Line IniFile::Parse(const QString &text)
     return line;
 }
 
+// A written value reads back as given until the file is read again (which trims it).
+IniFile::Line IniFile::KeyLine(const QString &key, const QString &value)
+{
+    Line line = Parse(key + '=' + value);
+    line.value = value;
+    return line;
+}
+
 // Sections and keys as the profile API reads them: a section named twice is one, the first of
 // repeated keys counts, and keys before the first section belong to none.
 void IniFile::Index()
@@ -151,12 +159,12 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
         if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
             m_lines.push_back({});
         m_lines.push_back(Parse('[' + section + ']'));
-        m_lines.push_back(Parse(key + '=' + value));
+        m_lines.push_back(KeyLine(key, value));
     } else if (const auto line = s->keyLines.constFind(key.toCaseFolded()); line != s->keyLines.constEnd()) {
         Line &existing = m_lines[*line];
-        existing = Parse(existing.name + '=' + value);
+        existing = KeyLine(existing.name, value);
     } else {
-        m_lines.insert(m_lines.begin() + s->end, Parse(key + '=' + value));
+        m_lines.insert(m_lines.begin() + s->end, KeyLine(key, value));
     }
     Index();
     return Save();

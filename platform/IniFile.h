@@ -60,6 +60,7 @@ private:
     };
 
     static Line Parse(const QString &text);
+    static Line KeyLine(const QString &key, const QString &value);
     void Index();
     const Section *FindSection(const QString &name) const;
     // Removes the lines of the section's blocks (their headers included) that `which` picks.
