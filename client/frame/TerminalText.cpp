@@ -54,7 +54,7 @@ QString LoadTerminalFile(const QString &fileName, QString &text)
         return file.errorString() + QLatin1String(": ") + fileName;
     if (file.size() > MaxTerminalFileSize)
         return QStringLiteral("File too large: %1").arg(fileName);
-    const QByteArray bytes = file.read(MaxTerminalFileSize);
+    const QByteArray bytes = file.read(file.size());
     if (file.error() != QFileDevice::NoError)
         return file.errorString() + QLatin1String(": ") + fileName;
     text = IsOemTextFile(fileName) ? OemToUnicode(bytes) : AnsiToUnicode(bytes);

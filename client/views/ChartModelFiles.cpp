@@ -139,7 +139,7 @@ QString ChartModel::LoadFromFile(const QString &fileName)
         FileError(QStringLiteral("Cannot read"), fileName, file.errorString());
     if (file.size() > MaxChartFileBytes)
         return Message(KurveTextId::FileTooLarge, {fileName});
-    const QStringList lines = SplitCrLfLines(AnsiToUnicode(file.read(MaxChartFileBytes)));
+    const QStringList lines = SplitCrLfLines(AnsiToUnicode(file.read(file.size())));
     if (lines.size() < 4)
         return {};
     const QString &header = lines.at(1);

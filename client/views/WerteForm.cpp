@@ -528,7 +528,7 @@ void TWerteForm::LoadTotalsList(const QString &file)
         ShowError(CaptionText(SharedTextId::WrongFileFormat));
         return;
     }
-    const auto [skipped, total] = Totals.LoadList(AnsiToUnicode(in.readAll()));
+    const auto [skipped, total] = Totals.LoadList(AnsiToUnicode(in.read(in.size())));
     ShowTotalsList();
     if (skipped > 0)
         ShowError(FormatText(CaptionText(SharedTextId::LinesNotTaken), {QString::number(skipped), QString::number(total)}));

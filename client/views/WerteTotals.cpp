@@ -26,7 +26,8 @@ std::pair<int, int> WerteTotals::LoadList(const QString &text)
         if (line.trimmed().isEmpty())
             continue;
         ++total;
-        if (const std::optional<QString> entry = TotalsListLine(line))
+        const std::optional<QString> entry = TotalsListLine(line);
+        if (entry && Entries.size() < MaxEntries)
             Entries += *entry;
         else
             ++skipped;

@@ -17,8 +17,10 @@ public:
 
     // The station's channels replace its entry, or are added as a new one.
     void Select(uint8_t station, const std::vector<uint8_t> &channels);
-    // Takes the lines of a list file; those that are no entries are skipped. Returns how many
-    // were skipped and how many lines were not empty.
+    // One entry per station address at most.
+    static constexpr int MaxEntries = 255;
+    // Takes the lines of a list file; those that are no entries, or past MaxEntries, are skipped.
+    // Returns how many were skipped and how many lines were not empty.
     std::pair<int, int> LoadList(const QString &text);
     QString ListText() const;
     // Starts a run into file.

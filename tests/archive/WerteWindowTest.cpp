@@ -424,6 +424,19 @@ TEST_F(WerteTotalsTest, ReadsThePeriodOfTwoStationsIntoOneFile)
     EXPECT_EQ(w->Meld->text(), FormatText(CaptionText(SharedTextId::FileStatus), {dir.filePath("summe.wer")}));
 }
 
+// One entry per station address at most: the lines past that are counted as not taken.
+TEST_F(WerteTotalsTest, TakesOneEntryPerStationAddressAtMost)
+{
+    QByteArray list;
+    for (int i = 0; i < 300; ++i)
+        list += UnicodeToAnsi(StationToText(uint8_t(i % 255 + 1))) + "1\r\n";
+    TWerteForm *w = OpenWithList(list);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->LBGesamt->count(), 255);
+    const QString notTaken = FormatText(CaptionText(SharedTextId::LinesNotTaken), {"45", "300"});
+    EXPECT_TRUE(WaitFor([&] { return answers.seen.contains(notTaken); })) << answers.seen.join('|').toStdString();
+}
+
 TEST_F(WerteTotalsTest, ARefusedRunKeepsWhatItCollectedAndItsButton)
 {
     server.model.find(11)->locked.insert("KANAL&&");
