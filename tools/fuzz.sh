@@ -13,6 +13,7 @@ seconds=${FUZZ_SECONDS:-20}
 cmake --build "$build" -j "$(nproc)" --target fuzz_targets
 
 targets=${FUZZ_TARGETS:-$(ls tests/fuzz/corpus)}
+export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp
 mkdir -p "$build/findings"
 failed=()
 for target in $targets; do
