@@ -265,7 +265,7 @@ TEST_F(DesktopTest, SaveWritesFormsSectionsAndConnection)
     EXPECT_EQ(Read("PROGRAMM", "TCPIPPORT"), "1701;DULANSTART");
     EXPECT_EQ(Read("PROGRAMM", "WINDOW"), "0");
     EXPECT_EQ(Read("PROGRAMM", "POSI"),
-              QString("%1;%2;1000;700").arg(mainWindow.geometry().top()).arg(mainWindow.geometry().left()));
+              QString("%1;%2;1000;700").arg(mainWindow.pos().y()).arg(mainWindow.pos().x()));
     ASSERT_EQ(hints.size(), 1);
     EXPECT_TRUE(hints.at(0).contains(settings.FileName())) << hints.at(0).toStdString();
 

@@ -60,7 +60,7 @@ TEST_F(ServerTest, ACancelNeverSendsALineTheServerWrote)
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, "B: ver.");
     QTest::keyClick(memo, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return memo->toPlainText().endsWith("R7221 V2.40\nA1>"); }));
+    ASSERT_TRUE(WaitFor([&] { return memo->toPlainText().endsWith("R7221 V2.40;HALLE2\nA1>"); }));
     Client c(form->ServerPort());
     // A client's reply, then the station's prompt on its own.
     c.send("\x02VER\n");

@@ -220,7 +220,7 @@ TEST_F(ServerTest, WriteCheckShowsTheBusLinesInTheMemoWithTheLogOff)
         start([check](IniFile &ini) { ini.WriteBool("PROGRAMM", "WRITECHECK", check); });
         Client c(form->ServerPort());
         c.send("\x02VER\n");
-        EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12\x1a"));
+        EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
         const QString memo = form->Memo1->toPlainText();
         EXPECT_EQ(memo.contains("SUM OK : "), check) << memo.toStdString();
         EXPECT_EQ(memo.contains("WRITECOM: 12 12->\x02\x16\x16\x02VER"), check) << memo.toStdString();
