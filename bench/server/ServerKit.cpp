@@ -146,7 +146,7 @@ struct Target
         process.start(copy, {});
         // Up once its start-up line has reached the station and it answers a client.
         return process.waitForStarted() && WaitUntil([&] { return station.Frames() > 0; }, 20000)
-            && RunLoad(port, 1, 0, 0.2, RequestText, "VER", 0).roundTrips > 0;
+            && WaitUntil([&] { return RunLoad(port, 1, 0, 0.5, RequestText, "VER", 0).roundTrips > 0; }, 20000);
     }
 
     void Stop()
