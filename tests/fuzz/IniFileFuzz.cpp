@@ -18,6 +18,16 @@ Content ContentOf(const IniFile &ini)
     return content;
 }
 
+// A new key goes into the first block of a section named more than once, so it may stand before
+// keys of a later block: the values of a section are compared in order apart from it.
+Content Sorted(Content content)
+{
+    for (auto &[section, values] : content)
+        if (values.removeAll(QStringLiteral("FUZZKEY=1")) > 0)
+            values += QStringLiteral("FUZZKEY=1");
+    return content;
+}
+
 bool Storable(const QString &text)
 {
     return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
@@ -67,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (!written)
         return 0;
-    FUZZ_CHECK(ContentOf(ini) == content);
+    FUZZ_CHECK(Sorted(ContentOf(ini)) == Sorted(content));
     const IniFile again(path);
-    FUZZ_CHECK(ContentOf(again) == content);
+    FUZZ_CHECK(Sorted(ContentOf(again)) == Sorted(content));
     return 0;
 }
