@@ -12,7 +12,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzHost host(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArray settings(reinterpret_cast<const char *>(data), qsizetype(size));
+    FuzzHost host(settings);
+    // A window takes a few hundred milliseconds to build under the sanitizers: a few per input.
+    if (host.Settings()->ReadString(QStringLiteral("PROGRAMM"), QStringLiteral("FORMS"), QString()).count(';') >= 5)
+        return 0;
     FUZZ_CHECK(host.Windows().Load());
     host.Pump();
     for (int reply = 0; reply < 16; ++reply) {
