@@ -274,9 +274,12 @@ void TMainForm::RestoreMainWindow()
     const QRect bounds = MainWindowBounds(m_settings->ReadString(ProgramSection, QStringLiteral("POSI"), QString()), screens);
     resize(bounds.size());
     move(bounds.topLeft());
-    // A window manager gives a window it no longer maximises its bounds from before, later on.
-    if (wasMaximised)
+    // A window manager gives a window it no longer maximises its bounds from before, later on;
+    // only that answer is undone, not a move of the operator's a while after.
+    if (wasMaximised) {
         m_restoredBounds = bounds;
+        QTimer::singleShot(1000, this, [this] { m_restoredBounds.reset(); });
+    }
 }
 
 void TMainForm::RunStartupAction()
