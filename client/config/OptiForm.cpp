@@ -442,15 +442,6 @@ void TOptiForm::WMFocusPage(int index)
         Edit1->setFocus();
 }
 
-void TOptiForm::resizeEvent(QResizeEvent *event)
-{
-    TStationForm::resizeEvent(event);
-    if (PageControl1->currentIndex() == 0) {
-        TableLeist->FitColumnWidths();
-        TableZeit->FitColumnWidths();
-    }
-}
-
 // Settings
 
 void TOptiForm::SaveState(int number) const
@@ -484,11 +475,6 @@ void TOptiForm::RestoreState(int number)
 
 bool TOptiForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize) {
-        for (TParaGrid *grid : {TableLeist, TableZeit})
-            if (watched == grid->viewport())
-                grid->FitColumnWidths();
-    }
     if ((watched == BspAbschalt || watched == BspZuschalt) && event->type() == QEvent::MouseButtonPress) {
         Guard([this, watched] { watched == BspAbschalt ? BspAbschaltClick() : BspZuschaltClick(); });
         return true;

@@ -176,7 +176,6 @@ protected:
     void LoadFinished(bool writeAllowed) override;
     void TargetChanged() override;
     QString WithoutStepText(const QStringList &lines) const override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

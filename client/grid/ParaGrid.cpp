@@ -16,8 +16,14 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <cmath>
 #include <stdexcept>
+
+namespace {
+constexpr int MeasuredRows = 300;   // cells measured for a column's width
+constexpr int TextMargin = 10;      // room around a cell's text
+} // namespace
 
 class ParaGridModel : public QAbstractTableModel
 {
@@ -370,9 +376,40 @@ void TParaGrid::SetEditing(bool on)
 
 void TParaGrid::FitColumnWidths()
 {
+    // The share of the width units, but no column narrower than its caption and cells in the
+    // grid's font; a column the operator sized keeps its width.
+    m_fitPending = false;
     const std::vector<int> widths = ColumnWidths(viewport()->width(), showGrid() ? 1 : 0);
-    for (size_t c = 0; c < widths.size(); ++c)
-        setColumnWidth(int(c), widths.at(c));
+    for (int col = 0; col < int(widths.size()); ++col) {
+        const auto own = m_ownWidths.find(col);
+        setColumnWidth(col, own != m_ownWidths.end() ? own->second : std::max(widths.at(size_t(col)), TextWidth(col)));
+    }
+}
+
+void TParaGrid::WidenClippedColumns()
+{
+    m_fitPending = false;
+    for (int col = 0; col < ColCount(); ++col) {
+        const int text = m_ownWidths.contains(col) ? 0 : TextWidth(col);
+        if (columnWidth(col) < text)
+            setColumnWidth(col, text);
+    }
+}
+
+int TParaGrid::TextWidth(int col) const
+{
+    const QFontMetrics metrics(font());
+    const bool stepped = IsSteppedType(Style(col).ParaColumnType);
+    int widest = 0;
+    for (int row = 0; row < std::min(RowCount(), MeasuredRows); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(row > 0 && stepped ? DisplayText(col, row) : GetCell(col, row)));
+    return widest + TextMargin;
+}
+
+void TParaGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    FitColumnWidths();
 }
 
 void TParaGrid::CloseOpenEditor()
@@ -447,6 +484,14 @@ void TParaGrid::TableChanged(Change change)
 {
     if (change == Change::Cells) {
         m_model->Refresh();
+        // Once for all the cells a reply or a file sets.
+        if (!m_fitPending) {
+            m_fitPending = true;
+            QTimer::singleShot(0, this, [this] {
+                if (m_fitPending)
+                    WidenClippedColumns();
+            });
+        }
         return;
     }
     const QScopedValueRollback guard(m_restoring, true);
@@ -454,6 +499,7 @@ void TParaGrid::TableChanged(Change change)
     SetCurrentCell(std::max(std::min(EditCol(), ColCount() - 1), FixedCols()),
                    std::max(std::min(EditRow(), RowCount() - 1), FixedRows()));
     if (change == Change::Columns) {
+        m_ownWidths.clear();
         setToolTip(Title);
         FitColumnWidths();
     }
@@ -523,7 +569,9 @@ void TParaGrid::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     if (m_sizingCol >= 0) {
-        setColumnWidth(m_sizingCol, std::max(m_sizingStartWidth + pos.x() - m_sizingStartX, 5));
+        const int width = std::max(m_sizingStartWidth + pos.x() - m_sizingStartX, 5);
+        setColumnWidth(m_sizingCol, width);
+        m_ownWidths[m_sizingCol] = width;
         event->accept();
         return;
     }

@@ -2,7 +2,8 @@
 // The parameter grid: a table view over a ParaTable. The fixed rows and columns (row 0 and
 // column 0 at creation) are cells of the table drawn as titles that stay at the top and left
 // while the data cells scroll beneath them; the current cell is always a data cell. Leaving a cell checks it before the grid moves, and a refused entry keeps the grid
-// on its cell. The operator sizes columns by dragging their borders in the fixed rows.
+// on its cell. The operator sizes columns by dragging their borders in the fixed rows; those
+// widths stay. The other columns share the width and are never narrower than their texts.
 
 #include "OXAunit.h"
 #include "ParaTable.h"
@@ -11,6 +12,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <functional>
+#include <map>
 
 class QLineEdit;
 class QPainter;
@@ -71,6 +73,7 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     friend class ParaGridDelegate;
@@ -82,6 +85,10 @@ private:
     void TrackEditedCell(int col, int row);
     void EditorTextEdited(QLineEdit *editor);
     int SizingColumnAt(const QPoint &pos) const;
+    // The room a column's caption and cells need in the grid's font.
+    int TextWidth(int col) const;
+    // After cells changed: a column too narrow for its texts is widened.
+    void WidenClippedColumns();
     int ShownFixedRows() const { return std::min(FixedRows(), RowCount()); }
     int ShownFixedCols() const { return std::min(FixedCols(), ColCount()); }
     int FixedHeight() const;
@@ -97,4 +104,6 @@ private:
     int m_sizingCol = -1;           // column whose width the operator drags
     int m_sizingStartX = 0;
     int m_sizingStartWidth = 0;
+    std::map<int, int> m_ownWidths; // columns the operator sized: their widths stay
+    bool m_fitPending = false;
 };

@@ -295,15 +295,59 @@ TEST_F(ParaGridTest, OperatorDragsColumnBordersInTheTitleRow)
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, QPoint(narrow + 50, dataY));
     EXPECT_EQ(grid.columnWidth(2), 5);
 
-    // Fitting sets the widths from the column descriptions again, narrow ones too.
+    // The width the operator gave stays through fitting, a resize and a reply; new columns
+    // forget it.
     grid.FitColumnWidths();
-    EXPECT_EQ(grid.columnWidth(2), fitted);
-    grid.SetColumnStyle(4, "Type", ColumnStyle("Type", ColReadOnly, 1, 1));
+    EXPECT_EQ(grid.columnWidth(2), 5);
+    grid.resize(700, 300);
+    grid.SetColumnValues(2, "12345678;1;2", ';');
+    EXPECT_TRUE(QTest::qWaitFor([this] { return grid.viewport()->width() > 600; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(2), 5);
+    grid.SetColumns({ColumnStyle("", ColText), ColumnStyle("A", ColText), ColumnStyle("B", ColText)}, "T");
+    EXPECT_EQ(grid.columnWidth(2), grid.ColumnWidths(grid.viewport()->width(), 1).at(2));
+}
+
+// Columns share the width by their units, but none is narrower than its caption or its cells in
+// the grid's font, whatever that font; the grid fits them again when it is resized and after
+// cells change.
+TEST_F(ParaGridTest, ColumnsFitTheirTextsAtAnyFontAndSize)
+{
+    const auto textWidth = [this](int col) {
+        int widest = 0;
+        for (int row = 0; row < grid.RowCount(); ++row)
+            widest = std::max(widest, grid.fontMetrics().horizontalAdvance(
+                                          row > 0 && IsSteppedType(grid.Style(col).ParaColumnType) ? grid.DisplayText(col, row) : grid.GetCell(col, row)));
+        return widest;
+    };
+    const auto fitsTexts = [&] {
+        for (int col = 0; col < grid.ColCount(); ++col)
+            if (grid.columnWidth(col) <= textWidth(col))
+                return false;
+        return true;
+    };
+    grid.SetColumnStyle(4, "Kesselleistung", ColumnStyle("Kesselleistung", ColReadOnly, 1, 1));
+    for (const int points : {8, 16, 24}) {
+        SCOPED_TRACE(points);
+        grid.setFont(QFont(grid.font().family(), points));
+        grid.FitColumnWidths();
+        EXPECT_TRUE(fitsTexts());
+    }
+
+    // A reply fills a column with longer texts: it widens once the event loop runs.
+    grid.SetColumnValues(1, "Umwaelzpumpe Nord;Pumpe;P", ';');
+    EXPECT_TRUE(QTest::qWaitFor(fitsTexts));
+
+    // Wider, the columns whose texts fit take their share of the room.
+    grid.setFont(QFont(grid.font().family(), 8));
     grid.FitColumnWidths();
-    const std::vector<int> widths = grid.ColumnWidths(grid.viewport()->width(), 1);
-    EXPECT_LT(widths.at(4), 20);
-    for (int col = 0; col < grid.ColCount(); ++col)
-        EXPECT_EQ(grid.columnWidth(col), widths.at(size_t(col))) << col;
+    const int narrow = grid.columnWidth(2);
+    grid.resize(1400, 300);
+    EXPECT_TRUE(QTest::qWaitFor([this, narrow] {
+        return grid.columnWidth(2) > narrow
+            && grid.columnWidth(2) == grid.ColumnWidths(grid.viewport()->width(), 1).at(2);
+    }));
+    EXPECT_TRUE(fitsTexts());
 }
 
 TEST_F(ParaGridTest, GridWithoutDataCells)
