@@ -311,6 +311,22 @@ TEST_F(TerminalForm, PrintingBreaksLongTextsIntoPages)
     EXPECT_GT(pages(400), 1);
 }
 
+// Its print item prints on the printer chosen in Printer setup, as every window does.
+TEST_F(TerminalForm, PrintsOnTheChosenPrinter)
+{
+    setText("A1> ver.\nR7222 V3.1;ZENTRALE");
+    const QString pdf = dir.filePath("terminal.pdf");
+    DefaultPrinter().setOutputFormat(QPrinter::PdfFormat);
+    DefaultPrinter().setOutputFileName(pdf);
+    ModalAnswers answers;
+    form->Print1Click();
+    DefaultPrinter().setOutputFileName(QString());
+    EXPECT_TRUE(answers.seen.isEmpty()) << answers.seen.join(" | ").toStdString();
+    const QString text = PdfTextLines(readAll(pdf)).join('\n');
+    EXPECT_TRUE(text.contains("R7222 V3.1;ZENTRALE")) << text.toStdString();
+    EXPECT_TRUE(text.contains(form->windowTitle().section(' ', 0, 0))) << text.toStdString();
+}
+
 TEST_F(TerminalForm, ItsMenusStandInTheMenuBarInPlaceOfTheTerminalMenuWhileItIsActive)
 {
     auto menuBar = [this] {
