@@ -123,12 +123,20 @@ void TLstgDreieck::DrawTo(QPainter &canvas, const QColor &triangleColor, const Q
     const QFontMetrics metrics = canvas.fontMetrics();
     const int th = metrics.height();
     const int tw = metrics.horizontalAdvance(QStringLiteral("08:15"));
-    const int W = right - left - 2 * tw;
+    const double yMin = YMin();
+    const double yMax = std::max(YMax(), yMin);
+    if (aktIndex() >= 0)
+        ApplyTrendRule();
+    // The strip right of the plot is two reference texts wide, or as wide as the widest of its
+    // labels, the name and the trend value.
+    int strip = 2 * tw;
+    for (const QString &text : {FixedText(yMin, 8, 2), FixedText(yMax, 8, 2), FixedText(Bestellt(), 8, 2),
+                                Bezeichner(), FixedText(TrendLstg(), 0, 2) + ' ' + Einheit()})
+        strip = std::max(strip, metrics.horizontalAdvance(text) + 8);
+    const int W = right - left - strip;
     const int H = bottom - top - int(5.2 * th);
     const int M = W / 20;
     const int S = SampleCount(Inter());
-    const double yMin = YMin();
-    const double yMax = std::max(YMax(), yMin);
     const double range = yMax > yMin ? yMax - yMin : 1;
     auto x = [&](double i) { return RoundHalfEven(i / S * (W - M) + M); };
     auto y = [&](double v) {
@@ -227,7 +235,6 @@ void TLstgDreieck::DrawTo(QPainter &canvas, const QColor &triangleColor, const Q
 
     if (aktIndex() < 0)
         return;
-    ApplyTrendRule();
     const double T = TrendLstg();
     canvas.setPen(QPen(Yellow, 1));
     canvas.setBrush(Yellow);

@@ -122,9 +122,6 @@ void TOptiForm::BuildParameterPage()
     layout->addWidget(splitter, 1);
 
     connect(EditOptKana, &QLineEdit::textChanged, this, [this] { Guard([this] { EditOptKanaChange(); }); });
-    // The columns fit the grids' widths.
-    TableLeist->viewport()->installEventFilter(this);
-    TableZeit->viewport()->installEventFilter(this);
 }
 
 void TOptiForm::BuildMessagePage()
@@ -209,7 +206,7 @@ void TOptiForm::BuildTrianglePage()
     leds->addWidget(LabIntervall, int(Shapes.size()), 0, 1, 2);
     leds->addWidget(BtnOptStart, int(Shapes.size()) + 1, 0, 1, 2);
     leds->setRowStretch(int(Shapes.size()) + 2, 1);
-    panel->setFixedWidth(130);
+    panel->setMinimumWidth(130);
     auto *layout = new QHBoxLayout(TabSheet3);
     layout->addWidget(panel);
     layout->addWidget(LstgDreieck1, 1);

@@ -56,7 +56,12 @@ protected:
         const QFontMetrics metrics = canvas.fontMetrics();
         Layout l;
         l.th = metrics.height();
-        l.W = Width - 2 * metrics.horizontalAdvance("08:15");
+        // The strip right of the plot: two reference texts, or its widest text.
+        int strip = 2 * metrics.horizontalAdvance("08:15");
+        for (const QString &text : {FixedText(d.YMin(), 8, 2), FixedText(d.YMax(), 8, 2), FixedText(d.Bestellt(), 8, 2),
+                                    d.Bezeichner(), FixedText(d.TrendLstg(), 0, 2) + ' ' + d.Einheit()})
+            strip = std::max(strip, metrics.horizontalAdvance(text) + 8);
+        l.W = Width - strip;
         l.H = Height - int(5.2 * l.th);
         l.M = l.W / 20;
         l.S = SampleCount(d.Inter());
@@ -117,7 +122,7 @@ TEST_F(DreieckTest, TrendTextIsGreenOnTheAllowedSideAndRedBeyond)
 {
     struct Case { double bestellt; double trend; QColor colour; };
     const Case cases[] = {{2, 2, Green}, {2, 2.01, Red}, {2, -3, Green}, {-2, -2.01, Red}, {-2, -2, Green},
-                          {-2, 1, Green}};
+                          {-2, 1, Green}, {2, 123456.78, Red}, {2, -123456.78, Green}};
     for (const Case &c : cases) {
         TLstgDreieck d;
         d.setFont(PixelTestFont(8));
@@ -130,6 +135,7 @@ TEST_F(DreieckTest, TrendTextIsGreenOnTheAllowedSideAndRedBeyond)
         const QImage image = Render(d);
         const QColor other = c.colour == Green ? Red : Green;
         SCOPED_TRACE(text.toStdString());
+        ASSERT_LT(box.right(), Width - 1);    // the whole value is shown
         EXPECT_GT(CountColour(image, box, c.colour), box.width() * box.height() / 2);
         EXPECT_EQ(CountColour(image, box, other), 0);
         EXPECT_GT(CountColour(image, box, Yellow), 0);    // the text itself
