@@ -255,6 +255,23 @@ void TStationForm::ApplyTexts()
     ApplyWindowTexts();
 }
 
+bool TStationForm::event(QEvent *event)
+{
+    const bool handled = TChildForm::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+        GrowToContents();
+    return handled;
+}
+
+void TStationForm::GrowToContents()
+{
+    if (isMaximized() || isMinimized() || isShaded())
+        return;
+    const QSize need = size().expandedTo(minimumSizeHint());
+    if (need != size())
+        resize(need);
+}
+
 void TStationForm::SaveState(int number) const
 {
     if (IniFile *settings = Host().Settings())

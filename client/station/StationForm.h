@@ -190,9 +190,12 @@ protected:
     bool MayClose() override;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void ApplyTexts();
+    // The window grows to the room its controls and their texts need.
+    void GrowToContents();
     void ShowDenied();
     const std::vector<uint8_t> &Row(ToolbarState state) const;
     void Identified();

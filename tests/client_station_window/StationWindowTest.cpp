@@ -299,9 +299,9 @@ TEST_F(StationWindowTest, StationComesFromTheWindowSection)
 {
     {
         IniFile ini(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
-        ini.WriteString("Zaehl", "POSI", "10;20;300;200");
+        ini.WriteString("Zaehl", "POSI", "10;20;600;400");
         ini.WriteString("Zaehl", "STATION", "B: ");
-        ini.WriteString("Zaehl2", "POSI", "30;40;300;200");
+        ini.WriteString("Zaehl2", "POSI", "30;40;600;400");
         ini.WriteString("Zaehl2", "STATION", "A1: ");
     }
     TTestForm *first = Open();
@@ -315,7 +315,7 @@ TEST_F(StationWindowTest, StationComesFromTheWindowSection)
 
     second->SaveState(7);
     EXPECT_EQ(form->IniReadString("Zaehl7", "STATION", ""), "A1: ");
-    EXPECT_EQ(form->IniReadString("Zaehl7", "POSI", ""), "30;40;300;200");
+    EXPECT_EQ(form->IniReadString("Zaehl7", "POSI", ""), "30;40;600;400");
 }
 
 } // namespace

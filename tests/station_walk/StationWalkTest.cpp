@@ -1,13 +1,22 @@
-// Every station window opened from its menu item against the station simulator: each window
-// prints its title and rows through the program's printer.
+// Every station window opened from its menu item against the station simulator. The walk through
+// the four languages: each window shows an icon (its own where it has one, never the toolkit's),
+// every tool button its image, no label or button is narrower than its text and no grid column
+// keeps the placeholder caption; with OXA_WALK_SHOTS set to a folder, a picture of each window
+// in each language is saved there. And each window prints its title and rows through the
+// program's printer.
 
+#include "ImageList.h"
 #include "OXAunit.h"
 #include "StationWindowFixture.h"
 #include "TransForm.h"
 
+#include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTabWidget>
+#include <QToolBar>
 
 namespace {
 
@@ -29,6 +38,27 @@ const Stop Stops[] = {
     {"virtual", &MainMenuItems::Virtuell, -1, "SEITE -1-"},
     {"optimisation", &MainMenuItems::Optimierung, 30, "1."},
 };
+
+QImage Picture(const QIcon &icon)
+{
+    return icon.pixmap(16).toImage();
+}
+
+// Shown labels and buttons whose text needs more room than they have.
+QStringList Clipped(const QWidget *window)
+{
+    QStringList clipped;
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        const auto *label = qobject_cast<const QLabel *>(widget);
+        const auto *button = qobject_cast<const QAbstractButton *>(widget);
+        const QString text = label != nullptr && !label->wordWrap() ? label->text()
+                           : button != nullptr                      ? button->text()
+                                                                    : QString();
+        if (!text.isEmpty() && widget->isVisible() && widget->sizeHint().width() > widget->width())
+            clipped << text;
+    }
+    return clipped;
+}
 
 class StationWalk : public StationWindowFixture
 {
@@ -83,6 +113,49 @@ protected:
         return qobject_cast<TTransForm *>(w)->TBtn19;
     }
 };
+
+TEST_F(StationWalk, EveryStationWindowInEveryLanguage)
+{
+    for (int language = 0; language < 4; ++language) {
+        form->Menu().Languages.at(size_t(language))->trigger();
+        for (const Stop &stop : Stops) {
+            SCOPED_TRACE(std::string(stop.name) + " in language " + std::to_string(language));
+            QMdiSubWindow *w = OpenStop(stop);
+            ASSERT_NE(w, nullptr);
+            EXPECT_FALSE(w->windowIcon().isNull());
+            if (stop.icon >= 0)
+                EXPECT_EQ(Picture(w->windowIcon()), Picture(ImageListIcon(stop.icon)));
+            EXPECT_FALSE(w->windowTitle().contains('&')) << w->windowTitle().toStdString();
+            for (const QToolBar *bar : w->findChildren<QToolBar *>())
+                for (const QAction *button : bar->actions())
+                    EXPECT_TRUE(button->isSeparator() || !button->icon().isNull()) << button->text().toStdString();
+            auto *pages = w->findChild<QTabWidget *>();
+            for (int page = 0; page < (pages != nullptr ? pages->count() : 1); ++page) {
+                if (pages != nullptr)
+                    pages->setCurrentIndex(page);
+                ProcessEventsFor(20);
+                SCOPED_TRACE("page " + std::to_string(page));
+                const QStringList clipped = Clipped(w);
+                EXPECT_TRUE(clipped.isEmpty()) << clipped.join(" | ").toStdString();
+                for (const TParaGrid *grid : w->findChildren<TParaGrid *>()) {
+                    if (!grid->isVisible())
+                        continue;
+                    for (int col = 0; col < grid->ColCount(); ++col) {
+                        const QString caption = grid->GetCell(col, 0);
+                        EXPECT_NE(caption, "BEZ") << col;
+                        EXPECT_GT(grid->columnWidth(col), grid->fontMetrics().horizontalAdvance(caption))
+                            << caption.toStdString();
+                    }
+                }
+                const QString shots = qEnvironmentVariable("OXA_WALK_SHOTS");
+                if (!shots.isEmpty() && QDir().mkpath(shots))
+                    w->grab().save(QDir(shots).filePath(
+                        QStringLiteral("station-%1-%2-%3.png").arg(stop.name).arg(language).arg(page)));
+            }
+            Close(w);
+        }
+    }
+}
 
 // The printer chosen in Printer setup, here a PDF file, takes every window's print.
 TEST_F(StationWalk, EachWindowPrintsItsTitleAndRowsOnTheChosenPrinter)
