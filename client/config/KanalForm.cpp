@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -278,12 +277,11 @@ void TKanalForm::LoadWholeFile(const QString &fileName)
         ShowError(FormatText(CaptionText(SharedTextId::FileOfOtherModel), {ModelNameText(model)}));
         break;
     case ChannelFileLoad::Result::Loaded:
-        if (load.notTaken > 0) {
-            // After the station info that follows every load.
-            const QString text = FormatText(CaptionText(SharedTextId::LinesNotTaken),
-                                            {QString::number(load.notTaken), QString::number(load.total)});
-            QTimer::singleShot(0, this, [this, text] { ShowStatus(Meld, Panel1, text, 0); });
-        }
+        if (load.notTaken > 0)
+            ShowStatus(Meld, Panel1,
+                       FormatText(CaptionText(SharedTextId::LinesNotTaken),
+                                  {QString::number(load.notTaken), QString::number(load.total)}),
+                       0);
         break;
     case ChannelFileLoad::Result::Empty:
         break;

@@ -207,7 +207,7 @@ void TPassForm::LoadFinished(bool)
     const StationSteps &s = Steps();
     const int user = s.UserNumber >= 1 && s.UserNumber <= 5 ? s.UserNumber : 0;
     SetToolbarState(user != 0 ? ToolbarState::Ready : ToolbarState::NoAccess);
-    ShowStationInfo(Meld, Panel1, s.ModelIndex, s.StationName);
+    ShowStationStatus();
     if (user != 0) {
         CombListe->setCurrentIndex(user - 1);
         CombNutzer->setCurrentIndex(user - 1);

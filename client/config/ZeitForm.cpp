@@ -232,6 +232,7 @@ void TZeitForm::EditHiNrChange()
 
 void TZeitForm::BtnZeitClick()
 {
+    BeginAction();
     const QDateTime when = SecondItemChosen(RadioZeit) ? ManualDateTime(MaskDat->text(), MaskZeit->text())
                                                        : QDateTime::currentDateTime();
     if (!when.isValid()) {
@@ -241,7 +242,6 @@ void TZeitForm::BtnZeitClick()
     const QString command = ClockCommand(Steps().TargetStation, SecondItemChosen(RadioSenden), when);
     LabPotProg->setText(command);
     Host().QueueOneWayCommand(command);
-    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
 }
 
 void TZeitForm::BtnHinterClick()

@@ -321,8 +321,13 @@ void ShowStatus(QLabel *label, QWidget *panel, const QString &text, int kind)
         SetStatusColour(label, panel, ButtonFaceColour());
     } else if (kind == 1) {
         SetStatusColour(label, panel, Qt::red);
-        ShowStatusBox(label->window(), QMessageBox::Critical, text);
+        ShowErrorBox(label->window(), text);
     }
+}
+
+void ShowErrorBox(QWidget *parent, const QString &text)
+{
+    ShowStatusBox(parent, QMessageBox::Critical, text);
 }
 
 void SetScreenCursor(Qt::CursorShape shape)

@@ -322,8 +322,35 @@ void TStationForm::UpdatePageButtons()
 
 void TStationForm::ShowError(const QString &text)
 {
+    Meld->setTextFormat(Qt::PlainText);
+    Meld->setText(text);
+    SetStatusColour(Meld, Panel1, Qt::red);
     // The message box must not run inside the main window's reply reading.
-    QTimer::singleShot(0, this, [this, text] { ShowStatus(Meld, Panel1, text, 1); });
+    m_errorBoxes << text;
+    if (m_errorBoxes.size() > 1)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        while (!m_errorBoxes.isEmpty()) {
+            ShowErrorBox(this, m_errorBoxes.constFirst());
+            m_errorBoxes.removeFirst();
+        }
+    });
+}
+
+void TStationForm::BeginAction()
+{
+    ShowStationInfo(Meld, Panel1, m_steps.ModelIndex, m_steps.StationName);
+}
+
+void TStationForm::ShowStationStatus()
+{
+    if (!ErrorShown())
+        ShowStationInfo(Meld, Panel1, m_steps.ModelIndex, m_steps.StationName);
+}
+
+bool TStationForm::ErrorShown() const
+{
+    return Meld->palette().color(QPalette::Window) == QColor(Qt::red);
 }
 
 void TStationForm::ShowHandlerError(const QString &text)
@@ -341,7 +368,7 @@ void TStationForm::SendQueueHead()
     if (m_steps.StepList.isEmpty())
         return;
     SetToolbarState(ToolbarState::Busy);
-    ShowStationInfo(Meld, Panel1, m_steps.ModelIndex, m_steps.StationName);
+    BeginAction();
     Host().QueueChildCommand(Handle(), m_steps.StartSending(), 0);
 }
 
@@ -376,7 +403,7 @@ void TStationForm::WMStationReply(const QStringList &lines)
     for (const QString &message : reply.messages)
         ShowError(message);
     if (reply.modelRead)
-        ShowStationInfo(Meld, Panel1, s.ModelIndex, s.StationName);
+        ShowStationStatus();
     if (reply.identified)
         Identified();
     if (reply.refused) {
@@ -389,10 +416,11 @@ void TStationForm::WMStationReply(const QStringList &lines)
             m_grids.front()->setFocus();
         if (reply.writeAllowed) {
             SetToolbarState(ToolbarState::Ready);
-            ShowStationInfo(Meld, Panel1, s.ModelIndex, s.StationName);
+            ShowStationStatus();
         } else {
             SetToolbarState(ToolbarState::NoAccess);
-            ShowAccessDenied(Meld, Panel1, s.UserNumber, akWrite, s.LocalStation, false);
+            if (!ErrorShown())
+                ShowAccessDenied(Meld, Panel1, s.UserNumber, akWrite, s.LocalStation, false);
         }
         LoadFinished(reply.writeAllowed);
     } else {
@@ -571,8 +599,8 @@ void TStationForm::BtnLoadClick()
     const QString file = ChooseFile(textId, false);
     if (file.isEmpty())
         return;
+    BeginAction();
     LoadPageFile(page, file);
-    ShowStationInfo(Meld, Panel1, m_steps.ModelIndex, m_steps.StationName);
 }
 
 void TStationForm::LoadPageFile(QWidget *page, const QString &file)

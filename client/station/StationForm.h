@@ -177,8 +177,15 @@ protected:
     // The selector chose another station; its identification is queued.
     virtual void TargetChanged() {}
 
-    // Red in the status line with a message box; a window without a status line shows it its own way.
+    // The status line. An action (a load, a send, a file load) begins with the station's model
+    // and name. An error shows red at once and stays through the action's end until another
+    // status replaces it; its message box opens once the reply reading is over, one box at a
+    // time. A window without a status line shows errors its own way.
     virtual void ShowError(const QString &text);
+    void BeginAction();
+    // The station's model and name, unless the status shows an error.
+    void ShowStationStatus();
+    bool ErrorShown() const;
     // What a reply shows that came while no step was waiting.
     virtual QString WithoutStepText(const QStringList &lines) const;
     TParaGrid *ActiveGrid() const override;
@@ -211,4 +218,5 @@ private:
     ToolRows m_rows;
     ToolbarState m_state = ToolbarState::Busy;
     TAbfrDlgKonfi *m_konfiDialog = nullptr;
+    QStringList m_errorBoxes;   // the first one is open or about to open
 };

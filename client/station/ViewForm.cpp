@@ -40,9 +40,11 @@ void TViewForm::WMPollReply(const QStringList &reply)
     QStringList lines;
     // The empty line that begins every reply is no data; empty lines after it are.
     const qsizetype first = !reply.isEmpty() && reply.constFirst().isEmpty() ? 1 : 0;
+    QString message;
     for (const QString &line : reply.mid(first)) {
         if (ReplyClassifier::IsMessage(line)) {
             ShowError(line);
+            message = line;
         } else if (ReplyClassifier::IsNoAccess(line)) {
             StopPolling();
             SetToolbarState(ToolbarState::NoAccess);
@@ -53,5 +55,9 @@ void TViewForm::WMPollReply(const QStringList &reply)
             lines += line;
         }
     }
+    // A poll that goes through again ends the error an earlier poll showed.
+    if (message.isEmpty() && !m_pollError.isEmpty() && ErrorShown() && Meld->text() == m_pollError)
+        BeginAction();
+    m_pollError = message;
     PollLines(lines);
 }

@@ -28,4 +28,5 @@ protected:
 
 private:
     int m_pollPeriod;
+    QString m_pollError;   // the message of the last poll reply
 };

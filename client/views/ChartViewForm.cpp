@@ -332,7 +332,7 @@ void TChartViewForm::PageControl1Change(int index)
     UpdatePageButtons();
     if (PageControl1->widget(index) == OXADaten)
         FillValueTable();
-    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    ShowStationStatus();
     PostChildMessage(this, WM_FOCUS_PAGE, 0, index);
 }
 
@@ -660,7 +660,7 @@ void TChartViewForm::LoadFinished(bool writeAllowed)
 {
     // A view reads only: the read right was checked with the identification.
     SetToolbarState(ToolbarState::Ready);
-    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    ShowStationStatus();
     // The station's lists and texts may need more room than the empty controls did.
     OpenReadable(size());
     TViewForm::LoadFinished(writeAllowed);

@@ -147,7 +147,7 @@ void TLANForm::ApplyWindowTexts()
 void TLANForm::PageControl1Change(int index)
 {
     UpdatePageButtons();
-    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    ShowStationStatus();
     PostChildMessage(this, WM_FOCUS_PAGE, 0, index);
 }
 
@@ -265,7 +265,7 @@ void TLANForm::WMStationReply(const QStringList &lines)
 void TLANForm::LoadFinished(bool)
 {
     SetToolbarState(ToolbarState::Ready);
-    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    ShowStationStatus();
     if (m_replyStep == LanStep::Dir) {
         Topology.AttachedStation = Steps().AttachedStation;
         if (LayOut() && !Offline)

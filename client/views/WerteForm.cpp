@@ -278,7 +278,8 @@ void TWerteForm::ShowReadResult()
     LabGrafBeze->setText(CaptionText(Descriptor.TextId));
     Kurve321->ToggleWholeView();
     ShowPage(SavedPage > 1 ? SavedPage - 1 : int(ChartPage));
-    ShowStatus(Meld, Panel1, RecordsText.arg(Records.Count), 0);
+    if (!ErrorShown())
+        ShowStatus(Meld, Panel1, RecordsText.arg(Records.Count), 0);
 }
 
 void TWerteForm::WMStationTimeout()
@@ -400,7 +401,7 @@ void TWerteForm::LeseBtnClick()
     Kurve321->SetTitle(QStringLiteral("%1 %2 %3").arg(ComboBox1->currentText(),
                                                        RadioMess.Buttons->button(quantity)->text(),
                                                        RadioZeit.Buttons->button(period)->text()));
-    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    BeginAction();
     if (start >= end && period == pInterval) {
         ShowError(FormatText(CaptionText(SharedTextId::StartNotBeforeEnd), {StationMinuteText(start), StationMinuteText(end)}));
         return;
@@ -485,7 +486,7 @@ void TWerteForm::ShowInfo1Click()
 
 void TWerteForm::TBGesSeleClick()
 {
-    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    BeginAction();
     std::vector<uint8_t> channels;
     for (int line : SelectedLines())
         if (line <= ChannelCount)
@@ -545,7 +546,7 @@ void TWerteForm::TBGesSaveClick()
 
 void TWerteForm::TBGesReadClick()
 {
-    ShowStationInfo(Meld, Panel1, Steps().ModelIndex, Steps().StationName);
+    BeginAction();
     // A run of the window's own is on the step list; after a timeout what is left of it is dropped.
     if (Totals.Entries.isEmpty() || (!Steps().StepList.isEmpty() && !Steps().TimedOut))
         return;
@@ -585,7 +586,7 @@ void TWerteForm::EndTotalsRun(bool report)
     TBGesRead->setEnabled(true);
     try {
         Totals.Finish();
-        if (report)
+        if (report && !ErrorShown())
             ShowStatus(Meld, Panel1, FormatText(CaptionText(SharedTextId::FileStatus), {Totals.File}), 0);
     } catch (const std::exception &e) {
         ShowError(QString::fromLocal8Bit(e.what()));

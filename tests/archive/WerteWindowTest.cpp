@@ -290,6 +290,35 @@ TEST_F(WerteWindowTest, RepliesThatCannotBeUsedEndTheRunCleanly)
     EXPECT_EQ(int(server.requests.size()), none);
 }
 
+TEST_F(WerteWindowTest, AReadErrorStaysUntilTheNextReadGoesThrough)
+{
+    auto red = [](const TWerteForm *w) { return w->Meld->palette().color(QPalette::Window) == QColor(Qt::red); };
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    // A period after the newest entry: the range error stands after the run's end, also on
+    // another page.
+    SetPeriod(w, Today.addDays(1), Today.addDays(2));
+    Select(w, {1});
+    ASSERT_TRUE(Read(w));
+    const QString range = FormatText(CaptionText(SharedTextId::InvalidArchiveRange), {"0", "0"});
+    EXPECT_EQ(w->Meld->text(), range);
+    EXPECT_TRUE(red(w));
+    ASSERT_TRUE(WaitFor([this] { return answers.seen.size() == 1; }));
+    EXPECT_EQ(answers.seen.constFirst(), range);
+    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    EXPECT_EQ(w->Meld->text(), range);
+
+    // The next read goes through: its record count on the button face, no further box.
+    w->PageControl1->setCurrentWidget(w->TabSheet1);
+    SetPeriod(w, Today.addDays(-1), Today);
+    ASSERT_TRUE(Read(w));
+    ASSERT_GT(w->Records.Count, 0);
+    EXPECT_EQ(w->Meld->text(), QString("Records: %1").arg(w->Records.Count));
+    EXPECT_FALSE(red(w));
+    ProcessEventsFor(50);
+    EXPECT_EQ(answers.seen.size(), 1);
+}
+
 TEST_F(WerteWindowTest, AStationOfAnotherModelClassIsNotRead)
 {
     server.model.attached().model = "ZOL-T";   // model class 4

@@ -356,6 +356,26 @@ TEST_F(StationWindowTest, AViewPollsItsStationWithItsOwnToolBarUntilItCloses)
     EXPECT_TRUE(v->Steps().StepList.isEmpty());
     EXPECT_TRUE(answers.seen.isEmpty());   // no "reply without step"
 
+    // A poll answered by a message shows it red; the first poll that goes through again ends it.
+    bool busy = true;
+    server.model.addCommand("eeinh", [&busy](StationModel &, SimStation &s, const QString &) {
+        return busy ? QStringList{"<<BESETZT>>"} : QStringList{s.params.at("EEINH").front()};
+    });
+    auto red = [v] { return v->Meld->palette().color(QPalette::Window) == QColor(Qt::red); };
+    ASSERT_TRUE(WaitFor([&] {
+        fake.advance(500);
+        ProcessEventsFor(10);
+        return v->Meld->text() == "<<BESETZT>>";
+    }));
+    EXPECT_TRUE(red());
+    busy = false;
+    const int replies = v->PollReplies;
+    ASSERT_TRUE(polled(replies + 2));
+    EXPECT_EQ(v->Meld->text(), "R7222 ZENTRALE");
+    EXPECT_FALSE(red());
+    ASSERT_TRUE(WaitFor([this] { return !answers.seen.isEmpty(); }));
+    answers.seen.clear();
+
     // A station change polls the new station.
     v->ComboBox1->setCurrentIndex(1);   // B
     v->ComboBox1Change();

@@ -123,8 +123,9 @@ TEST_F(StationWalk, EveryStationWindowInEveryLanguage)
             QMdiSubWindow *w = OpenStop(stop);
             ASSERT_NE(w, nullptr);
             EXPECT_FALSE(w->windowIcon().isNull());
-            if (stop.icon >= 0)
+            if (stop.icon >= 0) {
                 EXPECT_EQ(Picture(w->windowIcon()), Picture(ImageListIcon(stop.icon)));
+            }
             EXPECT_FALSE(w->windowTitle().contains('&')) << w->windowTitle().toStdString();
             for (const QToolBar *bar : w->findChildren<QToolBar *>())
                 for (const QAction *button : bar->actions())

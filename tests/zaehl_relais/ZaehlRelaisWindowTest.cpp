@@ -399,6 +399,51 @@ TEST_F(ZaehlRelaisTest, MalformedRepliesStayInsideTheGrids)
     EXPECT_TRUE(WaitFor([this] { return answers.seen.contains("<<RANGE ERROR>>"); }));
 }
 
+TEST_F(ZaehlRelaisTest, AnErrorStaysRedUntilTheNextActionGoesThrough)
+{
+    // A1 puts two messages before its tariff-2 counters.
+    server.model.addCommand("egest2", [](StationModel &, SimStation &s, const QString &) {
+        const std::vector<QString> &values = s.params.at("EGEST2");
+        QStringList lines{QStringList(values.begin(), values.end()).join(';')};
+        if (s.number == 2)
+            lines = QStringList{"<<UEBERLAST>>", "<<SPEICHER VOLL>>"} + lines;
+        return lines;
+    });
+    auto red = [](const TStationForm *w) { return w->Meld->palette().color(QPalette::Window) == QColor(Qt::red); };
+    TZaehlForm *w = Counters();
+    // The load read the values and went on; its last error stands after its end.
+    EXPECT_EQ(Points(Column(w->ZaehlerGrid, 3)), Values(2, "egest2"));
+    EXPECT_EQ(server.requests.last(), "A1: egest1t2## **");
+    EXPECT_EQ(w->Meld->text(), "<<SPEICHER VOLL>>");
+    EXPECT_TRUE(red(w));
+    // One box per message, one after the other, after the reply reading.
+    ASSERT_TRUE(WaitFor([this] { return answers.seen.size() == 2; }));
+    EXPECT_EQ(answers.seen, QStringList({"<<UEBERLAST>>", "<<SPEICHER VOLL>>"}));
+    EXPECT_EQ(w->Meld->text(), "<<SPEICHER VOLL>>");
+
+    // The next load goes through: the station's model and name, no box.
+    ChangeStation(w, 11);
+    ProcessEventsFor(50);
+    EXPECT_EQ(w->Meld->text(), "R7221 HALLE2");
+    EXPECT_FALSE(red(w));
+    EXPECT_EQ(answers.seen.size(), 2);
+
+    // A load of A1 fails again, a file load then goes through.
+    ChangeStation(w, 2);
+    ASSERT_TRUE(WaitFor([this] { return answers.seen.size() == 4; }));
+    EXPECT_TRUE(red(w));
+    const QString file = dir.filePath("ZAEHLER.TAB");
+    answers.fileName = file;
+    w->TBtn17->trigger();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(red(w));   // saving is no new action on the station
+    w->TBtn13->trigger();
+    EXPECT_EQ(w->Meld->text(), "R7222 ZENTRALE");
+    EXPECT_FALSE(red(w));
+    ProcessEventsFor(50);
+    EXPECT_EQ(answers.seen.filter("<<").size(), 4);   // besides the two file dialogs
+}
+
 TEST_F(ZaehlRelaisTest, HelpModeAsksForTheParameterOfAColumn)
 {
     TZaehlForm *counters = Counters();
