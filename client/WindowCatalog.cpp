@@ -30,31 +30,43 @@ QMdiSubWindow *Create(ChildHost &host)
     return new Window(host);
 }
 
-using M = MainMenuItems;
-
 } // namespace
 
 const std::vector<WindowKindEntry> &WindowCatalog()
 {
     using enum FirstCommand;
+    using enum WindowMenu;
     static const std::vector<WindowKindEntry> catalog = {
-        {.kind = wkTerm, .create = Create<TTermForm>, .menuItem = &M::TerminalNew, .toolButton = &M::ToolButton1,
-         .first = TerminalAddress},
-        {.kind = wkOpti, .create = Create<TOptiForm>, .menuItem = &M::Optimierung},
-        {.kind = wkPass, .create = Create<TPassForm>, .menuItem = &M::Login},
-        {.kind = wkRelais, .create = Create<TRelaisForm>, .menuItem = &M::Relais},
-        {.kind = wkSchreib, .create = Create<TSchreibForm>, .menuItem = &M::Schreiber},
+        {.kind = wkTerm, .logName = "TERMINAL", .menu = Terminal, .text = 8, .image = 6, .helpContext = 210,
+         .toolButton = 1, .create = Create<TTermForm>, .first = TerminalAddress},
+        {.kind = wkPass, .logName = "PASSWORD", .menu = Configure, .text = 31, .image = 45, .helpContext = 510,
+         .helpMode = true, .create = Create<TPassForm>},
+        {.kind = wkZeit, .logName = "TIME", .menu = Configure, .separatorBefore = true, .text = 32, .image = 26,
+         .helpContext = 520, .helpMode = true, .create = Create<TZeitForm>},
+        {.kind = wkAllg, .logName = "GENERAL", .menu = Configure, .text = 33, .image = 27, .helpContext = 530,
+         .toolButton = 4, .helpMode = true, .create = Create<TAllgForm>},
+        {.kind = wkKanal, .logName = "CHANNEL", .menu = Configure, .text = 34, .image = 18, .helpContext = 540,
+         .helpMode = true, .create = Create<TKanalForm>},
+        {.kind = wkRelais, .logName = "RELAY", .menu = Configure, .text = 35, .image = 48, .helpContext = 560,
+         .helpMode = true, .create = Create<TRelaisForm>},
+        {.kind = wkZaehl, .logName = "COUNTER", .menu = Configure, .text = 36, .image = 49, .helpContext = 550,
+         .helpMode = true, .create = Create<TZaehlForm>},
         // Its first step is the open dialog; a cancelled dialog closes the window again.
-        {.kind = wkTrans, .create = Create<TTransForm>, .menuItem = &M::Befehlstransfer, .first = OwnStep,
+        {.kind = wkTrans, .logName = "TRANSFER", .menu = Configure, .text = 37, .image = 21, .helpContext = 570,
+         .create = Create<TTransForm>, .first = OwnStep,
          .firstStep = [](QMdiSubWindow *window) { return static_cast<TTransForm *>(window)->FirstStep(); }},
-        {.kind = wkVirtu, .create = Create<TVirtuForm>, .menuItem = &M::Virtuell},
-        {.kind = wkWerte, .create = Create<TWerteForm>, .menuItem = &M::Archiv},
-        {.kind = wkZaehl, .create = Create<TZaehlForm>, .menuItem = &M::Zaehler},
-        {.kind = wkZeit, .create = Create<TZeitForm>, .menuItem = &M::DatumUhrzeit},
-        {.kind = wkAllg, .create = Create<TAllgForm>, .menuItem = &M::AllParameter, .toolButton = &M::ToolButton4},
-        {.kind = wkPanel, .create = Create<TDispForm>, .menuItem = &M::Panel, .toolButton = &M::ToolButton3},
-        {.kind = wkKanal, .create = Create<TKanalForm>, .menuItem = &M::Kanal},
-        {.kind = wkLan, .create = Create<TLANForm>, .menuItem = &M::LAN},
+        {.kind = wkVirtu, .logName = "VIRTUAL", .menu = Configure, .text = 38, .image = 16, .helpContext = 580,
+         .helpMode = true, .create = Create<TVirtuForm>},
+        {.kind = wkOpti, .logName = "OPTI", .menu = Configure, .separatorBefore = true, .text = 39, .image = 30,
+         .helpContext = 590, .create = Create<TOptiForm>},
+        {.kind = wkPanel, .logName = "PANEL", .menu = Display, .text = 46, .image = 28, .helpContext = 710,
+         .toolButton = 3, .create = Create<TDispForm>},
+        {.kind = wkLan, .logName = "LAN", .menu = Display, .text = 47, .image = 31, .helpContext = 720,
+         .create = Create<TLANForm>},
+        {.kind = wkSchreib, .logName = "RECORDER", .menu = Display, .text = 49, .image = 25, .helpContext = 740,
+         .create = Create<TSchreibForm>},
+        {.kind = wkWerte, .logName = "ENERGY", .menu = Display, .text = 48, .image = 23, .helpContext = 730,
+         .create = Create<TWerteForm>},
     };
     return catalog;
 }

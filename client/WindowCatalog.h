@@ -1,16 +1,19 @@
 #pragma once
-// The kinds of child window the main window creates: one row per kind, in kind order.
+// The kinds of child window the main window creates: one row per kind, in the order of their
+// menu items.
 //
-// Registering a window kind is its row in WindowCatalog.cpp, nothing else:
-//   1. include the window's header in WindowCatalog.cpp;
-//   2. add `.create = Create<TYourForm>,` to the kind's row. The window class derives from
-//      QMdiSubWindow and DesktopWindow (Kind() returns the row's kind) and takes ChildHost & as
-//      the first argument of its constructor.
-// The row already names the menu item and the tool button that create the window (members of
-// MainMenuItems) and what the window sends first (.first): "whoami" for a station window, the
-// address for a terminal, or a first step of its own (.firstStep, the transfer window's table).
-// The kind selects the section prefix (SectionPrefixTable) and the "CREATE ..." log name.
-// A row without .create leaves its menu item and tool button disabled.
+// A new window kind is its own files and its row here:
+//   1. its number and section prefix in DesktopWindow.h (the settings file stores both);
+//   2. its row in WindowCatalog.cpp, with the window's header included there: the "CREATE ..."
+//      log name, the menu of its item (.menu, .separatorBefore), the caption text number, image
+//      and help context of the item, its place on the tool bar (.toolButton), whether the
+//      help-mode button works in it (.helpMode), the factory (.create) and what it sends first
+//      (.first): "whoami" for a station window, the address for a terminal, or a first step of
+//      its own (.firstStep, the transfer window's table);
+//   3. the caption text in the language tables.
+// The window class derives from QMdiSubWindow and DesktopWindow (Kind() returns the row's kind)
+// and takes ChildHost & as the first argument of its constructor. A row without .create leaves
+// its menu item and tool button disabled.
 
 #include "Desktop.h"
 

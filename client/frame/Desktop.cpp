@@ -80,7 +80,7 @@ void Desktop::Announce(QMdiSubWindow *window, int kind)
 {
     const int32_t id = WindowRegistry::instance().idOf(window);
     m_hooks.log(QStringLiteral("CREATE %1: %2")
-                    .arg(QLatin1String(CreateLogNames.at(kind)), QString::number(id, 16).toUpper()));
+                    .arg(QLatin1String(m_entries.at(kind).logName), QString::number(id, 16).toUpper()));
     programClock().pause(200);
 }
 

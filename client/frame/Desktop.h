@@ -3,7 +3,6 @@
 // saved to and restored from the settings file.
 
 #include "DesktopWindow.h"
-#include "MainMenu.h"
 
 #include <QRect>
 #include <QSize>
@@ -15,7 +14,6 @@
 
 class ChildHost;
 class IniFile;
-class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -27,18 +25,27 @@ enum class FirstCommand {
     OwnStep,           // nothing: the entry's firstStep starts the window
 };
 
+// The main window's menus that hold the window creators.
+enum class WindowMenu { None, Terminal, Configure, Display };
+
 // One kind of child window, as the main window creates it (the rows of the window catalog).
 struct WindowKindEntry
 {
     using Factory = std::function<QMdiSubWindow *(ChildHost &host)>;
     using FirstStep = std::function<bool(QMdiSubWindow *window)>;
 
-    int kind = wkDummy;      // WindowKind: the section prefix, the log name and the FORMS value
-    Factory create{};        // empty while the window is not built: its menu item and tool button stay off
-    QAction *MainMenuItems::*menuItem = nullptr;
-    QAction *MainMenuItems::*toolButton = nullptr;
+    int kind = wkDummy;          // WindowKind: the FORMS value and the section prefix
+    const char *logName = "";    // in the log line "CREATE %s: %x"
+    WindowMenu menu = WindowMenu::None;   // the menu of its item, in the order of the rows
+    bool separatorBefore = false;
+    int text = 0;                // caption and hint of its menu item and tool button
+    int image = -1;              // ImageList index
+    int helpContext = 0;         // of its menu item
+    int toolButton = 0;          // its place on the tool bar (the frame's own terminal-file button is 2); 0: none
+    bool helpMode = false;       // the help-mode button works in it
+    Factory create{};            // empty while the window is not built: its menu item and tool button stay off
     FirstCommand first = FirstCommand::WhoAmI;
-    FirstStep firstStep{};   // with OwnStep: runs after the restore; false closes the window again
+    FirstStep firstStep{};       // with OwnStep: runs after the restore; false closes the window again
 };
 
 // How the main window connects, for HOST and TCPIPPORT.

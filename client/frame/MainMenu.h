@@ -1,6 +1,8 @@
 #pragma once
 // The main window's menu items and tool buttons, named as the design names them.
 
+#include "DesktopWindow.h"
+
 #include <array>
 
 class QAction;
@@ -13,13 +15,13 @@ struct MainMenuItems
         *Sprache1, *DruckerSetup1, *Beenden1;
     std::array<QAction *, 4> Languages;   // Deutsch1, Englisch1, Italienisch1, Portugiesisch1
     QMenu *HostsMenu;
-    QAction *Terminal1, *TerminalNew, *TerminalOpen;
-    QAction *Konfigurieren, *Login, *DatumUhrzeit, *AllParameter, *Kanal, *Relais, *Zaehler, *Befehlstransfer,
-        *Virtuell, *Optimierung;
-    QAction *Anzeige, *Panel, *LAN, *Schreiber, *Archiv;
+    QAction *Terminal1, *TerminalOpen, *Konfigurieren, *Anzeige;
+    // The window creators of the catalog's kinds, by kind; nullptr for the kinds without a row.
+    std::array<QAction *, WindowKindCount> NewWindow;
+    std::array<QAction *, WindowKindCount> NewWindowButton;
     QAction *Window1, *WindowCascadeItem, *WindowArrangeItem, *WindowMinimizeItem, *WindowAlleSchliessen;
     QAction *Help1, *HelpIndex, *HelpErsteSchritte, *HelpHilfebenutzen, *HelpInfo;
-    QAction *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton6, *ToolButton7, *ToolButton8,
-        *ToolButton9, *ToolButton10, *ToolButton12, *ToolButton13;
+    QAction *ToolButton2, *ToolButton6, *ToolButton7, *ToolButton8, *ToolButton9, *ToolButton10, *ToolButton12,
+        *ToolButton13;
     QComboBox *FontSize;
 };

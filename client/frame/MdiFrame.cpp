@@ -106,8 +106,8 @@ void TMainForm::FormCreate(const QStringList &arguments, const std::vector<Windo
     m_mdiArea = new QMdiArea(this);
     setCentralWidget(m_mdiArea);
     CreateStatusBar();
-    CreateMenus();
-    CreateToolBar();
+    CreateMenus(catalog);
+    CreateToolBar(catalog);
     UpdateMenuItems();
     RegisterDisplayFont();
     setProperty(HelpContextProperty, MainHelpContext);
@@ -179,10 +179,9 @@ void TMainForm::ConnectWindowCreators()
         const WindowKindEntry &entry = m_desktop->Entry(kind);
         if (!entry.create)
             continue;
-        for (QAction *MainMenuItems::*item : {entry.menuItem, entry.toolButton}) {
-            if (!item)
+        for (QAction *action : {m_menu.NewWindow.at(kind), m_menu.NewWindowButton.at(kind)}) {
+            if (!action)
                 continue;
-            QAction *action = m_menu.*item;
             connect(action, &QAction::triggered, this, [this, kind] { Guarded([this, kind] { CreateChild(kind); }); });
             m_creatorItems.push_back(action);
         }

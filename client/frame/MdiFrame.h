@@ -8,6 +8,7 @@
 #include "Desktop.h"
 #include "HostEntries.h"
 #include "LogFile.h"
+#include "MainMenu.h"
 #include "ServerSession.h"
 
 #include <QAbstractSocket>
@@ -52,8 +53,8 @@ public:
     static constexpr int MainHelpContext = 10;
     enum StatusPanel { spConnection, spError, spCommand, spTimes, spHelp, StatusPanelCount };
 
-    // catalog: the kinds of child window it creates (the program's is WindowCatalog()); the
-    // menu items and tool buttons of kinds without a factory stay disabled.
+    // catalog: the kinds of child window it creates (the program's is WindowCatalog()), whose
+    // rows make its window items and buttons; those of rows without a factory stay disabled.
     explicit TMainForm(const QStringList &arguments, const std::vector<WindowKindEntry> &catalog = {},
                        QWidget *parent = nullptr);
     ~TMainForm() override;
@@ -128,8 +129,8 @@ private:
     void CreateDesktop(const std::vector<WindowKindEntry> &catalog);
     void ConnectWindowCreators();
     void CreateDialogs();
-    void CreateMenus();
-    void CreateToolBar();
+    void CreateMenus(const std::vector<WindowKindEntry> &catalog);
+    void CreateToolBar(const std::vector<WindowKindEntry> &catalog);
     QAction *AddItem(QMenu *menu, void (TMainForm::*handler)());
     void CreateChild(int kind);
     void ConnectChild(QMdiSubWindow *window);

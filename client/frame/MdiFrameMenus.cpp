@@ -35,16 +35,7 @@
 #include <QTcpSocket>
 #include <QToolBar>
 #include <QUrl>
-
-namespace {
-
-bool IsParameterKind(int kind)
-{
-    return kind == wkAllg || kind == wkKanal || kind == wkRelais || kind == wkZaehl || kind == wkZeit
-        || kind == wkVirtu || kind == wkPass;
-}
-
-} // namespace
+#include <map>
 
 QAction *TMainForm::AddItem(QMenu *menu, void (TMainForm::*handler)())
 {
@@ -54,7 +45,7 @@ QAction *TMainForm::AddItem(QMenu *menu, void (TMainForm::*handler)())
     return item;
 }
 
-void TMainForm::CreateMenus()
+void TMainForm::CreateMenus(const std::vector<WindowKindEntry> &catalog)
 {
     QMenuBar *bar = menuBar();
     MenuItems &m = m_menu;
@@ -83,32 +74,25 @@ void TMainForm::CreateMenus()
     m.Beenden1 = AddItem(programm, nullptr);
     connect(m.Beenden1, &QAction::triggered, this, &QWidget::close);
 
+    // The window items, in the catalog's order; they get their creators in ConnectWindowCreators.
     QMenu *terminal = bar->addMenu(QString());
     m.Terminal1 = terminal->menuAction();
-    // The window items get their creators from the window catalog (ConnectWindowCreators).
-    m.TerminalNew = AddItem(terminal, nullptr);
-    m.TerminalOpen = AddItem(terminal, &TMainForm::TerminalOpenClick);
-
     QMenu *konfig = bar->addMenu(QString());
     m.Konfigurieren = konfig->menuAction();
-    m.Login = AddItem(konfig, nullptr);
-    konfig->addSeparator();
-    m.DatumUhrzeit = AddItem(konfig, nullptr);
-    m.AllParameter = AddItem(konfig, nullptr);
-    m.Kanal = AddItem(konfig, nullptr);
-    m.Relais = AddItem(konfig, nullptr);
-    m.Zaehler = AddItem(konfig, nullptr);
-    m.Befehlstransfer = AddItem(konfig, nullptr);
-    m.Virtuell = AddItem(konfig, nullptr);
-    konfig->addSeparator();
-    m.Optimierung = AddItem(konfig, nullptr);
-
     QMenu *anzeige = bar->addMenu(QString());
     m.Anzeige = anzeige->menuAction();
-    m.Panel = AddItem(anzeige, nullptr);
-    m.LAN = AddItem(anzeige, nullptr);
-    m.Schreiber = AddItem(anzeige, nullptr);
-    m.Archiv = AddItem(anzeige, nullptr);
+    for (const WindowKindEntry &row : catalog) {
+        QMenu *menu = row.menu == WindowMenu::Terminal ? terminal
+            : row.menu == WindowMenu::Configure        ? konfig
+            : row.menu == WindowMenu::Display          ? anzeige
+                                                       : nullptr;
+        if (!menu)
+            continue;
+        if (row.separatorBefore)
+            menu->addSeparator();
+        m.NewWindow.at(row.kind) = AddItem(menu, nullptr);
+    }
+    m.TerminalOpen = AddItem(terminal, &TMainForm::TerminalOpenClick);
 
     QMenu *window = bar->addMenu(QString());
     m.Window1 = window->menuAction();
@@ -139,7 +123,7 @@ void TMainForm::CreateMenus()
     });
 }
 
-void TMainForm::CreateToolBar()
+void TMainForm::CreateToolBar(const std::vector<WindowKindEntry> &catalog)
 {
     QToolBar *bar = addToolBar(QStringLiteral("ToolBar1"));
     bar->setObjectName(QStringLiteral("ToolBar1"));
@@ -149,11 +133,21 @@ void TMainForm::CreateToolBar()
         bar->addAction(action);
         return action;
     };
-    m.ToolButton1 = button();   // 1, 3 and 4 create windows: their creators come from the catalog
-    m.ToolButton2 = button();
-    connect(m.ToolButton2, &QAction::triggered, m.TerminalOpen, &QAction::trigger);
-    m.ToolButton3 = button();
-    m.ToolButton4 = button();
+    // The window buttons by their place, with the terminal-file button in its own.
+    constexpr int TerminalFilePlace = 2;
+    std::map<int, int> kindAt;
+    for (const WindowKindEntry &row : catalog)
+        if (row.toolButton > 0)
+            kindAt[row.toolButton] = row.kind;
+    kindAt[TerminalFilePlace] = -1;
+    for (const auto &[place, kind] : kindAt) {
+        if (kind >= 0) {
+            m.NewWindowButton.at(kind) = button();
+            continue;
+        }
+        m.ToolButton2 = button();
+        connect(m.ToolButton2, &QAction::triggered, m.TerminalOpen, &QAction::trigger);
+    }
     bar->addSeparator();
     // The terminal commands act on the active terminal window only.
     auto terminalButton = [&](const std::function<void(TTermForm *)> &command) {
@@ -191,15 +185,8 @@ void TMainForm::ApplyLanguageTexts()
         {m.Programm1, 1, -1, 100, true},       {m.ServerSettings, 2, 46, 130, false},
         {m.OberflcheLoad1, 3, 7, 110, false},  {m.OberflcheSave1, 4, 8, 110, false},
         {m.DruckerSetup1, 5, 15, 140, true},   {m.Beenden1, 6, 5, 150, true},
-        {m.Terminal1, 7, -1, 200, true},       {m.TerminalNew, 8, 6, 210, false},
-        {m.TerminalOpen, 9, 7, 220, false},    {m.Konfigurieren, 30, -1, 500, true},
-        {m.Login, 31, 45, 510, false},         {m.DatumUhrzeit, 32, 26, 520, false},
-        {m.AllParameter, 33, 27, 530, false},  {m.Kanal, 34, 18, 540, false},
-        {m.Relais, 35, 48, 560, false},        {m.Zaehler, 36, 49, 550, false},
-        {m.Befehlstransfer, 37, 21, 570, false}, {m.Virtuell, 38, 16, 580, false},
-        {m.Optimierung, 39, 30, 590, false},   {m.Anzeige, 45, -1, 700, true},
-        {m.Panel, 46, 28, 710, false},         {m.LAN, 47, 31, 720, false},
-        {m.Archiv, 48, 23, 730, false},        {m.Schreiber, 49, 25, 740, false},
+        {m.Terminal1, 7, -1, 200, true},       {m.TerminalOpen, 9, 7, 220, false},
+        {m.Konfigurieren, 30, -1, 500, true},  {m.Anzeige, 45, -1, 700, true},
         {m.Window1, 55, -1, 800, true},        {m.WindowCascadeItem, 56, 27, 810, true},
         {m.WindowArrangeItem, 57, -1, 820, true}, {m.WindowMinimizeItem, 58, -1, 830, true},
         {m.WindowAlleSchliessen, 59, 5, 840, true}, {m.Help1, 65, -1, 900, true},
@@ -213,12 +200,19 @@ void TMainForm::ApplyLanguageTexts()
         LangMenuItem(t.item, t.enabled, ImageListIcon(t.image), t.text, t.helpContext);
 
     struct ButtonText { QAction *button; int text; int image; bool enabled; };
-    const ButtonText buttons[] = {
-        {m.ToolButton1, 8, 6, false},   {m.ToolButton2, 9, 7, false},  {m.ToolButton3, 46, 28, false},
-        {m.ToolButton4, 33, 27, false}, {m.ToolButton6, 11, 8, false}, {m.ToolButton7, 23, 35, false},
+    std::vector<ButtonText> buttons = {
+        {m.ToolButton2, 9, 7, false},   {m.ToolButton6, 11, 8, false}, {m.ToolButton7, 23, 35, false},
         {m.ToolButton8, 17, 0, false},  {m.ToolButton9, 18, 1, false}, {m.ToolButton10, 19, 2, false},
         {m.ToolButton12, 69, 11, false}, {m.ToolButton13, 6, 5, true},
     };
+    // The window items and buttons take the texts of their catalog rows.
+    for (int kind = 0; m_desktop && kind < WindowKindCount; ++kind) {
+        const WindowKindEntry &row = m_desktop->Entry(kind);
+        if (QAction *item = m.NewWindow.at(kind))
+            LangMenuItem(item, false, ImageListIcon(row.image), row.text, row.helpContext);
+        if (QAction *button = m.NewWindowButton.at(kind))
+            buttons.push_back({button, row.text, row.image, false});
+    }
     for (const ButtonText &b : buttons) {
         LangToolButton(b.button, b.text, ImageListIcon(b.image), false, b.enabled);
         if (b.button->icon().isNull())
@@ -272,12 +266,12 @@ void TMainForm::UpdateMenuItems()
     const QMdiSubWindow *active = m_mdiArea->currentSubWindow();
     const DesktopWindow *window = dynamic_cast<const DesktopWindow *>(active);
     const bool termActive = window && window->Kind() == wkTerm;
-    const bool paramActive = window && IsParameterKind(window->Kind());
+    const bool helpMode = window && m_desktop && m_desktop->Entry(window->Kind()).helpMode;
     const MenuItems &m = m_menu;
     m.Sprache1->setEnabled(!active);
     for (QAction *item : {m.ToolButton6, m.ToolButton7, m.ToolButton8, m.ToolButton9, m.ToolButton10})
         item->setEnabled(termActive);
-    m.ToolButton12->setEnabled(paramActive);
+    m.ToolButton12->setEnabled(helpMode);
     const bool children = !m_mdiArea->subWindowList().isEmpty();
     for (QAction *item : {m.WindowCascadeItem, m.WindowArrangeItem, m.WindowMinimizeItem, m.WindowAlleSchliessen})
         item->setEnabled(children);
@@ -313,7 +307,8 @@ void TMainForm::ConnectChild(QMdiSubWindow *window)
     if (!terminal)
         return;
     connect(terminal, &TTermForm::caretPositionChanged, this, &TMainForm::ShowCaretPosition);
-    connect(terminal, &TTermForm::newTerminalRequested, m_menu.TerminalNew, &QAction::trigger);
+    if (QAction *newTerminal = m_menu.NewWindow.at(wkTerm))
+        connect(terminal, &TTermForm::newTerminalRequested, newTerminal, &QAction::trigger);
     connect(terminal, &TTermForm::openTerminalRequested, m_menu.TerminalOpen, &QAction::trigger);
 }
 

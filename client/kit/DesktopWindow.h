@@ -12,6 +12,9 @@ class IniFile;
 class QMdiSubWindow;
 class QWidget;
 
+// A kind's number is what FORMS stores and its prefix names its sections: both belong to the
+// settings file, whose sections every window writes itself. The rest of a kind is its row in the
+// window catalog.
 enum WindowKind : int {
     wkDummy, wkTerm, wkOpti, wkPass, wkRelais, wkZolt, wkSchreib, wkTrans,
     wkVirtu, wkWerte, wkZaehl, wkZeit, wkAllg, wkPanel, wkKanal, wkLan,
@@ -21,11 +24,6 @@ constexpr int WindowKindCount = 16;
 inline constexpr std::array<const char *, WindowKindCount> SectionPrefixTable = {
     "Dummy", "Term", "Opti", "Pass", "Relais", "Zolt", "Schreib", "Trans",
     "Virtu", "Werte", "Zaehl", "Zeit", "Allg", "Panel", "Kanal", "Lan"};
-
-// Names in the log line "CREATE %s: %x"; empty for the kinds without a window.
-inline constexpr std::array<const char *, WindowKindCount> CreateLogNames = {
-    "", "TERMINAL", "OPTI", "PASSWORD", "RELAY", "", "RECORDER", "TRANSFER",
-    "VIRTUAL", "ENERGY", "COUNTER", "TIME", "GENERAL", "PANEL", "CHANNEL", "LAN"};
 
 // Set by the command-transfer window's first step while its open-table button runs; the window
 // clears it when the operator cancels the file dialog there, and the step then returns false.

@@ -29,7 +29,7 @@ protected:
             .WriteString("PROGRAMM", "LANGUAGE", QString::number(language));
     }
     // From its menu item, once loaded.
-    TAllgForm *OpenLoaded() { return StationWindowFixture::OpenLoaded<TAllgForm>(&MainMenuItems::AllParameter); }
+    TAllgForm *OpenLoaded() { return StationWindowFixture::OpenLoaded<TAllgForm>(wkAllg); }
     QString Param(const char *keyword, size_t row = 0) { return server.model.attached().params.at(keyword).at(row); }
     void Send(TAllgForm *w)
     {
@@ -226,7 +226,7 @@ TEST_F(AllgWindowTest, ClipboardAndPrintHoldEveryValue)
 TEST_F(AllgWindowTest, AfterATimeoutALoadedFileCountsAsTheStationsValues)
 {
     server.silent["Pegel#"] = 2;   // the request and the session's one retry
-    TAllgForm *w = Open<TAllgForm>(&MainMenuItems::AllParameter);
+    TAllgForm *w = Open<TAllgForm>(wkAllg);
     ASSERT_TRUE(AfterTimeouts([w] { return w->Steps().TimedOut; }));
     EXPECT_EQ(w->EditStation->text(), "KESSEL1");
     EXPECT_EQ(w->Steps().StepList.Count(), 1);

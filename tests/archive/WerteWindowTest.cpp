@@ -42,7 +42,7 @@ protected:
     {
         return IniFile(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI");
     }
-    TWerteForm *OpenArchive() { return OpenLoaded<TWerteForm>(&MainMenuItems::Archiv); }
+    TWerteForm *OpenArchive() { return OpenLoaded<TWerteForm>(wkWerte); }
     static void Select(TWerteForm *w, std::initializer_list<int> lines)
     {
         w->KanaBox->clearSelection();
@@ -342,7 +342,7 @@ TEST_F(WerteWindowTest, ARestoredTablePageReadsByItselfAndShowsTheTable)
         ini.WriteString("Werte", "KANAL2", "Strom;kWh;1;10;20;0;6;1");
         ini.WriteString("Werte", "TAB", "3");
     }
-    TWerteForm *w = Open<TWerteForm>(&MainMenuItems::Archiv);
+    TWerteForm *w = Open<TWerteForm>(wkWerte);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(WaitFor([this, w] { return Idle(w) && server.requests.filter("eint~///##").size() == 4; }, 20000));
     ASSERT_TRUE(WaitFor([w] { return Idle(w) && w->PageControl1->currentWidget() == w->OXADaten; }));

@@ -31,9 +31,12 @@ protected:
     }
     static std::vector<QAction *> ConnectionItems(const TMainForm::MenuItems &m)
     {
-        return {m.ToolButton1, m.ToolButton2, m.ToolButton3, m.ToolButton4, m.TerminalNew, m.TerminalOpen,
-                m.AllParameter, m.Befehlstransfer, m.DatumUhrzeit, m.Optimierung, m.LAN, m.Panel, m.Schreiber,
-                m.Disconnect, m.Login, m.Kanal, m.Relais, m.Zaehler, m.Virtuell, m.Archiv};
+        std::vector<QAction *> items = {m.ToolButton2, m.TerminalOpen, m.Disconnect};
+        for (const WindowKindEntry &row : WindowCatalog())
+            for (QAction *item : {m.NewWindow.at(row.kind), m.NewWindowButton.at(row.kind)})
+                if (item)
+                    items.push_back(item);
+        return items;
     }
     static int EnabledCount(const std::vector<QAction *> &items)
     {
@@ -88,7 +91,7 @@ TEST_F(MenuRulesTest, ServerSettingsOnlyThroughTheLocalAddress)
     ASSERT_TRUE(serverLock.tryLock());
     TMainForm form({}, WindowCatalog());
     ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
-    EXPECT_TRUE(form.Menu().TerminalNew->isEnabled());
+    EXPECT_TRUE(form.Menu().NewWindow.at(wkTerm)->isEnabled());
     EXPECT_FALSE(form.Menu().ServerSettings->isEnabled());
 }
 
@@ -101,7 +104,7 @@ struct ParameterWindow : QMdiSubWindow, DesktopWindow
 
 TEST_F(MenuRulesTest, ChildCommandsFollowTheActiveWindow)
 {
-    TMainForm form({});
+    TMainForm form({}, WindowCatalog());
     const TMainForm::MenuItems &m = form.Menu();
     const std::vector<QAction *> terminalButtons = {m.ToolButton6, m.ToolButton7, m.ToolButton8, m.ToolButton9,
                                                     m.ToolButton10};

@@ -153,14 +153,14 @@ TEST_F(MainFormTest, ConnectionErrorIsReportedAndSwallowed)
 
 TEST_F(MainFormTest, LanguageSwitchIsRefusedWithAChildOpen)
 {
-    TMainForm form({});
+    TMainForm form({}, WindowCatalog());
     const TMainForm::MenuItems &m = form.Menu();
     m.Languages.at(laEng)->trigger();
     EXPECT_EQ(ProgramLanguage(), laEng);
     EXPECT_EQ(IniFile(iniName).ReadInteger("PROGRAMM", "LANGUAGE", -1), int(laEng));
     EXPECT_EQ(m.Programm1->text(), CaptionText(1));
     EXPECT_EQ(CaptionBase(), 33000);
-    EXPECT_FALSE(m.TerminalNew->isEnabled());   // not connected: the commands stay off
+    EXPECT_FALSE(m.NewWindow.at(wkTerm)->isEnabled());   // not connected: the commands stay off
 
     m.FontSize->setCurrentText("12");
     m.Languages.at(laIta)->trigger();
@@ -186,7 +186,7 @@ TEST_F(MainFormTest, NewTerminalIdentifiesAndEnablesTheTerminalCommands)
     ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
     const TMainForm::MenuItems &m = form.Menu();
     EXPECT_FALSE(m.ToolButton6->isEnabled());
-    m.ToolButton1->trigger();
+    m.NewWindowButton.at(wkTerm)->trigger();
     ASSERT_EQ(form.MdiArea()->subWindowList().size(), 1);
     EXPECT_TRUE(WaitFor([&] { return server.received == "\x02   \r\x1a"; }));   // no station: three blanks
     form.UpdateMenuItems();
@@ -306,7 +306,7 @@ TEST_F(MainFormTest, StatusPanelsNeverOverlapInANarrowWindow)
 // language.
 TEST_F(MainFormTest, ToolButtonsShowPicturesWithoutCaptionsInEveryLanguage)
 {
-    TMainForm form({});
+    TMainForm form({}, WindowCatalog());
     form.show();
     auto *bar = form.findChild<QToolBar *>();
     ASSERT_NE(bar, nullptr);

@@ -1,6 +1,6 @@
-// The main window creates its child windows from a catalog: the menu items and tool buttons of
-// kinds without a window stay disabled, catalog windows come back with the desktop, and what a
-// window asks of its host reaches the session and the settings.
+// The main window creates its child windows from a catalog: its rows make the window items of the
+// menus and the tool bar, those of kinds without a window stay disabled, catalog windows come
+// back with the desktop, and what a window asks of its host reaches the session and the settings.
 
 #include "MainFormFixture.h"
 #include "TestWindows.h"
@@ -10,44 +10,27 @@
 #include "Terminal.h"
 
 #include <QMdiArea>
+#include <QMenu>
+#include <QToolBar>
 
 namespace {
 
 using M = MainMenuItems;
 
-// The window items of the menus and the tool bar, by kind.
-struct KindItems
-{
-    int kind;
-    QAction *M::*menuItem;
-    QAction *M::*toolButton;
-};
-const KindItems WindowItems[] = {
-    {wkTerm, &M::TerminalNew, &M::ToolButton1}, {wkOpti, &M::Optimierung, nullptr},
-    {wkPass, &M::Login, nullptr},               {wkRelais, &M::Relais, nullptr},
-    {wkSchreib, &M::Schreiber, nullptr},        {wkTrans, &M::Befehlstransfer, nullptr},
-    {wkVirtu, &M::Virtuell, nullptr},           {wkWerte, &M::Archiv, nullptr},
-    {wkZaehl, &M::Zaehler, nullptr},            {wkZeit, &M::DatumUhrzeit, nullptr},
-    {wkAllg, &M::AllParameter, &M::ToolButton4}, {wkPanel, &M::Panel, &M::ToolButton3},
-    {wkKanal, &M::Kanal, nullptr},              {wkLan, &M::LAN, nullptr},
-};
+// An item as the operator meets it: caption text number and help context; a separator is {0, 0}.
+using Shown = std::pair<int, int>;
 
-TEST(WindowCatalog, HasOneRowPerWindowKindWithItsItemsAndFirstCommand)
+QList<Shown> ShownItems(const QList<QAction *> &actions, int count)
 {
-    const std::vector<WindowKindEntry> &catalog = WindowCatalog();
-    ASSERT_EQ(catalog.size(), std::size(WindowItems));
-    for (const KindItems &expected : WindowItems) {
-        SCOPED_TRACE(SectionPrefixTable.at(expected.kind));
-        const auto row = std::find_if(catalog.begin(), catalog.end(),
-                                      [&](const WindowKindEntry &e) { return e.kind == expected.kind; });
-        ASSERT_NE(row, catalog.end());
-        EXPECT_EQ(row->menuItem, expected.menuItem);
-        EXPECT_EQ(row->toolButton, expected.toolButton);
-        const FirstCommand first = expected.kind == wkTerm ? FirstCommand::TerminalAddress
-            : expected.kind == wkTrans                     ? FirstCommand::OwnStep
-                                                           : FirstCommand::WhoAmI;
-        EXPECT_EQ(row->first, first);
+    QList<Shown> shown;
+    for (QAction *a : actions.first(std::min<qsizetype>(count, actions.size()))) {
+        int text = 0;
+        for (int id = 1; !a->isSeparator() && text == 0 && id < 100; ++id)
+            if (CaptionText(id) == a->text())
+                text = id;
+        shown.push_back({text, a->property(HelpContextProperty).toInt()});
     }
+    return shown;
 }
 
 class WindowCatalogTest : public MainFormTest
@@ -81,16 +64,53 @@ protected:
     std::unique_ptr<TMainForm> form;
 };
 
+TEST_F(WindowCatalogTest, TheRowsMakeTheWindowItemsAndButtons)
+{
+    TMainForm form({}, TestCatalog(AllKindsOf(WindowCatalog())));
+    const M &m = form.Menu();
+    EXPECT_EQ(ShownItems(m.Terminal1->menu()->actions(), 9), QList<Shown>({{8, 210}, {9, 220}}));
+    EXPECT_EQ(ShownItems(m.Konfigurieren->menu()->actions(), 99),
+              QList<Shown>({{31, 510}, {0, 0}, {32, 520}, {33, 530}, {34, 540}, {35, 560}, {36, 550}, {37, 570},
+                            {38, 580}, {0, 0}, {39, 590}}));
+    EXPECT_EQ(ShownItems(m.Anzeige->menu()->actions(), 99), QList<Shown>({{46, 710}, {47, 720}, {49, 740}, {48, 730}}));
+    // The tool bar: new terminal, open terminal, panel, general parameters, then the terminal's
+    // commands; a window button has the hint and picture of its menu item.
+    const QList<QAction *> bar = form.findChild<QToolBar *>()->actions();
+    ASSERT_GE(bar.size(), 5);
+    EXPECT_EQ(bar.first(4), QList<QAction *>({m.NewWindowButton.at(wkTerm), m.ToolButton2, m.NewWindowButton.at(wkPanel),
+                                              m.NewWindowButton.at(wkAllg)}));
+    EXPECT_TRUE(bar.at(4)->isSeparator());
+    for (const int kind : {wkTerm, wkPanel, wkAllg}) {
+        EXPECT_EQ(m.NewWindowButton.at(kind)->toolTip(), m.NewWindow.at(kind)->toolTip());
+        EXPECT_EQ(m.NewWindowButton.at(kind)->icon().cacheKey(), m.NewWindow.at(kind)->icon().cacheKey());
+    }
+
+    // Each row's creator and the help-mode button of the parameter windows.
+    for (const WindowKindEntry &row : WindowCatalog()) {
+        SCOPED_TRACE(row.logName);
+        ASSERT_NE(m.NewWindow.at(row.kind), nullptr);
+        form.EnableCommands(true);
+        m.NewWindow.at(row.kind)->trigger();
+        auto *window = dynamic_cast<TestWindow *>(form.MdiArea()->currentSubWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->Kind(), row.kind);
+        form.UpdateMenuItems();
+        const std::set<int> parameterKinds = {wkAllg, wkKanal, wkRelais, wkZaehl, wkZeit, wkVirtu, wkPass};
+        EXPECT_EQ(m.ToolButton12->isEnabled(), parameterKinds.contains(row.kind));
+        qDeleteAll(form.MdiArea()->subWindowList());
+    }
+}
+
 TEST_F(WindowCatalogTest, ItemsOfKindsWithoutAWindowStayDisabled)
 {
     Start(TestCatalog({wkKanal, wkPanel}));
     const M &m = form->Menu();
     for (int round = 0; round < 2; ++round) {   // also after the texts of a language switch
-        for (const KindItems &k : WindowItems) {
-            const bool built = k.kind == wkKanal || k.kind == wkPanel;
-            for (QAction *M::*item : {k.menuItem, k.toolButton}) {
+        for (const WindowKindEntry &row : WindowCatalog()) {
+            const bool built = row.kind == wkKanal || row.kind == wkPanel;
+            for (QAction *item : {m.NewWindow.at(row.kind), m.NewWindowButton.at(row.kind)}) {
                 if (item) {
-                    EXPECT_EQ((m.*item)->isEnabled(), built) << SectionPrefixTable.at(k.kind);
+                    EXPECT_EQ(item->isEnabled(), built) << row.logName;
                 }
             }
         }
@@ -99,9 +119,9 @@ TEST_F(WindowCatalogTest, ItemsOfKindsWithoutAWindowStayDisabled)
     m.Languages.at(laGer)->trigger();
     EXPECT_TRUE(m.TerminalOpen->isEnabled());   // the main window's own command
 
-    m.Kanal->trigger();
-    m.ToolButton3->trigger();
-    m.ToolButton1->trigger();   // disabled: nothing
+    m.NewWindow.at(wkKanal)->trigger();
+    m.NewWindowButton.at(wkPanel)->trigger();
+    m.NewWindowButton.at(wkTerm)->trigger();   // disabled: nothing
     const std::vector<QMdiSubWindow *> children = Children();
     ASSERT_EQ(children.size(), 2u);
     EXPECT_EQ(dynamic_cast<TestWindow *>(children.at(0))->Kind(), wkKanal);
@@ -110,15 +130,15 @@ TEST_F(WindowCatalogTest, ItemsOfKindsWithoutAWindowStayDisabled)
 
     form->EnableCommands(false);
     form->EnableCommands(true);
-    EXPECT_FALSE(m.TerminalNew->isEnabled());
-    EXPECT_TRUE(m.Kanal->isEnabled());
+    EXPECT_FALSE(m.NewWindow.at(wkTerm)->isEnabled());
+    EXPECT_TRUE(m.NewWindow.at(wkKanal)->isEnabled());
 }
 
 TEST_F(WindowCatalogTest, CatalogWindowComesBackWithTheDesktop)
 {
     Start(TestCatalog({wkKanal}));
-    form->Menu().Kanal->trigger();
-    form->Menu().Kanal->trigger();
+    form->Menu().NewWindow.at(wkKanal)->trigger();
+    form->Menu().NewWindow.at(wkKanal)->trigger();
     std::vector<QMdiSubWindow *> children = Children();
     ASSERT_EQ(children.size(), 2u);
     auto *first = dynamic_cast<TestWindow *>(children.at(0));
@@ -156,7 +176,7 @@ TEST_F(WindowCatalogTest, TheDesktopComesBackWithTheMainWindowsSizeAndItsChildre
     form->setWindowState(Qt::WindowMaximized);
     ASSERT_TRUE(WaitFor([this] { return form->size() != QSize(500, 400); }));
     const QRect maximised(form->pos(), form->size());
-    form->Menu().Kanal->trigger();
+    form->Menu().NewWindow.at(wkKanal)->trigger();
     ASSERT_TRUE(WaitFor([this] { return server.requests.size() == 1; }));
     const QSize room = form->MdiArea()->viewport()->size();
     Children().at(0)->setGeometry(room.width() - 100, room.height() - 50, 300, 200);   // mostly beyond the area
@@ -182,7 +202,7 @@ TEST_F(WindowCatalogTest, TheProgramsTerminalFromItsRow)
     IniFile(iniName).WriteString("Term1", "POSI", "10;10;300;200");
     IniFile(iniName).WriteString("Term1", "STATION", "B: ");
     Start(WindowCatalog());
-    form->Menu().TerminalNew->trigger();
+    form->Menu().NewWindow.at(wkTerm)->trigger();
     ASSERT_EQ(Children().size(), 1u);
     auto *terminal = qobject_cast<TTermForm *>(Children().at(0));
     ASSERT_NE(terminal, nullptr);
@@ -195,7 +215,7 @@ TEST_F(WindowCatalogTest, TheProgramsTerminalFromItsRow)
 TEST_F(WindowCatalogTest, WhatAWindowAsksOfItsHostReachesTheSession)
 {
     Start(TestCatalog({wkZeit}), {{"PROTOKOLL", "1"}});
-    form->Menu().DatumUhrzeit->trigger();
+    form->Menu().NewWindow.at(wkZeit)->trigger();
     auto *window = dynamic_cast<TestWindow *>(Children().at(0));
     ASSERT_NE(window, nullptr);
     ChildHost &host = window->Host;
@@ -229,7 +249,7 @@ TEST_F(WindowCatalogTest, WhatAWindowAsksOfItsHostReachesTheSession)
 TEST_F(WindowCatalogTest, ChildrenGoWhileTheirHostStillLives)
 {
     Start(TestCatalog({wkKanal}), {{"PROTOKOLL", "1"}});
-    form->Menu().Kanal->trigger();
+    form->Menu().NewWindow.at(wkKanal)->trigger();
     auto *window = dynamic_cast<TestWindow *>(Children().at(0));
     ASSERT_NE(window, nullptr);
     bool goneInArea = false;

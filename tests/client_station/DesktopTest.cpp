@@ -144,14 +144,18 @@ protected:
         mainWindow.resize(1000, 700);
         area->resize(1000, 700);
         mainWindow.show();
-        for (int kind : {int(wkTerm), int(wkAllg), int(wkKanal)})
+        const std::pair<int, const char *> kinds[] = {{wkTerm, "TERMINAL"}, {wkAllg, "GENERAL"}, {wkKanal, "CHANNEL"}};
+        for (const auto &row : kinds) {
+            const int kind = row.first;
             desktop.Register({.kind = kind,
+                              .logName = row.second,
                               .create =
                                   [this, kind](ChildHost &h) {
                                       EXPECT_EQ(&h, &host);
                                       return new FakeWindow(kind, settings);
                                   },
                               .first = kind == wkTerm ? FirstCommand::TerminalAddress : FirstCommand::WhoAmI});
+        }
     }
     ~DesktopTest() override { setProgramClock(nullptr); }
 
@@ -361,6 +365,7 @@ TEST_F(DesktopTest, WindowWithItsOwnFirstStepClosesWhenTheStepFails)
     FakeWindow *made = nullptr;
     int restoredBeforeStep = -1;
     desktop.Register({.kind = wkTrans,
+                      .logName = "TRANSFER",
                       .create = [&](ChildHost &) { return made = new FakeWindow(wkTrans, settings); },
                       .first = FirstCommand::OwnStep,
                       .firstStep =

@@ -114,8 +114,8 @@ TEST_F(KanalWindowTest, AReadFillsEveryGridFromTheStation)
 TEST_F(KanalWindowTest, TheMenuItemOpensTheWindowWithTheStationsValues)
 {
     Start();
-    ASSERT_TRUE(form->Menu().Kanal->isEnabled());
-    form->Menu().Kanal->trigger();
+    ASSERT_TRUE(form->Menu().NewWindow.at(wkKanal)->isEnabled());
+    form->Menu().NewWindow.at(wkKanal)->trigger();
     TKanalForm *w = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         for (QMdiSubWindow *window : form->MdiArea()->subWindowList())

@@ -20,7 +20,7 @@ namespace {
 class LanWindowTest : public StationWindowFixture
 {
 protected:
-    TLANForm *OpenRead() { return OpenLoaded<TLANForm>(&MainMenuItems::LAN); }
+    TLANForm *OpenRead() { return OpenLoaded<TLANForm>(wkLan); }
     static QPoint Centre(const TLANForm *w, uint8_t station)
     {
         const TopologyRecord &r = w->Topology.Records.at(station);

@@ -47,7 +47,7 @@ protected:
         server.model.addCommand("hlist", [h](StationModel &, SimStation &, const QString &) { return h; });
         server.model.addCommand("plist", [p](StationModel &, SimStation &, const QString &) { return p; });
     }
-    TOptiForm *Opti() { return OpenLoaded<TOptiForm>(&MainMenuItems::Optimierung); }
+    TOptiForm *Opti() { return OpenLoaded<TOptiForm>(wkOpti); }
     SimStation &A1() { return *server.model.find(2); }
     // Station B with every right.
     SimStation &B()
@@ -229,7 +229,7 @@ TEST_F(OptiWindowTest, AStationChangeDuringTheLoadWaitsForTheReplyInFlight)
     B().params["ITV"] = {"1800"};
     B().params["RELAISNAME"] = {"B1", "B2", "B3", "B4"};
     server.delayMs = 50;
-    TOptiForm *w = Open<TOptiForm>(&MainMenuItems::Optimierung);
+    TOptiForm *w = Open<TOptiForm>(wkOpti);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(WaitFor([this] { return server.requests.contains("A1: itv#"); }));
     w->ComboBox1->setCurrentIndex(StationListIndex(w->Steps().Stations, 11));

@@ -27,7 +27,7 @@ protected:
         for (QString &factor : A1().params.at("PFAKTOR"))
             factor = "3600";
     }
-    TOptiForm *Opti() { return OpenLoaded<TOptiForm>(&MainMenuItems::Optimierung); }
+    TOptiForm *Opti() { return OpenLoaded<TOptiForm>(wkOpti); }
     SimStation &A1() { return *server.model.find(2); }
 
     // Relay 1 sheds by the power of channel 2, relay 2 at 7000 and reconnects at 12.5; two

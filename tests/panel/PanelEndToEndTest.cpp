@@ -12,7 +12,7 @@ using PanelEndToEnd = EndToEndTest;
 
 TEST_F(PanelEndToEnd, ThePanelShowsTheSimulatedStationAndItsKeysReachIt)
 {
-    main->Menu().Panel->trigger();
+    main->Menu().NewWindow.at(wkPanel)->trigger();
     const QList<QMdiSubWindow *> windows = main->MdiArea()->subWindowList(QMdiArea::CreationOrder);
     ASSERT_FALSE(windows.isEmpty());
     auto *w = qobject_cast<TDispForm *>(windows.last());

@@ -21,7 +21,7 @@ class PanelWindowTest : public StationWindowFixture
 protected:
     // The attached station as another model.
     void Model(const char *model) { server.model.attached().model = model; }
-    TDispForm *OpenPanel() { return OpenLoaded<TDispForm>(&MainMenuItems::Panel); }
+    TDispForm *OpenPanel() { return OpenLoaded<TDispForm>(wkPanel); }
     // Polls until the display shows what the station's panel holds.
     bool Polled(TDispForm *, const std::function<bool()> &until)
     {
@@ -370,7 +370,7 @@ TEST_F(PanelWindowTest, AMessageInThePreparationBecomesTheCaption)
     server.model.addCommand("whoami", [](StationModel &, SimStation &, const QString &) {
         return QStringList{"<<NOT LOGGED IN>>"};
     });
-    TDispForm *w = Open<TDispForm>(&MainMenuItems::Panel);
+    TDispForm *w = Open<TDispForm>(wkPanel);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(WaitFor([w] { return w->windowTitle() == "<<NOT LOGGED IN>>"; }));
     EXPECT_TRUE(answers.seen.isEmpty());

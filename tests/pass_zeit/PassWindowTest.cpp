@@ -224,7 +224,7 @@ TEST_F(PassWindowTest, EachRightLevel)
 TEST_F(PassWindowTest, TheMenuItemOpensIt)
 {
     TPassForm *first = Open();
-    auto *w = OpenedByMenu<TPassForm>(form->Menu().Login, first);
+    auto *w = OpenedByMenu<TPassForm>(form->Menu().NewWindow.at(wkPass), first);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->UserLabel->text(), "1,5 [ZENTRALE]");
 }

@@ -171,7 +171,7 @@ TEST_F(ZeitWindowTest, TheWriteRightDecidesTheClockButton)
 TEST_F(ZeitWindowTest, TheMenuItemOpensIt)
 {
     TZeitForm *first = Open();
-    auto *w = OpenedByMenu<TZeitForm>(form->Menu().DatumUhrzeit, first);
+    auto *w = OpenedByMenu<TZeitForm>(form->Menu().NewWindow.at(wkZeit), first);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->LabAktProg->text(), "H0=''");
 }

@@ -62,7 +62,7 @@ protected:
         StationWindowFixture::SetUp();
         server.model.find(11)->rights = 5;   // B may be read
     }
-    TSchreibForm *OpenRecorder() { return OpenLoaded<TSchreibForm>(&MainMenuItems::Schreiber); }
+    TSchreibForm *OpenRecorder() { return OpenLoaded<TSchreibForm>(wkSchreib); }
     // A saved window section of the kind, read by the next window that opens.
     void Section(const std::vector<std::pair<const char *, const char *>> &keys)
     {

@@ -23,20 +23,20 @@ namespace {
 struct Stop
 {
     const char *name;
-    QAction *MainMenuItems::*item;
+    WindowKind kind;
     int icon;           // -1: none of its own
     const char *row;    // a text of the window's print; nullptr: the window does not print
 };
 const Stop Stops[] = {
-    {"login", &MainMenuItems::Login, -1, nullptr},
-    {"datetime", &MainMenuItems::DatumUhrzeit, -1, nullptr},
-    {"general", &MainMenuItems::AllParameter, -1, "Station"},
-    {"channels", &MainMenuItems::Kanal, 18, "CHN1"},
-    {"relays", &MainMenuItems::Relais, 48, "REL1"},
-    {"counters", &MainMenuItems::Zaehler, 49, "1:"},
-    {"transfer", &MainMenuItems::Befehlstransfer, -1, "ver."},
-    {"virtual", &MainMenuItems::Virtuell, -1, "SEITE -1-"},
-    {"optimisation", &MainMenuItems::Optimierung, 30, "1."},
+    {"login", wkPass, -1, nullptr},
+    {"datetime", wkZeit, -1, nullptr},
+    {"general", wkAllg, -1, "Station"},
+    {"channels", wkKanal, 18, "CHN1"},
+    {"relays", wkRelais, 48, "REL1"},
+    {"counters", wkZaehl, 49, "1:"},
+    {"transfer", wkTrans, -1, "ver."},
+    {"virtual", wkVirtu, -1, "SEITE -1-"},
+    {"optimisation", wkOpti, 30, "1."},
 };
 
 QImage Picture(const QIcon &icon)
@@ -87,7 +87,7 @@ protected:
     // The window of a menu item once it has read its station.
     QMdiSubWindow *OpenStop(const Stop &stop)
     {
-        (form->Menu().*stop.item)->trigger();
+        form->Menu().NewWindow.at(stop.kind)->trigger();
         const QList<QMdiSubWindow *> windows = form->MdiArea()->subWindowList(QMdiArea::CreationOrder);
         if (windows.isEmpty())
             return nullptr;

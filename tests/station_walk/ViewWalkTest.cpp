@@ -20,14 +20,14 @@ namespace {
 struct View
 {
     const char *name;
-    QAction *MainMenuItems::*item;
+    WindowKind kind;
     int icon;
 };
 const View Views[] = {
-    {"archive", &MainMenuItems::Archiv, 23},
-    {"recorder", &MainMenuItems::Schreiber, 25},
-    {"panel", &MainMenuItems::Panel, 28},
-    {"topology", &MainMenuItems::LAN, 31},
+    {"archive", wkWerte, 23},
+    {"recorder", wkSchreib, 25},
+    {"panel", wkPanel, 28},
+    {"topology", wkLan, 31},
 };
 
 QImage Picture(const QIcon &icon)
@@ -99,7 +99,7 @@ TEST_F(ViewWalk, EachViewShowsItsPicturesAndWholeTextsInEachLanguage)
         ApplyTextBases(language);
         for (const View &view : Views) {
             SCOPED_TRACE(std::string(view.name) + " in language " + std::to_string(int(language)));
-            (form->Menu().*view.item)->trigger();
+            form->Menu().NewWindow.at(view.kind)->trigger();
             const QList<QMdiSubWindow *> windows = form->MdiArea()->subWindowList(QMdiArea::CreationOrder);
             ASSERT_FALSE(windows.isEmpty());
             QMdiSubWindow *w = windows.last();

@@ -95,20 +95,22 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return form->Connected; }));
     }
     // A new window from its menu item, as the operator opens it; nullptr when none came.
-    template <class Window> Window *Open(QAction *MainMenuItems::*item)
+    template <class Window> Window *Open(WindowKind kind)
     {
         Start();
-        QAction *action = form->Menu().*item;
-        EXPECT_TRUE(action->isEnabled());
+        QAction *action = form->Menu().NewWindow.at(kind);
+        EXPECT_TRUE(action != nullptr && action->isEnabled());
+        if (action == nullptr)
+            return nullptr;
         action->trigger();
         const QList<QMdiSubWindow *> windows = form->MdiArea()->subWindowList(QMdiArea::CreationOrder);
         return windows.isEmpty() ? nullptr : qobject_cast<Window *>(windows.last());
     }
     static bool Idle(const TStationForm *w) { return w->Steps().StepList.isEmpty() && w->Gauge1->isHidden(); }
     // A new window once its load has ended.
-    template <class Window> Window *OpenLoaded(QAction *MainMenuItems::*item)
+    template <class Window> Window *OpenLoaded(WindowKind kind)
     {
-        Window *w = Open<Window>(item);
+        Window *w = Open<Window>(kind);
         EXPECT_NE(w, nullptr);
         EXPECT_TRUE(w != nullptr && WaitFor([w] { return Idle(w); }, 20000));
         return w;

@@ -108,7 +108,7 @@ protected:
     {
         Start();
         answers.fileName = file;
-        form->Menu().Befehlstransfer->trigger();
+        form->Menu().NewWindow.at(wkTrans)->trigger();
         TTransForm *w = Window();
         EXPECT_NE(w, nullptr);
         return w;
@@ -220,7 +220,7 @@ TEST_F(TransWindowTest, ACancelledOpenDialogClosesTheNewWindow)
 {
     Start();
     const qsizetype before = server.requests.size();
-    form->Menu().Befehlstransfer->trigger();
+    form->Menu().NewWindow.at(wkTrans)->trigger();
     EXPECT_EQ(answers.seen, QStringList({"QFileDialog"}));
     EXPECT_TRUE(WaitFor([this] { return Window() == nullptr; }));
     ProcessEventsFor(50);

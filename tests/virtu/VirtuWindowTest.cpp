@@ -36,7 +36,7 @@ void Select(QListWidget *list, std::initializer_list<int> rows)
 class VirtuTest : public StationWindowFixture
 {
 protected:
-    TVirtuForm *Virtu() { return OpenLoaded<TVirtuForm>(&MainMenuItems::Virtuell); }
+    TVirtuForm *Virtu() { return OpenLoaded<TVirtuForm>(wkVirtu); }
     void Settle(TVirtuForm *w) { ASSERT_TRUE(WaitFor([w] { return Idle(w); }, 20000)); }
     SimStation &A1() { return *server.model.find(2); }
 };
@@ -210,7 +210,7 @@ TEST_F(VirtuTest, WithoutTheRightsNothingIsSent)
     // No read right: nothing after the identification.
     server.model.attached().rights = 0;
     int first = int(server.requests.size());
-    Open<TVirtuForm>(&MainMenuItems::Virtuell);
+    Open<TVirtuForm>(wkVirtu);
     ASSERT_TRUE(WaitFor([&] { return server.requests.size() >= first + 2; }));
     const auto *denied = qobject_cast<TVirtuForm *>(form->MdiArea()->subWindowList(QMdiArea::CreationOrder).last());
     ASSERT_TRUE(WaitFor([denied] { return !denied->Gauge1->isVisible() && denied->Steps().StepList.isEmpty(); }));

@@ -43,8 +43,8 @@ protected:
         form->IniWriteString(section, "POSI", "0;0;600;400");
         form->IniWriteString(section, "STATION", address);
     }
-    TZaehlForm *Counters() { return OpenLoaded<TZaehlForm>(&MainMenuItems::Zaehler); }
-    TRelaisForm *Relays() { return OpenLoaded<TRelaisForm>(&MainMenuItems::Relais); }
+    TZaehlForm *Counters() { return OpenLoaded<TZaehlForm>(wkZaehl); }
+    TRelaisForm *Relays() { return OpenLoaded<TRelaisForm>(wkRelais); }
     // "Senden an" the station shown, confirmed.
     void SendToShownStation(TStationForm *w)
     {
