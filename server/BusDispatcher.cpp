@@ -262,7 +262,11 @@ void BusDispatcher::DropQueue()
 
 void BusDispatcher::DeliverClientReply(const ReplyChunk &chunk)
 {
-    const QByteArray bytes = (chunk.firstPart ? QByteArray("\r\n") : QByteArray()) + chunk.text + Bus::SUB;
+    QByteArray bytes;
+    bytes.reserve(chunk.text.size() + 3);
+    if (chunk.firstPart)
+        bytes.append("\r\n");
+    bytes.append(chunk.text).append(Bus::SUB);
     // Its peer is read first: a send that fails drops the connection.
     const QString peer = m_log.Wants(false) ? m_clients.Peer(chunk.connection) : QString();
     if (m_clients.Send(chunk.connection, bytes)) {

@@ -5,27 +5,48 @@
 #include <algorithm>
 #include <cctype>
 
-QByteArray ChecksumText(uint32_t sum)
+namespace {
+
+// Upper-case hexadecimal, at least four digits, appended without a temporary.
+void AppendChecksum(QByteArray &to, uint32_t sum)
 {
-    return QByteArray::number(sum, 16).toUpper().rightJustified(4, '0');
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = "0123456789ABCDEF"[sum & 0xF];
+        sum >>= 4;
+    } while (sum != 0);
+    for (int i = n; i < 4; ++i)
+        to.append('0');
+    while (n > 0)
+        to.append(digits[--n]);
 }
 
+} // namespace
+
+QByteArray ChecksumText(uint32_t sum)
+{
+    QByteArray text;
+    AppendChecksum(text, sum);
+    return text;
+}
+
+// Built in one buffer: a request costs one allocation here.
 QByteArray BuildRequestFrame(const QByteArray &text, int mode, bool checksum)
 {
-    QByteArray body;
-    body.reserve(text.size() + 1);
+    QByteArray frame;
+    frame.reserve(text.size() + 16);
+    frame.append(checksum ? QByteArrayView("\x02\x16\x16", 3) : QByteArrayView("\x02", 1));
+    const qsizetype bodyStart = frame.size();
     for (char c : text)
         if (c != Bus::SYN && c != Bus::SUB)
-            body.append(c);
-    body.append(Bus::LF);
-    QByteArray frame;
+            frame.append(c);
+    frame.append(Bus::LF);
     if (checksum) {
         uint32_t sum = 0;
-        for (char c : body)
-            sum += uint8_t(c);
-        frame = QByteArray("\x02\x16\x16", 3) + body + ChecksumText(sum);
-    } else {
-        frame = Bus::STX + body;
+        for (qsizetype i = bodyStart; i < frame.size(); ++i)
+            sum += uint8_t(frame.at(i));
+        AppendChecksum(frame, sum);
     }
     if (mode == 1)
         frame.append(Bus::CR);
@@ -59,7 +80,7 @@ QByteArray EchoFrameFilter::Take(const QByteArray &bytes)
     return shown;
 }
 
-int ParseHexDigits(const QByteArray &digits)
+int ParseHexDigits(QByteArrayView digits)
 {
     if (digits.size() != 4)
         return -1;
@@ -97,7 +118,7 @@ ParseOutcome retryOrFail(ReplyState &s)
     return ParseOutcome::Resend;
 }
 
-void addSums(ReplyState &s, const QByteArray &bytes, int32_t &sig, uint32_t &uns)
+void addSums(ReplyState &s, QByteArrayView bytes, int32_t &sig, uint32_t &uns)
 {
     sig = 0;
     uns = 0;
@@ -151,13 +172,16 @@ ParseOutcome ParseBusReply(ReplyState &s, const ParserLog &log)
 
     int32_t sig;
     uint32_t uns;
-    addSums(s, d.left(p), sig, uns);
+    const QByteArrayView all(d);
+    addSums(s, all.first(p), sig, uns);
     sig %= 65536;
     uns %= 65536;
-    const int r = ParseHexDigits(d.mid(p, 4));
+    const int r = ParseHexDigits(all.sliced(p, 4));
     if (s.mode == 1 || (r >= 0 && (r == int(uns) || r == sig))) {
         // The text between the two bytes after ACK and SUB; none when SUB is one of them.
-        s.replyText += d.mid(3, std::max<qsizetype>(p - 4, 0)) + d.mid(p + 4);
+        const QByteArrayView text = p > 4 ? all.sliced(3, p - 4) : QByteArrayView(), after = all.sliced(p + 4);
+        s.replyText.reserve(s.replyText.size() + text.size() + after.size());
+        s.replyText.append(text).append(after);
         if (log.Wants(LogTo::CheckMemo))
             log(QString("SUM OK : %1 %2 %3").arg(hex(r), hex(s.sumSigned), hex(s.sumUnsigned)), LogTo::CheckMemo);
         return ParseOutcome::Accepted;

@@ -22,7 +22,7 @@ QByteArray BuildRequestFrame(const QByteArray &text, int mode, bool checksum);
 QByteArray ChecksumText(uint32_t sum);
 
 // Four hex digits (either case) as a number; -1 when they are not four hex digits.
-int ParseHexDigits(const QByteArray &digits);
+int ParseHexDigits(QByteArrayView digits);
 
 // Where a parser log line goes: the log file only, with the memo line, or with the memo line
 // only when WRITECHECK is on.

@@ -49,7 +49,8 @@ void BusTransfer::WriteRequestFrame()
     if (m_log.Wants(LogTo::CheckMemo))
         m_log.Message(QString("WRITECOM: %1 %2->%3").arg(m_cur.frame.size()).arg(written)
                           .arg(ShownCommand(m_cur.frame)), LogTo::CheckMemo);
-    m_log.BusTrafficLine(KindName(m_cur.kind), m_cur.frame);
+    if (m_log.WantsBusTraffic())
+        m_log.BusTrafficLine(KindName(m_cur.kind), m_cur.frame);
     m_state = ULANWait;
     ++m_framesWritten;
 }

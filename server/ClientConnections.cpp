@@ -43,6 +43,7 @@ ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes)
     }
     line.kind = ClientLine::Request;
     line.mode = whole.contains('\r') ? 1 : 0;
+    line.text.reserve(whole.size());
     for (char c : whole)
         if (c != '\r' && c != '\n' && c != 0x1A)
             line.text.append(c);
@@ -258,7 +259,7 @@ void ClientConnections::HandleClientRead(quint64 id)
     QByteArray bytes;
     bool closed = false;   // end of input, or an error
     int error = 0;
-    std::array<char, 16384> buffer{};
+    std::array<char, 16384> buffer;   // not cleared: read fills what is used
     while (bytes.size() < MaxReadPerEvent) {
         const ssize_t n = ::read(it->second.fd, buffer.data(), buffer.size());
         if (n > 0) {

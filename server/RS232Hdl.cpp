@@ -416,6 +416,11 @@ int TRS232Main::Read(char *data, int count)
 QByteArray TRS232Main::ReadAll(int count)
 {
     QByteArray bytes;
+    // What was read ahead is handed on as it is when all of it is wanted.
+    if (!m_readAhead.isEmpty() && count >= m_readAhead.size()) {
+        count -= int(m_readAhead.size());
+        bytes = std::exchange(m_readAhead, {});
+    }
     char buffer[8192];
     while (count > 0) {
         const int n = Read(buffer, std::min(count, int(sizeof buffer)));

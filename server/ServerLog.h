@@ -73,6 +73,7 @@ public:
     void Message(const QString &text, LogTo to);
     void FileOnly(const QString &text);
     // "CR LF <name> <tick>text" with the bus-traffic switch on.
+    bool WantsBusTraffic() const { return m_traffic; }
     void BusTrafficLine(const QString &name, const QByteArray &text);
     // What waits is written now.
     void Flush() { m_file.Flush(); }

@@ -40,6 +40,7 @@ struct Options
     int replyBytes = 32;
     int idle = 1000;
     QString dulanip = DULANIP_PATH;
+    QString baseline;   // a second build, log off, in place of the log-on run
     QStringList only;   // scenario names to run; all when empty
 };
 
@@ -230,12 +231,13 @@ void PrintIdle(std::vector<Target *> targets)
 int Usage()
 {
     std::printf("server_kit [--seconds S] [--rounds R] [--baud B] [--reply BYTES] [--idle N]\n"
-                "           [--dulanip PATH] [--only NAME,...]\n"
+                "           [--dulanip PATH] [--baseline PATH] [--only NAME,...]\n"
                 "  Runs DULANIP (log off, log on) and a one-thread epoll relay side by side on station\n"
                 "  stand-ins and prints round trips/s, CPU per round trip and the fraction of the wire\n"
                 "  limit, read and write system calls per round trip, and the round trips of the client\n"
                 "  served least (min/cli). Scenarios: paced1 paced8 unpaced1 unpaced8 idle (8 clients beside N idle\n"
-                "  connections, unpaced).\n"
+                "  connections, unpaced). --baseline runs a second build (log off) in place of the log-on\n"
+                "  run, to compare two builds of DULANIP side by side.\n"
                 "server_kit relay DEVICE [PORT]   the relay alone\n");
     return 2;
 }
@@ -258,6 +260,7 @@ int main(int argc, char **argv)
         else if (a == "--reply") o.replyBytes = v.toInt();
         else if (a == "--idle") o.idle = v.toInt();
         else if (a == "--dulanip") o.dulanip = v;
+        else if (a == "--baseline") o.baseline = v;
         else if (a == "--only") o.only = v.split(',');
         else return Usage();
         ++i;
@@ -273,8 +276,11 @@ int main(int argc, char **argv)
     const std::vector<Scenario> all = {
         {"paced1", o.baud, 1, 0}, {"paced8", o.baud, 8, 0}, {"unpaced1", 0, 1, 0},
         {"unpaced8", 0, 8, 0}, {"idle", 0, 8, o.idle}};
-    Target relay("relay", o.replyBytes), off("DULANIP", o.replyBytes), on("DULANIP log", o.replyBytes);
-    if (!relay.StartRelay() || !off.StartServer(o.dulanip, false) || !on.StartServer(o.dulanip, true)) {
+    const bool baseline = !o.baseline.isEmpty();
+    Target relay("relay", o.replyBytes), off("DULANIP", o.replyBytes),
+        on(baseline ? "baseline" : "DULANIP log", o.replyBytes);
+    if (!relay.StartRelay() || !off.StartServer(o.dulanip, false)
+        || !on.StartServer(baseline ? o.baseline : o.dulanip, !baseline)) {
         std::fprintf(stderr, "server_kit: a program did not start (%s)\n", qPrintable(o.dulanip));
         for (Target *t : {&relay, &off, &on})
             t->Stop();
@@ -286,7 +292,8 @@ int main(int argc, char **argv)
                 " %.1f round trips/s\n\n", o.rounds, o.seconds, RequestText.constData(),
                 relay.station.WireBytes(RequestText), o.baud, wireLimit);
     std::printf("%-9s %-12s %9s %9s %8s %9s %7s %8s %8s %9s %9s\n", "scenario", "program", "trips/s", "CPU us/rt",
-                "r+w /rt", "wire", "errors", "min/cli", "x relay", "CPU x rel", "log on/off");
+                "r+w /rt", "wire", "errors", "min/cli", "x relay", "CPU x rel", baseline ? "base/new" : "log on/off");
+    std::fflush(stdout);
     for (const Scenario &s : all) {
         if (!o.only.isEmpty() && !o.only.contains(s.name))
             continue;
