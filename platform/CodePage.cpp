@@ -56,20 +56,22 @@ QByteArray encode(const QString &text, const HighHalf &table)
     if (map.empty())
         for (int i = 0; i < 128; ++i)
             map.emplace(table[i], char(0x80 + i));
-    QByteArray out;
-    out.reserve(text.size());
+    // At most one byte a character: written in place, cut to length at the end.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *dst = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
         // A character beyond 16 bits has no place either and becomes one '?'.
         if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             ++i;
         if (u < 0x80) {
-            out.append(char(u));
+            *dst++ = char(u);
         } else {
             const auto it = map.find(u);
-            out.append(it == map.end() ? '?' : it->second);
+            *dst++ = it == map.end() ? '?' : it->second;
         }
     }
+    out.truncate(dst - out.constData());
     return out;
 }
 
