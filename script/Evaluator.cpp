@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace qvn {
 
@@ -308,6 +309,288 @@ struct Operand {
     double number = 0.0;
 };
 
+// Cells found for a name are remembered on the name's node: valid while the owner is the same and no
+// remembered cell list has changed which cell comes first for a name (see CellList::layout).
+bool Recalled(const ParseNode* name, const ScriptObject* owner) {
+    return name->cellOwner == owner && name->cellLayout == CellList::layout;
+}
+
+PropertyCell* Remember(const ParseNode* name, ScriptObject* owner, PropertyCell* cell) {
+    owner->cells.Remembered();
+    name->cell = cell;
+    name->cellOwner = owner;
+    name->cellLayout = CellList::layout;
+    return cell;
+}
+
+// GlobalCell for a name that remembers no cell of this global.
+PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id) {
+    if (!IsWindow(global)) return nullptr;
+    const std::string_view name = id->Name();
+    if (LookupNameId(name.data(), name.size()) >= 0) return Remember(id, global, nullptr);  // answered otherwise
+    PropertyCell* cell = global->FindCell(name);
+    return cell ? Remember(id, global, cell) : nullptr;
+}
+
+// The window answers a name that is no built-in name from its own cells first. Null when the global
+// is no window or has no cell of the name.
+[[gnu::always_inline]] inline PropertyCell* GlobalCell(ScriptObject* global, const ParseNode* id) {
+    return Recalled(id, global) ? id->cell : FindGlobalCell(global, id);
+}
+
+// A number operator over two numbers that are not NaN, as OperatorValue gives it; false for operators
+// that give no number (comparisons).
+[[gnu::always_inline]] inline bool NumberResult(TokenCode t, double a, double b, double& r) {
+    switch (t) {
+    case TokPlus: r = a + b; return true;
+    case NodeBinaryMinus: r = a - b; return true;
+    case TokStar: r = a * b; return true;
+    case TokSlash: r = b != 0.0 ? a / b : NAN; return true;
+    case TokPercent: r = b != 0.0 ? Remainder(a, b) : NAN; return true;
+    case TokShl: r = static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToUint32(b) & 31u)); return true;
+    case TokShr: r = ToInt32(a) >> (ToUint32(b) & 31u); return true;
+    case TokUShr: r = static_cast<double>(ToUint32(a) >> (ToUint32(b) & 31u)); return true;
+    case TokAmp: case TokBar: case TokCaret: {
+        const auto x = static_cast<uint64_t>(TruncateToInt64(a));
+        const auto y = static_cast<uint64_t>(TruncateToInt64(b));
+        r = static_cast<int32_t>(static_cast<uint32_t>(t == TokAmp ? x & y : t == TokBar ? x | y : x ^ y));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ---- Number code ----
+// A frameless expression over numbers (literals, the locals and parameters of the running call or, at
+// top level, the global's cells, a[k] of arrays of numbers, and the number operators with one
+// comparison at the top) is compiled once into a tree of functions over doubles. Running it only
+// reads; a NaN value is IEEE NaN on the way. When a name holds no number the expression is evaluated
+// the ordinary way instead.
+
+struct CodeNode;
+
+struct CodeRun {
+    EvalFrame* frame;
+    const ParseNode* definition;
+    bool failed;
+};
+
+using CodeFunction = double (*)(const CodeNode*, CodeRun&);
+
+enum class NameKind : uint8_t { Local, Parameter, Global };
+
+struct CodeNode {
+    CodeFunction run = nullptr;
+    const CodeNode* left = nullptr;   // operators, and the key of a[k]
+    const CodeNode* right = nullptr;
+    double number = 0.0;              // literals, and a literal right operand
+    const ParseNode* name = nullptr;  // names (a[k]: the array's)
+    int32_t slot = 0;                 // locals and parameters
+    NameKind kind = NameKind::Local;
+    int cost = 0;                     // root: the pushes OperandOf counts for the expression
+    bool boolean = false;             // root: a comparison
+};
+
+constexpr size_t kCodeLimit = 1 << 16;  // nodes kept; past it no further expressions are compiled
+constexpr int kCodeDepth = 12;
+std::deque<CodeNode> codeNodes;
+uint32_t codeShape = 0;  // the tree shape the nodes were made for
+
+bool IsComparison(TokenCode t) {
+    return t == TokEqual || t == TokNotEqual || t == TokLess || t == TokLessEqual || t == TokGreater ||
+           t == TokGreaterEqual;
+}
+
+// The value a name node finds (not held); null when none.
+[[gnu::always_inline]] inline ScriptValue* NameValue(const CodeNode* n, CodeRun& run) {
+    EvalFrame* f = run.frame;
+    switch (n->kind) {
+    case NameKind::Local: {
+        ScriptValue** slot = f->locals ? f->locals->Slot(n->slot) : nullptr;
+        return slot ? *slot : nullptr;
+    }
+    case NameKind::Parameter: {
+        ArrayObject* args = f->arguments;
+        if (!args || args->NamedBy() != run.definition) return nullptr;
+        ScriptValue** slot = args->ArgumentSlot(n->slot);
+        return slot ? *slot : nullptr;
+    }
+    default: {
+        PropertyCell* cell = GlobalCell(f->global, n->name);
+        return cell ? cell->value : nullptr;
+    }
+    }
+}
+
+double RunName(const CodeNode* n, CodeRun& run) {
+    const ScriptValue* v = NameValue(n, run);
+    if (!v || !v->number) {
+        run.failed = true;
+        return 0.0;
+    }
+    const auto* number = static_cast<const NumberValue*>(v);
+    return number->nan ? NAN : number->value;
+}
+
+double RunLiteral(const CodeNode* n, CodeRun&) { return n->number; }
+
+double RunElement(const CodeNode* n, CodeRun& run) {
+    const double key = n->left->run(n->left, run);
+    ScriptValue* array = NameValue(n, run);
+    double d = 0.0;
+    if (!array || !array->IsBuiltin() || static_cast<BuiltinObject*>(array)->TypeIdOf() != 6 || !(key > -1.0) ||
+        !(key < 1e9) || !static_cast<ArrayObject*>(array)->NumberAt(static_cast<uint32_t>(key), d))
+        run.failed = true;
+    return d;
+}
+
+// The operators over two numbers, NaN in giving NaN out; comparisons give 1 or 0.
+template <TokenCode T>
+[[gnu::always_inline]] inline double Apply(double a, double b) {
+    if constexpr (T == TokPlus) return a + b;
+    else if constexpr (T == NodeBinaryMinus) return a - b;
+    else if constexpr (T == TokStar) return a * b;
+    else if constexpr (T == TokSlash) return b != 0.0 ? a / b : NAN;
+    else if constexpr (T == TokPercent) return b != 0.0 ? Remainder(a, b) : NAN;
+    else if constexpr (T == TokEqual) return a == b;
+    else if constexpr (T == TokNotEqual) return a != b;
+    else if constexpr (T == TokLess) return a < b;
+    else if constexpr (T == TokLessEqual) return a <= b;
+    else if constexpr (T == TokGreater) return a > b;
+    else if constexpr (T == TokGreaterEqual) return a >= b;
+    else {
+        if (std::isnan(a) || std::isnan(b)) return NAN;
+        double r = 0.0;
+        NumberResult(T, a, b, r);
+        return r;
+    }
+}
+
+template <TokenCode T>
+double RunOperator(const CodeNode* n, CodeRun& run) {
+    const double a = n->left->run(n->left, run);
+    return Apply<T>(a, n->right->run(n->right, run));
+}
+
+template <TokenCode T>
+double RunOperatorLiteral(const CodeNode* n, CodeRun& run) {
+    return Apply<T>(n->left->run(n->left, run), n->number);
+}
+
+template <TokenCode T>
+CodeFunction OperatorFunction(bool literal) {
+    return literal ? RunOperatorLiteral<T> : RunOperator<T>;
+}
+
+CodeFunction OperatorFunction(TokenCode t, bool literal) {
+    switch (t) {
+    case TokPlus: return OperatorFunction<TokPlus>(literal);
+    case NodeBinaryMinus: return OperatorFunction<NodeBinaryMinus>(literal);
+    case TokStar: return OperatorFunction<TokStar>(literal);
+    case TokSlash: return OperatorFunction<TokSlash>(literal);
+    case TokPercent: return OperatorFunction<TokPercent>(literal);
+    case TokShl: return OperatorFunction<TokShl>(literal);
+    case TokShr: return OperatorFunction<TokShr>(literal);
+    case TokUShr: return OperatorFunction<TokUShr>(literal);
+    case TokAmp: return OperatorFunction<TokAmp>(literal);
+    case TokBar: return OperatorFunction<TokBar>(literal);
+    case TokCaret: return OperatorFunction<TokCaret>(literal);
+    case TokEqual: return OperatorFunction<TokEqual>(literal);
+    case TokNotEqual: return OperatorFunction<TokNotEqual>(literal);
+    case TokLess: return OperatorFunction<TokLess>(literal);
+    case TokLessEqual: return OperatorFunction<TokLessEqual>(literal);
+    case TokGreater: return OperatorFunction<TokGreater>(literal);
+    case TokGreaterEqual: return OperatorFunction<TokGreaterEqual>(literal);
+    default: return nullptr;
+    }
+}
+
+// How a frame of `definition`'s calls (null: top level) finds a name, as Resolve finds it; false when
+// the code takes no such name.
+bool NameNode(const ParseNode* definition, const FunctionObject* owner, const ParseNode* id, CodeNode& node) {
+    node.name = id;
+    if (!definition) {
+        node.kind = NameKind::Global;
+        const std::string_view name = id->Name();
+        return LookupNameId(name.data(), name.size()) < 0;  // a built-in name the window answers otherwise
+    }
+    const std::vector<std::string_view>& declared = owner->DeclaredNames();
+    for (size_t k = 0; k < declared.size(); ++k)
+        if (declared[k] == id->Name()) {
+            node.kind = NameKind::Local;
+            node.slot = int32_t(k);
+            return true;
+        }
+    std::string_view parameter;
+    for (int k = 1; FunctionObject::ParameterNameOf(definition, k, parameter); ++k)
+        if (parameter == id->Name()) {
+            node.kind = NameKind::Parameter;
+            node.slot = k - 1;
+            return true;
+        }
+    return false;
+}
+
+// The code of n, added to codeNodes; null when n is none the code takes. `cost` adds the pushes
+// OperandOf counts for n.
+const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner, const ParseNode* n, bool top, int depth,
+                        int& cost) {
+    if (depth > kCodeDepth) return nullptr;
+    CodeNode node;
+    const TokenCode t = n->token;
+    ++cost;
+    if (IsNumberLiteral(t)) {
+        node.run = RunLiteral;
+        node.number = n->number;
+    } else if (t == TokIdent) {
+        if (!NameNode(definition, owner, n, node)) return nullptr;
+        node.run = RunName;
+    } else if (t == NodeIndex && IsIndexOfLeaf(n) && n->First()->token == TokIdent && !IsLiteral(n->Last()->token)) {
+        ++cost;
+        const ParseNode* key = n->Last();
+        int keyCost = 0;
+        if (!(node.left = Compile(definition, owner, key, false, depth + 1, keyCost))) return nullptr;
+        if (key->token != TokIdent) cost += keyCost;
+        if (!NameNode(definition, owner, n->First(), node)) return nullptr;
+        node.run = RunElement;
+    } else if (IsFramelessOperator(t) && n->count == 2 && (top || !IsComparison(t))) {
+        const ParseNode* right = n->Last();
+        const bool literal = IsNumberLiteral(right->token);
+        if (!(node.left = Compile(definition, owner, n->First(), false, depth + 1, cost))) return nullptr;
+        if (literal) {
+            ++cost;
+            node.number = right->number;
+        } else if (!(node.right = Compile(definition, owner, right, false, depth + 1, cost))) {
+            return nullptr;
+        }
+        node.run = OperatorFunction(t, literal);
+        node.boolean = IsComparison(t);
+    } else {
+        return nullptr;
+    }
+    codeNodes.push_back(node);
+    return &codeNodes.back();
+}
+
+// The code of a frameless expression for frames of `definition`; null when it has none.
+const CodeNode* CodeOf(const ParseNode* n, const ParseNode* definition, const FunctionObject* owner) {
+    if (n->codeCheck == treeShape && n->codeOf == definition) return static_cast<const CodeNode*>(n->code);
+    if (codeShape != treeShape) {  // earlier nodes belong to expressions no longer checked against this shape
+        codeNodes.clear();
+        codeShape = treeShape;
+    }
+    n->codeCheck = treeShape;
+    n->codeOf = definition;
+    n->code = nullptr;
+    if (codeNodes.size() >= kCodeLimit) return nullptr;
+    int cost = 0;
+    if (const CodeNode* code = Compile(definition, owner, n, true, 0, cost)) {
+        const_cast<CodeNode*>(code)->cost = cost;
+        n->code = code;
+    }
+    return static_cast<const CodeNode*>(n->code);
+}
+
 class Machine {
 public:
     Machine(EvalContext& context) : ctx(context) {}
@@ -323,6 +606,7 @@ private:
     bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
+    ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args);
     bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
                        ArrayObject* args, const ParseNode* next, int position, int step);
     bool Statement(EvalFrame* parent, const ParseNode* node);
@@ -332,6 +616,7 @@ private:
         return !finished && ctx.frames.size() == depth && Top() == f && ctx.budget >= 1 && textWork < kBytesPerStep;
     }
     bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok);
+    bool NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e);
     ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);
     void ReturnWith(ScriptValue* value);
     void Finish(EvalFrame* f, ScriptValue* value);
@@ -352,6 +637,7 @@ private:
     bool FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right);
     ScriptValue* FramelessValue(EvalFrame* f, const ParseNode* n);
     bool OperandOf(EvalFrame* f, const ParseNode* n, Operand& o);
+    bool RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean);
     void LeafOperand(EvalFrame* f, const ParseNode* n, Operand& o);
     ScriptValue* MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference);
     ScriptValue* IndexOfLeafValue(EvalFrame* f, const ParseNode* n, ScriptValue* key = nullptr);
@@ -408,28 +694,6 @@ ScriptValue* Machine::FramelessValue(EvalFrame* f, const ParseNode* n) {
     return o.value ? o.value : Held(NewNumberInline(o.number));
 }
 
-// A number operator over two numbers that are not NaN, as OperatorValue gives it; false for operators
-// that give no number (comparisons).
-[[gnu::always_inline]] inline bool NumberResult(TokenCode t, double a, double b, double& r) {
-    switch (t) {
-    case TokPlus: r = a + b; return true;
-    case NodeBinaryMinus: r = a - b; return true;
-    case TokStar: r = a * b; return true;
-    case TokSlash: r = b != 0.0 ? a / b : NAN; return true;
-    case TokPercent: r = b != 0.0 ? Remainder(a, b) : NAN; return true;
-    case TokShl: r = static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToUint32(b) & 31u)); return true;
-    case TokShr: r = ToInt32(a) >> (ToUint32(b) & 31u); return true;
-    case TokUShr: r = static_cast<double>(ToUint32(a) >> (ToUint32(b) & 31u)); return true;
-    case TokAmp: case TokBar: case TokCaret: {
-        const auto x = static_cast<uint64_t>(TruncateToInt64(a));
-        const auto y = static_cast<uint64_t>(TruncateToInt64(b));
-        r = static_cast<int32_t>(static_cast<uint32_t>(t == TokAmp ? x & y : t == TokBar ? x | y : x ^ y));
-        return true;
-    }
-    default: return false;
-    }
-}
-
 // Takes a value found for a frameless expression (held) into the operand: a number that is not NaN
 // as such, without its value.
 inline void Take(Operand& o, ScriptValue* v) {
@@ -459,14 +723,47 @@ inline void Take(Operand& o, ScriptValue* v) {
     }
 }
 
+// Runs the number code of n for f: true with the value in r (a comparison at the top gives 1 or 0 and
+// sets boolean); false when the expression has no code or is left to the ordinary way this time.
+bool Machine::RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean) {
+    if (ctx.frames.empty() || Top()->with) return false;
+    const ParseNode* definition = nullptr;
+    const FunctionObject* owner = nullptr;  // whose declared names are the slots of the locals
+    if (f->function) {
+        if (LocalsObject* locals = f->locals) {
+            if (locals->CellCount()) return false;  // names eval text declared
+            owner = locals->Function();
+        } else if (f->arguments && f->arguments->NamedBy() == f->function->definition) {
+            owner = f->function;
+        }
+        if (!owner || !(definition = owner->definition)) return false;
+    } else if ((f->thisObject && f->thisObject != f->global) || !IsWindow(f->global)) {
+        return false;
+    }
+    const CodeNode* code = CodeOf(n, definition, owner);
+    if (!code) return false;
+    CodeRun run{f, definition, false};
+    r = code->run(code, run);
+    if (run.failed) return false;
+    boolean = code->boolean;
+    ctx.budget -= code->cost;
+    return true;
+}
+
 // FramelessValue as an operand: numbers met on the way need no values of their own. False when it fails.
 bool Machine::OperandOf(EvalFrame* f, const ParseNode* n, Operand& o) {
-    --ctx.budget;
     const TokenCode t = n->token;
     if (IsLeaf(t)) {
+        --ctx.budget;
         LeafOperand(f, n, o);
         return true;
     }
+    bool boolean;
+    if (RunCode(f, n, o.number, boolean)) {
+        o.value = boolean ? Bool(o.number != 0.0) : std::isnan(o.number) ? Held(NewNaN()) : nullptr;
+        return true;
+    }
+    --ctx.budget;
     if (!IsFramelessOperator(t)) {  // a.b or a[k]
         --ctx.budget;
         ScriptValue* key = nullptr;  // a[k]: the key's value, null for a literal
@@ -521,35 +818,6 @@ bool Machine::OperandOf(EvalFrame* f, const ParseNode* n, Operand& o) {
 
 // a.b with a leaf on the left, held for the caller: the value read, or in reference mode the object
 // (the name goes to the frame). Null when the left side is no object.
-// Cells found for a name are remembered on the name's node: valid while the owner is the same and no
-// remembered cell list has changed which cell comes first for a name (see CellList::layout).
-bool Recalled(const ParseNode* name, const ScriptObject* owner) {
-    return name->cellOwner == owner && name->cellLayout == CellList::layout;
-}
-
-PropertyCell* Remember(const ParseNode* name, ScriptObject* owner, PropertyCell* cell) {
-    owner->cells.Remembered();
-    name->cell = cell;
-    name->cellOwner = owner;
-    name->cellLayout = CellList::layout;
-    return cell;
-}
-
-// GlobalCell for a name that remembers no cell of this global.
-PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id) {
-    if (!IsWindow(global)) return nullptr;
-    const std::string_view name = id->Name();
-    if (LookupNameId(name.data(), name.size()) >= 0) return Remember(id, global, nullptr);  // answered otherwise
-    PropertyCell* cell = global->FindCell(name);
-    return cell ? Remember(id, global, cell) : nullptr;
-}
-
-// The window answers a name that is no built-in name from its own cells first. Null when the global
-// is no window or has no cell of the name.
-[[gnu::always_inline]] inline PropertyCell* GlobalCell(ScriptObject* global, const ParseNode* id) {
-    return Recalled(id, global) ? id->cell : FindGlobalCell(global, id);
-}
-
 // OwnCell for a name that remembers no cell of this object.
 PropertyCell* FindOwnCell(ScriptObject* object, const ParseNode* name) {
     if (object->IsBuiltin()) return nullptr;
@@ -711,6 +979,7 @@ bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok
     if (!name && !member && !(IsIndexOfLeaf(target) && target->Last()->token == TokIdent)) return false;
     const bool increment = t != TokAssign;
     const ParseNode* e = increment ? nullptr : node->Child(1);
+    if (name && (increment || (e && IsQuick(e))) && NumberInPlace(parent, node, e)) return true;
     ScriptValue* v = increment ? IncrementStep(t) : e && IsQuick(e) ? QuickValue(parent, e) : nullptr;
     if (!v) return false;
     ScriptValue* r = nullptr;
@@ -1124,6 +1393,45 @@ ScriptValue* Machine::AssignName(EvalFrame* f, const ParseNode* id, ScriptValue*
     return f->global ? f->global->Put(name, value, op, op == TokAssign) : nullptr;
 }
 
+// An assignment of a number or an increment, to a name whose slot or global cell holds a number
+// nobody else holds: the number changes in place, as CombineInto would leave it. False when that is
+// not the case (nothing done).
+bool Machine::NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e) {
+    if (ctx.frames.empty() || Top()->with) return false;
+    const ParseNode* target = node->First();
+    ScriptValue** slot = nullptr;
+    if (!parent->function) {
+        if (PropertyCell* cell = GlobalCell(parent->global, target)) slot = &cell->value;
+    } else if (parent->locals) {
+        slot = LocalSlot(parent->locals, target);
+    }
+    ScriptValue* old = slot ? *slot : nullptr;
+    if (!old || !old->number || old->immortal || old->refs != 1) return false;
+    auto* n = static_cast<NumberValue*>(old);
+    ScriptValue* result = n;
+    if (e) {
+        const int budget = ctx.budget;
+        double d;
+        bool boolean;
+        if (!RunCode(parent, e, d, boolean)) return false;
+        if (boolean || std::isnan(d)) {  // a boolean or NaN value is stored as a value of its own
+            ctx.budget = budget;
+            return false;
+        }
+        n->value = d;
+        n->nan = false;
+    } else {
+        if (n->nan) return false;
+        const TokenCode t = node->token;
+        const double a = n->value;
+        n->value = t == NodePostInc || t == NodePreInc ? a + 1 : a - 1;
+        if (t == NodePostInc || t == NodePostDec) result = NewNumberInline(a);  // the old value
+    }
+    --ctx.budget;
+    Store(parent, result);
+    return true;
+}
+
 bool Machine::Identifier(EvalFrame* f) {
     if (f->referenceMode) {
         f->name = f->node->Text();
@@ -1393,8 +1701,12 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
         AddArgument(args, fn, position, v);
         Release(v);
     }
+    ScriptValue* value = nullptr;
     if (failed || ctx.frames.size() + 1 >= kMaxFrames) {
         ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
+        ReleaseArguments(args);
+    } else if ((value = ReturnedNumber(parent, fn, body, args))) {
+        Store(parent, value);
         ReleaseArguments(args);
     } else if ((ok = PushFrame(parent, body))) {
         EvalFrame* b = Top();  // a new frame owns nothing yet
@@ -1417,6 +1729,23 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     Release(receiver);
     Release(callee);
     return true;
+}
+
+// The value of a call whose body is one return of a number expression over its parameters, found
+// without frames (counted as the pushes of the body and the return); null when the body needs them.
+ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args) {
+    while (body->token == NodeBlock && body->count == 1) body = body->First();
+    const ParseNode* e = body->token == TokReturn ? body->First() : nullptr;
+    if (!e) return nullptr;
+    EvalFrame call;  // what the body's frame would read the names through
+    call.function = fn;
+    call.arguments = args;
+    call.global = fn->scope ? fn->scope : parent->global;
+    double d;
+    bool boolean;
+    if (!RunCode(&call, e, d, boolean)) return nullptr;
+    ctx.budget -= 2;
+    return boolean ? Bool(d != 0.0) : std::isnan(d) ? NewNaN() : NewNumberInline(d);
 }
 
 // A frame of the call going on at this step (3: from the argument `next`, 5: the body) with what a

@@ -304,6 +304,7 @@ public:
     ScriptValue* Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) override;
 
     const ParseNode* Definition() const { return function ? function->definition : nullptr; }
+    FunctionObject* Function() const { return function; }
     int SlotOf(std::string_view name) const;  // -1 when the function declares no such name
     // Slot k, null while undeclared; null also when k is past the slots.
     ScriptValue** Slot(int k) { return k >= 0 && size_t(k) < slots.size() ? &slots[size_t(k)] : nullptr; }

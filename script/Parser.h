@@ -42,6 +42,12 @@ struct ParseNode : ListElement {
     // locals of calls of it (LocalsObject).
     mutable const ParseNode* localOf = nullptr;
     mutable int32_t local = -1;
+    // Frameless number expressions: the evaluator's compiled form for the names of codeOf (the
+    // function definition, null at top level), valid while codeCheck is the tree shape; null: none
+    // can be made.
+    mutable const ParseNode* codeOf = nullptr;
+    mutable const void* code = nullptr;
+    mutable uint32_t codeCheck = 0;
 
     ParseNode* First() const { return static_cast<ParseNode*>(children.first); }
     ParseNode* Last() const { return static_cast<ParseNode*>(children.last); }

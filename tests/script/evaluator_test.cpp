@@ -96,7 +96,8 @@ TEST(Evaluator, Operators) {
 // same operators give over call results (evaluated by frames), at global scope and on locals.
 TEST(Evaluator, OperatorsOverNamesAgreeWithOperatorsOverCalls) {
     const char* values[] = {"0",   "-0",        "1.5",   "-7",  "7",    "3",       "9007199254740993", "1e300",
-                            "-1e300", "4294967301", "'x' * 1", "'12'", "true", "null", "'ab'", "-2147483648"};
+                            "-1e300", "4294967301", "'x' * 1", "'12'", "true", "null", "'ab'", "-2147483648",
+                            "0 / 0",  "1 / 0"};
     const char* ops[] = {"+", "-", "*", "/", "%", "<<", ">>", ">>>", "&", "|", "^", "==", "!=", "<", "<=", ">", ">="};
     std::string body;
     for (const char* op : ops) {
@@ -116,6 +117,27 @@ TEST(Evaluator, OperatorsOverNamesAgreeWithOperatorsOverCalls) {
     const RunResult r = host.Run(script);
     EXPECT_EQ(r.code, 1789);
     EXPECT_EQ(r.text.value_or("(none)"), "agree");
+}
+
+// Number expressions over parameters, locals, elements and globals, and calls that only return one:
+// names holding something else, missing arguments and locals not yet declared as the general rules say.
+TEST(Evaluator, NumberExpressionsOverNames) {
+    ExpectCases({
+        {"function lt(a, b) { return a < b } function sum(a, b) { return a + b * 2 }\n"
+         "'' + lt(1, 2) + lt(2, 1) + lt('a', 'b') + lt(0 / 0, 1) + lt(1) + ' ' + sum(1, 2) + sum('x', 1) + sum(1) + "
+         "sum(0 / 0, 1)",
+         1789, "truefalsetruefalsefalse 5x21NaN"},
+        {"function el(v, i) { return v[i] + v[i + 1] }\n"
+         "v = new Array(); for (i = 0; i < 4; i++) v[i] = i * 1.5; w = new Array(); w[0] = 'p'; w[1] = 2;\n"
+         "el(v, 1) + ' ' + el(v, 3) + ' ' + el(w, 0) + ' ' + el(v, -1) + ' ' + el(v, 1.7) + ' ' + el(v, 'a')",
+         1789, "4.5 4.5 p2 0 4.5 0"},
+        {"function late(n) { x = n * 2; var x; x = x + 1; return x } late(4) + ' ' + x", 1789, "1 8"},
+        {"function inc(n) { var k = n; var j = k; k++; ++j; j -= 0.5; return '' + k + ' ' + j + ' ' + n } inc(2)", 1789,
+         "3 2.5 2"},
+        {"g = 3; h = g; g++; g = g * 2; x = g++; '' + h + ' ' + g + ' ' + x", 1789, "3 9 8"},
+        {"function f(n) { var s = 0; var i; for (i = 0; i < n; i++) s = s + i * 3 % 7 - (i >> 2); return s } f(100)", 1789,
+         "-903"},
+    });
 }
 
 TEST(Evaluator, StringsNumbersAndBooleansHaveLength) {
