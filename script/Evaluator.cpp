@@ -16,6 +16,8 @@ constexpr int kAwaitBody = 100;
 constexpr int kAwaitDetour = 101;
 // A block waiting for the value of a return statement's expression.
 constexpr int kAwaitReturn = 102;
+// An assignment joining texts a share at a time.
+constexpr int kBuildingText = 103;
 constexpr size_t kFramePoolLimit = 1024;
 constexpr size_t kBytesPerStep = kTextBytesPerStep;
 
@@ -591,6 +593,60 @@ const CodeNode* CodeOf(const ParseNode* n, const ParseNode* definition, const Fu
     return static_cast<const CodeNode*>(n->code);
 }
 
+// ---- Big concatenations ----
+// A concatenation whose text reaches kBigConcat is built a share of each step at a time, a push for
+// every kConcatBytesPerPush bytes copied (into fresh memory, which costs most where pages are slow to
+// come), and then offered to the operation that needs it (OfferConcat).
+constexpr size_t kBigConcat = 64 * 1024;
+constexpr size_t kConcatBytesPerPush = 64;
+
+bool IsBigConcat(const ScriptValue* left, const ScriptValue* right) {
+    if (!left || !right || !(left->IsString() || right->IsString())) return false;
+    const size_t length = TextLength(left) + TextLength(right);
+    return length >= kBigConcat && length <= kMaxStringLength;
+}
+
+StringValue* TextOf(ScriptValue* v) { return v->IsString() ? static_cast<StringValue*>(v) : NewString(v->ToText()); }
+
+// The text of two values joined, as far as it is built (a frame keeps it as its receiver).
+class TextBuilding : public ScriptValue {
+public:
+    TextBuilding(ScriptValue* a, ScriptValue* b) : left(TextOf(a)), right(TextOf(b)) {
+        Retain(left);
+        Retain(right);
+        text.reserve(left->Text().size() + right->Text().size());
+    }
+    ~TextBuilding() override {
+        Release(left);
+        Release(right);
+    }
+    std::string ToText() const override { return "object"; }
+    const char* TypeOfName() const override { return "object"; }
+
+    // Copies a share (always some) charged to the budget; true once the text is complete and offered.
+    bool Continue(int& budget) {
+        const std::string& a = left->Text();
+        const std::string& b = right->Text();
+        size_t n = std::min(a.size() + b.size() - text.size(), size_t(std::max(budget, 1)) * kConcatBytesPerPush);
+        budget -= static_cast<int>(n / kConcatBytesPerPush) + 1;
+        while (n) {
+            const bool first = text.size() < a.size();
+            const size_t from = first ? text.size() : text.size() - a.size();
+            const size_t part = std::min(n, (first ? a : b).size() - from);
+            text.append(first ? a : b, from, part);
+            n -= part;
+        }
+        if (text.size() < a.size() + b.size()) return false;
+        OfferConcat(a, b, new StringValue(std::move(text)));
+        return true;
+    }
+
+private:
+    StringValue* left;
+    StringValue* right;
+    std::string text;
+};
+
 class Machine {
 public:
     Machine(EvalContext& context) : ctx(context) {}
@@ -635,6 +691,8 @@ private:
     bool PushOperand(EvalFrame* f);
     bool Arithmetic(EvalFrame* f);
     bool FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right);
+    bool TextReady(EvalFrame* f, ScriptValue* left, ScriptValue* right);
+    void EndText(EvalFrame* f);
     ScriptValue* FramelessValue(EvalFrame* f, const ParseNode* n);
     bool OperandOf(EvalFrame* f, const ParseNode* n, Operand& o);
     bool RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean);
@@ -808,6 +866,11 @@ bool Machine::OperandOf(EvalFrame* f, const ParseNode* n, Operand& o) {
     }
     ScriptValue* a = left.value ? left.value : Held(NewNumberInline(left.number));
     ScriptValue* b = right.value ? right.value : Held(NewNumberInline(right.number));
+    if (t == TokPlus && IsBigConcat(a, b)) {  // left to a frame, which builds it in pieces
+        Release(a);
+        Release(b);
+        return false;
+    }
     ScriptValue* v = Held(OperatorValue(t, a, b));  // may be a or b
     Release(a);
     Release(b);
@@ -1873,8 +1936,26 @@ bool Machine::Comparison(EvalFrame* f) {
     return FinishWithOperator(f, f->operand1, f->operand2);
 }
 
+// Before left + right: false while a big concatenation of the two is built (the frame goes on at its
+// next step); then true, with the text offered to Concat until EndText.
+bool Machine::TextReady(EvalFrame* f, ScriptValue* left, ScriptValue* right) {
+    if (!f->receiver) {
+        if (!IsBigConcat(left, right)) return true;
+        Replace(f->receiver, new TextBuilding(left, right));
+    }
+    return static_cast<TextBuilding*>(f->receiver)->Continue(ctx.budget);
+}
+
+void Machine::EndText(EvalFrame* f) {
+    if (!f->receiver) return;
+    Discard(WithdrawConcat());  // when the operation found other texts than those built
+    Replace(f->receiver, nullptr);
+}
+
 bool Machine::FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right) {
+    if (f->node->token == TokPlus && !TextReady(f, left, right)) return true;
     ScriptValue* v = left && right ? OperatorValue(f->node->token, left, right) : nullptr;
+    EndText(f);
     if (!v) return false;
     Finish(f, v);
     return true;
@@ -2220,9 +2301,14 @@ bool Machine::Assignment(EvalFrame* f) {
         Replace(f->callee, f->operand1);
         Replace(f->operand1, nullptr);
     }
-    if (f->step < 2) {
+    if (f->step < 2 || f->step == kBuildingText) {
         if (target->token == TokIdent) {
+            if (op == TokPlusAssign && !TextReady(f, CellValue(f, target), f->callee)) {
+                f->step = kBuildingText;
+                return true;
+            }
             ScriptValue* r = AssignName(f, target, f->callee, op);
+            EndText(f);
             if (!r) return false;
             Finish(f, r);
             return true;

@@ -156,8 +156,9 @@ ScriptValue* CombineInto(ScriptValue*& slot, ScriptValue* v, TokenCode token) {
             Replace(slot, v);
             return v;
         }
-        if (op == TokPlusAssign)
-            return StoreText(slot, old->IsString() ? static_cast<StringValue*>(old)->Text() : old->ToText(), text);
+        if (op == TokPlusAssign && old->IsString())  // (a conditional expression would copy the text)
+            return StoreText(slot, static_cast<StringValue*>(old)->Text(), text);
+        if (op == TokPlusAssign) return StoreText(slot, old->ToText(), text);
         if (old->IsNumeric() && v->IsNumeric()) return CombineNumber(slot, v->ToNumber(), false, op, postfix, v);
         return nullptr;
     }

@@ -227,7 +227,29 @@ StringValue* TooLong() {
     return nullptr;
 }
 
+namespace {
+
+struct ConcatOffer {
+    std::string_view a, b;
+    StringValue* result = nullptr;
+} offer;
+
+bool SameText(std::string_view text, std::string_view offered) {
+    return text.size() == offered.size() && (text.data() == offered.data() || text == offered);
+}
+
+}  // namespace
+
+void OfferConcat(std::string_view a, std::string_view b, StringValue* result) { offer = {a, b, result}; }
+
+StringValue* WithdrawConcat() {
+    StringValue* result = offer.result;
+    offer = {};
+    return result;
+}
+
 StringValue* Concat(const std::string& a, const std::string& b) {
+    if (offer.result && SameText(a, offer.a) && SameText(b, offer.b)) return WithdrawConcat();
     if (a.size() + b.size() > kMaxStringLength) return TooLong();
     std::string s;
     s.reserve(a.size() + b.size());

@@ -233,6 +233,10 @@ StringValue* CopyString(std::string_view text);  // a new string holding a copy 
 // Concatenation; null (and textTooLong set) when the result would pass kMaxStringLength.
 StringValue* Concat(const std::string& a, const std::string& b);
 StringValue* Concat(const ScriptValue* a, const ScriptValue* b);  // the values' texts
+// A concatenation built ahead in pieces: the next Concat of these two texts gives `result` (count 0)
+// instead of copying them. WithdrawConcat ends the offer and gives the result when nobody took it.
+void OfferConcat(std::string_view a, std::string_view b, StringValue* result);
+StringValue* WithdrawConcat();
 // A value's text length, without copying a string's text.
 size_t TextLength(const ScriptValue* v);
 // Null with textTooLong set: what every maker gives past kMaxStringLength.

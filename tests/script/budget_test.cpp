@@ -182,6 +182,10 @@ TEST(Budget, BulkBuiltinsGoOnInTheNextSlice) {
     for (const Case& c : {
              Case{"p = s.split(','); p.length", "131073"},
              Case{"t = b.join(k); t.length", "8198890"},
+             // concatenations of big texts, by +=, + and into a local
+             Case{"m = 'xyz' + k; t += m; t.length + t.substring(8198888, 8198895)", "8202989--xyz--"},
+             Case{"w = t + 1; w.length + w.substring(8202987)", "8202990--1"},
+             Case{"function g(x) { var y = x; y += 7; return y + y } g(t).length", "16405980"},
              Case{"a.sort(); a.join(',').substring(0, 20)", "0,1,10,100,1000,1000"},
              Case{"e.reverse(); e.join(',').substring(0, 12)", "99999,99998,"},
              Case{"h = null; 1", "1"},

@@ -71,6 +71,7 @@ TEST(Slices, HeavyBuiltinWorkRunsInShortSlices) {
         {"split_pieces.js", "1048577"}, {"for_in_growing.js", "20000"}, {"sort_strings.js", "0 1 10 100 1000 1000"},
         {"free_chain.js", "1000000"},   {"array_walks.js", "1000000 6888890"},
         {"array_reverse.js", "999999,999998,"}, {"eval_text.js", "100000"},     {"new_function.js", "100001"},
+        {"concat_big.js", "2097152"},
     };
     for (const auto& [name, result] : expected) {
         TestHost host;
@@ -80,7 +81,9 @@ TEST(Slices, HeavyBuiltinWorkRunsInShortSlices) {
         JS_DeleteScript(unit);
         EXPECT_EQ(s.code, JS_DONE) << name;
         EXPECT_EQ(GlobalText(host, "result"), result) << name;
-        if (kTimed) EXPECT_LT(s.longestMs, kMarginMs) << name << " took " << s.count << " slices";
+        if (kTimed) {
+            EXPECT_LT(s.longestMs, kMarginMs) << name << " took " << s.count << " slices";
+        }
     }
 }
 
@@ -100,7 +103,9 @@ TEST(Slices, FuzzCorpusScriptsRunInShortSlices) {
         EXPECT_TRUE(s.code == JS_SUSPENDED || s.code == JS_RUN_ERROR || s.code == JS_DONE || s.code == JS_DONE_TRUE ||
                     s.code == JS_DONE_FALSE)
             << entry.path() << " gave " << s.code;
-        if (kTimed) EXPECT_LT(s.longestMs, kMarginMs) << entry.path();
+        if (kTimed) {
+            EXPECT_LT(s.longestMs, kMarginMs) << entry.path();
+        }
     }
     EXPECT_GT(scripts, 0);
 }
