@@ -284,7 +284,10 @@ std::vector<PropertyCell*> CellsOf(const ScriptObject& array) {
 }
 
 // Bulk work on an array. Elements held without cells get theirs a share per step first (CellsMade),
-// where the work needs cells.
+// where the work needs cells. A cell made (with its name, in fresh memory) and a cell moved cost as
+// much as this many bytes of text.
+constexpr size_t kCellCost = 16 * kTextBytesPerValue;
+constexpr size_t kMoveCost = 4 * kTextBytesPerValue;
 class ArrayWork : public NativeWork {
 public:
     explicit ArrayWork(BuiltinObject* array) : array(array) { Retain(array); }
@@ -299,7 +302,7 @@ protected:
     bool CellsMade(int& budget) {
         const auto* script = dynamic_cast<const ArrayObject*>(array);
         while (script && !script->MakeCells(made)) {
-            textWork += 4 * kTextBytesPerValue;  // a cell, its name and maybe its value
+            textWork += kCellCost;
             if (!Charge(budget)) return false;
         }
         return true;
@@ -322,7 +325,7 @@ public:
         if (!at || list.Changes() != changes) at = array->FirstCell();
         while (at && list.last != at) {
             list.MoveBefore(at, list.last);
-            textWork += kTextBytesPerValue;
+            textWork += kMoveCost;
             if (!Charge(budget)) {
                 changes = list.Changes();
                 return false;

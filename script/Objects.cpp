@@ -517,7 +517,10 @@ bool ArrayObject::MakeCells(std::vector<PropertyCell*>& made) const {
         ListElements(made);
         return true;
     }
-    if (k == 0) storesWhenMade = stores;
+    if (k == 0) {
+        storesWhenMade = stores;
+        made.reserve(count);  // grown by doubling, the last growth would copy half of them in one step
+    }
     auto* cell = new PropertyCell(std::to_string(k));
     Replace(cell->value, numeric ? NewNumber(numbers[k]) : values[k]);
     cell->owner = &const_cast<ArrayObject*>(this)->cells;
