@@ -469,16 +469,23 @@ public:
             cell = listed ? array->FirstCell() : nullptr;
             position = 0;
             text.clear();
+            chunks.clear();
+            total = 0;
+            whole.clear();
+            next = done = 0;
         }
         do {
             ScriptValue* v = listed ? (cell ? cell->value : nullptr)
                                     : position < count ? script->Element(static_cast<uint32_t>(position)) : nullptr;
-            if (!v) {
-                value = NewString(std::move(text));
-                return true;
-            }
+            if (!v) return Assembled(budget, value);
             const size_t length = TextLength(v) + separator.size();
-            const bool fits = FitsLimit(text.size() + length);
+            const bool fits = FitsLimit(total + text.size() + length);
+            if (fits && text.size() >= kJoinChunk && text.size() + length > text.capacity()) {
+                total += text.size();  // a full chunk: growing it would copy it in one step
+                chunks.push_back(std::move(text));
+                text = std::string();
+                text.reserve(std::max(kJoinChunk, length) * 2);
+            }
             if (fits && v->IsString()) text += static_cast<const StringValue*>(v)->Text();
             else if (fits) text += v->ToText();
             Discard(v);  // an element held as a number
@@ -492,6 +499,32 @@ public:
     }
 
 private:
+    static constexpr size_t kJoinChunk = size_t(1) << 20;
+
+    // The text once every element is in: long texts are put together from their chunks a share per step
+    // (their bytes charged a second time).
+    bool Assembled(int& budget, ScriptValue*& value) {
+        if (chunks.empty()) {
+            value = NewString(std::move(text));
+            return true;
+        }
+        if (whole.capacity() < total + text.size()) whole.reserve(total + text.size());
+        for (;;) {
+            const size_t at = whole.size() - done;  // into the chunk being copied
+            const std::string& from = next < chunks.size() ? chunks[next] : text;
+            const size_t part = std::min(from.size() - at, kTextBytesPerStep * size_t(std::max(budget, 1)));
+            whole.append(from, at, part);
+            textWork += part;
+            if (at + part == from.size()) {
+                done += from.size();
+                if (next++ == chunks.size()) break;
+            }
+            if (!Charge(budget)) return false;
+        }
+        value = new StringValue(std::move(whole));  // charged as it was copied
+        return true;
+    }
+
     const ArrayObject* script;
     std::string separator;
     bool started = false;
@@ -499,7 +532,12 @@ private:
     uint64_t changes = 0;
     PropertyCell* cell = nullptr;
     size_t position = 0;
-    std::string text;
+    std::string text;                 // the chunk being filled
+    std::vector<std::string> chunks;  // full ones before it
+    size_t total = 0;                 // their length
+    std::string whole;                // put together from the chunks and the text
+    size_t next = 0;                  // the chunk being copied (chunks.size(): the text)
+    size_t done = 0;                  // length of the chunks before it
 };
 
 ScriptValue* CallArrayMethod(int id, ScriptValue* receiver, ScriptObject* arguments, ScriptValue*& callee) {

@@ -595,8 +595,8 @@ const CodeNode* CodeOf(const ParseNode* n, const ParseNode* definition, const Fu
 
 // ---- Big concatenations ----
 // A concatenation whose text reaches kBigConcat is built a share of each step at a time, a push for
-// every kConcatBytesPerPush bytes copied (into fresh memory, which costs most where pages are slow to
-// come), and then offered to the operation that needs it (OfferConcat).
+// every kConcatBytesPerPush bytes copied (into fresh memory, whose pages cost most where they are slow
+// to come), and then offered to the operation that needs it (OfferConcat).
 constexpr size_t kBigConcat = 64 * 1024;
 constexpr size_t kConcatBytesPerPush = 64;
 

@@ -182,6 +182,7 @@ TEST(Budget, BulkBuiltinsGoOnInTheNextSlice) {
     for (const Case& c : {
              Case{"p = s.split(','); p.length", "131073"},
              Case{"t = b.join(k); t.length", "8198890"},
+             Case{"'' + (t.split(k).join(',') == b.join(',') + ',')", "true"},  // the chunks of the join in order
              // concatenations of big texts, by +=, + and into a local
              Case{"m = 'xyz' + k; t += m; t.length + t.substring(8198888, 8198895)", "8202989--xyz--"},
              Case{"w = t + 1; w.length + w.substring(8202987)", "8202990--1"},
