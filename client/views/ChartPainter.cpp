@@ -2,6 +2,7 @@
 // diagnostic texts; the value boxes; the printed page.
 
 #include "ChartPainter.h"
+#include "ThinPolyline.h"
 
 #include <QFontMetrics>
 #include <QLocale>
@@ -202,7 +203,7 @@ void ChartPainter::DrawCurve(QPainter &canvas, const TYNorm &norm, const TKurven
         // Column runs give the same pixels only for a one-pixel solid pen.
         const bool reduced = style.Width * g.Factor == 1 && style.Pen == Qt::SolidLine;
         for (const QPolygon &line : CurvePolylines(norm, curveIndex, g, top, height, reduced))
-            canvas.drawPolyline(line);
+            DrawThinPolyline(canvas, line);
         break;
     }
     case mkCircles:

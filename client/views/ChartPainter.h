@@ -7,8 +7,9 @@
 //
 // Drawing lays the model's view out on the chart's width (the sample columns the mouse uses
 // afterwards). Where more than one sample falls on a pixel column, a one-pixel solid line is
-// drawn through the column's first, lowest, highest and last sample only: the same pixels as
-// every sample gives, in a fraction of the time on noisy curves.
+// drawn through the column's first, lowest, highest and last sample only, and one-pixel curves
+// are written straight into a raster image: the same pixels as every sample drawn by the
+// painter, in a fraction of the time on noisy curves.
 
 #include "ChartModel.h"
 

@@ -1,7 +1,9 @@
 // The painter draws a chart model without a widget; where several samples share a pixel column
-// it draws only the column's first, lowest, highest and last sample, with the same pixels.
+// it draws only the column's first, lowest, highest and last sample, and writes one-pixel curves
+// straight into the image, with the pixels of the painter drawing every sample.
 #include "ChartPainter.h"
 #include "ChartTestHelpers.h"
+#include "ThinPolyline.h"
 
 #include <QPainter>
 #include <cmath>
@@ -58,15 +60,22 @@ void Fill(ZoomableModel &model, const Case &c)
     }
 }
 
-QImage Draw(const std::vector<QPolygon> &lines, QRgb colour)
+// Every line by the painter, or written into the image as the chart does.
+QImage Draw(const std::vector<QPolygon> &lines, QRgb colour, bool byPainter)
 {
     QImage image(1300, 820, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter canvas(&image);
     canvas.setRenderHint(QPainter::Antialiasing, false);
     canvas.setPen(QPen(QColor(colour), 1, Qt::SolidLine));
-    for (const QPolygon &line : lines)
-        canvas.drawPolyline(line);
+    for (const QPolygon &line : lines) {
+        if (byPainter) {
+            canvas.drawPolyline(line);
+        } else {
+            EXPECT_TRUE(DrawsThinPolylineItself(canvas, line));
+            DrawThinPolyline(canvas, line);
+        }
+    }
     return image;
 }
 
@@ -119,14 +128,35 @@ TEST(ChartPainter, ColumnRunsGiveTheSamePixelsAsEverySample)
             const std::vector<QPolygon> reduced = painter.CurvePolylines(norm, i, g, g.Top, g.Height, true);
             every += PointCount(all);
             reducedPoints += PointCount(reduced);
-            const QImage expected = Draw(all, CurvePalette.at(size_t(i)));
-            const QImage actual = Draw(reduced, CurvePalette.at(size_t(i)));
+            const QImage expected = Draw(all, CurvePalette.at(size_t(i)), true);
+            const QImage actual = Draw(reduced, CurvePalette.at(size_t(i)), false);
             ASSERT_EQ(actual, expected) << c.name << ", curve " << i;
         }
         if (!c.zoomed && c.width < 1140) {
             EXPECT_LT(reducedPoints, every) << c.name;   // many samples per column
         }
         EXPECT_GT(reducedPoints, 0) << c.name;
+    }
+}
+
+TEST(ChartPainter, ChartInTheImageEqualsThePaintersChart)
+{
+    // A clip over the whole image leaves every line to the painter.
+    for (const Case &c : {Case{"noisy", Noisy, 3, 1140, false}, Case{"stepped", Stepped, 0, 1140, true}}) {
+        ZoomableModel model;
+        Fill(model, c);
+        ChartGeometry g;
+        g.Area = QRect(0, 0, 1200, 800);
+        g.Width = c.width;
+        g.Height = 780;
+        QImage direct(g.Area.size(), QImage::Format_RGB32), painted(g.Area.size(), QImage::Format_RGB32);
+        for (QImage *image : {&direct, &painted}) {
+            QPainter canvas(image);
+            if (image == &painted)
+                canvas.setClipRect(image->rect());
+            ChartPainter(model).DrawChart(canvas, g);
+        }
+        EXPECT_EQ(direct, painted) << c.name;
     }
 }
 
