@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -31,7 +33,13 @@ bool LanDrawing::Layout(const QFont &font, QSize &paintBox, bool &grew)
     painter.setFont(font);
     Draw(painter, false, 0, MinimumSize.width(), MinimumSize.height(), 2);
     MeasureLayout();
-    const QSize needed(int(2.0 * HalfWidth * (MaxColumn + 2) * 1.3), int(2.0 * HalfHeight * (MaxRow - MinRow + 1) * 1.1));
+    QSize needed(int(2.0 * HalfWidth * (MaxColumn + 2) * 1.3), int(2.0 * HalfHeight * (MaxRow - MinRow + 1) * 1.1));
+    // The legend stands at (half width, half height) and needs its room above the boxes, whose rows are at
+    // most a box height apart.
+    const QFontMetrics fm(font);
+    const QSize legend = LegendSize(fm);
+    needed = needed.expandedTo(QSize(2 * HalfWidth + legend.width(),
+                                     HalfHeight + legend.height() + 2 * HalfHeight * (MaxRow - MinRow + 1) + fm.height()));
     // The minimum holds in each direction: a wide flat network keeps its 200 rows.
     if (paintBox.width() < needed.width() || paintBox.height() < needed.height()) {
         paintBox = needed.expandedTo(MinimumSize);
@@ -71,6 +79,50 @@ QString LanDrawing::BoxLabel(const TopologyRecord &r) const
     return label.remove(QLatin1Char(' '));
 }
 
+QRect LanDrawing::BoxRect(int column, int row) const
+{
+    const int x = CentreX(column), y = CentreY(row);
+    return QRect(QPoint(x - HalfWidth, y - HalfHeight), QPoint(x + HalfWidth, y + HalfHeight));
+}
+
+// Half a box wide enough for the model names and labels, written one pixel inside its left edge.
+int LanDrawing::TextHalfWidth(const QFontMetrics &fm) const
+{
+    int widest = 0;
+    for (const auto &[station, r] : m_topology.Records) {
+        widest = std::max(widest, fm.horizontalAdvance(QString::fromLatin1(ModelNames.at(size_t(std::clamp(r.Model, 0, ModelCount - 1))))));
+        widest = std::max(widest, fm.horizontalAdvance(BoxLabel(r)));
+    }
+    return (widest + 4) / 2;
+}
+
+QSize LanDrawing::LegendSize(const QFontMetrics &fm) const
+{
+    const int a = Round(fm.height() * 1.1);
+    const int ports = 3 * a + std::max(fm.horizontalAdvance(LegendL), fm.horizontalAdvance(LegendR));
+    return QSize(std::max(fm.horizontalAdvance(Title), ports), 2 * a + fm.height());
+}
+
+QRect LanDrawing::LegendRect(const QFontMetrics &fm) const
+{
+    return QRect(QPoint(XOrigin - HalfWidth, LegendOrigin - HalfHeight), LegendSize(fm));
+}
+
+// How far the grid must move down so that no box meets the legend (with a gap of half a line).
+int LanDrawing::LegendClearance(const QFontMetrics &fm, int rowOffset) const
+{
+    const int gap = fm.height() / 2;
+    const QRect legend = LegendRect(fm).adjusted(-gap, -gap, gap, gap);
+    std::vector<QRect> boxes{BoxRect(0, rowOffset)};
+    for (const auto &[station, r] : m_topology.Records)
+        if (r.Drawn)
+            boxes.push_back(BoxRect(r.Column, r.Row));
+    if (std::none_of(boxes.cbegin(), boxes.cend(), [&](const QRect &box) { return box.intersects(legend); }))
+        return 0;
+    const auto top = std::min_element(boxes.cbegin(), boxes.cend(), [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+    return legend.bottom() + 1 - top->top();
+}
+
 bool LanDrawing::Occupied(int column, int row, uint8_t except) const
 {
     for (const auto &[station, r] : m_topology.Records)
@@ -90,16 +142,16 @@ void LanDrawing::Draw(QPainter &painter, bool draw, int rowOffset, int width, in
     const QFontMetrics fm(painter.font());
     ColumnPitch = int(width / double(std::max(MaxColumn, 1)) / 1.7);
     RowPitch = int(height / double(std::max(MaxRow - MinRow, 1)) / 3);
-    HalfWidth = std::max(1, int(fm.horizontalAdvance(QString::fromLatin1(ModelNames.at(1))) / 1.7));
+    HalfWidth = std::max({1, int(fm.horizontalAdvance(QString::fromLatin1(ModelNames.at(1))) / 1.7), TextHalfWidth(fm)});
     HalfHeight = std::max(1, int(fm.height() * 1.2));
     if (ColumnPitch < int(2.3 * HalfWidth) || ColumnPitch > int(3 * HalfWidth))
         ColumnPitch = int(2.5 * HalfWidth);
     if (RowPitch < int(1.5 * HalfHeight) || RowPitch > int(2 * HalfHeight))
         RowPitch = int(1.6 * HalfHeight);
 
-    for (auto &[station, r] : m_topology.Records)
-        r.Drawn = false;
     if (draw) {
+        PlaceAll(painter, false, rowOffset, penWidth);
+        GridOrigin += LegendClearance(fm, rowOffset);
         // The PC box with its link to the attached station.
         const int x = CentreX(0), y = CentreY(rowOffset);
         painter.setPen(QPen(LanColor::Outline, Round(1.5 * penWidth)));
@@ -111,11 +163,18 @@ void LanDrawing::Draw(QPainter &painter, bool draw, int rowOffset, int width, in
             painter.drawLine(x + HalfWidth, y, x - HalfWidth + ColumnPitch, y);
         }
     }
+    PlaceAll(painter, draw, rowOffset, penWidth);
+    if (draw)
+        DrawLegend(painter);
+}
+
+void LanDrawing::PlaceAll(QPainter &painter, bool draw, int rowOffset, int penWidth)
+{
+    for (auto &[station, r] : m_topology.Records)
+        r.Drawn = false;
     int steps = 0;
     if (TopologyRecord *start = m_topology.Find(m_topology.AttachedStation))
         Place(painter, draw, *start, nullptr, 1, rowOffset, penWidth, steps);
-    if (draw)
-        DrawLegend(painter);
 }
 
 void LanDrawing::Place(QPainter &painter, bool draw, TopologyRecord &r, const TopologyRecord *parent, int column,
@@ -183,21 +242,23 @@ void LanDrawing::DrawLink(QPainter &painter, const TopologyRecord &parent, const
     painter.drawPolyline(QPolygon({QPoint(xm, ym), QPoint(xm, ye), QPoint(xc, ye), QPoint(xc, childL ? yc - hh : yc + hh)}));
 }
 
+// Texts with their top at the given row.
 void LanDrawing::DrawLegend(QPainter &painter)
 {
     const QFontMetrics fm(painter.font());
-    const int x0 = XOrigin - HalfWidth, y0 = LegendOrigin - HalfHeight;
+    const QRect legend = LegendRect(fm);
+    const int x0 = legend.left(), y0 = legend.top();
     painter.setPen(Qt::black);
-    painter.drawText(x0, y0, Title);
+    painter.drawText(x0, y0 + fm.ascent(), Title);
     const int a = Round(fm.height() * 1.1);
     painter.setPen(LinkPen(true, 1));
     painter.drawLine(x0, y0 + Round(1.6 * a), x0 + 2 * a, y0 + Round(1.6 * a));
     painter.setPen(Qt::black);
-    painter.drawText(x0 + 3 * a, y0 + Round(1.2 * a) + fm.ascent() / 2, LegendL);
+    painter.drawText(x0 + 3 * a, y0 + Round(1.2 * a) + fm.ascent(), LegendL);
     painter.setPen(LinkPen(false, 1));
     painter.drawLine(x0, y0 + Round(2.4 * a), x0 + 2 * a, y0 + Round(2.4 * a));
     painter.setPen(Qt::black);
-    painter.drawText(x0 + 3 * a, y0 + Round(2.0 * a) + fm.ascent() / 2, LegendR);
+    painter.drawText(x0 + 3 * a, y0 + Round(2.0 * a) + fm.ascent(), LegendR);
 }
 
 const TopologyRecord *LanDrawing::StationAt(const QPoint &point) const

@@ -6,10 +6,12 @@
 #include "LanTopology.h"
 
 #include <QColor>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 class QFont;
+class QFontMetrics;
 class QPainter;
 class QPoint;
 
@@ -38,9 +40,10 @@ public:
     QString LegendL, LegendR;          // legend: the two ports
 
     // Walk and measuring pass; paintBox becomes 400 x 200, or the needed size where larger, in each direction
-    // (grew is then set). False when the walk does not end.
+    // (grew is then set): the grid, and above it the legend. False when the walk does not end.
     bool Layout(const QFont &font, QSize &paintBox, bool &grew);
-    // Places every reachable station; with draw set also draws them, the links and the legend.
+    // Places every reachable station; with draw set also draws them, the links and the legend. Boxes are
+    // wide enough for their texts; where a box would meet the legend, the grid moves down below it.
     void Draw(QPainter &painter, bool draw, int rowOffset, int width, int height, int penWidth);
     void MeasureLayout();
     int RowOffset() const;
@@ -48,10 +51,17 @@ public:
     const TopologyRecord *StationAt(const QPoint &point) const;
     int CentreX(int column) const { return column * ColumnPitch + XOrigin; }
     int CentreY(int row) const { return row * RowPitch + GridOrigin; }
+    QRect BoxRect(int column, int row) const;
     QString BoxLabel(const TopologyRecord &r) const;
+    // The legend's title and port lines as last drawn.
+    QRect LegendRect(const QFontMetrics &fm) const;
 
 private:
     bool Occupied(int column, int row, uint8_t except) const;
+    int TextHalfWidth(const QFontMetrics &fm) const;
+    QSize LegendSize(const QFontMetrics &fm) const;
+    int LegendClearance(const QFontMetrics &fm, int rowOffset) const;
+    void PlaceAll(QPainter &painter, bool draw, int rowOffset, int penWidth);
     void Place(QPainter &painter, bool draw, TopologyRecord &r, const TopologyRecord *parent, int column,
                int parentRow, int penWidth, int &steps);
     void DrawBox(QPainter &painter, int x, int y, const QString &model, const QString &label, bool queried,

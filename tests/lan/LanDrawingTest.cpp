@@ -3,9 +3,11 @@
 #include "StationIdent.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,7 +136,9 @@ TEST(LanDrawing, GrowsForLargeNetworksNeverBelowTheMinimum)
     bool grew = false;
     ASSERT_TRUE(d.Layout(QFont("DejaVu Sans", 9), box, grew));
     EXPECT_TRUE(grew);
-    EXPECT_EQ(box, QSize(int(2.0 * d.HalfWidth * (d.MaxColumn + 2) * 1.3), int(2.0 * d.HalfHeight * (d.MaxRow - d.MinRow + 1) * 1.1)));
+    // At least the grid's size; the legend takes its room above it.
+    EXPECT_GE(box.width(), int(2.0 * d.HalfWidth * (d.MaxColumn + 2) * 1.3));
+    EXPECT_GE(box.height(), int(2.0 * d.HalfHeight * (d.MaxRow - d.MinRow + 1) * 1.1));
     EXPECT_GT(box.width(), 400);
 
     LanTopology small;
@@ -172,6 +176,62 @@ TEST(LanDrawing, AWideFlatNetworkKeepsTheMinimumHeight)
     EXPECT_TRUE(grew);
     EXPECT_GT(box.width(), LanDrawing::MinimumSize.width());
     EXPECT_EQ(box.height(), LanDrawing::MinimumSize.height());
+}
+
+TEST(LanDrawing, TheLegendCoversNoBoxAndNamesStayInTheirBoxes)
+{
+    // A chain running downward from the PC through R+ links, with names of eight wide letters.
+    for (const int length : {1, 3, 8}) {
+        LanTopology chain;
+        const char *names[] = {"A", "B", "C", "D", "E", "F", "G", "H"};
+        chain.AttachedStation = St("A");
+        for (int k = 0; k < length; ++k) {
+            std::vector<std::pair<const char *, int>> links;
+            if (k > 0)
+                links.push_back({names[k - 1], 5});
+            if (k + 1 < length)
+                links.push_back({names[k + 1], 5});
+            TopologyRecord r;
+            r.Station = St(names[k]);
+            r.Model = 1 + k % 3;
+            r.Name = k % 2 == 0 ? QStringLiteral("WWWWWWWW") : QStringLiteral("ZENTRALE");
+            for (const auto &[station, flag] : links)
+                r.Links.at(St(station)) = uint8_t(flag);
+            chain.Records[r.Station] = r;
+        }
+        LanDrawing d(chain);
+        d.Title = QStringLiteral("U-LAN topology 15.12.2026 12:00:00");
+        d.LegendL = QStringLiteral("Port L");
+        d.LegendR = QStringLiteral("Port R");
+        QSize box;
+        bool grew = false;
+        ASSERT_TRUE(d.Layout(QFont("DejaVu Sans", 9), box, grew));
+        const QImage image = Render(d, box);
+        const QFont font("DejaVu Sans", 9);
+        const QRect legend = d.LegendRect(QFontMetrics(font));
+        std::vector<QRect> boxes{d.BoxRect(0, d.RowOffset())};
+        for (const auto &[station, r] : chain.Records) {
+            ASSERT_TRUE(r.Drawn);
+            boxes.push_back(d.BoxRect(r.Column, r.Row));
+        }
+        for (const QRect &b : boxes) {
+            EXPECT_FALSE(b.intersects(legend)) << length;
+            EXPECT_TRUE(image.rect().contains(b)) << length;
+        }
+        // Black is text or outline: inside a box or the legend, or the PC's link.
+        const int pcRow = d.CentreY(d.RowOffset());
+        int black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (QColor(image.pixel(x, y)) != QColor(Qt::black))
+                    continue;
+                ++black;
+                const QPoint p(x, y);
+                const bool inBox = std::any_of(boxes.cbegin(), boxes.cend(), [&](const QRect &b) { return b.adjusted(-2, -2, 2, 2).contains(p); });
+                ASSERT_TRUE(inBox || legend.contains(p) || std::abs(y - pcRow) <= 2) << length << ": " << x << "," << y;
+            }
+        EXPECT_GT(black, 0);
+    }
 }
 
 TEST(LanDrawing, VersionLabel)
