@@ -54,7 +54,8 @@ TWerteForm::TWerteForm(ChildHost &host)
     : TChartViewForm(host, WerteTextId::Caption, WerteTextId::HelpContext, WerteTextId::Icon)
 {
     auto *selection = new QVBoxLayout(TabSheet1);
-    auto *splitter = new QSplitter(Qt::Vertical);
+    // The totals list stands beside the selection: below it the window would not fit a low desktop.
+    auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(CreateSelectionPage());
     splitter->addWidget(CreateTotalsPanel());
     // The selection keeps what its controls need; the totals list takes what is left.

@@ -124,6 +124,7 @@ QWidget *TWerteForm::CreateTotalsPanel()
     LaGesamt = new QLabel;
     LBGesamt = new QListWidget;
     ToolBar3 = new QToolBar;
+    ToolBar3->setOrientation(Qt::Vertical);
     ToolBar3->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     TBGesSele = ToolBar3->addAction(QString());
     TBGesDel = ToolBar3->addAction(QString());
@@ -217,6 +218,14 @@ void TWerteForm::ApplyWindowTexts()
     for (size_t i = 0; i < totals.size(); ++i)
         LangToolButton(totals.at(i).first, totals.at(i).second, ImageListIcon(images.at(i)), true,
                        totals.at(i).first->isEnabled());
+    // The buttons one below the other, all as wide as the widest, pictures in line; every button in sight:
+    // the list gives way.
+    int widest = 0;
+    for (QAction *action : ToolBar3->actions())
+        widest = std::max(widest, ToolBar3->widgetForAction(action)->sizeHint().width());
+    for (QAction *action : ToolBar3->actions())
+        ToolBar3->widgetForAction(action)->setMinimumWidth(widest);
+    ToolBar3->setMinimumSize(ToolBar3->sizeHint());
     RadioZeitClick();
     ShowPeriodLabels();
 }

@@ -20,6 +20,7 @@
 #include <QPrinterInfo>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace WerteArchive;
@@ -424,6 +425,35 @@ protected:
         return w;
     }
 };
+
+// With the totals list the window fits a main window of 1024 x 768 whole, in every language,
+// without squeezing its controls, and shows every totals button.
+TEST_F(WerteTotalsTest, FitsALowMainWindowInEachLanguage)
+{
+    Start();
+    form->resize(1024, 768);
+    form->show();
+    const QSize area = form->MdiArea()->viewport()->size();
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        SetProgramLanguage(language);
+        ApplyTextBases(language);
+        TWerteForm *w = OpenArchive();
+        ASSERT_NE(w, nullptr);
+        ProcessEventsFor(50);
+        SCOPED_TRACE(int(language));
+        EXPECT_TRUE(w->Panel4->isVisible());
+        EXPECT_LE(w->width(), area.width());
+        EXPECT_LE(w->height(), area.height());
+        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(w->geometry()));
+        EXPECT_GE(w->height(), w->minimumSizeHint().height());
+        for (QAction *action : w->ToolBar3->actions())
+            EXPECT_TRUE(w->ToolBar3->widgetForAction(action)->isVisible()) << action->text().toStdString();
+        w->close();
+        ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->subWindowList().isEmpty(); }));
+    }
+    SetProgramLanguage(laGer);
+    ApplyTextBases(laGer);
+}
 
 TEST_F(WerteTotalsTest, ReadsThePeriodOfTwoStationsIntoOneFile)
 {
