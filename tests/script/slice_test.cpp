@@ -9,7 +9,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 
@@ -65,27 +64,43 @@ std::string GlobalText(const TestHost& host, const char* name) {
 
 }  // namespace
 
-TEST(Slices, HeavyBuiltinWorkRunsInShortSlices) {
-    const std::map<std::string, std::string> expected = {
-        {"index_of.js", "-1"},          {"last_index_of.js", "-1"}, {"split_long_separator.js", "1"},
-        {"split_pieces.js", "1048577"}, {"for_in_growing.js", "20000"}, {"sort_strings.js", "0 1 10 100 1000 1000"},
-        {"free_chain.js", "1000000"},   {"array_walks.js", "1000000 6888890"},
-        {"array_reverse.js", "999999,999998,"}, {"eval_text.js", "100000"},     {"new_function.js", "100001"},
-        {"concat_big.js", "2097152"},
-    };
-    for (const auto& [name, result] : expected) {
-        TestHost host;
-        JS_Script* unit = TestHost::Load(ReadFile(std::filesystem::path(SCRIPT_SLICES) / name));
-        ASSERT_NE(unit, nullptr) << name;
-        const Slices s = RunMeasured(host, unit, 1000000);
-        JS_DeleteScript(unit);
-        EXPECT_EQ(s.code, JS_DONE) << name;
-        EXPECT_EQ(GlobalText(host, "result"), result) << name;
-        if (kTimed) {
-            EXPECT_LT(s.longestMs, kMarginMs) << name << " took " << s.count << " slices";
-        }
+struct HeavyCase {
+    const char* file;
+    const char* result;
+};
+
+void PrintTo(const HeavyCase& c, std::ostream* os) { *os << c.file; }
+
+// One test per script, so that a loaded machine or the sanitizers' slowness spreads over the cores.
+class HeavyBuiltinWork : public testing::TestWithParam<HeavyCase> {};
+
+TEST_P(HeavyBuiltinWork, RunsInShortSlices) {
+    const HeavyCase& c = GetParam();
+    TestHost host;
+    JS_Script* unit = TestHost::Load(ReadFile(std::filesystem::path(SCRIPT_SLICES) / c.file));
+    ASSERT_NE(unit, nullptr);
+    const Slices s = RunMeasured(host, unit, 1000000);
+    JS_DeleteScript(unit);
+    EXPECT_EQ(s.code, JS_DONE);
+    EXPECT_EQ(GlobalText(host, "result"), c.result);
+    if (kTimed) {
+        EXPECT_LT(s.longestMs, kMarginMs) << "in " << s.count << " slices";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Slices, HeavyBuiltinWork,
+    testing::Values(HeavyCase{"index_of.js", "-1"}, HeavyCase{"last_index_of.js", "-1"},
+                    HeavyCase{"split_long_separator.js", "1"}, HeavyCase{"split_pieces.js", "1048577"},
+                    HeavyCase{"for_in_growing.js", "20000"}, HeavyCase{"sort_strings.js", "0 1 10 100 1000 1000"},
+                    HeavyCase{"free_chain.js", "1000000"}, HeavyCase{"array_walks.js", "1000000 6888890"},
+                    HeavyCase{"array_reverse.js", "999999,999998,"}, HeavyCase{"eval_text.js", "100000"},
+                    HeavyCase{"new_function.js", "100001"}, HeavyCase{"concat_big.js", "2097152"}),
+    [](const testing::TestParamInfo<HeavyCase>& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        return name;
+    });
 
 TEST(Slices, FuzzCorpusScriptsRunInShortSlices) {
     int scripts = 0;
