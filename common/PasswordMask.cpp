@@ -1,5 +1,6 @@
 #include "PasswordMask.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -11,6 +12,10 @@ enum class Match { None, Undecided, Secret };
 // Whether a secret word starts at text[i]; its length in `length`.
 Match SecretAt(QStringView text, qsizetype i, qsizetype &length)
 {
+    // Most characters begin no secret word: they are told at once.
+    const QChar first = text.at(i).toLower();
+    if (std::none_of(secretWords.begin(), secretWords.end(), [&](QLatin1String w) { return QChar(w.front()) == first; }))
+        return Match::None;
     const QStringView rest = text.mid(i);
     for (const QLatin1String &word : secretWords) {
         const bool needsBlank = word == QLatin1String("login");
@@ -50,7 +55,8 @@ QString MaskPassword(const QString &text)
 
 QString PasswordFilter::Take(QStringView piece)
 {
-    const QString text = std::exchange(m_held, QString()) + piece.toString();
+    QString text = std::exchange(m_held, QString());
+    text += piece;
     QString shown;
     shown.reserve(text.size());
     QChar previous = m_last;

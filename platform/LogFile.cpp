@@ -1,6 +1,8 @@
 #include "LogFile.h"
 #include "CodePage.h"
 
+#include <QStringBuilder>
+
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -165,7 +167,7 @@ bool LogFile::Write(const QString &text)
     const bool first = m_pending.isEmpty();
     {
         const BusyScope busy(m_busy);
-        m_pending += UnicodeToAnsi(TimeText() + QStringLiteral(" ->") + text + QStringLiteral("\r\n"));
+        m_pending += UnicodeToAnsi(TimeText() % QStringLiteral(" ->") % text % QStringLiteral("\r\n"));
     }
     if (!m_buffered || m_pending.size() >= MaxBuffered)
         WriteOut();

@@ -232,7 +232,7 @@ void ClientConnections::HandleConnect(int fd)
 
 void ClientConnections::HandleEvents()
 {
-    std::array<epoll_event, 64> events{};
+    std::array<epoll_event, 64> events;   // epoll_wait fills the first n
     const int n = ::epoll_wait(m_epoll, events.data(), int(events.size()), 0);
     for (int i = 0; i < n; ++i) {
         const epoll_event &e = events.at(size_t(i));

@@ -25,10 +25,12 @@ QString ShownCommand(const QByteArray &bytes)
 
 QString ReceivedTextFilter::Take(const QByteArray &bytes)
 {
+    const QString text = OemToUnicode(bytes);   // a character for each byte
     QString shown;
+    shown.reserve(text.size());
     qsizetype from = 0;
     const auto wordStarts = [&](qsizetype at) {
-        shown += m_filter.Take(OemToUnicode(bytes.mid(from, at - from)));
+        shown += m_filter.Take(QStringView(text).sliced(from, at - from));
         shown += m_filter.StartWord();
         from = at;
     };
@@ -52,7 +54,7 @@ QString ReceivedTextFilter::Take(const QByteArray &bytes)
             m_sumLeft = 4;
         }
     }
-    shown += m_filter.Take(OemToUnicode(bytes.mid(from)));
+    shown += m_filter.Take(QStringView(text).sliced(from));
     return shown;
 }
 
