@@ -167,7 +167,7 @@ bool DrawsThinPolylineItself(const QPainter &canvas, const QPolygon &points)
 {
     const QPen &pen = canvas.pen();
     if (!canvas.isActive() || canvas.paintEngine()->type() != QPaintEngine::Raster || points.size() < 2 ||
-        pen.style() != Qt::SolidLine || pen.widthF() > 1 || pen.brush().style() != Qt::SolidPattern ||
+        pen.style() != Qt::SolidLine || (pen.widthF() != 0 && pen.widthF() != 1) || pen.brush().style() != Qt::SolidPattern ||
         pen.color().alpha() != 255 || canvas.testRenderHint(QPainter::Antialiasing) || canvas.hasClipping() ||
         !canvas.deviceTransform().isIdentity() || canvas.opacity() != 1.0 ||
         (canvas.compositionMode() != QPainter::CompositionMode_SourceOver &&

@@ -106,6 +106,7 @@ TEST(ThinPolyline, LeavesToThePainterWhatItCannotDrawAlike)
         {"at the edge", {QPoint(0, 10), QPoint(40, 90)}, [](QPainter &) {}},
         {"antialiased", open, [](QPainter &c) { c.setRenderHint(QPainter::Antialiasing); }},
         {"wide pen", open, [](QPainter &c) { c.setPen(QPen(Qt::white, 2)); }},
+        {"half-pixel pen", open, [](QPainter &c) { c.setPen(QPen(Qt::white, 0.5)); }},
         {"dashed", open, [](QPainter &c) { c.setPen(QPen(Qt::white, 1, Qt::DashLine)); }},
         {"translucent", open, [](QPainter &c) { c.setPen(QPen(QColor(255, 255, 255, 128), 1)); }},
         {"clipped", open, [](QPainter &c) { c.setClipRect(0, 0, 50, 50); }},
