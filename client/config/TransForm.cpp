@@ -67,8 +67,7 @@ TTransForm::TTransForm(ChildHost &host)
     const StationBar bar = CreateStationBar();
     Panel1 = bar.panel, ComboBox1 = bar.selector, Meld = bar.status, Gauge1 = bar.gauge;
     Label1 = new QLabel;
-    ComboBox2 = new QComboBox;
-    ComboBox2->setMinimumContentsLength(20);
+    ComboBox2 = CreateStationSelector();
     bar.layout->insertWidget(1, Label1);
     bar.layout->insertWidget(2, ComboBox2);
 

@@ -44,6 +44,8 @@ public:
     void SetEditing(bool on) override;
 
     void FitColumnWidths();
+    // Wide enough for every column at its texts' width.
+    QSize sizeHint() const override;
 
     // Closes an open editor and checks the current cell as if it were left.
     void CommitEdit();
@@ -87,7 +89,9 @@ private:
     int SizingColumnAt(const QPoint &pos) const;
     // The room a column's caption and cells need in the grid's font.
     int TextWidth(int col) const;
-    // After cells changed: a column too narrow for its texts is widened.
+    // A column the operator sized: its width; any other: its texts'.
+    int LeastWidth(int col) const;
+    // After cells changed: when a column is too narrow for its texts, the columns are fitted again.
     void WidenClippedColumns();
     int ShownFixedRows() const { return std::min(FixedRows(), RowCount()); }
     int ShownFixedCols() const { return std::min(FixedCols(), ColCount()); }

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -77,13 +78,22 @@ void ApplyColumnCaptions(ParaTable &grid)
     }
 }
 
+QComboBox *CreateStationSelector()
+{
+    auto *selector = new QComboBox;
+    selector->setMinimumContentsLength(20);
+    // As wide as its longest entry, up to twice its least width: the entries are the stations'.
+    selector->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    selector->setMaximumWidth(2 * selector->minimumSizeHint().width());
+    return selector;
+}
+
 StationBar CreateStationBar()
 {
     StationBar bar;
     bar.panel = new QWidget;
     bar.panel->setAutoFillBackground(true);
-    bar.selector = new QComboBox;
-    bar.selector->setMinimumContentsLength(20);
+    bar.selector = CreateStationSelector();
     bar.status = new QLabel;
     bar.status->setTextFormat(Qt::PlainText);
     bar.gauge = new QProgressBar;
@@ -280,8 +290,30 @@ void TStationForm::SaveState(int number) const
 
 void TStationForm::RestoreState(int number)
 {
-    if (const IniFile *settings = Host().Settings())
-        m_steps.TargetStation = RestoreWindowSection(*settings, Kind(), number, this);
+    const IniFile *settings = Host().Settings();
+    if (settings == nullptr)
+        return;
+    m_sizeRestored = !settings->ReadString(WindowRestoreSection(*settings, Kind(), number), QStringLiteral("POSI"),
+                                           QString()).isEmpty();
+    m_steps.TargetStation = RestoreWindowSection(*settings, Kind(), number, this);
+}
+
+void TStationForm::GrowToGrids()
+{
+    // A window opened at its own size shows every column of its grids, as far as the desktop
+    // lets it; a grid on a hidden page has the room of the page shown.
+    if (m_sizeRestored || isMaximized() || isMinimized() || isShaded() || PageControl1->currentWidget() == nullptr)
+        return;
+    int extra = 0;
+    for (const TParaGrid *grid : m_grids) {
+        const int room = grid->isVisible() ? grid->width() : PageControl1->currentWidget()->width();
+        extra = std::max(extra, grid->sizeHint().width() - room);
+    }
+    int width = this->width() + extra;
+    if (const QMdiArea *area = mdiArea())
+        width = std::min(width, area->viewport()->width() - x());
+    if (width > this->width())
+        resize(width, height());
 }
 
 const std::vector<uint8_t> &TStationForm::Row(ToolbarState state) const
@@ -422,6 +454,9 @@ void TStationForm::WMStationReply(const QStringList &lines)
             if (!ErrorShown())
                 ShowAccessDenied(Meld, Panel1, s.UserNumber, akWrite, s.LocalStation, false);
         }
+        if (!m_loadedOnce)
+            GrowToGrids();
+        m_loadedOnce = true;
         LoadFinished(reply.writeAllowed);
     } else {
         Host().QueueChildCommand(Handle(), reply.next, 0);

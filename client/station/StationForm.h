@@ -56,6 +56,8 @@ struct StationBar
     QHBoxLayout *layout;
 };
 StationBar CreateStationBar();
+// A station selector: the entries of the station list.
+QComboBox *CreateStationSelector();
 // The read-only fixed-pitch memo page.
 QPlainTextEdit *CreateStationMemo();
 // The window's body: the bar, the pages and the tool bar, top to bottom.
@@ -203,6 +205,8 @@ private:
     void ApplyTexts();
     // The window grows to the room its controls and their texts need.
     void GrowToContents();
+    // After the first load: wide enough for the grids' columns with the station's texts.
+    void GrowToGrids();
     void ShowDenied();
     const std::vector<uint8_t> &Row(ToolbarState state) const;
     void Identified();
@@ -218,5 +222,7 @@ private:
     ToolRows m_rows;
     ToolbarState m_state = ToolbarState::Busy;
     TAbfrDlgKonfi *m_konfiDialog = nullptr;
+    bool m_sizeRestored = false;   // the window section gave the size
+    bool m_loadedOnce = false;
     QStringList m_errorBoxes;   // the first one is open or about to open
 };

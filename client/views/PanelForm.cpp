@@ -106,6 +106,9 @@ TDispForm::TDispForm(ChildHost &host)
     // No bar and no tool bar: the station selector stands on the panel, hidden until chosen.
     ComboBox = ComboBox1;
     ComboBox->setParent(DispPage);
+    // Placed by the panel's table.
+    ComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    ComboBox->setMaximumWidth(QWIDGETSIZE_MAX);
     ComboBox->hide();
     ComboBox->disconnect(this);
     connect(ComboBox, &QComboBox::activated, this, [this] { Guard([this] { ComboBoxChange(); }); });

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -338,16 +339,29 @@ TEST_F(ParaGridTest, ColumnsFitTheirTextsAtAnyFontAndSize)
     grid.SetColumnValues(1, "Umwaelzpumpe Nord;Pumpe;P", ';');
     EXPECT_TRUE(QTest::qWaitFor(fitsTexts));
 
-    // Wider, the columns whose texts fit take their share of the room.
+    const auto shownWhole = [this] {
+        int total = 0;
+        for (int col = 0; col < grid.ColCount(); ++col)
+            total += grid.columnWidth(col);
+        return total <= grid.viewport()->width() && grid.horizontalScrollBar()->maximum() == 0;
+    };
+    // Wider, the columns whose texts fit take their share of the room, and the grid shows whole.
     grid.setFont(QFont(grid.font().family(), 8));
     grid.FitColumnWidths();
     const int narrow = grid.columnWidth(2);
     grid.resize(1400, 300);
-    EXPECT_TRUE(QTest::qWaitFor([this, narrow] {
-        return grid.columnWidth(2) > narrow
-            && grid.columnWidth(2) == grid.ColumnWidths(grid.viewport()->width(), 1).at(2);
-    }));
+    EXPECT_TRUE(QTest::qWaitFor([this, narrow] { return grid.viewport()->width() > 1300 && grid.columnWidth(2) > narrow; }));
+    EXPECT_TRUE(shownWhole());
     EXPECT_TRUE(fitsTexts());
+
+    // At the width it asks for the grid shows every column at its texts' width, at any font.
+    for (const int points : {8, 16}) {
+        SCOPED_TRACE(points);
+        grid.setFont(QFont(grid.font().family(), points));
+        grid.resize(grid.sizeHint().width(), 300);
+        EXPECT_TRUE(QTest::qWaitFor(shownWhole));
+        EXPECT_TRUE(fitsTexts());
+    }
 }
 
 TEST_F(ParaGridTest, GridWithoutDataCells)

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -109,6 +110,33 @@ TEST_F(KanalWindowTest, AReadFillsEveryGridFromTheStation)
     EXPECT_TRUE(w->TBtn13->isEnabled());
     EXPECT_FALSE(w->TBtn15->isEnabled());                 // values go by "Senden an"
     EXPECT_EQ(w->Meld->text(), "R7222 ZENTRALE");
+}
+
+TEST_F(KanalWindowTest, OpensWideEnoughForEveryColumnInsideTheDesktop)
+{
+    const auto whole = [](const TParaGrid *grid) {
+        int total = 0;
+        for (int col = 0; col < grid->ColCount(); ++col)
+            total += grid->columnWidth(col);
+        return total <= grid->viewport()->width() && grid->horizontalScrollBar()->maximum() == 0;
+    };
+    Start();
+    form->show();
+    form->resize(1500, 1000);
+    ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->viewport()->width() > 1400; }));
+    TKanalForm *w = OpenLoaded();   // no window section: the window's own size
+    for (TParaGrid *grid : {w->KanalDaten, w->AnalogDaten, w->LONDaten}) {
+        w->PageControl1->setCurrentWidget(grid);
+        EXPECT_TRUE(WaitFor([&] { return whole(grid); })) << grid->viewport()->width() << " " << grid->sizeHint().width();
+    }
+    EXPECT_TRUE(form->MdiArea()->viewport()->rect().contains(w->geometry()));
+    w->close();
+
+    // A desktop too small for that: the window stays inside it.
+    form->resize(640, 450);
+    ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->viewport()->width() < 700; }));
+    w = OpenLoaded();
+    EXPECT_TRUE(form->MdiArea()->viewport()->rect().contains(w->geometry()));
 }
 
 TEST_F(KanalWindowTest, TheMenuItemOpensTheWindowWithTheStationsValues)

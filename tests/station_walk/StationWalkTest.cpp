@@ -1,9 +1,9 @@
 // Every station window opened from its menu item against the station simulator. The walk through
 // the four languages: each window shows an icon (its own where it has one, never the toolkit's),
-// every tool button its image, no label or button is narrower than its text and no grid column
-// keeps the placeholder caption; with OXA_WALK_SHOTS set to a folder, a picture of each window
-// in each language is saved there. And each window prints its title and rows through the
-// program's printer.
+// every tool button its image, no label, button or combo box (the station selector) is narrower
+// than its text and no grid column keeps the placeholder caption; with OXA_WALK_SHOTS set to a
+// folder, a picture of each window in each language is saved there. And each window prints its
+// title and rows through the program's printer.
 
 #include "ImageList.h"
 #include "OXAunit.h"
@@ -11,6 +11,9 @@
 #include "TransForm.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
@@ -58,6 +61,29 @@ QStringList Clipped(const QWidget *window)
             clipped << text;
     }
     return clipped;
+}
+
+// Shown combo boxes whose text field is narrower than one of their entries.
+QStringList NarrowCombos(const QWidget *window)
+{
+    QStringList narrow;
+    for (const QComboBox *combo : window->findChildren<QComboBox *>()) {
+        if (!combo->isVisible())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        const int field =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+        for (int i = 0; i < combo->count(); ++i) {
+            if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > field) {
+                narrow << combo->itemText(i);
+                break;
+            }
+        }
+    }
+    return narrow;
 }
 
 class StationWalk : public StationWindowFixture
@@ -138,6 +164,8 @@ TEST_F(StationWalk, EveryStationWindowInEveryLanguage)
                 SCOPED_TRACE("page " + std::to_string(page));
                 const QStringList clipped = Clipped(w);
                 EXPECT_TRUE(clipped.isEmpty()) << clipped.join(" | ").toStdString();
+                const QStringList narrow = NarrowCombos(w);
+                EXPECT_TRUE(narrow.isEmpty()) << narrow.join(" | ").toStdString();
                 for (const TParaGrid *grid : w->findChildren<TParaGrid *>()) {
                     if (!grid->isVisible())
                         continue;
