@@ -261,7 +261,7 @@ void TOptiForm::LoadFinished(bool writeAllowed)
         ShowAccessDenied(Meld, Panel1, Steps().UserNumber, akWrite, Steps().LocalStation, true);
         return;
     }
-    ShowError(CaptionText(T::Ready));
+    ShowDone(CaptionText(T::Ready));
     if (PListReceived)
         AnalyseProgrammes();
 }

@@ -357,14 +357,31 @@ void TStationForm::ShowError(const QString &text)
     Meld->setTextFormat(Qt::PlainText);
     Meld->setText(text);
     SetStatusColour(Meld, Panel1, Qt::red);
+    QueueBox(true, text);
+}
+
+void TStationForm::ShowDone(const QString &text)
+{
+    Meld->setTextFormat(Qt::PlainText);
+    Meld->setText(text);
+    SetStatusColour(Meld, Panel1, ButtonFaceColour());
+    QueueBox(false, text);
+}
+
+void TStationForm::QueueBox(bool error, const QString &text)
+{
     // The message box must not run inside the main window's reply reading.
-    m_errorBoxes << text;
-    if (m_errorBoxes.size() > 1)
+    m_boxes.append({error, text});
+    if (m_boxes.size() > 1)
         return;
     QTimer::singleShot(0, this, [this] {
-        while (!m_errorBoxes.isEmpty()) {
-            ShowErrorBox(this, m_errorBoxes.constFirst());
-            m_errorBoxes.removeFirst();
+        while (!m_boxes.isEmpty()) {
+            const auto &[isError, boxText] = m_boxes.constFirst();
+            if (isError)
+                ShowErrorBox(this, boxText);
+            else
+                ShowNoticeBox(this, boxText);
+            m_boxes.removeFirst();
         }
     });
 }

@@ -160,6 +160,9 @@ TEST_F(OptiWindowTest, SentProgrammesReadBackIntoTheNextWindow)
     // The triangle scales by the factor of the channel that P0 names, as after the send.
     EXPECT_DOUBLE_EQ(w->LstgDreieck1->PFaktor(), 1800);
     EXPECT_DOUBLE_EQ(back->LstgDreieck1->PFaktor(), 1800);
+    // The read went through: its ready text is a notice, not an error in red.
+    EXPECT_EQ(back->Meld->text(), "Die Parameter wurden gelesen.");
+    EXPECT_NE(back->Meld->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(back->PageControl1->currentIndex(), 0);
     EXPECT_FALSE(back->Online);
     // A window saved with the online display on the triangle page starts it again after reading.
