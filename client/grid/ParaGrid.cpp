@@ -208,7 +208,7 @@ public:
             }
         } else {
             painter->setPen(Qt::black);
-            painter->drawText(r.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+            painter->drawText(r.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                               m_grid.DisplayText(col, row));
         }
         if (option.state & QStyle::State_HasFocus) {

@@ -590,3 +590,33 @@ TEST_F(TypedCellsTest, ShortTimesAreCompletedWhicheverWayTheCellIsLeft)
         }
     }
 }
+
+// A choice cell shows its text on the line of the typed cells beside it.
+TEST_F(ParaGridTest, ChoiceTextsStandOnTheLineOfTheOtherCells)
+{
+    grid.SetCurrentCell(1, 1);
+    const QImage image = grid.viewport()->grab().toImage();
+    // The rows of dark pixels inside a cell: its text.
+    const auto textRows = [&](int col, int row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, col)).adjusted(2, 2, -2, -2);
+        int top = -1, bottom = -1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        return std::pair(top, bottom);
+    };
+    ASSERT_EQ(grid.DisplayText(3, 2), "AUS");
+    const auto [numberTop, numberBottom] = textRows(2, 2);
+    const auto [choiceTop, choiceBottom] = textRows(3, 2);
+    ASSERT_GE(numberTop, 0);
+    ASSERT_GE(choiceTop, 0);
+    EXPECT_LE(std::abs((numberTop + numberBottom) - (choiceTop + choiceBottom)), 2)
+        << numberTop << ".." << numberBottom << " and " << choiceTop << ".." << choiceBottom;
+}
