@@ -375,6 +375,8 @@ struct CodeRun {
     EvalFrame* frame;
     const ParseNode* definition;
     bool failed;
+    const double* parameters = nullptr;  // an inline call's arguments, as many as count
+    int32_t count = 0;
 };
 
 using CodeFunction = double (*)(const CodeNode*, CodeRun&);
@@ -424,14 +426,22 @@ bool IsComparison(TokenCode t) {
     }
 }
 
-double RunName(const CodeNode* n, CodeRun& run) {
-    const ScriptValue* v = NameValue(n, run);
+[[gnu::always_inline]] inline double NumberOf(const ScriptValue* v, CodeRun& run) {
     if (!v || !v->number) {
         run.failed = true;
         return 0.0;
     }
     const auto* number = static_cast<const NumberValue*>(v);
     return number->nan ? NAN : number->value;
+}
+
+double RunName(const CodeNode* n, CodeRun& run) { return NumberOf(NameValue(n, run), run); }
+
+double RunParameter(const CodeNode* n, CodeRun& run) {
+    if (!run.parameters) return NumberOf(NameValue(n, run), run);
+    if (n->slot < run.count) return run.parameters[n->slot];  // an inline call's argument
+    run.failed = true;
+    return 0.0;
 }
 
 double RunLiteral(const CodeNode* n, CodeRun&) { return n->number; }
@@ -546,7 +556,7 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         node.number = n->number;
     } else if (t == TokIdent) {
         if (!NameNode(definition, owner, n, node)) return nullptr;
-        node.run = RunName;
+        node.run = node.kind == NameKind::Parameter ? RunParameter : RunName;
     } else if (t == NodeIndex && IsIndexOfLeaf(n) && n->First()->token == TokIdent && !IsLiteral(n->Last()->token)) {
         ++cost;
         const ParseNode* key = n->Last();
@@ -574,9 +584,8 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
     return &codeNodes.back();
 }
 
-// The code of a frameless expression for frames of `definition`; null when it has none.
-const CodeNode* CodeOf(const ParseNode* n, const ParseNode* definition, const FunctionObject* owner) {
-    if (n->codeCheck == treeShape && n->codeOf == definition) return static_cast<const CodeNode*>(n->code);
+// CodeOf for an expression whose code is not at hand.
+[[gnu::noinline]] const CodeNode* NewCode(const ParseNode* n, const ParseNode* definition, const FunctionObject* owner) {
     if (codeShape != treeShape) {  // earlier nodes belong to expressions no longer checked against this shape
         codeNodes.clear();
         codeShape = treeShape;
@@ -593,6 +602,24 @@ const CodeNode* CodeOf(const ParseNode* n, const ParseNode* definition, const Fu
     return static_cast<const CodeNode*>(n->code);
 }
 
+// The code of a frameless expression for frames of `definition`; null when it has none.
+[[gnu::always_inline]] inline const CodeNode* CodeOf(const ParseNode* n, const ParseNode* definition,
+                                                     const FunctionObject* owner) {
+    if (n->codeCheck == treeShape && n->codeOf == definition) return static_cast<const CodeNode*>(n->code);
+    return NewCode(n, definition, owner);
+}
+
+// The expression of a body that is one return statement; null for other bodies.
+const ParseNode* ReturnedExpression(const ParseNode* body) {
+    while (body->token == NodeBlock && body->count == 1) body = body->First();
+    return body->token == TokReturn ? body->First() : nullptr;
+}
+
+// The value a call gives when the body returns the number code's value.
+ScriptValue* CodeValue(double d, bool boolean) {
+    return boolean ? Bool(d != 0.0) : std::isnan(d) ? NewNaN() : NewNumberInline(d);
+}
+
 // ---- Big concatenations ----
 // A concatenation whose text reaches kBigConcat is built a share of each step at a time, a push for
 // every kConcatBytesPerPush bytes copied (into fresh memory, whose pages cost most where they are slow
@@ -600,10 +627,15 @@ const CodeNode* CodeOf(const ParseNode* n, const ParseNode* definition, const Fu
 constexpr size_t kBigConcat = 64 * 1024;
 constexpr size_t kConcatBytesPerPush = 64;
 
+// Only the strings' lengths count: other values have short texts (a String object's text is joined in
+// one piece).
 bool IsBigConcat(const ScriptValue* left, const ScriptValue* right) {
-    if (!left || !right || !(left->IsString() || right->IsString())) return false;
-    const size_t length = TextLength(left) + TextLength(right);
-    return length >= kBigConcat && length <= kMaxStringLength;
+    if (!left || !right) return false;
+    const auto length = [](const ScriptValue* v) {
+        return v->IsString() ? static_cast<const StringValue*>(v)->Text().size() : size_t(0);
+    };
+    const size_t total = length(left) + length(right);
+    return total >= kBigConcat && total <= kMaxStringLength;
 }
 
 StringValue* TextOf(ScriptValue* v) { return v->IsString() ? static_cast<StringValue*>(v) : NewString(v->ToText()); }
@@ -662,7 +694,8 @@ private:
     bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
-    ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args);
+    ScriptValue* InlineCall(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, const ParseNode* list);
+    ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args);
     bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
                        ArrayObject* args, const ParseNode* next, int position, int step);
     bool Statement(EvalFrame* parent, const ParseNode* node);
@@ -696,6 +729,10 @@ private:
     ScriptValue* FramelessValue(EvalFrame* f, const ParseNode* n);
     bool OperandOf(EvalFrame* f, const ParseNode* n, Operand& o);
     bool RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean);
+    // RunCode, without the call for an expression found to have no code.
+    bool TryCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean) {
+        return !(n->codeCheck == treeShape && !n->code) && RunCode(f, n, r, boolean);
+    }
     void LeafOperand(EvalFrame* f, const ParseNode* n, Operand& o);
     ScriptValue* MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference);
     ScriptValue* IndexOfLeafValue(EvalFrame* f, const ParseNode* n, ScriptValue* key = nullptr);
@@ -748,6 +785,9 @@ void Store(EvalFrame* parent, ScriptValue* v) {
 // evaluates it again and reports the error. Every node counts as a push.
 ScriptValue* Machine::FramelessValue(EvalFrame* f, const ParseNode* n) {
     Operand o;
+    bool boolean;
+    if (!IsLeaf(n->token) && TryCode(f, n, o.number, boolean))
+        return boolean ? Bool(o.number != 0.0) : Held(std::isnan(o.number) ? NewNaN() : NewNumberInline(o.number));
     if (!OperandOf(f, n, o)) return nullptr;
     return o.value ? o.value : Held(NewNumberInline(o.number));
 }
@@ -795,11 +835,10 @@ bool Machine::RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean
             owner = f->function;
         }
         if (!owner || !(definition = owner->definition)) return false;
-    } else if ((f->thisObject && f->thisObject != f->global) || !IsWindow(f->global)) {
-        return false;
     }
     const CodeNode* code = CodeOf(n, definition, owner);
-    if (!code) return false;
+    if (!code || (!f->function && ((f->thisObject && f->thisObject != f->global) || !IsWindow(f->global))))
+        return false;
     CodeRun run{f, definition, false};
     r = code->run(code, run);
     if (run.failed) return false;
@@ -817,7 +856,7 @@ bool Machine::OperandOf(EvalFrame* f, const ParseNode* n, Operand& o) {
         return true;
     }
     bool boolean;
-    if (RunCode(f, n, o.number, boolean)) {
+    if (TryCode(f, n, o.number, boolean)) {
         o.value = boolean ? Bool(o.number != 0.0) : std::isnan(o.number) ? Held(NewNaN()) : nullptr;
         return true;
     }
@@ -1476,7 +1515,7 @@ bool Machine::NumberInPlace(EvalFrame* parent, const ParseNode* node, const Pars
         const int budget = ctx.budget;
         double d;
         bool boolean;
-        if (!RunCode(parent, e, d, boolean)) return false;
+        if (!TryCode(parent, e, d, boolean)) return false;
         if (boolean || std::isnan(d)) {  // a boolean or NaN value is stored as a value of its own
             ctx.budget = budget;
             return false;
@@ -1748,6 +1787,11 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
     const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
     if (!body) return false;
+    if (ScriptValue* value = InlineCall(parent, fn, ReturnedExpression(body), list)) {
+        ctx.budget -= method ? 3 : 1;
+        Store(parent, value);
+        return true;
+    }
     Retain(callee);
     Retain(receiver);
     ArrayObject* args = NewArguments();
@@ -1768,7 +1812,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     if (failed || ctx.frames.size() + 1 >= kMaxFrames) {
         ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
         ReleaseArguments(args);
-    } else if ((value = ReturnedNumber(parent, fn, body, args))) {
+    } else if ((value = ReturnedNumber(parent, fn, ReturnedExpression(body), args))) {
         Store(parent, value);
         ReleaseArguments(args);
     } else if ((ok = PushFrame(parent, body))) {
@@ -1794,11 +1838,37 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     return true;
 }
 
-// The value of a call whose body is one return of a number expression over its parameters, found
-// without frames (counted as the pushes of the body and the return); null when the body needs them.
-ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args) {
-    while (body->token == NodeBlock && body->count == 1) body = body->First();
-    const ParseNode* e = body->token == TokReturn ? body->First() : nullptr;
+// A call whose body returns a number expression over its parameters (e) and whose arguments are number
+// expressions: the arguments as doubles bound to the parameters, the body's code run on them, without
+// argument lists or frames (counted as the pushes they stand for, but the call's own). Null when the
+// call is not such a one this time.
+ScriptValue* Machine::InlineCall(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, const ParseNode* list) {
+    constexpr int kMost = 8;
+    if (!e || !fn->definition || list->count > kMost) return nullptr;
+    const CodeNode* code = CodeOf(e, fn->definition, fn);
+    if (!code) return nullptr;
+    static EvalFrame none;  // the body's frame has nothing else the code reads
+    double arguments[kMost];
+    CodeRun run{&none, fn->definition, false, arguments, 0};
+    const int budget = ctx.budget;
+    bool boolean = false;
+    for (const ParseNode* c = list->First(); c; c = c->Next())
+        if (!TryCode(parent, c, arguments[run.count++], boolean) || boolean) {
+            ctx.budget = budget;
+            return nullptr;
+        }
+    const double d = code->run(code, run);
+    if (run.failed) {
+        ctx.budget = budget;
+        return nullptr;
+    }
+    ctx.budget -= code->cost + 2;
+    return CodeValue(d, code->boolean);
+}
+
+// The value of a call whose body returns the number expression e over its parameters, found without
+// frames (counted as the pushes of the body and the return); null when the body needs them.
+ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args) {
     if (!e) return nullptr;
     EvalFrame call;  // what the body's frame would read the names through
     call.function = fn;
@@ -1806,9 +1876,9 @@ ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, cons
     call.global = fn->scope ? fn->scope : parent->global;
     double d;
     bool boolean;
-    if (!RunCode(&call, e, d, boolean)) return nullptr;
+    if (!TryCode(&call, e, d, boolean)) return nullptr;
     ctx.budget -= 2;
-    return boolean ? Bool(d != 0.0) : std::isnan(d) ? NewNaN() : NewNumberInline(d);
+    return CodeValue(d, boolean);
 }
 
 // A frame of the call going on at this step (3: from the argument `next`, 5: the body) with what a
@@ -1946,16 +2016,17 @@ bool Machine::TextReady(EvalFrame* f, ScriptValue* left, ScriptValue* right) {
     return static_cast<TextBuilding*>(f->receiver)->Continue(ctx.budget);
 }
 
-void Machine::EndText(EvalFrame* f) {
-    if (!f->receiver) return;
+[[gnu::noinline]] void Machine::EndText(EvalFrame* f) {
     Discard(WithdrawConcat());  // when the operation found other texts than those built
     Replace(f->receiver, nullptr);
 }
 
 bool Machine::FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right) {
-    if (f->node->token == TokPlus && !TextReady(f, left, right)) return true;
+    if (f->node->token == TokPlus && (f->receiver || !(left && left->number && right && right->number)) &&
+        !TextReady(f, left, right))
+        return true;
     ScriptValue* v = left && right ? OperatorValue(f->node->token, left, right) : nullptr;
-    EndText(f);
+    if (f->receiver) EndText(f);
     if (!v) return false;
     Finish(f, v);
     return true;
@@ -2308,7 +2379,7 @@ bool Machine::Assignment(EvalFrame* f) {
                 return true;
             }
             ScriptValue* r = AssignName(f, target, f->callee, op);
-            EndText(f);
+            if (f->receiver) EndText(f);
             if (!r) return false;
             Finish(f, r);
             return true;

@@ -249,8 +249,8 @@ StringValue* WithdrawConcat() {
 }
 
 StringValue* Concat(const std::string& a, const std::string& b) {
-    if (offer.result && SameText(a, offer.a) && SameText(b, offer.b)) return WithdrawConcat();
     if (a.size() + b.size() > kMaxStringLength) return TooLong();
+    if (offer.result && SameText(a, offer.a) && SameText(b, offer.b)) return WithdrawConcat();
     std::string s;
     s.reserve(a.size() + b.size());
     s += a;
