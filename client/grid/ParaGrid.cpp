@@ -184,43 +184,50 @@ public:
             return;
         }
         painter->save();
-        painter->fillRect(r, Qt::white);
-        const QString text = m_grid.GetCell(col, row);
-        const int left = r.left();
-        const int top = r.top();
-        const int right = r.left() + r.width();
-        const int mid = (right - left) / 2;
-        if (type == ColEdge) {
-            painter->setPen(QPen(Qt::black, 2));
-            const QPolygon rising({QPoint(left + 3, top + 15), QPoint(left + mid, top + 15),
-                                   QPoint(left + mid, top + 3), QPoint(right - 3, top + 3)});
-            const QPolygon falling({QPoint(left + 3, top + 3), QPoint(left + mid, top + 3),
-                                    QPoint(left + mid, top + 15), QPoint(right - 3, top + 15)});
-            painter->drawPolyline(text != QLatin1String("0") ? rising : falling);
-        } else if (type == ColCheck) {
-            if (text == QLatin1String("1")) {
-                painter->setPen(QPen(Qt::black, 3));
-                painter->drawLine(left + mid - 2, top + 10, left + mid, top + 18);
-                painter->setPen(QPen(Qt::black, 2));
-                painter->drawPolyline(QPolygon({QPoint(left + mid, top + 18),
-                                                QPoint(left + mid + 5, top + 5),
-                                                QPoint(left + mid + 8, top + 3)}));
-            }
-        } else {
-            painter->setPen(Qt::black);
-            painter->drawText(r.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              m_grid.DisplayText(col, row));
-        }
-        if (option.state & QStyle::State_HasFocus) {
-            painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
-            painter->drawRect(r.adjusted(0, 0, -1, -1));
-        }
+        m_grid.PaintSteppedCell(*painter, r, col, row, option.state & QStyle::State_HasFocus);
         painter->restore();
     }
 
 private:
     TParaGrid &m_grid;
 };
+
+void TParaGrid::PaintSteppedCell(QPainter &painter, const QRect &r, int col, int row, bool focus)
+{
+    painter.fillRect(r, Qt::white);
+    const uint8_t type = Style(col).ParaColumnType;
+    const QString text = GetCell(col, row);
+    const int left = r.left();
+    const int top = r.top();
+    const int right = r.left() + r.width();
+    const int mid = (right - left) / 2;
+    if (type == ColEdge) {
+        painter.setPen(QPen(Qt::black, 2));
+        const QPolygon rising({QPoint(left + 3, top + 15), QPoint(left + mid, top + 15),
+                               QPoint(left + mid, top + 3), QPoint(right - 3, top + 3)});
+        const QPolygon falling({QPoint(left + 3, top + 3), QPoint(left + mid, top + 3),
+                                QPoint(left + mid, top + 15), QPoint(right - 3, top + 15)});
+        painter.drawPolyline(text != QLatin1String("0") ? rising : falling);
+    } else if (type == ColCheck) {
+        if (text == QLatin1String("1"))
+            DrawCheckTick(painter, left + mid, top);
+    } else {
+        painter.setPen(Qt::black);
+        painter.drawText(r.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, DisplayText(col, row));
+    }
+    if (focus) {
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+}
+
+void DrawCheckTick(QPainter &painter, int mid, int top)
+{
+    painter.setPen(QPen(Qt::black, 3));
+    painter.drawLine(mid - 2, top + 10, mid, top + 18);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawPolyline(QPolygon({QPoint(mid, top + 18), QPoint(mid + 5, top + 5), QPoint(mid + 8, top + 3)}));
+}
 
 // Draws the fixed rows and columns over the viewport. Stacked above it, it also hides an open
 // editor scrolled beneath them; mouse events pass through to the viewport.
@@ -433,6 +440,12 @@ QSize TParaGrid::sizeHint() const
     return QSize(width, QTableView::sizeHint().height());
 }
 
+void TParaGrid::KeepColumnWidth(int col, int width)
+{
+    setColumnWidth(col, width);
+    m_ownWidths[col] = width;
+}
+
 void TParaGrid::WidenClippedColumns()
 {
     m_fitPending = false;
@@ -470,13 +483,12 @@ void TParaGrid::CloseOpenEditor()
     }
 }
 
-void TParaGrid::CommitEdit()
+bool TParaGrid::CommitEdit()
 {
     CloseOpenEditor();
     const int col = EditCol();
     const int row = EditRow();
-    if (col < ColCount() && row < RowCount() && GetCell(col, row) != EntryText())
-        Leave(col, row);
+    return col >= ColCount() || row >= RowCount() || GetCell(col, row) == EntryText() || Leave(col, row);
 }
 
 bool TParaGrid::Leave(int col, int row)
@@ -619,9 +631,7 @@ void TParaGrid::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     if (m_sizingCol >= 0) {
-        const int width = std::max(m_sizingStartWidth + pos.x() - m_sizingStartX, 5);
-        setColumnWidth(m_sizingCol, width);
-        m_ownWidths[m_sizingCol] = width;
+        KeepColumnWidth(m_sizingCol, std::max(m_sizingStartWidth + pos.x() - m_sizingStartX, 5));
         event->accept();
         return;
     }

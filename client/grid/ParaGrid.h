@@ -19,6 +19,9 @@ class QPainter;
 class QPrinter;
 class ParaGridModel;
 
+// The tick a check cell holding "1" shows, centred on x mid below the cell's top.
+void DrawCheckTick(QPainter &painter, int mid, int top);
+
 class TParaGrid : public QTableView, public ParaTable
 {
     Q_OBJECT
@@ -46,9 +49,11 @@ public:
     void FitColumnWidths();
     // Wide enough for every column at its texts' width.
     QSize sizeHint() const override;
+    // A column width that stays, as one the operator dragged.
+    void KeepColumnWidth(int col, int width);
 
-    // Closes an open editor and checks the current cell as if it were left.
-    void CommitEdit();
+    // Closes an open editor and checks the current cell as if it were left; false when refused.
+    bool CommitEdit();
 
     // Loads a grid file; a refused file is reported in a message box.
     void LoadFromFile(const QString &fileName, const QString &model, const QString &names);
@@ -65,6 +70,9 @@ signals:
     void OnSelectCell(int col, int row);    // before the current cell moves to (col, row)
 
 protected:
+    // Draws a data cell of a stepped type; focus: the cell has the keyboard focus.
+    virtual void PaintSteppedCell(QPainter &painter, const QRect &rect, int col, int row, bool focus);
+
     void TableChanged(Change change) override;
     void FinishEditing() override;
     void keyPressEvent(QKeyEvent *event) override;

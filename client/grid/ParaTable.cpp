@@ -336,25 +336,12 @@ CellCommit ParaTable::SelectCell(int col, int row)
         if (col != m_editCol && col >= 0 && col < ColCount())
             m_editing = !IsSteppedType(Style(col).ParaColumnType);
         QString &cell = Cell(m_editCol, m_editRow);
-        switch (Style(m_editCol).ParaColumnType) {
-        case ColNumber:
-        case ColDecimal:
-            cell = CheckNumber(cell);
-            break;
-        case ColIdentifier:
-            if (const auto id = CheckIdentifier(cell)) {
-                cell = *id;
-            } else {
-                result.accepted = false;
-                result.refusedText = cell;
-                cell = m_entryText;
-            }
-            break;
-        case ColTime:
-            cell = CheckTime(cell);
-            break;
-        default:
-            break;
+        if (const auto checked = CheckCell(m_editCol, cell)) {
+            cell = *checked;
+        } else {
+            result.accepted = false;
+            result.refusedText = cell;
+            cell = m_entryText;
         }
         if (cell != m_entryText) {
             result.changed = true;
@@ -372,6 +359,21 @@ CellCommit ParaTable::SelectCell(int col, int row)
     m_entryText = col >= 0 && row >= 0 && col < ColCount() && row < RowCount()
         ? GetCell(col, row) : QString();
     return result;
+}
+
+std::optional<QString> ParaTable::CheckCell(int col, const QString &text) const
+{
+    switch (Style(col).ParaColumnType) {
+    case ColNumber:
+    case ColDecimal:
+        return CheckNumber(text);
+    case ColIdentifier:
+        return CheckIdentifier(text);
+    case ColTime:
+        return CheckTime(text);
+    default:
+        return text;
+    }
 }
 
 bool ParaTable::StepCell(int col, int row, StepKey key)

@@ -85,12 +85,14 @@ public:
 
     // Validates the tracked cell and moves tracking to (col, row).
     CellCommit SelectCell(int col, int row);
+    // The text a cell keeps when it is left; nullopt refuses it. By the column's type.
+    virtual std::optional<QString> CheckCell(int col, const QString &text) const;
     int EditCol() const { return m_editCol; }
     int EditRow() const { return m_editRow; }
     const QString &EntryText() const { return m_entryText; }
 
     // Steps a cell of a stepped type; false when it does not step.
-    bool StepCell(int col, int row, StepKey key);
+    virtual bool StepCell(int col, int row, StepKey key);
 
     QStringList BuildCommands(int col, const QString &keyword, bool allValues);
 

@@ -540,8 +540,8 @@ void TChartViewForm::ZeilenKopieren1Click()
         return;
     TAbfrDlgCopy dialog(this);
     dialog.ApplyLanguageTexts();
-    dialog.SourceRow = std::max(1, KurvenParam321->currentRow());
-    dialog.UpperRow = KurvenParam321->rowCount() - 1;
+    dialog.SourceRow = std::max(1, KurvenParam321->Row());
+    dialog.UpperRow = KurvenParam321->RowCount() - 1;
     dialog.setWindowTitle(windowTitle());
     if (dialog.exec() != TAbfrDlgCopy::Confirmed)
         return;
@@ -554,7 +554,7 @@ void TChartViewForm::SpalteFllen1Click()
 {
     if (PopupOwnerKind() != PopupOwner::ParamGrid)
         return;
-    const int col = KurvenParam321->currentColumn(), row = KurvenParam321->currentRow();
+    const int col = KurvenParam321->Col(), row = KurvenParam321->Row();
     KurvenParam321->FillColumn(col, KurvenParam321->Cell(col, row));
     RecordsToChart(true);
 }
@@ -563,7 +563,7 @@ void TChartViewForm::Anpassen1Click()
 {
     if (PopupOwnerKind() != PopupOwner::ParamGrid)
         return;
-    const int row = KurvenParam321->currentRow();
+    const int row = KurvenParam321->Row();
     for (int col : {3, 4})
         KurvenParam321->FillColumn(col, KurvenParam321->Cell(col, row));
     RecordsToChart(false);

@@ -2,12 +2,9 @@
 
 #include "ClientTexts.h"
 
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -116,175 +113,48 @@ std::optional<float> CellNumber(const QString &text)
     return float(v);
 }
 
-// Asks the grid before the current cell moves; fixed cells never become current.
-class KurvenParamSelection : public QItemSelectionModel
+namespace {
+
+// The column types the grid knows the cells by: typed into without a mask, or stepped.
+uint8_t ColumnType(KurvenKind kind)
 {
-public:
-    KurvenParamSelection(TKurvenParam32 &grid, QAbstractItemModel *model)
-        : QItemSelectionModel(model, &grid), m_grid(grid)
-    {
+    switch (kind) {
+    case KurvenKind::Text:
+    case KurvenKind::Number:
+        return ColFree;
+    case KurvenKind::Check:
+        return ColCheck;
+    default:
+        return ColList;
     }
+}
 
-    void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
-    {
-        if (index.isValid() && index != currentIndex()
-            && (index.row() < 1 || index.column() < TKurvenParam32::FixedColumns
-                || !m_grid.Leave(index.column(), index.row())))
-            return;
-        QItemSelectionModel::setCurrentIndex(index, command);
-    }
+} // namespace
 
-private:
-    TKurvenParam32 &m_grid;
-};
-
-class KurvenParamDelegate : public QStyledItemDelegate
+TKurvenParam32::TKurvenParam32(QWidget *parent) : TParaGrid(parent)
 {
-public:
-    explicit KurvenParamDelegate(TKurvenParam32 &grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        m_grid.m_editor = editor;
-        return editor;
-    }
-
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const KurvenKind kind = KurvenKindOf(index.column());
-        if (index.row() < 1 || kind == KurvenKind::Text || kind == KurvenKind::Number) {
-            QStyledItemDelegate::paint(p, option, index);
-            return;
-        }
-        p->save();
-        try {
-            PaintCell(*p, option.rect, kind, index.data().toString());
-        } catch (const std::exception &) {
-            // No message box while painting: the error goes to the log.
-            qWarning("ERROR: %d %d %s", index.column(), index.row(), qPrintable(KurvenKindName(kind)));
-        }
-        p->restore();
-    }
-
-private:
-    void PaintCell(QPainter &p, const QRect &r, KurvenKind kind, const QString &text) const
-    {
-        p.fillRect(r, Qt::white);
-        p.setPen(Qt::black);
-        const int left = r.left();
-        const int top = r.top();
-        switch (kind) {
-        case KurvenKind::Colour:
-            p.fillRect(r.adjusted(4, 4, -4, -4),
-                       QColor(CurvePalette.at(size_t(NonNegativeMod(IntegerOr0(text), int(CurvePalette.size()))))));
-            break;
-        case KurvenKind::Style: {
-            const TCurveStyle &style = CurveStyles.at(size_t(NonNegativeMod(IntegerOr0(text), int(CurveStyles.size()))));
-            p.setPen(QPen(Qt::blue, style.Width, style.Pen));
-            const int s = int(std::nearbyint(r.width() / 5.0));
-            const int a = int(std::nearbyint(r.height() / 5.0));
-            DrawCurveStyleSample(p, style, left, s, top + 2 + int(std::nearbyint(r.height() / 2.0)), a, top + 2 + a);
-            break;
-        }
-        case KurvenKind::Check:
-            if (text == QLatin1String("1")) {
-                const int m = r.width() / 2;
-                p.setPen(QPen(Qt::black, 3));
-                p.drawLine(left + m - 2, top + 10, left + m, top + 18);
-                p.setPen(QPen(Qt::black, 2));
-                p.drawPolyline(QPolygon({QPoint(left + m, top + 18), QPoint(left + m + 5, top + 5),
-                                         QPoint(left + m + 8, top + 3)}));
-            }
-            break;
-        case KurvenKind::Auto: {
-            const int radius = r.height() / 3;
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0x00, 0x80, 0x00));
-            p.drawEllipse(r.center(), radius, radius);
-            p.setBrush(Qt::red);
-            const int inner = m_grid.m_pressed ? radius / 3 : radius / 2;
-            p.drawEllipse(r.center(), inner, inner);
-            m_grid.m_pressed = false;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-
-    TKurvenParam32 &m_grid;
-};
-
-TKurvenParam32::TKurvenParam32(QWidget *parent) : QTableWidget(2, ColumnCount, parent)
-{
-    QItemSelectionModel *standard = selectionModel();
-    setSelectionModel(new KurvenParamSelection(*this, model()));
-    delete standard;
-    setItemDelegate(new KurvenParamDelegate(*this));
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(20);
-    horizontalHeader()->setDefaultSectionSize(30);
-    horizontalHeader()->setMinimumSectionSize(1);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed);
-    setTabKeyNavigation(true);
+    std::vector<TParaTabStyle> styles(ColumnCount);
+    for (int c = 0; c < ColumnCount; ++c)
+        styles.at(size_t(c)).ParaColumnType = ColumnType(KurvenKindOf(c));
+    SetColumns(styles, QString());
+    SetFixedCols(FixedColumns);
+    SetRowCount(2);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setFont(QFont(QStringLiteral("Arial"), 8));
     resize(500, 100);
     for (int c = 0; c < ColumnCount; ++c)
         SetCell(c, 0, LoadText(CaptionBaseOf(laGer) + KurveTextId::ParamCaptions + c));
     SetRowDefaults(1);
     setToolTip(HintText(KurveTextId::ParamDesignHint));
-    m_entryText = Cell(m_editCol, m_editRow);
     SetCurrentCell(ColShown, 1);
-    // The remembered cell stays (1, 1) until the first move.
-    m_editCol = ColUnit;
-    m_editRow = 1;
-    m_entryText = Cell(m_editCol, m_editRow);
+    SelectCell(ColUnit, 1);     // the remembered cell stays (1, 1) until the first move
+    connect(this, qOverload<int, int, const QString &>(&TParaGrid::OnChange), this,
+            [this](int, int row, const QString &) { DoChange(row); });
 }
 
 void TKurvenParam32::SetLanguage(TLanguage language)
 {
     m_language = language;
     setToolTip(LoadText(CaptionBaseOf(language) + 20000 + KurveTextId::ParamHint));
-}
-
-QString TKurvenParam32::Cell(int col, int row) const
-{
-    const QTableWidgetItem *cell = item(row, col);
-    return cell ? cell->text() : QString();
-}
-
-void TKurvenParam32::SetCell(int col, int row, const QString &text)
-{
-    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
-        throw std::out_of_range("TKurvenParam32: cell outside the grid");
-    QTableWidgetItem *cell = item(row, col);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        const bool fixed = row < 1 || col < FixedColumns;
-        const KurvenKind kind = KurvenKindOf(col);
-        Qt::ItemFlags flags = Qt::ItemIsEnabled;
-        if (!fixed)
-            flags |= Qt::ItemIsSelectable;
-        if (!fixed && kind == KurvenKind::Number)
-            flags |= Qt::ItemIsEditable;
-        cell->setFlags(flags);
-        if (fixed)
-            cell->setBackground(palette().button());
-        setItem(row, col, cell);
-    }
-    cell->setText(text);
-}
-
-void TKurvenParam32::SetCurrentCell(int col, int row)
-{
-    if (row >= 1 && row < rowCount() && col >= FixedColumns && col < columnCount())
-        setCurrentCell(row, col);
 }
 
 void TKurvenParam32::SetRowDefaults(int row)
@@ -298,8 +168,8 @@ void TKurvenParam32::AdjustColumns()
 {
     // The client width, also before the grid was laid out.
     const int w = std::max(contentsRect().width() - verticalScrollBar()->sizeHint().width(), 300);
-    for (int c = 0; c < columnCount() && c < ColumnCount; ++c) {
-        setColumnWidth(c, Weights.at(size_t(c)) * (w - columnCount()) / WeightSum);
+    for (int c = 0; c < ColCount() && c < ColumnCount; ++c) {
+        KeepColumnWidth(c, Weights.at(size_t(c)) * (w - ColCount()) / WeightSum);
         SetCell(c, 0, LoadText(CaptionBaseOf(m_language) + KurveTextId::ParamCaptions + c));
     }
 }
@@ -308,17 +178,11 @@ void TKurvenParam32::SetCurveCount(int n)
 {
     if (n <= 0 || n >= 10000)
         return;
-    CloseOpenEditor();
-    const int old = rowCount();
-    setRowCount(n + 1);
+    CommitEdit();
+    const int old = RowCount();
+    SetRowCount(n + 1);
     for (int r = old; r <= n; ++r)
         SetRowDefaults(r);
-    // A shrink may have removed the remembered cell.
-    if (m_editRow >= rowCount()) {
-        m_editCol = std::max(currentColumn(), int(ColUnit));
-        m_editRow = std::max(currentRow(), 1);
-        m_entryText = Cell(m_editCol, m_editRow);
-    }
 }
 
 void TKurvenParam32::SetKurvenRec(int index, const TKurvenRec &record)
@@ -338,7 +202,7 @@ void TKurvenParam32::SetKurvenRec(int index, const TKurvenRec &record)
 TKurvenRec TKurvenParam32::GetKurvenRec(int index) const
 {
     const int row = index + 1;
-    if (row < 1 || row >= rowCount())
+    if (row < 1 || row >= RowCount())
         throw std::out_of_range("TKurvenParam32: curve outside the grid");
     TKurvenRec r;
     r.Name = Cell(ColName, row).left(20);
@@ -362,149 +226,112 @@ void TKurvenParam32::SetRange(int index, float low, float high)
 
 void TKurvenParam32::CopyRow(int source, int first, int last)
 {
-    if (source <= 0 || source >= rowCount())
+    if (source <= 0 || source >= RowCount())
         return;
     // Row 0 holds the captions and is never overwritten.
-    for (int r = std::max(first, 1); r < rowCount() && r <= last; ++r)
-        for (int c = 0; c < columnCount(); ++c)
+    for (int r = std::max(first, 1); r < RowCount() && r <= last; ++r)
+        for (int c = 0; c < ColCount(); ++c)
             SetCell(c, r, Cell(c, source));
 }
 
 void TKurvenParam32::FillRow(int row, const QString &text)
 {
-    for (int c = 0; c < columnCount(); ++c)
+    for (int c = 0; c < ColCount(); ++c)
         SetCell(c, row, text);
 }
 
-void TKurvenParam32::FillColumn(int col, const QString &text)
+// --- checks, steps and cells ---
+
+std::optional<QString> TKurvenParam32::CheckCell(int col, const QString &text) const
 {
-    for (int r = 1; r < rowCount(); ++r)
-        SetCell(col, r, text);
+    if (KurvenKindOf(col) != KurvenKind::Number)
+        return text;
+    if (!CellNumber(text))
+        return std::nullopt;
+    return NormalizeNumberText(text.trimmed());
 }
 
-// --- leaving cells ---
-
-void TKurvenParam32::CloseOpenEditor()
+bool TKurvenParam32::StepCell(int col, int row, StepKey key)
 {
-    if (QWidget *editor = m_editor) {
-        m_editor = nullptr;
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
-bool TKurvenParam32::CommitEdit()
-{
-    return Leave(currentColumn(), currentRow());
-}
-
-bool TKurvenParam32::Leave(int col, int row)
-{
-    try {
-        CloseOpenEditor();      // its text is the entry to check
-        const bool remembered = m_editRow >= 1 && m_editRow < rowCount() && m_editCol < columnCount();
-        if (remembered && KurvenKindOf(m_editCol) == KurvenKind::Number) {
-            const QString text = Cell(m_editCol, m_editRow);
-            if (!CellNumber(text)) {
-                SetCell(m_editCol, m_editRow, m_entryText);
-                DoError(text);
-                return false;
-            }
-            SetCell(m_editCol, m_editRow, NormalizeNumberText(text.trimmed()));
-        }
-        if (remembered && Cell(m_editCol, m_editRow) != m_entryText)
-            DoChange(m_editRow);
-        m_editCol = col;
-        m_editRow = row;
-        m_entryText = Cell(col, row);
-    } catch (const std::exception &e) {
-        qWarning("TKurvenParam32: %s", e.what());
-    }
-    return true;
-}
-
-// --- keys and clicks ---
-
-void TKurvenParam32::ActOnCell(int col, int row, bool blank)
-{
+    if (!IsDataCell(col, row))
+        return false;
+    const bool blank = key != StepKey::OtherKey;
     switch (KurvenKindOf(col)) {
     case KurvenKind::Colour:
         SetCell(col, row, SteppedCellText(Cell(col, row), blank, int(CurvePalette.size())));
-        break;
+        return true;
     case KurvenKind::Style:
         SetCell(col, row, SteppedCellText(Cell(col, row), blank, int(CurveStyles.size())));
-        break;
+        return true;
     case KurvenKind::Check:
         SetCell(col, row, QString::number(NonNegativeMod(IntegerOr0(Cell(col, row)) + 1, 2)));
         DoChange(row);
-        break;
+        return true;
     case KurvenKind::Auto:
         m_pressed = true;
         DoNorm(row);
         viewport()->update(visualRect(model()->index(row, col)));
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
-void TKurvenParam32::keyPressEvent(QKeyEvent *event)
+void TKurvenParam32::PaintSteppedCell(QPainter &p, const QRect &r, int col, int row, bool)
 {
+    const KurvenKind kind = KurvenKindOf(col);
+    p.fillRect(r, Qt::white);
+    p.setPen(Qt::black);
+    const int left = r.left();
+    const int top = r.top();
     try {
-        const int col = currentColumn();
-        const int row = currentRow();
-        // Characters only, as a key press of the original grid sees them; Tab and Enter move.
-        const QString text = event->text();
-        const bool character = !text.isEmpty() && text.at(0) >= QLatin1Char(' ') && event->key() != Qt::Key_Tab
-                               && event->key() != Qt::Key_Backtab;
-        if (row >= 1 && col >= FixedColumns && character) {
-            const KurvenKind kind = KurvenKindOf(col);
-            if (kind != KurvenKind::Text && kind != KurvenKind::Number) {
-                ActOnCell(col, row, event->key() == Qt::Key_Space);
-                event->accept();
-                return;
-            }
+        const QString text = Cell(col, row);
+        switch (kind) {
+        case KurvenKind::Colour:
+            p.fillRect(r.adjusted(4, 4, -4, -4),
+                       QColor(CurvePalette.at(size_t(NonNegativeMod(IntegerOr0(text), int(CurvePalette.size()))))));
+            break;
+        case KurvenKind::Style: {
+            const TCurveStyle &style = CurveStyles.at(size_t(NonNegativeMod(IntegerOr0(text), int(CurveStyles.size()))));
+            p.setPen(QPen(Qt::blue, style.Width, style.Pen));
+            const int s = int(std::nearbyint(r.width() / 5.0));
+            const int a = int(std::nearbyint(r.height() / 5.0));
+            DrawCurveStyleSample(p, style, left, s, top + 2 + int(std::nearbyint(r.height() / 2.0)), a, top + 2 + a);
+            break;
         }
-        QTableWidget::keyPressEvent(event);
-    } catch (const std::exception &e) {
-        qWarning("TKurvenParam32: %s", e.what());
-    }
-}
-
-void TKurvenParam32::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    try {
-        const QModelIndex index = indexAt(event->position().toPoint());
-        if (index.isValid() && index.row() >= 1 && index.column() >= FixedColumns) {
-            const KurvenKind kind = KurvenKindOf(index.column());
-            if (kind != KurvenKind::Text && kind != KurvenKind::Number) {
-                SetCurrentCell(index.column(), index.row());
-                if (currentIndex() == index)
-                    ActOnCell(index.column(), index.row(), true);
-                event->accept();
-                return;
-            }
+        case KurvenKind::Check:
+            if (text == QLatin1String("1"))
+                DrawCheckTick(p, left + r.width() / 2, top);
+            break;
+        case KurvenKind::Auto: {
+            const int radius = r.height() / 3;
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x00, 0x80, 0x00));
+            p.drawEllipse(r.center(), radius, radius);
+            p.setBrush(Qt::red);
+            const int inner = m_pressed ? radius / 3 : radius / 2;
+            p.drawEllipse(r.center(), inner, inner);
+            m_pressed = false;
+            break;
         }
-        QTableWidget::mouseDoubleClickEvent(event);
-    } catch (const std::exception &e) {
-        qWarning("TKurvenParam32: %s", e.what());
+        default:
+            break;
+        }
+    } catch (const std::exception &) {
+        // No message box while painting: the error goes to the log.
+        qWarning("ERROR: %d %d %s", col, row, qPrintable(KurvenKindName(kind)));
     }
 }
 
 void TKurvenParam32::paintEvent(QPaintEvent *event)
 {
     emit OnPaint();
-    QTableWidget::paintEvent(event);
+    TParaGrid::paintEvent(event);
 }
 
 void TKurvenParam32::DoChange(int row)
 {
     emit OnChange(row - 1);
-}
-
-void TKurvenParam32::DoError(const QString &text)
-{
-    emit OnError(text);
 }
 
 void TKurvenParam32::DoNorm(int row)

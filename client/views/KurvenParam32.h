@@ -1,19 +1,16 @@
 #pragma once
 // TKurvenParam32: the curve parameter grid under a chart, one row per curve (row r is curve
-// r - 1, row 0 the captions). Columns 0 and 1 (name and unit) are shown, not edited; check,
-// colour, style and auto-scale cells are not typed into: the blank key or a double-click steps
-// them, any other key steps colours and styles back. Number cells are checked when left: a text
-// that is no number keeps the grid on the cell, fires OnError and gets its old text back.
+// r - 1, row 0 the captions). Columns 0 and 1 (name and unit) are fixed: shown, not edited;
+// check, colour, style and auto-scale cells are not typed into: the blank key or a double-click
+// steps them, any other key steps colours and styles back; a check cell reports its change at
+// once, the auto-scale cell asks for the curve's scaling. Number cells are checked when left: a
+// text that is no number keeps the grid on the cell, fires OnError and gets its old text back.
 // User-interface thread only.
 
 #include "Kurve32.h"
+#include "ParaGrid.h"
 
-#include <QPointer>
-#include <QTableWidget>
-#include <array>
 #include <optional>
-
-class QPainter;
 
 // Cell kinds of the ten columns.
 enum class KurvenKind : uint8_t { Text, Number, Colour, Style, Check, Auto };
@@ -31,7 +28,7 @@ std::optional<float> CellNumber(const QString &text);
 // s apart right of left, base row v, amplitude a; bars rise to barTop at the first and third.
 void DrawCurveStyleSample(QPainter &p, const TCurveStyle &style, int left, int s, int v, int a, int barTop);
 
-class TKurvenParam32 : public QTableWidget
+class TKurvenParam32 : public TParaGrid
 {
     Q_OBJECT
 public:
@@ -43,9 +40,7 @@ public:
     void SetLanguage(TLanguage language);   // sets the hint
     bool NurLesen = false;                  // stored only
 
-    QString Cell(int col, int row) const;
-    void SetCell(int col, int row, const QString &text);
-    void SetCurrentCell(int col, int row);  // a data cell only, through the leave check
+    QString Cell(int col, int row) const { return GetCell(col, row); }
 
     void AdjustColumns();                   // widths for the width (at least 300) and captions
     void SetCurveCount(int n);              // n + 1 rows when n > 0; new rows "KAN%d" and "0"s
@@ -55,38 +50,27 @@ public:
     void SetRange(int index, float low, float high);
     void CopyRow(int source, int first, int last);
     void FillRow(int row, const QString &text);
-    void FillColumn(int col, const QString &text);
 
-    // Closes an open editor and checks the current cell as if it were left; false when refused.
-    bool CommitEdit();
+    // Number cells: a number, with the locale's point.
+    std::optional<QString> CheckCell(int col, const QString &text) const override;
+    // Colour and style cells step, check cells toggle and report, the auto-scale cell asks.
+    bool StepCell(int col, int row, StepKey key) override;
 
 signals:
     void OnChange(int AKan);
     void OnNorm(int AKan);
-    void OnError(const QString &AErr);
     void OnPaint();
 
 protected:
     virtual void DoChange(int row);
-    virtual void DoError(const QString &text);
     virtual void DoNorm(int row);
 
-    void keyPressEvent(QKeyEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void PaintSteppedCell(QPainter &painter, const QRect &rect, int col, int row, bool focus) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    friend class KurvenParamSelection;
-    friend class KurvenParamDelegate;
-    bool Leave(int col, int row);
-    void CloseOpenEditor();
-    void ActOnCell(int col, int row, bool blank);
     void SetRowDefaults(int row);
 
     TLanguage m_language = laGer;
-    int m_editCol = 1;                      // the remembered cell and its text when entered
-    int m_editRow = 1;
-    QString m_entryText;
     bool m_pressed = false;                 // auto-scale cell just pressed
-    QPointer<QWidget> m_editor;
 };

@@ -26,8 +26,10 @@ protected:
         QTest::keyClicks(editor, text.mid(1));
     }
     QRect CellRect(int col, int row) { return grid.visualRect(grid.model()->index(row, col)); }
+    // As the operator's double-click comes: a click, then the double-click.
     void DoubleClick(int col, int row)
     {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, CellRect(col, row).center());
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, CellRect(col, row).center());
     }
 
@@ -56,14 +58,14 @@ TEST(CurveGridSteps, ColourAndStyleKeys)
 
 TEST_F(CurveGrid, StateAfterCreation)
 {
-    EXPECT_EQ(grid.columnCount(), 10);
-    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.ColCount(), 10);
+    EXPECT_EQ(grid.RowCount(), 2);
     EXPECT_EQ(grid.Cell(0, 0), QStringLiteral("Name"));
     EXPECT_EQ(grid.Cell(9, 0), QStringLiteral("Stil"));
     EXPECT_EQ(grid.Cell(0, 1), QStringLiteral("KAN1"));
     EXPECT_EQ(grid.Cell(5, 1), QStringLiteral("0"));
-    EXPECT_EQ(grid.currentColumn(), 2);
-    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_EQ(grid.Col(), 2);
+    EXPECT_EQ(grid.Row(), 1);
     EXPECT_EQ(grid.toolTip(), HintText(KurveTextId::ParamDesignHint));
     grid.SetLanguage(laIta);
     EXPECT_EQ(grid.toolTip(), QStringLiteral("Cambia la rappresentazione della curva (scala, colore, ecc.)"));
@@ -73,8 +75,8 @@ TEST_F(CurveGrid, StateAfterCreation)
     EXPECT_EQ(grid.Cell(6, 0), QStringLiteral("Reference value"));
     // The fixed cells never become current.
     grid.SetCurrentCell(0, 1);
-    grid.setCurrentCell(0, 3);
-    EXPECT_EQ(grid.currentColumn(), 2);
+    grid.setCurrentIndex(grid.model()->index(0, 3));
+    EXPECT_EQ(grid.Col(), 2);
 }
 
 TEST_F(CurveGrid, NarrowGridSizesColumnsAsIfThreeHundredWide)
@@ -92,6 +94,13 @@ TEST_F(CurveGrid, NarrowGridSizesColumnsAsIfThreeHundredWide)
         sum += grid.columnWidth(c);
     EXPECT_LE(sum, w);
     EXPECT_GT(sum, w - 20);
+    // The widths stay when the grid is shown and its texts outgrow them.
+    const int reference = grid.columnWidth(6);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.SetCell(6, 1, QStringLiteral("123456789012345678,00"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(6), reference);
 }
 
 TEST_F(CurveGrid, RecordsGoInAndOut)
@@ -132,7 +141,7 @@ TEST_F(CurveGrid, RecordsGoInAndOut)
 TEST_F(CurveGrid, RowsGrowShrinkCopyAndFill)
 {
     grid.SetCurveCount(3);
-    ASSERT_EQ(grid.rowCount(), 4);
+    ASSERT_EQ(grid.RowCount(), 4);
     EXPECT_EQ(grid.Cell(0, 2), QStringLiteral("KAN2"));
     EXPECT_EQ(grid.Cell(0, 3), QStringLiteral("KAN3"));
     EXPECT_EQ(grid.Cell(9, 3), QStringLiteral("0"));
@@ -149,10 +158,10 @@ TEST_F(CurveGrid, RowsGrowShrinkCopyAndFill)
     EXPECT_EQ(grid.Cell(8, 4), QStringLiteral("3"));
     grid.SetCurrentCell(4, 4);
     grid.SetCurveCount(1);                  // the remembered cell goes with its row
-    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.RowCount(), 2);
     EXPECT_TRUE(grid.CommitEdit());
     grid.SetCurveCount(0);
-    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.RowCount(), 2);
 }
 
 TEST_F(CurveGrid, NumberCellIsCheckedWhenLeft)
@@ -165,7 +174,7 @@ TEST_F(CurveGrid, NumberCellIsCheckedWhenLeft)
     EXPECT_EQ(grid.Cell(4, 1), QStringLiteral("1,5"));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toInt(), 0);
-    EXPECT_EQ(grid.currentColumn(), 5);
+    EXPECT_EQ(grid.Col(), 5);
 
     struct Case
     {
@@ -176,7 +185,7 @@ TEST_F(CurveGrid, NumberCellIsCheckedWhenLeft)
         Type(QString::fromLatin1(c.typed));
         const int errorsBefore = int(errors.count());
         grid.SetCurrentCell(6, 1);
-        EXPECT_EQ(grid.currentColumn(), 4) << c.typed;         // the move was refused
+        EXPECT_EQ(grid.Col(), 4) << c.typed;         // the move was refused
         ASSERT_EQ(errors.count(), errorsBefore + 1) << c.typed;
         EXPECT_EQ(errors.last().at(0).toString(), QString::fromLatin1(c.typed));
         EXPECT_EQ(grid.Cell(4, 1), QStringLiteral("1,5")) << c.typed;
@@ -197,7 +206,7 @@ TEST_F(CurveGrid, KeysAndDoubleClicksStepCells)
     QTest::keyClick(grid.viewport(), Qt::Key_A);
     EXPECT_EQ(grid.Cell(8, 1), QStringLiteral("13"));
     QTest::keyClick(grid.viewport(), Qt::Key_Left);            // arrows move, they do not step
-    EXPECT_EQ(grid.currentColumn(), 7);
+    EXPECT_EQ(grid.Col(), 7);
     EXPECT_EQ(grid.Cell(8, 1), QStringLiteral("13"));
     EXPECT_EQ(changed.count(), 0);                              // left with its text as entered
 

@@ -197,7 +197,7 @@ TEST_F(ChartViewTest, SaveWritesTheChartFileAndLoadReadsItBack)
     answers.fileName = file;
     w->LoadBtnClick();
     ASSERT_EQ(w->Kurve321->MaxKurven(), 2);
-    EXPECT_EQ(w->KurvenParam321->rowCount(), 3);
+    EXPECT_EQ(w->KurvenParam321->RowCount(), 3);
     EXPECT_EQ(w->Kurve321->SampleValue(w->Kurve321->WPtr(), 1), 30.0f);
     for (int k = 0; k < 2; ++k) {
         EXPECT_EQ(w->KurvenParam321->GetKurvenRec(k).High, w->Kurve321->GetKurvenRec(k).High);

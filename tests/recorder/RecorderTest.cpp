@@ -173,7 +173,7 @@ TEST_F(RecorderTest, CyclicReadingFillsChartAndTable)
     EXPECT_EQ(w->Kurve321->SampleValue(newest, 1), 5.2f);
     EXPECT_EQ(w->Kurve321->GetKurvenRec(0).Name, "Netz");
     EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Unit, "kW");
-    EXPECT_EQ(w->KurvenParam321->rowCount(), 3);
+    EXPECT_EQ(w->KurvenParam321->RowCount(), 3);
     EXPECT_EQ(w->Kurve321->Title(), "A1;ZENTRALE;R7222 ;V3.12 Momentanleistung");
     // The first reply scaled the fresh curves to their values.
     EXPECT_EQ(w->Kurve321->GetKurvenRec(0).High, 1000.0f);
