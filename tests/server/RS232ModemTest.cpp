@@ -144,7 +144,8 @@ TEST_F(ModemTest, BusyAndNoCarrierWhileDiallingRedial)
         const size_t before = sim.frames().size();
         ASSERT_EQ(modem.Dial("1"), 0);
         EXPECT_TRUE(WaitFor([&] { return modem.ModulStatus() == moRedial; }));
-        EXPECT_TRUE(seen(QString(result) == "BUSY" ? "busy" : "timeout DoMessage"));
+        EXPECT_TRUE(seen(QString(result) == "BUSY" ? "busy" : "timeout DoMessage"))
+            << events.lines.join('|').toStdString();
         fake.advance(59000);
         modem.Tick();
         ASSERT_TRUE(StationSim::waitUntil([&] { return sim.lineIdle(); }));
@@ -155,6 +156,11 @@ TEST_F(ModemTest, BusyAndNoCarrierWhileDiallingRedial)
         EXPECT_EQ(sim.frames().back(), QByteArray("AT&FX3DT01\r"));
         modem.AbortDial();
         EXPECT_TRUE(WaitFor([&] { return sim.frames().back() == "ATH\r"; }));
+        // The redial's answer is still on its way: it must not reach the next dial.
+        EXPECT_TRUE(WaitFor([&] {
+            modem.ReadPending();
+            return sim.lineIdle();
+        }));
         modem.SetPort(0);
         events.lines.clear();
         setProgramClock(nullptr);
