@@ -1,0 +1,70 @@
+// The station window's status line: the station's identity at the start of an action, an error in
+// red that stays until the next action, and the message boxes shown once the reply is read.
+#include "StationForm.h"
+
+#include "ClientMessages.h"
+#include "ClientTexts.h"
+#include "StationIdent.h"
+
+#include <QLabel>
+#include <QTimer>
+
+void TStationForm::ShowError(const QString &text)
+{
+    Meld->setTextFormat(Qt::PlainText);
+    Meld->setText(text);
+    SetStatusColour(Meld, Panel1, Qt::red);
+    QueueBox(true, text);
+}
+
+void TStationForm::ShowDone(const QString &text)
+{
+    Meld->setTextFormat(Qt::PlainText);
+    Meld->setText(text);
+    SetStatusColour(Meld, Panel1, ButtonFaceColour());
+    QueueBox(false, text);
+}
+
+void TStationForm::QueueBox(bool error, const QString &text)
+{
+    // The message box must not run inside the main window's reply reading.
+    m_boxes.append({error, text});
+    if (m_boxes.size() > 1)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        while (!m_boxes.isEmpty()) {
+            const auto &[isError, boxText] = m_boxes.constFirst();
+            if (isError)
+                ShowErrorBox(this, boxText);
+            else
+                ShowNoticeBox(this, boxText);
+            m_boxes.removeFirst();
+        }
+    });
+}
+
+void TStationForm::BeginAction()
+{
+    ShowStationInfo(Meld, Panel1, m_steps.ModelIndex, m_steps.StationName);
+}
+
+void TStationForm::ShowStationStatus()
+{
+    if (!ErrorShown())
+        ShowStationInfo(Meld, Panel1, m_steps.ModelIndex, m_steps.StationName);
+}
+
+bool TStationForm::ErrorShown() const
+{
+    return Meld->palette().color(QPalette::Window) == QColor(Qt::red);
+}
+
+void TStationForm::ShowHandlerError(const QString &text)
+{
+    Meld->setText(text);
+}
+
+void TStationForm::ShowDenied()
+{
+    ShowAccessDenied(Meld, Panel1, m_steps.UserNumber, akWrite, m_steps.LocalStation, true);
+}
