@@ -7,6 +7,7 @@
 #include "StationIdent.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 void TStationForm::ShowError(const QString &text)
@@ -32,12 +33,16 @@ void TStationForm::QueueBox(bool error, const QString &text)
     if (m_boxes.size() > 1)
         return;
     QTimer::singleShot(0, this, [this] {
+        // A box runs its own event loop: more boxes may be queued, or the window closed, meanwhile.
+        const QPointer<TStationForm> alive(this);
         while (!m_boxes.isEmpty()) {
-            const auto &[isError, boxText] = m_boxes.constFirst();
+            const auto [isError, boxText] = m_boxes.constFirst();
             if (isError)
                 ShowErrorBox(this, boxText);
             else
                 ShowNoticeBox(this, boxText);
+            if (alive.isNull())
+                return;
             m_boxes.removeFirst();
         }
     });
