@@ -142,7 +142,7 @@ public:
             std::string_view piece;
             start = NextPiece(text->Text(), separator, start, piece);
             ++pieces;
-            textWork += piece.size() + separator.size() + 1;
+            textWork += piece.size() + separator.size() + kTextBytesPerValue / 2;  // a search per piece
             if (start == std::string_view::npos) {
                 counting = false;
                 start = 0;
@@ -154,7 +154,7 @@ public:
             std::string_view piece;
             start = NextPiece(text->Text(), separator, start, piece);
             array->Append(CopyString(piece));  // the text searched is charged with the piece
-            textWork += kTextBytesPerValue;
+            textWork += kTextBytesPerNewValue;
             if (start == std::string_view::npos) {
                 value = array;
                 return true;
@@ -284,9 +284,8 @@ std::vector<PropertyCell*> CellsOf(const ScriptObject& array) {
 }
 
 // Bulk work on an array. Elements held without cells get theirs a share per step first (CellsMade),
-// where the work needs cells. A cell made (with its name, in fresh memory) and a cell moved cost as
-// much as this many bytes of text.
-constexpr size_t kCellCost = 16 * kTextBytesPerValue;
+// where the work needs cells. A cell made and a cell moved cost as much as this many bytes of text.
+constexpr size_t kCellCost = kTextBytesPerNewValue;
 constexpr size_t kMoveCost = 4 * kTextBytesPerValue;
 class ArrayWork : public NativeWork {
 public:
@@ -309,7 +308,7 @@ protected:
     }
 
 private:
-    std::vector<PropertyCell*> made;
+    MappedVector<PropertyCell*> made;
 };
 
 // reverse: the cells in reverse list order, their names kept: the last cell moved before the first

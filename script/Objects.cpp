@@ -109,7 +109,7 @@ BlockPool<sizeof(ArrayObject)> arrayPool;
 // Every call of a script function holds its arguments in a small vector: freed ones wait here.
 constexpr size_t kSpareArgumentsSize = 16;
 constexpr size_t kSpareArgumentsLimit = 256;
-std::vector<std::vector<ScriptValue*>> spareArguments;
+std::vector<MappedVector<ScriptValue*>> spareArguments;
 
 }  // namespace
 
@@ -475,11 +475,11 @@ ArrayObject::~ArrayObject() {
 }
 
 void ArrayObject::ListElements() const {
-    std::vector<PropertyCell*> none;
+    MappedVector<PropertyCell*> none;
     ListElements(none);
 }
 
-void ArrayObject::ListElements(std::vector<PropertyCell*>& made) const {
+void ArrayObject::ListElements(MappedVector<PropertyCell*>& made) const {
     auto* self = const_cast<ArrayObject*>(this);
     unlisted = false;
     const size_t count = numeric ? numbers.size() : values.size();
@@ -509,7 +509,7 @@ void ArrayObject::ListElements(std::vector<PropertyCell*>& made) const {
     numbers.shrink_to_fit();
 }
 
-bool ArrayObject::MakeCells(std::vector<PropertyCell*>& made) const {
+bool ArrayObject::MakeCells(MappedVector<PropertyCell*>& made) const {
     size_t count = 0;
     if (!Unlisted(count)) return true;
     const size_t k = made.size();

@@ -201,7 +201,7 @@ public:
     // before) into `made`, or, once there is one for each element, gives them to the elements; true then,
     // and when the elements have cells already. `made` holds counted values: its owner deletes the cells
     // left in it.
-    bool MakeCells(std::vector<PropertyCell*>& made) const;
+    bool MakeCells(MappedVector<PropertyCell*>& made) const;
 
     // Argument lists: the arguments of a call of fn are held without cells when fn names parameters.
     void NameArguments(FunctionObject* fn);
@@ -220,14 +220,14 @@ public:
 protected:
     void ListElements() const override;
     bool IsUnlistedElement(std::string_view name) const override;
-    void ListElements(std::vector<PropertyCell*>& made) const;  // with the cells made beforehand
+    void ListElements(MappedVector<PropertyCell*>& made) const;  // with the cells made beforehand
 
 private:
     // Once listed: dense[k] is the cell named k, for k = 0, 1, ... as long as each exists, so that
     // element access needs no search by name.
-    mutable std::vector<PropertyCell*> dense;
-    mutable std::vector<ScriptValue*> values;  // counted; elements 0..n-1 while unlisted and not numeric
-    mutable std::vector<double> numbers;       // elements 0..n-1 while numeric
+    mutable MappedVector<PropertyCell*> dense;
+    mutable MappedVector<ScriptValue*> values;  // counted; elements 0..n-1 while unlisted and not numeric
+    mutable MappedVector<double> numbers;       // elements 0..n-1 while numeric
     mutable bool numeric = false;              // unlisted, and every element a number held in `numbers`
     bool outOfOrder = false;  // an element was made past the dense ones
     mutable uint64_t stores = 0;  // grows with every store into an element held without a cell

@@ -177,7 +177,7 @@ namespace {
 // them and leaves the rest to another such value.
 class ReleasesLeft : public WorkInTurn {
 public:
-    explicit ReleasesLeft(std::vector<ScriptValue*> values) : values(std::move(values)) {}
+    explicit ReleasesLeft(MappedVector<ScriptValue*> values) : values(std::move(values)) {}
     ~ReleasesLeft() override {
         const size_t keep = values.size() > kAtOnce ? values.size() - kAtOnce : 0;
         for (size_t k = keep; k < values.size(); ++k) Release(values[k]);
@@ -188,12 +188,12 @@ public:
 
 private:
     static constexpr size_t kAtOnce = 256;
-    std::vector<ScriptValue*> values;
+    MappedVector<ScriptValue*> values;
 };
 
 }  // namespace
 
-void ReleaseInTurn(std::vector<ScriptValue*> values) {
+void ReleaseInTurn(MappedVector<ScriptValue*> values) {
     if (!values.empty()) Discard(new ReleasesLeft(std::move(values)));
 }
 

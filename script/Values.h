@@ -2,6 +2,8 @@
 // Counts start at 0; whoever stores a value calls Retain, whoever drops it Release.
 // Singletons are immortal: releasing them never destroys them.
 #pragma once
+#include "MappedVector.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +52,9 @@ extern size_t textWork;
 constexpr size_t kTextBytesPerStep = 256;
 // Work of other kinds, counted as text work: destroying a value, making an element or a piece.
 constexpr size_t kTextBytesPerValue = 64;
+// Making a value of its own (a piece, a cell) in memory a bulk built-in takes fresh: the pages it
+// touches first cost more than the making.
+constexpr size_t kTextBytesPerNewValue = 16 * kTextBytesPerValue;
 // Set when an operation would have passed kMaxStringLength (checked before building anything); the
 // evaluator turns it into a run-time error.
 extern bool textTooLong;
@@ -201,7 +206,7 @@ inline void Discard(ScriptValue* v) {
 // them when not deferred; true when none waits.
 bool DeferDestruction(bool defer);  // returns the setting before
 // Releases each value, a share at a time while destruction is deferred.
-void ReleaseInTurn(std::vector<ScriptValue*> values);
+void ReleaseInTurn(MappedVector<ScriptValue*> values);
 // Bulk work done in the list of values waiting for destruction: destroying one does a share of the
 // work and leaves the rest to another (Discard it).
 class WorkInTurn : public ScriptValue {

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     const char* scale = std::getenv("SCALE");
     const char* calls = std::getenv("CALLS");
     const long maxCalls = calls ? std::atol(calls) : 1000000;
+    const char* longer = std::getenv("LONG");
+    const double listFrom = longer ? std::atof(longer) : 1e300;
     std::printf("%-28s %8s %12s %12s %10s %6s\n", "script", "slices", "longest cpu", "longest wall", "total", "code");
     for (int i = 1; i < argc; ++i) {
         std::string text;
@@ -35,7 +37,9 @@ int main(int argc, char** argv) {
             const double cpu = Milliseconds(CLOCK_THREAD_CPUTIME_ID);
             const double wall = Milliseconds(CLOCK_MONOTONIC);
             code = JS_Evaluate(context, &out);
-            longestCpu = std::max(longestCpu, Milliseconds(CLOCK_THREAD_CPUTIME_ID) - cpu);
+            const double used = Milliseconds(CLOCK_THREAD_CPUTIME_ID) - cpu;
+            if (used > listFrom) std::printf("  slice %ld: %.1f ms cpu\n", slices + 1, used);
+            longestCpu = std::max(longestCpu, used);
             longestWall = std::max(longestWall, Milliseconds(CLOCK_MONOTONIC) - wall);
             return ++slices < maxCalls;
         };

@@ -190,6 +190,10 @@ TEST(Budget, BulkBuiltinsGoOnInTheNextSlice) {
              Case{"a.sort(); a.join(',').substring(0, 20)", "0,1,10,100,1000,1000"},
              Case{"e.reverse(); e.join(',').substring(0, 12)", "99999,99998,"},
              Case{"h = null; 1", "1"},
+             // element storage grown far past the size where it is mapped, then held as values, then as cells
+             Case{"n = new Array(); for (i = 0; i < 300000; i++) n[i] = i + 0.5; n[299999] + n[0]", "300000"},
+             Case{"n[300000] = 'x'; n.q = 1; n.reverse(); n[1] + n.join(',').substring(0, 13)", "1.51,x,299999.5,"},
+             Case{"d = new Array(); d.q = 1; for (i = 0; i < 100000; i++) d[i] = i; d[99999] + d.length", "199999"},
              // text parsed, and its tree deleted, a share per slice
              Case{"eval('function q() { ' + u + ' } 7')", "7"},
              Case{"f = new Function('y', u + ' return x + y'); 5", "5"},

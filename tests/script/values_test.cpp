@@ -138,3 +138,32 @@ TEST(Values, ListOperations) {
     EXPECT_EQ(list.first, nullptr);
     EXPECT_EQ(list.Count(), 0u);
 }
+
+// Growth past the size where storage gets a mapping of its own, moves and shrinking keep the elements.
+TEST(Values, MappedVectorKeepsItsElements) {
+    constexpr size_t kMany = 3 * MappedVector<double>::kMappedBytes / sizeof(double) + 5;
+    MappedVector<double> v;
+    for (size_t k = 0; k < kMany; ++k) v.push_back(double(k) + 0.5);
+    MappedVector<double> moved = std::move(v);
+    EXPECT_TRUE(v.empty());
+    ASSERT_EQ(moved.size(), kMany);
+    bool same = true;
+    for (size_t k = 0; k < kMany; ++k) same = same && moved[k] == double(k) + 0.5;
+    EXPECT_TRUE(same);
+    moved.resize(10);  // back below the mapped size
+    moved.shrink_to_fit();
+    EXPECT_EQ(moved.capacity(), 10u);
+    EXPECT_EQ(moved.back(), 9.5);
+    moved.resize(kMany);  // mapped again, the new elements zero
+    EXPECT_EQ(moved[9], 9.5);
+    EXPECT_EQ(moved[10], 0.0);
+    EXPECT_EQ(moved[kMany - 1], 0.0);
+    MappedVector<int*> pointers;
+    pointers.reserve(kMany);  // mapped at once
+    pointers.push_back(nullptr);
+    v = std::move(moved);
+    EXPECT_EQ(v.size(), kMany);
+    v.clear();
+    v.shrink_to_fit();
+    EXPECT_EQ(v.capacity(), 0u);
+}
