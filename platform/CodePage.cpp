@@ -49,16 +49,22 @@ QString decode(const QByteArray &bytes, const HighHalf &table)
     return out;
 }
 
-QByteArray encode(const QString &text, const HighHalf &table)
+std::unordered_map<char16_t, char> reverseOf(const HighHalf &table)
 {
-    static thread_local std::unordered_map<const HighHalf *, std::unordered_map<char16_t, char>> reverse;
-    auto &map = reverse[&table];
-    if (map.empty())
-        for (int i = 0; i < 128; ++i)
-            map.emplace(table[i], char(0x80 + i));
-    // At most one byte a character: written in place, cut to length at the end.
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char *dst = out.data();
+    std::unordered_map<char16_t, char> map;
+    for (int i = 0; i < 128; ++i)
+        map.emplace(table[i], char(0x80 + i));
+    return map;
+}
+
+// At most one byte a character: written in place, cut to length at the end.
+void encodeTo(QByteArray &out, QStringView text, const HighHalf &table)
+{
+    static const std::unordered_map<char16_t, char> oem = reverseOf(kOem850), ansi = reverseOf(kAnsi1252);
+    const auto &map = &table == &kOem850 ? oem : ansi;
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *dst = out.data() + start;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
         // A character beyond 16 bits has no place either and becomes one '?'.
@@ -72,6 +78,12 @@ QByteArray encode(const QString &text, const HighHalf &table)
         }
     }
     out.truncate(dst - out.constData());
+}
+
+QByteArray encode(const QString &text, const HighHalf &table)
+{
+    QByteArray out;
+    encodeTo(out, text, table);
     return out;
 }
 
@@ -81,6 +93,32 @@ QString OemToUnicode(const QByteArray &bytes) { return decode(bytes, kOem850); }
 QByteArray UnicodeToOem(const QString &text) { return encode(text, kOem850); }
 QString AnsiToUnicode(const QByteArray &bytes) { return decode(bytes, kAnsi1252); }
 QByteArray UnicodeToAnsi(const QString &text) { return encode(text, kAnsi1252); }
+
+const char16_t *const OemHighHalf = kOem850.data();
+
+void AppendAnsi(QByteArray &out, QStringView text)
+{
+    encodeTo(out, text, kAnsi1252);
+}
+
+void AppendOemAsAnsi(QByteArray &out, QByteArrayView bytes)
+{
+    static const std::array<char, 256> toAnsi = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = OemChar(char(b)).unicode();
+            QByteArray one;
+            encodeTo(one, QStringView(&c, 1), kAnsi1252);
+            t[b] = one.at(0);
+        }
+        return t;
+    }();
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    char *dst = out.data() + start;
+    for (const char c : bytes)
+        *dst++ = toAnsi[static_cast<unsigned char>(c)];
+}
 
 QString WriteFileAtomically(const QString &fileName, const QByteArray &bytes, bool ownerOnly)
 {

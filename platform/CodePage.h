@@ -10,6 +10,19 @@ QByteArray UnicodeToOem(const QString &text);   // characters without a place be
 QString AnsiToUnicode(const QByteArray &bytes);
 QByteArray UnicodeToAnsi(const QString &text);  // characters without a place become '?'
 
+// The same, appended to bytes already there; and OEM bytes appended as Windows-1252, as
+// UnicodeToAnsi(OemToUnicode(bytes)) gives them.
+void AppendAnsi(QByteArray &out, QStringView text);
+void AppendOemAsAnsi(QByteArray &out, QByteArrayView bytes);
+
+// The character of one OEM byte.
+extern const char16_t *const OemHighHalf;
+inline QChar OemChar(char byte)
+{
+    const auto b = static_cast<unsigned char>(byte);
+    return QChar(b < 0x80 ? char16_t(b) : OemHighHalf[b - 0x80]);
+}
+
 // Writes bytes through a temporary file renamed over fileName, so a failed write leaves the old
 // file whole; ownerOnly makes the file readable by its owner alone. Empty on success, else why not.
 QString WriteFileAtomically(const QString &fileName, const QByteArray &bytes, bool ownerOnly = false);

@@ -1,8 +1,6 @@
 #include "LogFile.h"
 #include "CodePage.h"
 
-#include <QStringBuilder>
-
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -138,20 +136,34 @@ void LogFile::RemoveFile()
         QFile::remove(m_fileName);
 }
 
-// The local time is worked out once a second: it costs a look at the time zone's file.
-QString LogFile::TimeText()
+namespace {
+// The local time, worked out once a second: it costs a look at the time zone's file.
+struct ShownTime
 {
-    static time_t shown = -1;
-    static QString text;
+    time_t second = -1;
+    QString text;
+    QByteArray bytes;
+};
+
+const ShownTime &CurrentTime()
+{
+    static ShownTime shown;
     const time_t now = ::time(nullptr);
-    if (now != shown) {
-        shown = now;
+    if (now != shown.second) {
+        shown.second = now;
         tm local {};
         tzset();
         localtime_r(&now, &local);
-        text = QString::asprintf("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+        shown.text = QString::asprintf("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+        shown.bytes = shown.text.toLatin1();
     }
-    return text;
+    return shown;
+}
+} // namespace
+
+QString LogFile::TimeText()
+{
+    return CurrentTime().text;
 }
 
 void LogFile::CloseFile()
@@ -162,16 +174,30 @@ void LogFile::CloseFile()
 
 bool LogFile::Write(const QString &text)
 {
-    if (!m_enabled || m_fileName.isEmpty())
+    QByteArray *line = BeginLine();
+    if (!line)
         return false;
-    const bool first = m_pending.isEmpty();
-    {
-        const BusyScope busy(m_busy);
-        m_pending += UnicodeToAnsi(TimeText() % QStringLiteral(" ->") % text % QStringLiteral("\r\n"));
-    }
+    AppendAnsi(*line, text);
+    return EndLine();
+}
+
+QByteArray *LogFile::BeginLine()
+{
+    if (!m_enabled || m_fileName.isEmpty())
+        return nullptr;
+    m_firstWaiting = m_pending.isEmpty();
+    m_busy = true;
+    m_pending.append(CurrentTime().bytes).append(" ->");
+    return &m_pending;
+}
+
+bool LogFile::EndLine()
+{
+    m_pending.append("\r\n");
+    m_busy = false;
     if (!m_buffered || m_pending.size() >= MaxBuffered)
         WriteOut();
-    return first && !m_pending.isEmpty();
+    return m_firstWaiting && !m_pending.isEmpty();
 }
 
 void LogFile::Flush()

@@ -31,6 +31,11 @@ public:
     // Only while enabled. True when the line is the first to wait since the last flush: the
     // owner of a buffered log then arranges the next Flush.
     bool Write(const QString &text);
+    // The same for a line built straight in the buffer: BeginLine writes the time and " ->" and
+    // gives the buffer to append the line's Windows-1252 bytes to (null while the log is off);
+    // EndLine ends the line and answers as Write does.
+    QByteArray *BeginLine();
+    bool EndLine();
     void Flush();
 
     static QString TimeText();           // current time, "hh:mm:ss"
@@ -48,4 +53,5 @@ private:
     QByteArray m_pending;                // buffered lines not yet written
     bool m_enabled = false;
     bool m_buffered = false;
+    bool m_firstWaiting = false;         // the line being built is the first since the last flush
 };

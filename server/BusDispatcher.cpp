@@ -150,8 +150,7 @@ void BusDispatcher::HandleRequest(quint64 id, const QString &peer, int mode, con
         return;
     }
     m_queueFull.erase(id);
-    if (m_log.Wants(false))
-        m_log.Message(QString("FROM CLIENT: %1 %2").arg(peer, ShownCommand(text)), false);
+    LogLine(m_log, LogTo::File) << "FROM CLIENT: " << peer << " " << LogLine::Command{text};
     DispatchNextRequest();
 }
 
@@ -270,8 +269,7 @@ void BusDispatcher::DeliverClientReply(const ReplyChunk &chunk)
     // Its peer is read first: a send that fails drops the connection.
     const QString peer = m_log.Wants(false) ? m_clients.Peer(chunk.connection) : QString();
     if (m_clients.Send(chunk.connection, bytes)) {
-        if (m_log.Wants(false))
-            m_log.Message(QString("DATA TO: %1").arg(peer), false);
+        LogLine(m_log, LogTo::File) << "DATA TO: " << peer;
         m_repliesSent += chunk.text.count("\r\n") + (chunk.firstPart ? 1 : 0);
     }
 }

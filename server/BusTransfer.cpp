@@ -35,7 +35,7 @@ bool BusTransfer::Start(const Request &request, bool checksum)
         m_port.PurgeRx();
     m_lastActivity = programClock().tickMs();
     if (m_log.Wants(false))
-        m_log.Message(QString("TO ULAN: %1 %2").arg(KindName(request.kind), ShownCommand(frame)), false);
+        LogLine(m_log, LogTo::File) << "TO ULAN: " << KindName(request.kind) << " " << LogLine::Command{frame};
     WriteRequestFrame();
     return true;
 }
@@ -46,9 +46,8 @@ void BusTransfer::WriteRequestFrame()
     m_reply.received.clear();
     m_cur.writeTime = m_lastActivity = programClock().tickMs();
     const int written = m_port.Write(m_cur.frame.constData(), int(m_cur.frame.size()));
-    if (m_log.Wants(LogTo::CheckMemo))
-        m_log.Message(QString("WRITECOM: %1 %2->%3").arg(m_cur.frame.size()).arg(written)
-                          .arg(ShownCommand(m_cur.frame)), LogTo::CheckMemo);
+    LogLine(m_log, LogTo::CheckMemo) << "WRITECOM: " << m_cur.frame.size() << " " << written << "->"
+                                     << LogLine::Command{m_cur.frame};
     if (m_log.WantsBusTraffic())
         m_log.BusTrafficLine(KindName(m_cur.kind), m_cur.frame);
     m_state = ULANWait;

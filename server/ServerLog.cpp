@@ -3,35 +3,70 @@
 #include "Clock.h"
 #include "CodePage.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 
-QString Quoted(const QString &text)
+namespace {
+
+// A number's decimal digits, appended.
+void AppendNumber(QByteArray &out, qint64 number)
 {
-    if (text.size() <= MaxQuoted)
-        return text;
-    return text.left(MaxQuoted) + QString("... (%1 more)").arg(text.size() - MaxQuoted);
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    out.append(digits, end - digits);
 }
 
-QString ShownCommand(const QByteArray &bytes)
+// The parts of a command as a log shows them, in OEM bytes, handed to `out` one after another.
+template <typename Out>
+void ShowCommand(QByteArrayView bytes, Out out)
 {
     qsizetype i = 0;
     while (i < bytes.size() && (bytes.at(i) == Bus::STX || bytes.at(i) == Bus::SYN))
         ++i;
     // The bus never sees SYN and SUB: a word they split reaches it whole.
-    QByteArray text = bytes.mid(i);
-    text.removeIf([](char c) { return c == Bus::SYN || c == Bus::SUB; });
-    return Quoted(QString::fromLatin1(bytes.left(i)) + MaskPassword(OemToUnicode(text)));
+    QByteArrayView text = bytes.sliced(i);
+    const auto framing = [](char c) { return c == Bus::SYN || c == Bus::SUB; };
+    QByteArray joined;
+    if (std::any_of(text.begin(), text.end(), framing)) {
+        joined = text.toByteArray();
+        joined.removeIf(framing);
+        text = joined;
+    }
+    const qsizetype shown = i + ShownOemLength(text);
+    const qsizetype quoted = std::min(shown, qsizetype(MaxQuoted));
+    out(bytes.first(std::min(i, quoted)));
+    if (quoted > i)
+        out(text.first(quoted - i));
+    if (shown > MaxQuoted) {
+        QByteArray more("... (");
+        AppendNumber(more, shown - MaxQuoted);
+        out(more.append(" more)"));
+    }
+}
+
+} // namespace
+
+QString ShownCommand(const QByteArray &bytes)
+{
+    QString shown;
+    ShowCommand(bytes, [&](QByteArrayView part) { shown += OemToUnicode(QByteArray::fromRawData(part.data(), part.size())); });
+    return shown;
 }
 
 QString ReceivedTextFilter::Take(const QByteArray &bytes)
 {
-    const QString text = OemToUnicode(bytes);   // a character for each byte
-    QString shown;
-    shown.reserve(text.size());
+    QByteArray shown;
+    TakeOem(bytes, shown);
+    return OemToUnicode(shown);
+}
+
+void ReceivedTextFilter::TakeOem(QByteArrayView bytes, QByteArray &shown)
+{
     qsizetype from = 0;
     const auto wordStarts = [&](qsizetype at) {
-        shown += m_filter.Take(QStringView(text).sliced(from, at - from));
-        shown += m_filter.StartWord();
+        m_filter.TakeOem(bytes.sliced(from, at - from), shown);
+        m_filter.StartWordOem(shown);
         from = at;
     };
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -54,8 +89,7 @@ QString ReceivedTextFilter::Take(const QByteArray &bytes)
             m_sumLeft = 4;
         }
     }
-    shown += m_filter.Take(QStringView(text).sliced(from));
-    return shown;
+    m_filter.TakeOem(bytes.sliced(from), shown);
 }
 
 void ReadComLine::WriteTo(ServerLog &log)
@@ -63,13 +97,22 @@ void ReadComLine::WriteTo(ServerLog &log)
     if (m_bytes.isEmpty())
         return;
     if (log.Wants(false)) {
-        const QString shown = m_filter.Take(m_bytes);
-        log.FileOnly(QString("READCOM: %1/%2").arg(m_bytes.size()).arg(shown.size() > MaxQuoted ? shown.left(MaxQuoted) + "..." : shown));
+        m_shown.resize(0);
+        m_filter.TakeOem(m_bytes, m_shown);
+        if (QByteArray *line = log.BeginFileLine()) {
+            line->append("READCOM: ");
+            AppendNumber(*line, m_bytes.size());
+            line->append('/');
+            AppendOemAsAnsi(*line, QByteArrayView(m_shown).first(std::min(m_shown.size(), qsizetype(MaxQuoted))));
+            if (m_shown.size() > MaxQuoted)
+                line->append("...");
+            log.EndFileLine();
+        }
     } else {
         // Lines of a reply begin after a line end: the filter of the next starts there.
         m_filter = ReceivedTextFilter{};
     }
-    m_bytes.clear();
+    m_bytes.resize(0);
 }
 
 void ReadComLine::Reset()
@@ -108,6 +151,12 @@ void ServerLog::Write(const QString &text)
         m_flushTimer.start();
 }
 
+void ServerLog::EndFileLine()
+{
+    if (m_file.EndLine())
+        m_flushTimer.start();
+}
+
 void ServerLog::FileOnly(const QString &text)
 {
     Write(text);
@@ -129,4 +178,56 @@ void ServerLog::BusTrafficLine(const QString &name, const QByteArray &text)
 {
     if (m_traffic)
         Write(QString("\r\n%1 <%2>%3").arg(name).arg(programClock().tickMs()).arg(ShownCommand(text)));
+}
+
+LogLine::LogLine(ServerLog &log, LogTo to) : m_log(log), m_toMemo(log.ToMemo(to))
+{
+    if (m_toMemo || log.m_memoCopy)
+        m_text.emplace();
+    else
+        m_bytes = log.BeginFileLine();
+}
+
+LogLine::~LogLine()
+{
+    if (m_bytes)
+        m_log.EndFileLine();
+    else if (m_text)
+        m_log.Message(*m_text, m_toMemo);
+}
+
+LogLine &LogLine::operator<<(const char *fixed)
+{
+    if (m_bytes)
+        m_bytes->append(fixed);
+    else if (m_text)
+        m_text->append(QLatin1String(fixed));
+    return *this;
+}
+
+LogLine &LogLine::operator<<(QStringView text)
+{
+    if (m_bytes)
+        AppendAnsi(*m_bytes, text);
+    else if (m_text)
+        m_text->append(text);
+    return *this;
+}
+
+LogLine &LogLine::operator<<(qint64 number)
+{
+    if (m_bytes)
+        AppendNumber(*m_bytes, number);
+    else if (m_text)
+        m_text->append(QString::number(number));
+    return *this;
+}
+
+LogLine &LogLine::operator<<(Command command)
+{
+    if (m_bytes)
+        ShowCommand(command.bytes, [this](QByteArrayView part) { AppendOemAsAnsi(*m_bytes, part); });
+    else if (m_text)
+        m_text->append(ShownCommand(command.bytes.toByteArray()));
+    return *this;
 }

@@ -9,11 +9,11 @@
 
 #include <QObject>
 #include <QTimer>
+#include <optional>
 
 // What one log line quotes at most of a request, a frame or received bytes; the rest is
 // counted. With it every line stays under about 1.1 KB.
 constexpr int MaxQuoted = 1024;
-QString Quoted(const QString &text);
 
 // Command bytes as a log or the memo may show them: SYN and SUB taken out as the bus framing
 // does, station passwords cut off, at most MaxQuoted characters.
@@ -25,6 +25,8 @@ class ReceivedTextFilter
 {
 public:
     QString Take(const QByteArray &bytes);
+    // The same in OEM bytes, appended to `shown`.
+    void TakeOem(QByteArrayView bytes, QByteArray &shown);
 
 private:
     PasswordFilter m_filter;
@@ -48,6 +50,7 @@ public:
 private:
     ReceivedTextFilter m_filter;
     QByteArray m_bytes;
+    QByteArray m_shown;             // what of them is shown, kept for its room
 };
 
 class ServerLog : public QObject
@@ -75,6 +78,9 @@ public:
     // "CR LF <name> <tick>text" with the bus-traffic switch on.
     bool WantsBusTraffic() const { return m_traffic; }
     void BusTrafficLine(const QString &name, const QByteArray &text);
+    // A line for the file alone, built straight in its buffer (see LogFile::BeginLine).
+    QByteArray *BeginFileLine() { return m_file.BeginLine(); }
+    void EndFileLine();
     // What waits is written now.
     void Flush() { m_file.Flush(); }
 
@@ -82,6 +88,7 @@ signals:
     void MemoLine(const QString &line);
 
 private:
+    friend class LogLine;
     bool ToMemo(LogTo to) const { return to == LogTo::Memo || (to == LogTo::CheckMemo && m_writeCheck); }
     void Write(const QString &text);
 
@@ -90,4 +97,28 @@ private:
     bool m_traffic = false;
     bool m_memoCopy = false;
     bool m_writeCheck = false;
+};
+
+// One log line built in pieces, sent at the end of its statement. While the file alone reads it,
+// the pieces go straight into the file's buffer as Windows-1252 bytes; when the memo reads it too,
+// it is built as text and goes out as Message sends it. Nothing is built while nobody reads it.
+class LogLine
+{
+public:
+    LogLine(ServerLog &log, LogTo to);
+    ~LogLine();
+    LogLine(const LogLine &) = delete;
+    LogLine &operator=(const LogLine &) = delete;
+
+    LogLine &operator<<(const char *fixed);   // ASCII
+    LogLine &operator<<(QStringView text);
+    LogLine &operator<<(qint64 number);
+    struct Command { QByteArrayView bytes; };   // as ShownCommand shows them
+    LogLine &operator<<(Command command);
+
+private:
+    ServerLog &m_log;
+    bool m_toMemo;
+    QByteArray *m_bytes = nullptr;   // the file's buffer, while the file alone reads the line
+    std::optional<QString> m_text;   // the line, while the memo reads it
 };

@@ -31,6 +31,21 @@ TEST(CodePage, EveryByteRoundTrips)
     EXPECT_EQ(UnicodeToAnsi(AnsiToUnicode(all)), all);
 }
 
+// A log written straight from station bytes reads as one written from their text.
+TEST(CodePage, OemBytesAppendedAsAnsiAreTheBytesOfTheirText)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    QByteArray out("x");
+    AppendOemAsAnsi(out, all);
+    EXPECT_EQ(out, "x" + UnicodeToAnsi(OemToUnicode(all)));
+    const QString text = QString::fromUtf8("a═b€\U0001F600ä");
+    out = "x";
+    AppendAnsi(out, text);
+    EXPECT_EQ(out, "x" + UnicodeToAnsi(text));
+}
+
 TEST(CodePage, UnmappableCharactersBecomeQuestionMarks)
 {
     EXPECT_EQ(UnicodeToOem(QString::fromUtf8("a€b")), QByteArray("a?b"));
