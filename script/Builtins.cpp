@@ -276,13 +276,6 @@ ScriptValue* CallMathMethod(int id, ScriptObject* arguments) {
     return NewNumber(MathFunction(id, a->ToNumber()));
 }
 
-std::vector<PropertyCell*> CellsOf(const ScriptObject& array) {
-    std::vector<PropertyCell*> cells;
-    for (PropertyCell* cell = array.FirstCell(); cell; cell = cell->Next()) cells.push_back(cell);
-    textWork += cells.size() * kTextBytesPerValue / 4;
-    return cells;
-}
-
 // Bulk work on an array. Elements held without cells get theirs a share per step first (CellsMade),
 // where the work needs cells. A cell made and a cell moved cost as much as this many bytes of text.
 constexpr size_t kCellCost = kTextBytesPerNewValue;
@@ -339,9 +332,10 @@ private:
 };
 
 // sort: the order of an exchange sort on the cells' texts (as stored scripts expect it), found in
-// O(n log n) over several steps: the texts are read, sorted by a merge sort in passes, ranked, and the
-// cells put in the order of the exchange sort of the ranks. The cells keep their names. When the
-// array's cells changed between two steps (another context ran), the sort starts again.
+// O(n log n) over several steps, a share of the elements per step: the cells and their texts are read,
+// sorted by a merge sort in passes, ranked, the order of the exchange sort of the ranks found, and the
+// cells moved into it. The cells keep their names. When the array's cells changed between two steps
+// (another context ran), the sort starts again from their order then.
 class SortWork : public ArrayWork {
 public:
     using ArrayWork::ArrayWork;
@@ -351,21 +345,30 @@ public:
         if (!CellsMade(budget)) return false;
         if (!started || array->cells.Changes() != changes) Start();
         do {
-            if (texts.size() < cells.size()) {  // the texts, in cell order
-                ScriptValue* v = cells[texts.size()]->value;
-                texts.push_back(v->ToText());
-                textWork += kTextBytesPerValue / 4;
+            if (next) {  // the cells and their texts, in list order
+                cells.push_back(next);
+                texts.push_back(next->value->ToText());
+                order.push_back(static_cast<uint32_t>(order.size()));
+                merged.push_back(0);
+                ranks.push_back(0);
+                next = next->Next();
+                textWork += kTextBytesPerNewValue;  // a text, and room for it in each vector
             } else if (width < cells.size()) {
                 Merge();
-            } else if (!exchange) {
+            } else if (ranked < cells.size()) {
                 Rank();
+            } else if (!exchange) {
+                exchange = std::make_unique<ExchangeSort>(std::move(ranks), std::move(order));  // order: stable
+                textWork += cells.size() * kTextBytesPerValue / 16;
             } else if (!exchange->Run(kMoves)) {
-                textWork += kMoves * kTextBytesPerValue / 4;
+                textWork += kMoves * kSearchCost;
+            } else if (!Place()) {
+                textWork += kMoves * kMoveCost;
             } else {
-                Reorder();
                 return true;
             }
         } while (Charge(budget));
+        changes = array->cells.Changes();  // with the cells moved so far
         return false;
     }
 
@@ -373,28 +376,44 @@ private:
     static constexpr size_t kRun = 16;  // the first pass sorts runs of this many by insertion
 
     bool started = false;
-    uint64_t changes = 0;  // of the array's cells when the sort started
+    uint64_t changes = 0;  // of the array's cells when the last step ended
+    PropertyCell* next = nullptr;  // the next cell to read
     std::vector<PropertyCell*> cells;
     std::vector<std::string> texts;
     std::vector<uint32_t> order, merged;  // positions of cells, ordered by text
     size_t width = 0;                     // length of the sorted runs; 0 before the first pass
     size_t from = 0;                      // where the pass goes on
     size_t left = 0, right = 0, out = 0;  // in a pair of runs being merged: the next of each run, and where it goes
+    std::vector<int> ranks;               // by position
+    size_t ranked = 0;                    // positions in `order` ranked
     std::unique_ptr<ExchangeSort> exchange;  // once ranked
-    static constexpr size_t kMoves = 256;    // elements the exchange sort places per piece
+    size_t placed = 0;                       // cells moved into the order found
+    PropertyCell* at = nullptr;              // the first cell not in place
+    static constexpr size_t kMoves = 256;    // elements ranked, placed or moved per piece
+    // Comparing two texts (found at random places) and finding an element's place in the exchange
+    // sort's order (a few searches of trees of counts) cost as much as this many bytes of text.
+    static constexpr size_t kCompareCost = kTextBytesPerValue / 2;
+    static constexpr size_t kSearchCost = 4 * kTextBytesPerValue;
 
     void Start() {
-        cells = CellsOf(*array);
         started = true;
         changes = array->cells.Changes();
+        next = array->FirstCell();
+        const size_t n = array->CellCount();
+        cells.clear();
+        cells.reserve(n);  // grown by doubling, the last growth would copy half of them in one step
         texts.clear();
-        order.resize(cells.size());
-        for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-        merged.resize(order.size());
-        width = 0;
-        from = 0;
-        out = 0;
+        texts.reserve(n);
+        order.clear();
+        order.reserve(n);
+        merged.clear();
+        merged.reserve(n);
+        ranks.clear();
+        ranks.reserve(n);
+        width = from = out = 0;
+        ranked = 0;
         exchange.reset();
+        placed = 0;
     }
 
     bool Less(uint32_t a, uint32_t b) const { return texts[a] < texts[b]; }
@@ -402,10 +421,15 @@ private:
     // One run of the first pass, or one pair of runs of a later one.
     void Merge() {
         const size_t n = order.size();
-        if (width == 0) {
+        if (width == 0) {  // by insertion: equal texts stay in position order, as later passes keep them
             const size_t end = std::min(n, from + kRun);
-            std::sort(order.begin() + long(from), order.begin() + long(end), [&](uint32_t a, uint32_t b) { return Less(a, b); });
-            textWork += (end - from) * kTextBytesPerValue / 4;
+            for (size_t i = from + 1; i < end; ++i) {
+                const uint32_t position = order[i];
+                size_t to = i;
+                for (; to > from && Less(position, order[to - 1]); --to) order[to] = order[to - 1];
+                order[to] = position;
+            }
+            textWork += (end - from) * 4 * kCompareCost;
             from = end;
             if (from == n) {
                 width = kRun;
@@ -420,7 +444,7 @@ private:
             right = middle;
         }
         const size_t stop = std::min(end, out + kMoves);
-        textWork += (stop - out) * kTextBytesPerValue / 4;
+        textWork += (stop - out) * kCompareCost;
         while (out < stop)  // as std::merge: the left run first among equals
             merged[out++] = right < end && (left == middle || Less(order[right], order[left])) ? order[right++] : order[left++];
         if (out < end) return;
@@ -433,20 +457,27 @@ private:
         }
     }
 
+    // Ranks the next share of positions in text order: equal texts share a rank.
     void Rank() {
-        std::vector<int> ranks(cells.size());
-        for (size_t i = 1; i < order.size(); ++i)
+        const size_t stop = std::min(order.size(), ranked + kMoves);
+        for (size_t i = std::max<size_t>(ranked, 1); i < stop; ++i)
             ranks[order[i]] = ranks[order[i - 1]] + (texts[order[i - 1]] < texts[order[i]] ? 1 : 0);
-        textWork += cells.size() * kTextBytesPerValue / 16;
-        exchange = std::make_unique<ExchangeSort>(std::move(ranks));
+        textWork += (stop - ranked) * kCompareCost;
+        ranked = stop;
     }
 
-    void Reorder() {
-        std::vector<PropertyCell*> sorted;
-        sorted.reserve(cells.size());
-        for (size_t position : exchange->Order()) sorted.push_back(cells[position]);
-        textWork += cells.size() * kTextBytesPerValue / 4;
-        array->cells.Reorder(sorted);
+    // Moves the next share of cells into the order found, each after the ones placed before it; true
+    // once all are in place.
+    bool Place() {
+        const std::vector<size_t>& sorted = exchange->Order();
+        if (placed == 0) at = array->FirstCell();
+        const size_t stop = std::min(sorted.size(), placed + kMoves);
+        for (; placed < stop; ++placed) {
+            PropertyCell* cell = cells[sorted[placed]];
+            if (cell == at) at = at->Next();
+            else array->cells.MoveBefore(at, cell);
+        }
+        return placed == sorted.size();
     }
 };
 

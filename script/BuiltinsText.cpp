@@ -178,17 +178,23 @@ std::string SubstringText(std::string_view text, int a, int b) {
 // the back, a smaller element sends the front to the back. The queue's order at the end is their
 // order. Done backwards, with the places in the final queue counted in a PositionCounts, each element
 // finds its place in O(log n).
-ExchangeSort::ExchangeSort(std::vector<int> ranksGiven) : ranks(std::move(ranksGiven)), smaller(ranks.size()), taken(0) {
-    const size_t n = ranks.size();
-    // The positions by rank, each rank's in their order.
-    const int highest = n ? *std::max_element(ranks.begin(), ranks.end()) : 0;
-    std::vector<size_t> start(static_cast<size_t>(highest) + 2, 0);
-    for (int r : ranks) ++start[static_cast<size_t>(r) + 1];
-    for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-    byRank.resize(n);
-    for (size_t i = 0; i < n; ++i) byRank[start[static_cast<size_t>(ranks[i])]++] = i;
-    order.reserve(n);
+ExchangeSort::ExchangeSort(std::vector<int> ranksGiven, std::vector<uint32_t> byRankGiven)
+    : ranks(std::move(ranksGiven)), byRank(std::move(byRankGiven)), smaller(ranks.size()), taken(0) {
+    order.reserve(ranks.size());
 }
+
+namespace {
+
+std::vector<uint32_t> PositionsByRank(const std::vector<int>& ranks) {
+    std::vector<uint32_t> positions(ranks.size());
+    for (uint32_t i = 0; i < positions.size(); ++i) positions[i] = i;
+    std::stable_sort(positions.begin(), positions.end(), [&](uint32_t a, uint32_t b) { return ranks[a] < ranks[b]; });
+    return positions;
+}
+
+}  // namespace
+
+ExchangeSort::ExchangeSort(const std::vector<int>& ranks) : ExchangeSort(ranks, PositionsByRank(ranks)) {}
 
 bool ExchangeSort::Run(size_t moves) {
     const size_t n = ranks.size();

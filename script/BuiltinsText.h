@@ -1,6 +1,7 @@
 // Text and number logic of the built-in functions and String methods, free of script values.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,13 +79,15 @@ std::vector<size_t> ExchangeSortOrder(const std::vector<int>& ranks);
 // The same, a share of the work at a time.
 class ExchangeSort {
 public:
-    explicit ExchangeSort(std::vector<int> ranks);
+    explicit ExchangeSort(const std::vector<int>& ranks);
+    // With the positions ordered by rank (each rank's in their order) known already.
+    ExchangeSort(std::vector<int> ranks, std::vector<uint32_t> byRank);
     bool Run(size_t moves);  // places about this many elements more; true when all are placed
     std::vector<size_t>& Order() { return order; }  // once Run gave true
 
 private:
     std::vector<int> ranks;
-    std::vector<size_t> byRank;  // positions by rank, each rank's in order
+    std::vector<uint32_t> byRank;  // positions by rank, each rank's in order
     PositionCounts smaller;      // the places of the elements of smaller rank than the current one
     PositionCounts taken;        // of the current rank: places in the final queue not yet given
     std::vector<size_t> order, queue;

@@ -238,20 +238,6 @@ void CellList::Removed(ListElement* e) {
     else if (it->second.count == 1) it->second.cell = nullptr;  // found again by a scan
 }
 
-void CellList::Reorder(const std::vector<PropertyCell*>& order) {
-    ListElement* previous = nullptr;
-    for (PropertyCell* cell : order) {
-        cell->prev = previous;
-        if (previous) previous->next = cell;
-        previous = cell;
-    }
-    first = order.empty() ? nullptr : order.front();
-    last = previous;
-    if (last) last->next = nullptr;
-    ++changes;
-    if (remembered) ++layout;
-}
-
 void CellList::MoveBefore(ListElement* at, ListElement* e) {
     if (at == e) return;
     ListHead::Unlink(e);

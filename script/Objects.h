@@ -49,10 +49,8 @@ public:
     void DeleteAll();
     size_t Count() const { return size; }
     PropertyCell* Find(std::string_view name) const;  // the first cell of that name
-    // Puts the same cells in this order: the index by name stays as it is (it only keeps a cell whose
-    // name no other cell has).
-    void Reorder(const std::vector<PropertyCell*>& order);
-    // Moves cell e of this list before cell at, as Reorder would.
+    // Moves cell e of this list before cell at: the index by name stays as it is (it only keeps a cell
+    // whose name no other cell has).
     void MoveBefore(ListElement* at, ListElement* e);
     // An empty list takes the cells first..last, linked already and owned by it, as count appends would.
     void Adopt(ListElement* first, ListElement* last, size_t count);

@@ -188,6 +188,9 @@ TEST(Budget, BulkBuiltinsGoOnInTheNextSlice) {
              Case{"w = t + 1; w.length + w.substring(8202987)", "8202990--1"},
              Case{"function g(x) { var y = x; y += 7; return y + y } g(t).length", "16405980"},
              Case{"a.sort(); a.join(',').substring(0, 20)", "0,1,10,100,1000,1000"},
+             // equal texts, and cells of other names among the elements: they keep their names
+             Case{"g = new Array(); for (i = 0; i < 40000; i++) g[i] = (i * 13) % 7; g.q = 'a'; g[40005] = 'b'; "
+                  "g.sort(); g.join('').substring(39990) + g.q + g[0] + g[40005]", "6666666666aba0b"},
              Case{"e.reverse(); e.join(',').substring(0, 12)", "99999,99998,"},
              Case{"h = null; 1", "1"},
              // element storage grown far past the size where it is mapped, then held as values, then as cells
