@@ -16,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 
 #include "ModalAnswers.h"
@@ -124,12 +123,8 @@ TEST_F(PassZeitEndToEnd, LoginPasswordsAndClockWithoutAPasswordInAnyLog)
     EXPECT_TRUE(logs.contains("login")) << "the commands are logged, masked";
     EXPECT_TRUE(logs.contains("passwort"));
     EXPECT_TRUE(logs.contains("Datum~//"));
-    // A password stands as a number of its own; the same digits inside a longer number or a
-    // hexadecimal handle are none.
-    for (const QString &secret : {MasterPassword, UserPassword}) {
-        const QRegularExpression alone("(?<![0-9A-Fa-f])" + secret + "(?![0-9A-Fa-f])");
-        EXPECT_FALSE(logs.contains(alone)) << logs.split('\n').filter(secret).join('\n').toStdString();
-    }
+    for (const QString &secret : {MasterPassword, UserPassword})
+        EXPECT_EQ(LinesShowingSecret(logs, secret), QStringList()) << secret.toStdString();
 }
 
 } // namespace

@@ -122,8 +122,8 @@ TEST_F(ServerTest, PasswordsAreMaskedWhereverAndInWhateverPiecesTheyCome)
     const QByteArray log = LogText(*form);
     const QString memo = form->Memo1->toPlainText();
     for (const char *secret : {"91002", "91003", "91008", "91009"}) {
-        EXPECT_FALSE(log.contains(secret)) << secret;
-        EXPECT_FALSE(memo.contains(secret)) << secret;
+        EXPECT_EQ(LinesShowingSecret(QString::fromLatin1(log), secret), QStringList());
+        EXPECT_EQ(LinesShowingSecret(memo, secret), QStringList());
     }
     EXPECT_TRUE(log.contains("READCOM: "));
     EXPECT_TRUE(log.contains("FROM CLIENT: 127.0.0.1 \x02whoami\x02login"));
@@ -172,9 +172,10 @@ TEST_F(ServerTest, PasswordShapesStayOutOfTheLogAndTheMemo)
     }
     const QByteArray log = LogText(*form);
     const QString memo = form->Memo1->toPlainText();
+    // The bus traffic lines carry a millisecond count in which the digits may stand.
     for (int secret : {91001, 91002, 91003, 91004, 91005, 77001, 77002, 77003, 77004, 77005}) {
-        EXPECT_FALSE(log.contains(QByteArray::number(secret))) << secret;
-        EXPECT_FALSE(memo.contains(QString::number(secret))) << secret;
+        EXPECT_EQ(LinesShowingSecret(QString::fromLatin1(log), QString::number(secret)), QStringList());
+        EXPECT_EQ(LinesShowingSecret(memo, QString::number(secret)), QStringList());
     }
     EXPECT_TRUE(log.contains("FROM CLIENT: 127.0.0.1 \x02login")) << log.toStdString();
     // One line per reply, in however many pieces it came.

@@ -33,6 +33,17 @@ TEST(WaitFor, ReturnsWhetherTheConditionCameTrueInTime)
     EXPECT_TRUE(WaitFor([&] { return set; }));
 }
 
+TEST(LinesShowingSecret, OnlyANumberOfItsOwnCounts)
+{
+    const QString log = "16:22:01 ->TCPIPSVR <38277005>login\r\n"
+                        "16:22:01 ->HWND 0x77005a1\r\n"
+                        "16:22:01 ->READCOM: 24/login 1 77005\r\n"
+                        "16:22:01 ->FROM CLIENT: 77005\r\n";
+    EXPECT_EQ(LinesShowingSecret(log, "77005"),
+              QStringList({"16:22:01 ->READCOM: 24/login 1 77005\r", "16:22:01 ->FROM CLIENT: 77005\r"}));
+    EXPECT_EQ(LinesShowingSecret(log, "91003"), QStringList());
+}
+
 TEST(SimLanServer, AnswersFromTheModel)
 {
     SimLanServer server;

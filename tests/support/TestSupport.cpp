@@ -36,6 +36,16 @@ void ProcessEventsFor(int ms)
     ProcessEventsUntil([ms](qint64 elapsed) { return elapsed >= ms; });
 }
 
+QStringList LinesShowingSecret(const QString &text, const QString &secret)
+{
+    const QRegularExpression alone("(?<![0-9A-Fa-f])" + QRegularExpression::escape(secret) + "(?![0-9A-Fa-f])");
+    QStringList lines;
+    for (const QString &line : text.split('\n'))
+        if (line.contains(alone))
+            lines << line;
+    return lines;
+}
+
 void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';

@@ -21,5 +21,9 @@ void WriteClientSettings(const QString &dataFolder, quint16 port);
 // The lines of text a one-font PDF shows, a new line at each step down.
 QStringList PdfTextLines(const QByteArray &pdf);
 
+// The lines of text in which a numeric password stands as a number of its own; the same digits
+// inside a longer number, a clock count or a hexadecimal handle are none. Empty when it shows nowhere.
+QStringList LinesShowingSecret(const QString &text, const QString &secret);
+
 // GoogleTest prints QString values as text.
 void PrintTo(const QString &text, std::ostream *os);
