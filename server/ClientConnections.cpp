@@ -1,5 +1,7 @@
 #include "ClientConnections.h"
 
+#include "Clock.h"
+
 #include <QDir>
 #include <QSocketNotifier>
 #include <QTcpServer>
@@ -226,7 +228,7 @@ void ClientConnections::HandleConnect(int fd)
         emit ClientError(peer);
         return;
     }
-    m_clients[id] = Client{fd, peer, {}, {}, false, false};
+    m_clients[id] = Client{fd, peer, {}, {}, false, false, nullptr, programClock().tickMs()};
     emit ClientConnected(id, peer, Count());
 }
 
@@ -242,11 +244,57 @@ void ClientConnections::HandleEvents()
             Drop(e.data.u64);   // gone for good: no one reads what is left to send
             continue;
         }
-        if (e.events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+        if (e.events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
             HandleClientRead(e.data.u64);
+            TakeOwnNotifier(e.data.u64);
+        }
         if (e.events & EPOLLOUT)
             HandleClientWrite(e.data.u64);
     }
+}
+
+void ClientConnections::TakeOwnNotifier(quint64 id)
+{
+    const auto it = m_clients.find(id);
+    if (it == m_clients.end() || it->second.notifier || it->second.inputEnded || !it->second.unsent.isEmpty())
+        return;
+    if (m_ownNotifiers == MaxOwnNotifiers) {
+        // All clients are looked at, but at most once for each time one can have become quiet.
+        const qint64 now = it->second.lastRead;
+        if (now < m_noPlaceBefore)
+            return;
+        auto quiet = m_clients.end();
+        for (auto c = m_clients.begin(); c != m_clients.end(); ++c)
+            if (c->second.notifier && (quiet == m_clients.end() || c->second.lastRead < quiet->second.lastRead))
+                quiet = c;
+        m_noPlaceBefore = quiet->second.lastRead + QuietMs;
+        if (now < m_noPlaceBefore)
+            return;
+        ReturnToSet(quiet->second, quiet->first, EPOLLIN);
+    }
+    Client &client = it->second;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, client.fd, nullptr);
+    client.notifier = new QSocketNotifier(qintptr(client.fd), QSocketNotifier::Read, this);
+    connect(client.notifier, &QSocketNotifier::activated, this, [this, id] { HandleClientRead(id); });
+    ++m_ownNotifiers;
+}
+
+void ClientConnections::ReleaseNotifier(Client &client)
+{
+    // Deleted later: it may be the notifier whose signal is being handled.
+    client.notifier->setEnabled(false);
+    client.notifier->deleteLater();
+    client.notifier = nullptr;
+    --m_ownNotifiers;
+}
+
+void ClientConnections::ReturnToSet(Client &client, quint64 id, uint32_t events)
+{
+    ReleaseNotifier(client);
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = id;
+    ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, client.fd, &event);
 }
 
 void ClientConnections::HandleClientRead(quint64 id)
@@ -254,6 +302,7 @@ void ClientConnections::HandleClientRead(quint64 id)
     auto it = m_clients.find(id);
     if (it == m_clients.end())
         return;
+    it->second.lastRead = programClock().tickMs();
     // Several lines may be waiting; each read takes what has arrived, as one piece, after a
     // control frame at its start.
     QByteArray bytes;
@@ -353,10 +402,16 @@ void ClientConnections::HandleClientWrite(quint64 id)
         WatchOutput(client, id, false);
 }
 
-void ClientConnections::WatchOutput(const Client &client, quint64 id, bool on)
+// Output is watched in the epoll set only: a client with a notifier of its own returns there.
+void ClientConnections::WatchOutput(Client &client, quint64 id, bool on)
 {
+    const uint32_t events = (client.inputEnded ? 0u : uint32_t(EPOLLIN)) | (on ? uint32_t(EPOLLOUT) : 0u);
+    if (client.notifier) {
+        ReturnToSet(client, id, events);
+        return;
+    }
     epoll_event event{};
-    event.events = (client.inputEnded ? 0u : uint32_t(EPOLLIN)) | (on ? uint32_t(EPOLLOUT) : 0u);
+    event.events = events;
     event.data.u64 = id;
     ::epoll_ctl(m_epoll, EPOLL_CTL_MOD, client.fd, &event);
 }
@@ -366,7 +421,10 @@ void ClientConnections::Drop(quint64 id, bool quietly)
     const auto it = m_clients.find(id);
     if (it == m_clients.end())
         return;
-    ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, it->second.fd, nullptr);
+    if (it->second.notifier)
+        ReleaseNotifier(it->second);
+    else
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, it->second.fd, nullptr);
     ::close(it->second.fd);
     const QString peer = it->second.peer;
     m_clients.erase(it);

@@ -43,10 +43,15 @@ bool IsLocalPeer(const QString &peer);
 
 // The connections are plain non-blocking sockets in one epoll set, which the event loop watches
 // through a single notifier: an idle connection costs nothing per event, however many there are.
+// A few clients that send have a notifier of their own instead, which spares their requests the
+// second wait on the set; one of them quiet for a while gives its place to another that sends.
 class ClientConnections : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int MaxOwnNotifiers = 16;
+    static constexpr int QuietMs = 1000;   // a client's own notifier goes to another after this
+
     explicit ClientConnections(QObject *parent = nullptr);
     ~ClientConnections() override;
 
@@ -57,6 +62,7 @@ public:
     quint16 ServerPort() const;
     QString ErrorString() const;
     int Count() const { return int(m_clients.size()); }
+    int OwnNotifiers() const { return m_ownNotifiers; }
     QString Peer(quint64 id) const;
     // False when the connection has gone.
     bool Send(quint64 id, const QByteArray &bytes);
@@ -88,6 +94,8 @@ private:
         QByteArray unsent;   // reply bytes the socket has not taken yet
         bool inputEnded = false;
         bool closing = false;   // closed once unsent is written
+        QSocketNotifier *notifier = nullptr;   // its own, or none while it is in the epoll set
+        qint64 lastRead = 0;   // when it sent last (program clock)
     };
     void HandleConnect(int fd);
     void HandleEvents();
@@ -95,14 +103,22 @@ private:
     void HandleClientWrite(quint64 id);
     // Closes the socket and forgets the client; with a signal unless quietly.
     void Drop(quint64 id, bool quietly = false);
-    void WatchOutput(const Client &client, quint64 id, bool on);
+    void WatchOutput(Client &client, quint64 id, bool on);
     void EndInput(quint64 id);
+    // A client that sent through the epoll set gets a notifier of its own, when one is free or
+    // held by a client quiet for QuietMs.
+    void TakeOwnNotifier(quint64 id);
+    void ReleaseNotifier(Client &client);
+    // Back into the epoll set, watched for `events`.
+    void ReturnToSet(Client &client, quint64 id, uint32_t events);
 
     Listener *m_server;
     int m_epoll = -1;
     QString m_epollError;   // why the epoll set could not be made
     QSocketNotifier *m_notifier = nullptr;
     std::map<quint64, Client> m_clients;   // by connection id, never reused
+    int m_ownNotifiers = 0;
+    qint64 m_noPlaceBefore = 0;   // no client's own notifier is quiet long enough before this
     quint64 m_nextId = 1;
     int m_maxClients = 0;
 };

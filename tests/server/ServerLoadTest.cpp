@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <atomic>
+#include <map>
 #include <csignal>
 #include <thread>
 #include <sys/wait.h>
@@ -20,9 +21,11 @@
 
 namespace {
 
-int ConnectRaw(quint16 port, bool blocking)
+int ConnectRaw(quint16 port, bool blocking, int receiveBuffer = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | (blocking ? 0 : SOCK_NONBLOCK), 0);
+    if (receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     const timeval limit{2, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     sockaddr_in address{};
@@ -175,6 +178,91 @@ TEST(ClientOutput, AClientThatNeverReadsIsDroppedAtTheCap)
     EXPECT_TRUE(WaitFor([&] { return connections.Count() == 1; }));
     EXPECT_EQ(connections.Peer(ids.at(1)), "127.0.0.1");
     ::close(silent);
+}
+
+// Clients that send get a notifier of their own, up to a few; the others stay in the epoll set.
+// Clients move between the two as they send, fall quiet, wait for output and go, and every
+// request arrives whichever way it came.
+TEST(ClientConnections, ClientsMoveBetweenOwnNotifiersAndTheEpollSetWithoutLosingARequest)
+{
+    FakeClock clock;
+    setProgramClock(&clock);
+    {
+        ClientConnections connections;
+        ASSERT_TRUE(connections.Listen(0));
+        std::vector<quint64> ids;
+        std::map<quint64, QByteArray> got;
+        QObject::connect(&connections, &ClientConnections::ClientConnected,
+                         [&](quint64 id, const QString &, int) { ids.push_back(id); });
+        QObject::connect(&connections, &ClientConnections::RequestReceived,
+                         [&](quint64 id, const QString &, int, const QByteArray &text) { got[id] += text + ' '; });
+        QObject::connect(&connections, &ClientConnections::InputEnded,
+                         [&](quint64 id) { connections.CloseWhenSent(id); });
+        constexpr int own = ClientConnections::MaxOwnNotifiers;
+        std::vector<int> fds;
+        for (int i = 0; i < own + 4; ++i)
+            fds.push_back(ConnectRaw(connections.ServerPort(), true, i == own + 3 ? 4096 : 0));
+        ASSERT_TRUE(WaitFor([&] { return ids.size() == fds.size(); }));
+        // Each of the clients from..to-1 sends, and all requests arrive.
+        const auto sendEach = [&](size_t from, size_t to, const QByteArray &text) {
+            const QByteArray request = text + "\n";
+            for (size_t i = from; i < to; ++i)
+                EXPECT_EQ(::write(fds.at(i), request.constData(), size_t(request.size())), request.size());
+            return WaitFor([&] {
+                for (size_t i = from; i < to; ++i)
+                    if (!got[ids.at(i)].endsWith(text + ' '))
+                        return false;
+                return true;
+            });
+        };
+        ASSERT_TRUE(sendEach(0, fds.size(), "a"));
+        EXPECT_EQ(connections.OwnNotifiers(), own);
+        ASSERT_TRUE(sendEach(own, fds.size(), "b"));   // none quiet yet: they stay in the set
+        EXPECT_EQ(connections.OwnNotifiers(), own);
+        clock.advance(ClientConnections::QuietMs);
+        ASSERT_TRUE(sendEach(own, fds.size(), "c"));   // they take the places of quiet ones
+        ASSERT_TRUE(sendEach(0, fds.size(), "d"));
+        EXPECT_EQ(connections.OwnNotifiers(), own);
+        for (size_t i = 0; i < fds.size(); ++i)
+            EXPECT_EQ(got[ids.at(i)], i < size_t(own) ? "a d " : "a b c d ") << i;
+
+        // A client with a notifier of its own goes; a new connection on its descriptor is served.
+        ::close(fds.at(own + 2));
+        ASSERT_TRUE(WaitFor([&] { return connections.Count() == own + 3; }));
+        EXPECT_EQ(connections.OwnNotifiers(), own - 1);
+        fds.at(own + 2) = ConnectRaw(connections.ServerPort(), true);
+        ASSERT_TRUE(WaitFor([&] { return ids.size() == fds.size() + 1; }));
+        ids.at(own + 2) = ids.back();
+        ASSERT_TRUE(sendEach(own + 2, own + 3, "e"));
+        ASSERT_TRUE(sendEach(own + 2, own + 3, "f"));
+        EXPECT_EQ(got[ids.at(own + 2)], "e f ");
+
+        // Output a client does not read yet is watched in the set; read, the client sends again.
+        const int slow = fds.at(own + 3);
+        const QByteArray piece(64 * 1024, 'r');
+        qsizetype sent = 0;
+        // Until the socket takes no more (the kernel holds a few MiB at most).
+        for (int i = 0; i < 256 && connections.OwnNotifiers() == own; ++i) {
+            ASSERT_TRUE(connections.Send(ids.at(own + 3), piece));
+            sent += piece.size();
+        }
+        EXPECT_EQ(connections.OwnNotifiers(), own - 1);
+        fcntl(slow, F_SETFL, O_NONBLOCK);
+        qsizetype read = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(slow, buffer, sizeof buffer)) > 0;)
+                read += n;
+            return read == sent;
+        }));
+        fcntl(slow, F_SETFL, 0);
+        ASSERT_TRUE(sendEach(0, fds.size(), "g"));
+        EXPECT_TRUE(got[ids.at(own + 3)].endsWith("d g "));
+        EXPECT_EQ(connections.OwnNotifiers(), own);
+        for (int fd : fds)
+            ::close(fd);
+    }
+    setProgramClock(nullptr);
 }
 
 TEST_F(ServerTest, StationOutputWithoutALineBreakKeepsTheServerResponsive)
