@@ -259,6 +259,19 @@ void BusDispatcher::DropQueue()
     }
 }
 
+namespace {
+
+// CR LF pairs: the lines of a reply text.
+qsizetype LineBreaks(QByteArrayView text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        n += text[i] == '\n' && text[i - 1] == '\r';
+    return n;
+}
+
+} // namespace
+
 void BusDispatcher::DeliverClientReply(const ReplyChunk &chunk)
 {
     QByteArray bytes;
@@ -270,7 +283,7 @@ void BusDispatcher::DeliverClientReply(const ReplyChunk &chunk)
     const QString peer = m_log.Wants(false) ? m_clients.Peer(chunk.connection) : QString();
     if (m_clients.Send(chunk.connection, bytes)) {
         LogLine(m_log, LogTo::File) << "DATA TO: " << peer;
-        m_repliesSent += chunk.text.count("\r\n") + (chunk.firstPart ? 1 : 0);
+        m_repliesSent += LineBreaks(chunk.text) + (chunk.firstPart ? 1 : 0);
     }
 }
 

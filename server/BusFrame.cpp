@@ -11,15 +11,12 @@ namespace {
 void AppendChecksum(QByteArray &to, uint32_t sum)
 {
     char digits[8];
-    int n = 0;
+    int first = 8;
     do {
-        digits[n++] = "0123456789ABCDEF"[sum & 0xF];
+        digits[--first] = "0123456789ABCDEF"[sum & 0xF];
         sum >>= 4;
-    } while (sum != 0);
-    for (int i = n; i < 4; ++i)
-        to.append('0');
-    while (n > 0)
-        to.append(digits[--n]);
+    } while (sum != 0 || first > 4);
+    to.append(digits + first, 8 - first);
 }
 
 } // namespace
@@ -34,18 +31,17 @@ QByteArray ChecksumText(uint32_t sum)
 // Built in one buffer: a request costs one allocation here.
 QByteArray BuildRequestFrame(const QByteArray &text, int mode, bool checksum)
 {
-    QByteArray frame;
-    frame.reserve(text.size() + 16);
-    frame.append(checksum ? QByteArrayView("\x02\x16\x16", 3) : QByteArrayView("\x02", 1));
-    const qsizetype bodyStart = frame.size();
-    for (char c : text)
-        if (c != Bus::SYN && c != Bus::SUB)
-            frame.append(c);
-    frame.append(Bus::LF);
+    const QByteArrayView head = checksum ? QByteArrayView("\x02\x16\x16", 3) : QByteArrayView("\x02", 1);
+    QByteArray frame(head.size() + text.size() + 6, Qt::Uninitialized);
+    char *out = std::copy(head.begin(), head.end(), frame.data());
+    char *const body = out;
+    out = std::remove_copy_if(text.begin(), text.end(), out, [](char c) { return c == Bus::SYN || c == Bus::SUB; });
+    *out++ = Bus::LF;
+    frame.truncate(out - frame.constData());
     if (checksum) {
         uint32_t sum = 0;
-        for (qsizetype i = bodyStart; i < frame.size(); ++i)
-            sum += uint8_t(frame.at(i));
+        for (const char *c = body; c != out; ++c)
+            sum += uint8_t(*c);
         AppendChecksum(frame, sum);
     }
     if (mode == 1)

@@ -45,10 +45,8 @@ ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes)
     }
     line.kind = ClientLine::Request;
     line.mode = whole.contains('\r') ? 1 : 0;
-    line.text.reserve(whole.size());
-    for (char c : whole)
-        if (c != '\r' && c != '\n' && c != 0x1A)
-            line.text.append(c);
+    whole.removeIf([](char c) { return c == '\r' || c == '\n' || c == 0x1A; });
+    line.text = std::move(whole);
     return line;
 }
 

@@ -8,6 +8,10 @@ QString KindName(int kind)
 
 bool RequestQueue::Push(Request request)
 {
+    // An asker's emptied queue is kept for its next request; those of askers gone are cleared
+    // out once there are many.
+    if (m_waiting.size() > m_turns.size() + MaxEmptyKept)
+        std::erase_if(m_waiting, [](const auto &waiting) { return waiting.second.empty(); });
     const quint64 asker = Asker(request);
     std::deque<Request> &waiting = m_waiting[asker];
     if (request.kind == KindClient && waiting.size() >= size_t(MaxPerConnection))
@@ -28,9 +32,7 @@ Request RequestQueue::TakeFirst()
     const auto it = m_waiting.find(asker);
     Request r = std::move(it->second.front());
     it->second.pop_front();
-    if (it->second.empty())
-        m_waiting.erase(it);
-    else
+    if (!it->second.empty())
         m_turns.push_back(asker);
     --m_count;
     return r;

@@ -35,6 +35,7 @@ public:
 
 private:
     static quint64 Asker(const Request &r) { return r.kind == KindClient ? r.connection : 0; }
+    static constexpr size_t MaxEmptyKept = 64;
 
     std::unordered_map<quint64, std::deque<Request>> m_waiting;   // by asker; 0 the terminal
     std::deque<quint64> m_turns;       // the askers with requests waiting, next turn first

@@ -102,6 +102,36 @@ TEST(RequestQueue, EachAskerTakesItsTurnAndKeepsItsOrder)
     EXPECT_EQ(q.Count(), 0);
 }
 
+// Askers come, are served and go while one keeps a long queue: every request comes out once,
+// each asker's in order, however many queues have emptied meanwhile.
+TEST(RequestQueue, ManyAskersComingAndGoingLoseNoRequest)
+{
+    RequestQueue q;
+    for (int i = 0; i < RequestQueue::MaxPerConnection; ++i)
+        ASSERT_TRUE(q.Push(Request{KindClient, 0, 7, QByteArray::number(i)}));
+    QList<QByteArray> longQueue;
+    int others = 0;
+    const auto take = [&] {
+        const Request r = q.TakeFirst();
+        if (r.connection == 7)
+            longQueue << r.text;
+        else
+            ++others;
+    };
+    for (quint64 id = 100; id < 400; ++id) {
+        ASSERT_TRUE(q.Push(Request{KindClient, 0, id, "x"}));
+        take();
+    }
+    while (!q.IsEmpty())
+        take();
+    EXPECT_EQ(others, 300);
+    ASSERT_EQ(longQueue.size(), RequestQueue::MaxPerConnection);
+    for (int i = 0; i < RequestQueue::MaxPerConnection; ++i)
+        EXPECT_EQ(longQueue.at(i), QByteArray::number(i));
+    EXPECT_EQ(q.Count(), 0);
+    EXPECT_EQ(q.Waiting(7), 0);
+}
+
 TEST(RequestQueue, AClientsQueueIsBounded)
 {
     RequestQueue q;
