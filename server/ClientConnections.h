@@ -6,7 +6,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
-#include <map>
+#include <unordered_map>
 
 class QSocketNotifier;
 
@@ -116,7 +116,7 @@ private:
     int m_epoll = -1;
     QString m_epollError;   // why the epoll set could not be made
     QSocketNotifier *m_notifier = nullptr;
-    std::map<quint64, Client> m_clients;   // by connection id, never reused
+    std::unordered_map<quint64, Client> m_clients;   // by connection id, never reused
     int m_ownNotifiers = 0;
     qint64 m_noPlaceBefore = 0;   // no client's own notifier is quiet long enough before this
     quint64 m_nextId = 1;
