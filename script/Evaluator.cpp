@@ -1787,7 +1787,8 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
     const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
     if (!body) return false;
-    if (ScriptValue* value = InlineCall(parent, fn, ReturnedExpression(body), list)) {
+    const ParseNode* returned = ReturnedExpression(body);
+    if (ScriptValue* value = InlineCall(parent, fn, returned, list)) {
         ctx.budget -= method ? 3 : 1;
         Store(parent, value);
         return true;
@@ -1812,7 +1813,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     if (failed || ctx.frames.size() + 1 >= kMaxFrames) {
         ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
         ReleaseArguments(args);
-    } else if ((value = ReturnedNumber(parent, fn, ReturnedExpression(body), args))) {
+    } else if ((value = ReturnedNumber(parent, fn, returned, args))) {
         Store(parent, value);
         ReleaseArguments(args);
     } else if ((ok = PushFrame(parent, body))) {

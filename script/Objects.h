@@ -136,13 +136,13 @@ protected:
 
 class BuiltinObject : public ScriptObject {
 public:
-    explicit BuiltinObject(int typeId, FunctionObject* ctor = nullptr) : ScriptObject(ctor), typeId(typeId) {}
-
-    bool IsBuiltin() const override { return true; }
+    explicit BuiltinObject(int typeId, FunctionObject* ctor = nullptr) : ScriptObject(ctor), typeId(typeId) {
+        builtin = true;
+    }
     ScriptValue* Get(const std::string& name) override;
     ScriptValue* Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) override;
 
-    virtual int TypeIdOf() const { return typeId; }
+    int TypeIdOf() const { return typeId; }
     virtual HostHandle Handle() const { return 0; }
     virtual ScriptValue* FindElement(const std::string& name, int nameId);
     // Returns false when the name is not handled here (the cell path then applies).

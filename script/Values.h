@@ -64,6 +64,7 @@ public:
     int32_t refs = 0;
     bool immortal = false;
     bool number = false;  // a NumberValue (tested without a virtual call); freed into the number pool
+    bool builtin = false;  // a BuiltinObject (tested without a virtual call)
 
     virtual ~ScriptValue() = default;
     virtual bool IsNaN() const { return false; }
@@ -75,7 +76,7 @@ public:
     virtual bool IsNumber() const { return false; }
     virtual bool IsBoolean() const { return false; }
     virtual bool IsObject() const { return false; }
-    virtual bool IsBuiltin() const { return false; }
+    bool IsBuiltin() const { return builtin; }
     virtual bool IsHost() const { return false; }
     virtual bool IsFunction() const { return false; }
     virtual bool IsNull() const { return false; }
