@@ -691,9 +691,23 @@ public:
         Release(arguments);
     }
 
+    // Once parsed, the names the body declares are found a share of its nodes per step.
+    bool Continue(int& budget, ScriptValue*& value) override {
+        if (!parsed && !ParseWork::Continue(budget, value)) return false;
+        parsed = true;
+        const FunctionObject* function = object->primitive ? object->primitive->AsFunction() : nullptr;
+        for (;;) {
+            if (!function || function->FindDeclaredNames(kNodes)) return true;
+            textWork += kNodes * kTextBytesPerValue;  // a node found at a random place
+            if (!Charge(budget)) return false;
+        }
+    }
+
 private:
+    static constexpr size_t kNodes = 256;
     ScriptObject* object;     // counted
     ScriptObject* arguments;  // counted: the parameter names
+    bool parsed = false;
 
     void Parsed(ScriptValue*&) override { Replace(object->primitive, NewConstructedFunction(unit, ok, arguments)); }
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace qvn {
 
@@ -765,17 +766,34 @@ bool FunctionObject::ParameterNameOf(const ParseNode* definition, int n, std::st
     return true;
 }
 
+// The walk over the body, kept between shares of it.
+struct FunctionObject::NameSearch {
+    std::vector<const ParseNode*> pending;
+    std::unordered_set<std::string_view> seen;
+};
+
 const std::vector<std::string_view>& FunctionObject::DeclaredNames() const {
-    if (declaredKnown) return declared;
-    declaredKnown = true;
-    const ParseNode* body = Body();
-    if (!body || !definition) return declared;
+    FindDeclaredNames(SIZE_MAX);
+    return declared;
+}
+
+bool FunctionObject::FindDeclaredNames(size_t nodes) const {
+    if (declaredKnown) return true;
+    if (!search) {
+        const ParseNode* body = Body();
+        if (!body || !definition) {
+            declaredKnown = true;
+            return true;
+        }
+        search = std::make_unique<NameSearch>();
+        search->pending.push_back(body);
+    }
+    std::vector<const ParseNode*>& pending = search->pending;
     const auto add = [this](const ParseNode* id) {
         if (!id || id->token != TokIdent || ScriptObject::CommonMethod(id->Name())) return;
-        if (std::find(declared.begin(), declared.end(), id->Name()) == declared.end()) declared.push_back(id->Name());
+        if (search->seen.insert(id->Name()).second) declared.push_back(id->Name());
     };
-    std::vector<const ParseNode*> pending{body};
-    while (!pending.empty()) {
+    for (; nodes > 0 && !pending.empty(); --nodes) {
         const ParseNode* n = pending.back();
         pending.pop_back();
         if (n->token == TokVar) {
@@ -787,12 +805,15 @@ const std::vector<std::string_view>& FunctionObject::DeclaredNames() const {
             add(n->First());
         }
         // the names in source order: children pushed last first
-        std::vector<const ParseNode*> children;
+        const auto firstChild = pending.end() - pending.begin();
         for (const ParseNode* c = n->First(); c; c = c->Next())
-            if (c->token != TokFunction) children.push_back(c);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
+            if (c->token != TokFunction) pending.push_back(c);
+        std::reverse(pending.begin() + firstChild, pending.end());
     }
-    return declared;
+    if (!pending.empty()) return false;
+    search.reset();
+    declaredKnown = true;
+    return true;
 }
 
 ScriptObject* FunctionObject::Prototype() const {

@@ -5,6 +5,7 @@
 #include "Lexer.h"
 #include "Values.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -277,6 +278,8 @@ public:
     // The names its body declares (var, for-in variables) in the order first met: the slots of its
     // locals. eval, assign, valueOf and toString stay out (every object answers them).
     const std::vector<std::string_view>& DeclaredNames() const;
+    // Finds them about `nodes` nodes of the body at a time; true once they are all known.
+    bool FindDeclaredNames(size_t nodes) const;
     bool NamesParameters() const {
         if (namesParameters < 0) {
             std::string_view first;
@@ -289,6 +292,8 @@ private:
     mutable int8_t namesParameters = -1;
     mutable bool declaredKnown = false;
     mutable std::vector<std::string_view> declared;  // the names live in the parse tree
+    struct NameSearch;
+    mutable std::unique_ptr<NameSearch> search;  // while the names are being found
 };
 
 // The locals of one call of a function: the names it declares in slots by position (null until the

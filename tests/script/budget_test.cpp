@@ -202,6 +202,9 @@ TEST(Budget, BulkBuiltinsGoOnInTheNextSlice) {
              Case{"f = new Function('y', u + ' return x + y'); 5", "5"},
              Case{"x = 0; f(2)", "16386"},
              Case{"f = null; 3", "3"},
+             // the names a big body declares found a share per slice: v1 is the call's own
+             Case{"v1 = 'g'; h = new Function('y', 'var v0 = 1; ' + u + ' var v1 = v0 + y; return v1'); 4", "4"},
+             Case{"x = 0; h(1) + v1 + x", "2g16384"},
          }) {
         const RunResult r = host.Run(c.script);
         EXPECT_EQ(r.code, JS_DONE) << c.script;
