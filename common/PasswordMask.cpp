@@ -35,8 +35,9 @@ bool StartsWith(const Text &text, qsizetype at, QLatin1String word)
 template <typename Text>
 Match SecretAt(const Text &text, qsizetype i, qsizetype &length)
 {
-    // Most characters begin no secret word: they are told at once.
-    const QChar first = text.at(i).toLower();
+    // Most characters begin no secret word: they are told at once (ASCII without a table).
+    const char16_t c = text.at(i).unicode();
+    const QChar first = c >= 'A' && c <= 'Z' ? QChar(c + 32) : c < 0x80 ? QChar(c) : QChar(c).toLower();
     if (std::none_of(secretWords.begin(), secretWords.end(), [&](QLatin1String w) { return QChar(w.front()) == first; }))
         return Match::None;
     const qsizetype rest = text.size() - i;
@@ -138,18 +139,19 @@ QString PasswordFilter::StartWord()
     return std::exchange(m_held, QString());
 }
 
-void PasswordFilter::TakeOem(QByteArrayView piece, QByteArray &shown)
+void PasswordFilter::TakeOem(QByteArrayView piece, std::string &shown)
 {
     const auto take = [&](QByteArrayView text) {
-        const qsizetype held = Scan(OemText{text}, [&](qsizetype from, qsizetype to) { shown.append(text.sliced(from, to - from)); });
+        const qsizetype held = Scan(OemText{text}, [&](qsizetype from, qsizetype to) { shown.append(text.data() + from, size_t(to - from)); });
         return text.sliced(held).toByteArray();
     };
     // Most pieces come with nothing held: they are scanned where they are.
     m_heldOem = m_heldOem.isEmpty() ? take(piece) : take(std::exchange(m_heldOem, QByteArray()).append(piece));
 }
 
-void PasswordFilter::StartWordOem(QByteArray &shown)
+void PasswordFilter::StartWordOem(std::string &shown)
 {
     m_last = QLatin1Char(' ');
-    shown += std::exchange(m_heldOem, QByteArray());
+    shown.append(m_heldOem.constData(), size_t(m_heldOem.size()));
+    m_heldOem.clear();
 }

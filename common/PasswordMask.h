@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <string>
 
 QString MaskPassword(const QString &text);
 // How much of OEM (code page 850) bytes MaskPassword would keep of their text.
@@ -21,8 +22,8 @@ public:
     // was held back as the start of a secret word is not one.
     QString StartWord();
     // The same for OEM bytes: what may be shown is appended to `shown`, in OEM bytes.
-    void TakeOem(QByteArrayView piece, QByteArray &shown);
-    void StartWordOem(QByteArray &shown);
+    void TakeOem(QByteArrayView piece, std::string &shown);
+    void StartWordOem(std::string &shown);
 
 private:
     template <typename Text, typename Show>

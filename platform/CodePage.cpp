@@ -58,7 +58,8 @@ std::unordered_map<char16_t, char> reverseOf(const HighHalf &table)
 }
 
 // At most one byte a character: written in place, cut to length at the end.
-void encodeTo(QByteArray &out, QStringView text, const HighHalf &table)
+template <typename Bytes>
+void encodeTo(Bytes &out, QStringView text, const HighHalf &table)
 {
     static const std::unordered_map<char16_t, char> oem = reverseOf(kOem850), ansi = reverseOf(kAnsi1252);
     const auto &map = &table == &kOem850 ? oem : ansi;
@@ -77,7 +78,7 @@ void encodeTo(QByteArray &out, QStringView text, const HighHalf &table)
             *dst++ = it == map.end() ? '?' : it->second;
         }
     }
-    out.truncate(dst - out.constData());
+    out.resize(size_t(dst - out.data()));
 }
 
 QByteArray encode(const QString &text, const HighHalf &table)
@@ -96,18 +97,18 @@ QByteArray UnicodeToAnsi(const QString &text) { return encode(text, kAnsi1252); 
 
 const char16_t *const OemHighHalf = kOem850.data();
 
-void AppendAnsi(QByteArray &out, QStringView text)
+void AppendAnsi(std::string &out, QStringView text)
 {
     encodeTo(out, text, kAnsi1252);
 }
 
-void AppendOemAsAnsi(QByteArray &out, QByteArrayView bytes)
+void AppendOemAsAnsi(std::string &out, QByteArrayView bytes)
 {
     static const std::array<char, 256> toAnsi = [] {
         std::array<char, 256> t{};
         for (int b = 0; b < 256; ++b) {
             const char16_t c = OemChar(char(b)).unicode();
-            QByteArray one;
+            std::string one;
             encodeTo(one, QStringView(&c, 1), kAnsi1252);
             t[b] = one.at(0);
         }

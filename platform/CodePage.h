@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
 
 QString OemToUnicode(const QByteArray &bytes);
 QByteArray UnicodeToOem(const QString &text);   // characters without a place become '?'
@@ -12,8 +13,8 @@ QByteArray UnicodeToAnsi(const QString &text);  // characters without a place be
 
 // The same, appended to bytes already there; and OEM bytes appended as Windows-1252, as
 // UnicodeToAnsi(OemToUnicode(bytes)) gives them.
-void AppendAnsi(QByteArray &out, QStringView text);
-void AppendOemAsAnsi(QByteArray &out, QByteArrayView bytes);
+void AppendAnsi(std::string &out, QStringView text);
+void AppendOemAsAnsi(std::string &out, QByteArrayView bytes);
 
 // The character of one OEM byte.
 extern const char16_t *const OemHighHalf;

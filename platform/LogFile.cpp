@@ -42,10 +42,10 @@ void FlushLogsOnAbort(int signal)
         LogFile *log = slot.load();
         if (!log || log->m_busy.exchange(true))
             continue;
-        if (!log->m_pending.isEmpty()) {
+        if (!log->m_pending.empty()) {
             const int fd = log->m_file.isOpen() ? log->m_file.handle()
                                                 : ::open(log->m_nativeName.constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-            if (fd >= 0 && ::write(fd, log->m_pending.constData(), size_t(log->m_pending.size())) > 0)
+            if (fd >= 0 && ::write(fd, log->m_pending.data(), log->m_pending.size()) > 0)
                 log->m_pending.clear();
         }
     }
@@ -142,7 +142,7 @@ struct ShownTime
 {
     time_t second = -1;
     QString text;
-    QByteArray bytes;
+    std::string bytes;
 };
 
 const ShownTime &CurrentTime()
@@ -155,7 +155,7 @@ const ShownTime &CurrentTime()
         tzset();
         localtime_r(&now, &local);
         shown.text = QString::asprintf("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-        shown.bytes = shown.text.toLatin1();
+        shown.bytes = shown.text.toStdString();
     }
     return shown;
 }
@@ -174,18 +174,18 @@ void LogFile::CloseFile()
 
 bool LogFile::Write(const QString &text)
 {
-    QByteArray *line = BeginLine();
+    std::string *line = BeginLine();
     if (!line)
         return false;
     AppendAnsi(*line, text);
     return EndLine();
 }
 
-QByteArray *LogFile::BeginLine()
+std::string *LogFile::BeginLine()
 {
     if (!m_enabled || m_fileName.isEmpty())
         return nullptr;
-    m_firstWaiting = m_pending.isEmpty();
+    m_firstWaiting = m_pending.empty();
     m_busy = true;
     m_pending.append(CurrentTime().bytes).append(" ->");
     return &m_pending;
@@ -195,9 +195,9 @@ bool LogFile::EndLine()
 {
     m_pending.append("\r\n");
     m_busy = false;
-    if (!m_buffered || m_pending.size() >= MaxBuffered)
+    if (!m_buffered || qsizetype(m_pending.size()) >= MaxBuffered)
         WriteOut();
-    return m_firstWaiting && !m_pending.isEmpty();
+    return m_firstWaiting && !m_pending.empty();
 }
 
 void LogFile::Flush()
@@ -207,7 +207,7 @@ void LogFile::Flush()
 
 void LogFile::WriteOut()
 {
-    if (m_pending.isEmpty() || m_fileName.isEmpty())
+    if (m_pending.empty() || m_fileName.isEmpty())
         return;
     const BusyScope busy(m_busy);
     // A file deleted meanwhile (another log of the same name starts anew) is made again.
@@ -221,7 +221,7 @@ void LogFile::WriteOut()
             return;
         }
     }
-    m_file.write(m_pending);
+    m_file.write(m_pending.data(), qint64(m_pending.size()));
     m_file.flush();
     m_pending.clear();
 }

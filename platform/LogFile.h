@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 #include <atomic>
+#include <string>
 
 class LogFile
 {
@@ -34,7 +35,7 @@ public:
     // The same for a line built straight in the buffer: BeginLine writes the time and " ->" and
     // gives the buffer to append the line's Windows-1252 bytes to (null while the log is off);
     // EndLine ends the line and answers as Write does.
-    QByteArray *BeginLine();
+    std::string *BeginLine();
     bool EndLine();
     void Flush();
 
@@ -50,7 +51,7 @@ private:
     QString m_fileName;
     QByteArray m_nativeName;             // for the abort handler, which may not convert
     QFile m_file;
-    QByteArray m_pending;                // buffered lines not yet written
+    std::string m_pending;               // buffered lines not yet written (kept in their room)
     bool m_enabled = false;
     bool m_buffered = false;
     bool m_firstWaiting = false;         // the line being built is the first since the last flush

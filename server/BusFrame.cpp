@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -98,9 +100,16 @@ int ParseHexDigits(QByteArrayView digits)
 
 namespace {
 
-QString hex(int64_t v)
+// "<head> <a> <b> <c>", the sums in hex as 32-bit numbers.
+QString SumLine(const char *head, int64_t a, int64_t b, int64_t c)
 {
-    return QString::number(uint32_t(v), 16);
+    char line[48];
+    char *end = std::copy_n(head, std::strlen(head), line);
+    for (const int64_t v : {a, b, c}) {
+        *end++ = ' ';
+        end = std::to_chars(end, std::end(line), uint32_t(v), 16).ptr;
+    }
+    return QString::fromLatin1(line, end - line);
 }
 
 // A NAK or a failed sum: resend, or give up after the third try.
@@ -179,9 +188,9 @@ ParseOutcome ParseBusReply(ReplyState &s, const ParserLog &log)
         s.replyText.reserve(s.replyText.size() + text.size() + after.size());
         s.replyText.append(text).append(after);
         if (log.Wants(LogTo::CheckMemo))
-            log(QString("SUM OK : %1 %2 %3").arg(hex(r), hex(s.sumSigned), hex(s.sumUnsigned)), LogTo::CheckMemo);
+            log(SumLine("SUM OK :", r, s.sumSigned, s.sumUnsigned), LogTo::CheckMemo);
         return ParseOutcome::Accepted;
     }
-    log(QString("SUM ERR: %1 %2 %3").arg(hex(r), hex(sig), hex(uns)), LogTo::Memo);
+    log(SumLine("SUM ERR:", r, sig, uns), LogTo::Memo);
     return retryOrFail(s);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // A number's decimal digits, appended.
-void AppendNumber(QByteArray &out, qint64 number)
+void AppendNumber(std::string &out, qint64 number)
 {
     char digits[24];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
@@ -39,9 +39,10 @@ void ShowCommand(QByteArrayView bytes, Out out)
     if (quoted > i)
         out(text.first(quoted - i));
     if (shown > MaxQuoted) {
-        QByteArray more("... (");
+        std::string more("... (");
         AppendNumber(more, shown - MaxQuoted);
-        out(more.append(" more)"));
+        more.append(" more)");
+        out(QByteArrayView(more.data(), qsizetype(more.size())));
     }
 }
 
@@ -56,12 +57,12 @@ QString ShownCommand(const QByteArray &bytes)
 
 QString ReceivedTextFilter::Take(const QByteArray &bytes)
 {
-    QByteArray shown;
+    std::string shown;
     TakeOem(bytes, shown);
-    return OemToUnicode(shown);
+    return OemToUnicode(QByteArray::fromStdString(shown));
 }
 
-void ReceivedTextFilter::TakeOem(QByteArrayView bytes, QByteArray &shown)
+void ReceivedTextFilter::TakeOem(QByteArrayView bytes, std::string &shown)
 {
     qsizetype from = 0;
     const auto wordStarts = [&](qsizetype at) {
@@ -97,14 +98,14 @@ void ReadComLine::WriteTo(ServerLog &log)
     if (m_bytes.isEmpty())
         return;
     if (log.Wants(false)) {
-        m_shown.resize(0);
+        m_shown.clear();
         m_filter.TakeOem(m_bytes, m_shown);
-        if (QByteArray *line = log.BeginFileLine()) {
+        if (std::string *line = log.BeginFileLine()) {
             line->append("READCOM: ");
             AppendNumber(*line, m_bytes.size());
-            line->append('/');
-            AppendOemAsAnsi(*line, QByteArrayView(m_shown).first(std::min(m_shown.size(), qsizetype(MaxQuoted))));
-            if (m_shown.size() > MaxQuoted)
+            line->push_back('/');
+            AppendOemAsAnsi(*line, QByteArrayView(m_shown.data(), std::min(qsizetype(m_shown.size()), qsizetype(MaxQuoted))));
+            if (m_shown.size() > size_t(MaxQuoted))
                 line->append("...");
             log.EndFileLine();
         }

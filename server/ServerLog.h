@@ -26,7 +26,7 @@ class ReceivedTextFilter
 public:
     QString Take(const QByteArray &bytes);
     // The same in OEM bytes, appended to `shown`.
-    void TakeOem(QByteArrayView bytes, QByteArray &shown);
+    void TakeOem(QByteArrayView bytes, std::string &shown);
 
 private:
     PasswordFilter m_filter;
@@ -50,7 +50,7 @@ public:
 private:
     ReceivedTextFilter m_filter;
     QByteArray m_bytes;
-    QByteArray m_shown;             // what of them is shown, kept for its room
+    std::string m_shown;            // what of them is shown, kept for its room
 };
 
 class ServerLog : public QObject
@@ -79,7 +79,7 @@ public:
     bool WantsBusTraffic() const { return m_traffic; }
     void BusTrafficLine(const QString &name, const QByteArray &text);
     // A line for the file alone, built straight in its buffer (see LogFile::BeginLine).
-    QByteArray *BeginFileLine() { return m_file.BeginLine(); }
+    std::string *BeginFileLine() { return m_file.BeginLine(); }
     void EndFileLine();
     // What waits is written now.
     void Flush() { m_file.Flush(); }
@@ -119,6 +119,6 @@ public:
 private:
     ServerLog &m_log;
     bool m_toMemo;
-    QByteArray *m_bytes = nullptr;   // the file's buffer, while the file alone reads the line
+    std::string *m_bytes = nullptr;  // the file's buffer, while the file alone reads the line
     std::optional<QString> m_text;   // the line, while the memo reads it
 };

@@ -37,13 +37,13 @@ TEST(CodePage, OemBytesAppendedAsAnsiAreTheBytesOfTheirText)
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
-    QByteArray out("x");
+    std::string out("x");
     AppendOemAsAnsi(out, all);
-    EXPECT_EQ(out, "x" + UnicodeToAnsi(OemToUnicode(all)));
+    EXPECT_EQ(out, ("x" + UnicodeToAnsi(OemToUnicode(all))).toStdString());
     const QString text = QString::fromUtf8("a═b€\U0001F600ä");
     out = "x";
     AppendAnsi(out, text);
-    EXPECT_EQ(out, "x" + UnicodeToAnsi(text));
+    EXPECT_EQ(out, ("x" + UnicodeToAnsi(text)).toStdString());
 }
 
 TEST(CodePage, UnmappableCharactersBecomeQuestionMarks)

@@ -124,6 +124,14 @@ TEST(BusFrame, ThirdFailureGivesChecksumError)
     EXPECT_EQ(nak.log, QStringList{"NAK from ULAN"});
 }
 
+// The sum lines give the station's sum and the two sums of the bytes in hex, a negative one in 32 bits.
+TEST(BusFrame, SumLinesShowTheSumsInHex)
+{
+    const QByteArray head("\x06" "A1\x80\x80\x1a");
+    EXPECT_EQ(feed(head + sumOf(head), 0, false).log, QStringList{"SUM OK : 192 ffffff92 192"});
+    EXPECT_EQ(feed(head + "zz!x", 0, false).log, QStringList{"SUM ERR: ffffffff ffffff92 192"});
+}
+
 TEST(BusFrame, MultiLineRepliesStreamInPartsEndingAtTheLastLf)
 {
     const QByteArray bytes = QByteArray("\x06" "00line1\r\nline2\r\nlast\x1a" "XXXX\r\nA1>");
