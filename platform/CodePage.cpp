@@ -68,15 +68,15 @@ void encodeTo(Bytes &out, QStringView text, const HighHalf &table)
     char *dst = out.data() + start;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
-        // A character beyond 16 bits has no place either and becomes one '?'.
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
         if (u < 0x80) {
             *dst++ = char(u);
-        } else {
-            const auto it = map.find(u);
-            *dst++ = it == map.end() ? '?' : it->second;
+            continue;
         }
+        // A character beyond 16 bits has no place either and becomes one '?'.
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        const auto it = map.find(u);
+        *dst++ = it == map.end() ? '?' : it->second;
     }
     out.resize(size_t(dst - out.data()));
 }

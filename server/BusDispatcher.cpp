@@ -150,7 +150,8 @@ void BusDispatcher::HandleRequest(quint64 id, const QString &peer, int mode, con
         return;
     }
     m_queueFull.erase(id);
-    LogLine(m_log, LogTo::File) << "FROM CLIENT: " << peer << " " << LogLine::Command{text};
+    if (m_log.Wants(false))
+        LogLine(m_log, LogTo::File) << "FROM CLIENT: " << peer << " " << LogLine::Command{text};
     DispatchNextRequest();
 }
 
@@ -282,7 +283,8 @@ void BusDispatcher::DeliverClientReply(const ReplyChunk &chunk)
     // Its peer is read first: a send that fails drops the connection.
     const QString peer = m_log.Wants(false) ? m_clients.Peer(chunk.connection) : QString();
     if (m_clients.Send(chunk.connection, bytes)) {
-        LogLine(m_log, LogTo::File) << "DATA TO: " << peer;
+        if (m_log.Wants(false))
+            LogLine(m_log, LogTo::File) << "DATA TO: " << peer;
         m_repliesSent += LineBreaks(chunk.text) + (chunk.firstPart ? 1 : 0);
     }
 }

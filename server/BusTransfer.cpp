@@ -46,8 +46,9 @@ void BusTransfer::WriteRequestFrame()
     m_reply.received.clear();
     m_cur.writeTime = m_lastActivity = programClock().tickMs();
     const int written = m_port.Write(m_cur.frame.constData(), int(m_cur.frame.size()));
-    LogLine(m_log, LogTo::CheckMemo) << "WRITECOM: " << m_cur.frame.size() << " " << written << "->"
-                                     << LogLine::Command{m_cur.frame};
+    if (m_log.Wants(LogTo::CheckMemo))
+        LogLine(m_log, LogTo::CheckMemo) << "WRITECOM: " << m_cur.frame.size() << " " << written << "->"
+                                         << LogLine::Command{m_cur.frame};
     if (m_log.WantsBusTraffic())
         m_log.BusTrafficLine(KindName(m_cur.kind), m_cur.frame);
     m_state = ULANWait;
