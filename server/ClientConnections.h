@@ -45,11 +45,12 @@ bool IsLocalPeer(const QString &peer);
 // through a single notifier: an idle connection costs nothing per event, however many there are.
 // A few clients that send have a notifier of their own instead, which spares their requests the
 // second wait on the set; one of them quiet for a while gives its place to another that sends.
+// Only a few: each costs every wait of the event loop about as much as a tenth of that second wait.
 class ClientConnections : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int MaxOwnNotifiers = 16;
+    static constexpr int MaxOwnNotifiers = 4;
     static constexpr int QuietMs = 1000;   // a client's own notifier goes to another after this
 
     explicit ClientConnections(QObject *parent = nullptr);
