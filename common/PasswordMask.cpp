@@ -133,12 +133,6 @@ QString PasswordFilter::Take(QStringView piece)
     return shown;
 }
 
-QString PasswordFilter::StartWord()
-{
-    m_last = QLatin1Char(' ');
-    return std::exchange(m_held, QString());
-}
-
 void PasswordFilter::TakeOem(QByteArrayView piece, std::string &shown)
 {
     const auto take = [&](QByteArrayView text) {

@@ -18,11 +18,10 @@ class PasswordFilter
 {
 public:
     QString Take(QStringView piece);
-    // The next piece begins a word, as after framing bytes taken out between two pieces. What
-    // was held back as the start of a secret word is not one.
-    QString StartWord();
     // The same for OEM bytes: what may be shown is appended to `shown`, in OEM bytes.
     void TakeOem(QByteArrayView piece, std::string &shown);
+    // The next piece begins a word, as after framing bytes taken out between two pieces. What
+    // was held back as the start of a secret word is not one.
     void StartWordOem(std::string &shown);
 
 private:

@@ -55,13 +55,6 @@ QString ShownCommand(const QByteArray &bytes)
     return shown;
 }
 
-QString ReceivedTextFilter::Take(const QByteArray &bytes)
-{
-    std::string shown;
-    TakeOem(bytes, shown);
-    return OemToUnicode(QByteArray::fromStdString(shown));
-}
-
 void ReceivedTextFilter::TakeOem(QByteArrayView bytes, std::string &shown)
 {
     qsizetype from = 0;

@@ -24,8 +24,7 @@ QString ShownCommand(const QByteArray &bytes);
 class ReceivedTextFilter
 {
 public:
-    QString Take(const QByteArray &bytes);
-    // The same in OEM bytes, appended to `shown`.
+    // What of the bytes may be shown, in OEM bytes, appended to `shown`.
     void TakeOem(QByteArrayView bytes, std::string &shown);
 
 private:

@@ -83,10 +83,10 @@ TEST(ServerLog, ReceivedTextIsMaskedAfterItsFramingBytes)
     };
     for (const auto &c : cases) {
         ReceivedTextFilter filter;
-        QString shown;
+        std::string shown;
         for (const QByteArray &batch : c.batches)
-            shown += filter.Take(batch);
-        EXPECT_EQ(shown, QString::fromLatin1(c.shown)) << c.batches.front().toStdString();
+            filter.TakeOem(batch, shown);
+        EXPECT_EQ(shown, c.shown.toStdString()) << c.batches.front().toStdString();
     }
 }
 
