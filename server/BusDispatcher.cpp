@@ -225,6 +225,9 @@ void BusDispatcher::DispatchNextRequest()
 void BusDispatcher::DeliverReply(const ReplyChunk &chunk)
 {
     if (chunk.kind == KindClient) {
+        // A waiting request goes on the line first: the station works on it while this reply goes out.
+        if (chunk.complete && !m_closing)
+            DispatchNextRequest();
         DeliverClientReply(chunk);
     } else {
         emit TerminalReply(chunk.text, chunk.firstPart);

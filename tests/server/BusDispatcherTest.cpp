@@ -91,6 +91,37 @@ TEST_F(Dispatcher, ASilentBusIsGivenUpOnTheTickAfterTheTimeoutAndItsClientsTold)
     EXPECT_EQ(sim.frames().size(), 2u);
 }
 
+// With a request waiting, it goes on the line before the reply that freed the bus goes to its
+// client: the station works on it while the reply is sent.
+TEST_F(Dispatcher, TheNextRequestGoesOnTheLineBeforeTheReplyGoesToItsClient)
+{
+    dispatcher->Log().SetMemoCopy(true);
+    QStringList lines;
+    QObject::connect(&dispatcher->Log(), &ServerLog::MemoLine, [&](const QString &l) { lines << l.section(' ', 1); });
+    QTcpSocket other;
+    QByteArray otherGot;
+    QObject::connect(&other, &QTcpSocket::readyRead, [&] { otherGot += other.readAll(); });
+    other.connectToHost("127.0.0.1", dispatcher->Clients().ServerPort());
+    ASSERT_TRUE(WaitFor([&] { return other.state() == QAbstractSocket::ConnectedState; }));
+    client.write("\x02VER\n");
+    client.flush();
+    other.write("\x02VER\n");
+    other.flush();
+    EXPECT_EQ(Reply(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
+    ASSERT_TRUE(WaitFor([&] { return otherGot.contains('\x1a'); }));
+    EXPECT_EQ(otherGot, QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
+    const auto at = [&](const QString &start, int nth) {
+        for (int i = 0, seen = 0; i < lines.size(); ++i)
+            if (lines[i].startsWith(start) && seen++ == nth)
+                return i;
+        return -1;
+    };
+    const int secondWrite = at("WRITECOM:", 1), firstReply = at("DATA TO:", 0);
+    ASSERT_GE(secondWrite, 0) << lines.join('|').toStdString();
+    ASSERT_GE(firstReply, 0) << lines.join('|').toStdString();
+    EXPECT_LT(secondWrite, firstReply) << lines.join('|').toStdString();
+}
+
 TEST_F(Dispatcher, ACancelStopsTheStationAndAsksForTheTerminalsEnter)
 {
     QSignalSpy enter(dispatcher.get(), &BusDispatcher::TerminalEnter);
