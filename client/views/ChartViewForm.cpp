@@ -147,9 +147,14 @@ TChartViewForm::~TChartViewForm() = default;
 void TChartViewForm::OpenReadable(QSize designSize)
 {
     // The design size, or larger where the controls would overlap in it or the chart's
-    // tool bar would hide a button.
+    // tool bar would hide a button, and tall enough that the chart takes at least half the
+    // height: the rest of the window is what lies around the pages plus the chart page's
+    // tool bar and grid (the chart itself needs no minimum).
     ToolBar1->setMinimumWidth(ToolBar1->sizeHint().width());
-    resize(designSize.expandedTo(minimumSizeHint()));
+    const QSize least = minimumSizeHint();
+    const int aroundChart = least.height() - TabSheet2->parentWidget()->minimumSizeHint().height() +
+                            TabSheet2->minimumSizeHint().height();
+    resize(designSize.expandedTo(least).expandedTo(QSize(0, 2 * aroundChart)));
 }
 
 void TChartViewForm::CreateChartPage()
