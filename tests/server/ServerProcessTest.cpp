@@ -146,7 +146,7 @@ TEST(ServerProcess, ServesClientsAtASmallDescriptorLimit)
     struct Case { rlim_t soft, hard; int clients; };
     const Case cases[] = {{64, 64, 4}, {64, std::min<rlim_t>(own.rlim_max, 4096), 200}};
     for (const Case &c : cases) {
-        if (c.hard < rlim_t(c.clients) + 100)
+        if (c.hard > own.rlim_max || c.hard < rlim_t(c.clients) * 2)
             continue;   // the test's own limit does not leave room for the case
         StationSim sim;
         ServerProcess server;
