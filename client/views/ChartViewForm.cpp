@@ -12,6 +12,7 @@
 #include "ParaGrid.h"
 #include "PrintPath.h"
 #include "StationIdent.h"
+#include "TitleFit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -150,7 +151,7 @@ void TChartViewForm::OpenReadable(QSize designSize)
     // tool bar would hide a button, and tall enough that the chart takes at least half the
     // height: the rest of the window is what lies around the pages plus the chart page's
     // tool bar and grid (the chart itself needs no minimum).
-    ToolBar1->setMinimumWidth(ToolBar1->sizeHint().width());
+    KeepToolBarsWhole(this);
     const QSize least = minimumSizeHint();
     const int aroundChart = least.height() - TabSheet2->parentWidget()->minimumSizeHint().height() +
                             TabSheet2->minimumSizeHint().height();

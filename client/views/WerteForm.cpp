@@ -277,6 +277,7 @@ void TWerteForm::ShowReadResult()
     if (AutoScaleFlag)
         AutoScaleCurves();
     LabGrafBeze->setText(CaptionText(Descriptor.TextId));
+    OpenReadable(size());   // the caption widens the chart's tool bar
     Kurve321->ToggleWholeView();
     ShowPage(SavedPage > 1 ? SavedPage - 1 : int(ChartPage));
     if (!ErrorShown())

@@ -109,6 +109,21 @@ TEST_F(WerteWindowTest, OpensLargeEnoughForItsControlsAndItsChart)
     EXPECT_TRUE(WaitFor([w] { return w->Kurve321->height() >= w->height() / 2; })) << w->Kurve321->height() << " of " << w->height();
 }
 
+TEST_F(WerteWindowTest, TheChartsCaptionStaysInItsToolBarAfterARead)
+{
+    Start();
+    form->show();
+    TWerteForm *w = OpenArchive();
+    ASSERT_NE(w, nullptr);
+    SetPeriod(w, Today.addDays(-1), Today);
+    Select(w, {1});
+    ASSERT_TRUE(Read(w));
+    ASSERT_EQ(w->PageControl1->currentWidget(), w->TabSheet2);
+    // A tool bar too narrow for its items hides the last ones behind its extension button.
+    EXPECT_TRUE(WaitFor([w] { return w->LabGrafBeze->isVisible(); }))
+        << w->ToolBar1->width() << " of " << w->ToolBar1->sizeHint().width();
+}
+
 TEST_F(WerteWindowTest, ReadsAnIntervalArchiveInBlocksIntoChartAndTable)
 {
     TWerteForm *w = OpenArchive();
