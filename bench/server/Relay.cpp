@@ -2,12 +2,17 @@
 
 #include "BusFrame.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
@@ -29,17 +34,23 @@ struct Line
 class Relay
 {
 public:
+    explicit Relay(bool qtLoop) : m_qtLoop(qtLoop) {}
     bool Open(const QString &device, int port);
     int Port() const;
     void Run();
 
 private:
+    void Watch(int fd);
+    void Unwatch(int fd);
+    void Handle(int fd);
     void Accept();
     void ReadClient(int fd);
     void ReadLine();
     void Next();
     void Close(int fd);
 
+    bool m_qtLoop;
+    std::map<int, std::unique_ptr<QSocketNotifier>> m_notifiers;   // on Qt's loop, by descriptor
     int m_epoll = -1;
     int m_listen = -1;
     int m_line = -1;
@@ -51,14 +62,6 @@ private:
     QByteArray m_frame;
     ReplyState m_reply;
 };
-
-void Watch(int epoll, int fd)
-{
-    epoll_event e{};
-    e.events = EPOLLIN;
-    e.data.fd = fd;
-    epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &e);
-}
 
 bool Relay::Open(const QString &device, int port)
 {
@@ -79,9 +82,46 @@ bool Relay::Open(const QString &device, int port)
     if (::bind(m_listen, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(m_listen, 4096) != 0)
         return false;
     m_epoll = epoll_create1(EPOLL_CLOEXEC);
-    Watch(m_epoll, m_listen);
-    Watch(m_epoll, m_line);
+    Watch(m_listen);
+    Watch(m_line);
     return true;
+}
+
+void Relay::Watch(int fd)
+{
+    if (m_qtLoop) {
+        auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, fd] { Handle(fd); });
+        m_notifiers[fd] = std::move(notifier);
+        return;
+    }
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.fd = fd;
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &e);
+}
+
+void Relay::Unwatch(int fd)
+{
+    const auto it = m_notifiers.find(fd);
+    if (it == m_notifiers.end()) {
+        epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+        return;
+    }
+    // It may be the notifier whose signal is being handled.
+    it->second->setEnabled(false);
+    it->second.release()->deleteLater();
+    m_notifiers.erase(it);
+}
+
+void Relay::Handle(int fd)
+{
+    if (fd == m_listen)
+        Accept();
+    else if (fd == m_line)
+        ReadLine();
+    else
+        ReadClient(fd);
 }
 
 int Relay::Port() const
@@ -94,18 +134,21 @@ int Relay::Port() const
 
 void Relay::Run()
 {
+    if (m_qtLoop) {
+        QTimer second;
+        QObject::connect(&second, &QTimer::timeout, [] {
+            if (stopRequested)
+                QCoreApplication::quit();
+        });
+        second.start(1000);
+        QCoreApplication::exec();
+        return;
+    }
     epoll_event events[64];
     while (!stopRequested) {
         const int n = epoll_wait(m_epoll, events, 64, -1);
-        for (int i = 0; i < n; ++i) {
-            const int fd = events[i].data.fd;
-            if (fd == m_listen)
-                Accept();
-            else if (fd == m_line)
-                ReadLine();
-            else
-                ReadClient(fd);
-        }
+        for (int i = 0; i < n; ++i)
+            Handle(events[i].data.fd);
     }
 }
 
@@ -118,13 +161,13 @@ void Relay::Accept()
         const int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         m_partial[fd];
-        Watch(m_epoll, fd);
+        Watch(fd);
     }
 }
 
 void Relay::Close(int fd)
 {
-    epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+    Unwatch(fd);
     ::close(fd);
     m_partial.erase(fd);
     if (m_busClient == fd)
@@ -202,11 +245,11 @@ void Relay::ReadLine()
 
 } // namespace
 
-int RunRelay(const QString &device, int port)
+int RunRelay(const QString &device, int port, bool qtLoop)
 {
     std::signal(SIGTERM, [](int) { stopRequested = 1; });
     std::signal(SIGINT, [](int) { stopRequested = 1; });
-    Relay relay;
+    Relay relay(qtLoop);
     if (!relay.Open(device, port)) {
         std::perror("relay");
         return 1;

@@ -41,6 +41,7 @@ struct Options
     int idle = 1000;
     QString dulanip = DULANIP_PATH;
     QString baseline;   // a second build, log off, in place of the log-on run
+    bool qtRelay = false;   // the relay waits on Qt's event loop instead of its own epoll set
     QStringList only;   // scenario names to run; all when empty
 };
 
@@ -111,9 +112,12 @@ struct Target
 
     Target(QString n, int replyBytes) : name(std::move(n)), station(replyBytes) {}
 
-    bool StartRelay()
+    bool StartRelay(bool qtLoop)
     {
-        process.start(QCoreApplication::applicationFilePath(), {"relay", station.SlavePath()});
+        QStringList args{"relay", station.SlavePath(), "0"};
+        if (qtLoop)
+            args << "qt";
+        process.start(QCoreApplication::applicationFilePath(), args);
         if (!process.waitForStarted() || !process.waitForReadyRead(10000))
             return false;
         port = process.readLine().mid(5).trimmed().toInt();
@@ -231,14 +235,15 @@ void PrintIdle(std::vector<Target *> targets)
 int Usage()
 {
     std::printf("server_kit [--seconds S] [--rounds R] [--baud B] [--reply BYTES] [--idle N]\n"
-                "           [--dulanip PATH] [--baseline PATH] [--only NAME,...]\n"
+                "           [--dulanip PATH] [--baseline PATH] [--only NAME,...] [--qt-relay]\n"
                 "  Runs DULANIP (log off, log on) and a one-thread epoll relay side by side on station\n"
                 "  stand-ins and prints round trips/s, CPU per round trip and the fraction of the wire\n"
                 "  limit, read and write system calls per round trip, and the round trips of the client\n"
                 "  served least (min/cli). Scenarios: paced1 paced8 unpaced1 unpaced8 idle (8 clients beside N idle\n"
                 "  connections, unpaced). --baseline runs a second build (log off) in place of the log-on\n"
-                "  run, to compare two builds of DULANIP side by side.\n"
-                "server_kit relay DEVICE [PORT]   the relay alone\n");
+                "  run, to compare two builds of DULANIP side by side. --qt-relay runs the relay on Qt's\n"
+                "  event loop (a socket notifier per descriptor, a one-second timer) instead of epoll.\n"
+                "server_kit relay DEVICE [PORT [qt]]   the relay alone\n");
     return 2;
 }
 
@@ -249,7 +254,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == "relay" && args.size() >= 3)
-        return RunRelay(args.at(2), args.value(3).toInt());
+        return RunRelay(args.at(2), args.value(3).toInt(), args.value(4) == "qt");
     Options o;
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args.at(i);
@@ -262,6 +267,7 @@ int main(int argc, char **argv)
         else if (a == "--dulanip") o.dulanip = v;
         else if (a == "--baseline") o.baseline = v;
         else if (a == "--only") o.only = v.split(',');
+        else if (a == "--qt-relay") { o.qtRelay = true; continue; }
         else return Usage();
         ++i;
     }
@@ -277,9 +283,9 @@ int main(int argc, char **argv)
         {"paced1", o.baud, 1, 0}, {"paced8", o.baud, 8, 0}, {"unpaced1", 0, 1, 0},
         {"unpaced8", 0, 8, 0}, {"idle", 0, 8, o.idle}};
     const bool baseline = !o.baseline.isEmpty();
-    Target relay("relay", o.replyBytes), off("DULANIP", o.replyBytes),
+    Target relay(o.qtRelay ? "Qt relay" : "relay", o.replyBytes), off("DULANIP", o.replyBytes),
         on(baseline ? "baseline" : "DULANIP log", o.replyBytes);
-    if (!relay.StartRelay() || !off.StartServer(o.dulanip, false)
+    if (!relay.StartRelay(o.qtRelay) || !off.StartServer(o.dulanip, false)
         || !on.StartServer(baseline ? o.baseline : o.dulanip, !baseline)) {
         std::fprintf(stderr, "server_kit: a program did not start (%s)\n", qPrintable(o.dulanip));
         for (Target *t : {&relay, &off, &on})
