@@ -91,9 +91,10 @@ void KeepInsideArea(QMdiSubWindow *window)
     if (!area || !area->isVisible())
         return;
     const QSize room = area->viewport()->size();
-    window->resize(window->size().boundedTo(room));
-    window->move(std::clamp(window->x(), 0, room.width() - window->width()),
-                 std::clamp(window->y(), 0, room.height() - window->height()));
+    window->resize(window->size().boundedTo(room).expandedTo(window->minimumSizeHint()));
+    // A window larger than the area keeps its top left corner in view.
+    window->move(std::max(0, std::min(window->x(), room.width() - window->width())),
+                 std::max(0, std::min(window->y(), room.height() - window->height())));
 }
 
 QString TerminalFirstCommand(uint8_t station)

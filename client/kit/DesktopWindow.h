@@ -47,8 +47,9 @@ uint8_t RestoreWindowSection(const IniFile &settings, int kind, int number, QWid
 QString WindowRestoreSection(const IniFile &settings, int kind, int number);
 // "top;left;width;height", as POSI holds it.
 QString WindowRectText(const QRect &r);
-// Moves and shrinks a child window into its MDI area, so that its title bar and frame stay in view;
-// nothing while the area is not shown (it has no size of its own then).
+// Moves and shrinks a child window into its MDI area, so that its title bar and frame stay in view,
+// but not below what its controls need; nothing while the area is not shown (it has no size of its
+// own then).
 void KeepInsideArea(QMdiSubWindow *window);
 
 // The first command of a new terminal: its address with the final blank made ':' ("A1::"), or

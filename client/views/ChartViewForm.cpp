@@ -156,6 +156,7 @@ void TChartViewForm::OpenReadable(QSize designSize)
     const int aroundChart = least.height() - TabSheet2->parentWidget()->minimumSizeHint().height() +
                             TabSheet2->minimumSizeHint().height();
     resize(designSize.expandedTo(least).expandedTo(QSize(0, 2 * aroundChart)));
+    KeepInsideArea(this);   // grown after it was placed: its lower edge stays on the desktop
 }
 
 void TChartViewForm::CreateChartPage()

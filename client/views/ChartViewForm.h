@@ -133,7 +133,7 @@ protected:
     // The control the selection page focuses.
     virtual QWidget *SelectionFocus() const;
 
-    // Opens at the design size, or larger where every control or the chart needs it.
+    // Opens at the design size, or larger where every control or the chart needs it, within the desktop.
     void OpenReadable(QSize designSize);
 
     // Columns for the shown curves, their styles, the title, rows (header included) and the

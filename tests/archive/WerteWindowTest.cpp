@@ -99,6 +99,7 @@ TEST_F(WerteWindowTest, PreparesTheStationsChannelsUnitsAndInterval)
 TEST_F(WerteWindowTest, OpensLargeEnoughForItsControlsAndItsChart)
 {
     Start();
+    form->resize(1024, 768);   // a desktop that holds the window
     form->show();
     TWerteForm *w = OpenArchive();
     ASSERT_NE(w, nullptr);
@@ -107,6 +108,22 @@ TEST_F(WerteWindowTest, OpensLargeEnoughForItsControlsAndItsChart)
     w->ShowPage(TChartViewForm::ChartPage);
     ASSERT_TRUE(WaitFor([w] { return w->Kurve321->isVisible(); }));
     EXPECT_TRUE(WaitFor([w] { return w->Kurve321->height() >= w->height() / 2; })) << w->Kurve321->height() << " of " << w->height();
+}
+
+TEST_F(WerteWindowTest, ViewsOpenInsideTheDesktop)
+{
+    Start();
+    form->resize(1024, 768);
+    form->show();
+    // Each is placed below and right of the one before; each grows once the station's lists are in.
+    for (int n = 0; n < 3; ++n) {
+        TWerteForm *w = OpenArchive();
+        ASSERT_NE(w, nullptr);
+        const QRect room(QPoint(0, 0), w->mdiArea()->viewport()->size());
+        const QRect at = w->geometry();
+        EXPECT_TRUE(room.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
+                                       << " in " << room.width() << "x" << room.height();
+    }
 }
 
 TEST_F(WerteWindowTest, TheChartsCaptionStaysInItsToolBarAfterARead)
