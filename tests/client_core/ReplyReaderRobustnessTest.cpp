@@ -7,7 +7,7 @@
 
 #include "CodePage.h"
 #include "CommandFrames.h"
-#include "../platform/RandomInput.h"
+#include "RandomInput.h"
 
 #include <memory>
 #include <variant>

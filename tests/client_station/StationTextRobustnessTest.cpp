@@ -3,7 +3,7 @@
 
 #include "StationIdent.h"
 
-#include "../platform/RandomInput.h"
+#include "RandomInput.h"
 
 #include <gtest/gtest.h>
 

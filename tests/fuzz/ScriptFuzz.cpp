@@ -1,6 +1,6 @@
 // Script text loaded in pieces by the incremental loader, then evaluated with the step budget:
 // every call returns one of the engine's result codes, and a script that runs on is suspended.
-#include "../script/TestHost.h"
+#include "TestHost.h"
 #include "FuzzCheck.h"
 
 #include <algorithm>

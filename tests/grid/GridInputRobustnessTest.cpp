@@ -6,7 +6,7 @@
 #include "ParaGrid.h"
 #include "GridTestHelpers.h"
 
-#include "../platform/RandomInput.h"
+#include "RandomInput.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "ClientConnections.h"
 #include "Clock.h"
 #include "RS232Hdl.h"
+#include "RandomInput.h"
 #include "ServerLog.h"
-#include "../platform/RandomInput.h"
 
 #include <gtest/gtest.h>
 
