@@ -17,10 +17,13 @@ bool IsVersionAnswer(const QByteArray &capture)
 
 void HangUpOrAbort(TRS232Modem &modem)
 {
-    if (modem.ModulStatus() == moIdle || modem.ModulStatus() == moWaitConnect)
-        modem.HangUp();
-    else
+    if (modem.HangingUp())
+        return;
+    // A dial also while it waits for its init pause or its answer.
+    if (modem.Waiting() || modem.ModulStatus() == moDial || modem.ModulStatus() == moRedial)
         modem.AbortDial();
+    else
+        modem.HangUp();
 }
 
 BusDispatcher::BusDispatcher(QObject *parent) : QObject(parent), m_transfer(m_port, m_log)
@@ -44,15 +47,26 @@ BusDispatcher::~BusDispatcher()
 
 void BusDispatcher::Apply(const ServerSettings &settings)
 {
+    m_applyAfterHangUp.reset();
+    if (m_port.ModulStatus() != moIdle || m_port.ConnectStatus() == stOnLine || m_port.Waiting())
+        HangUpOrAbort(m_port);
+    if (m_port.HangingUp())
+        m_applyAfterHangUp = settings;
+    else
+        ApplyNow(settings);
+}
+
+void BusDispatcher::ApplyNow(const ServerSettings &settings)
+{
     ApplyToPort(settings);
     if (m_port.Port() == 0)
         m_log.Message("ERR: " + m_port.ErrString(), true);
+    emit DialogCaption(m_port.SeriString());
+    emit PortText(m_port.SeriString());
 }
 
 void BusDispatcher::ApplyToPort(const ServerSettings &settings)
 {
-    if (m_port.ModulStatus() != moIdle || m_port.ConnectStatus() == stOnLine)
-        HangUpOrAbort(m_port);
     m_port.SetSettings(settings.port);
     TModemCommands modem = m_port.Commands();
     modem.CmdHangUp = "ATH";
@@ -100,14 +114,24 @@ bool BusDispatcher::CloseWhenBusFree()
 
 void BusDispatcher::Close()
 {
+    m_adjustPause.Stop();   // it would set the port again
     DropQueue();
-    programClock().pause(200);
-    m_port.PurgeRx();
-    m_port.PurgeTx();
-    programClock().pause(200);
-    m_port.SetPort(0);
-    programClock().pause(200);
-    m_clients.CloseAll();
+    m_closeStep.Start(ClosePauseMs, [this] {
+        m_port.PurgeRx();
+        m_port.PurgeTx();
+        m_closeStep.Start(ClosePauseMs, [this] {
+            m_port.SetPort(0);
+            m_closeStep.Start(ClosePauseMs, [this] {
+                m_clients.CloseAll();
+                emit Closed();
+            });
+        });
+    });
+}
+
+bool BusDispatcher::LineTaken() const
+{
+    return m_adjusting || m_port.InResponseMode() || m_port.Waiting() || m_closing;
 }
 
 void BusDispatcher::BindClientEvents()
@@ -143,6 +167,12 @@ void BusDispatcher::BindClientEvents()
 // A client whose queue is full is told at once, and the log says so once until it has room.
 void BusDispatcher::HandleRequest(quint64 id, const QString &peer, int mode, const QByteArray &text)
 {
+    if (LineTaken()) {
+        m_clients.Send(id, "\r\n" + QByteArray(BusBusyText) + Bus::SUB);
+        if (m_log.Wants(false))
+            LogLine(m_log, LogTo::File) << "BUS BUSY: " << peer << " " << LogLine::Command{text};
+        return;
+    }
     if (!m_queue.Push(Request{KindClient, mode, id, text})) {
         m_clients.Send(id, "\r\n<<QUEUE FULL>>" + QByteArray(1, Bus::SUB));
         if (m_queueFull.insert(id).second)
@@ -203,7 +233,7 @@ void BusDispatcher::SendNext()
 // once and the one after it tried.
 void BusDispatcher::DispatchNextRequest()
 {
-    while (m_port.Port() != 0 && !m_queue.IsEmpty() && m_transfer.IsReady() && !m_closing) {
+    while (m_port.Port() != 0 && !m_queue.IsEmpty() && m_transfer.IsReady() && !LineTaken()) {
         if (const int64_t wait = m_transfer.QuietTimeLeft(); wait > 0) {
             m_quietTimer.start(int(wait));
             return;
@@ -338,30 +368,37 @@ void BusDispatcher::ToggleAdjustment()
     if (m_adjusting) {
         m_adjustStart = programClock().tickMs();
         m_log.Message("AUTO STARTED", true);
+    } else {
+        m_adjustPause.Stop();
+        DispatchNextRequest();
     }
 }
 
 // Each rate gets one bus timeout to answer the raw "VER" line.
 void BusDispatcher::AdjustmentStep()
 {
-    if (programClock().tickMs() - m_adjustStart <= m_settings.ulanTimeout)
+    if (m_adjustPause.Active() || programClock().tickMs() - m_adjustStart <= m_settings.ulanTimeout)
         return;
     if (IsVersionAnswer(m_transfer.TakeCapture())) {
         m_log.Message("Success: " + m_port.SeriString(), true);
         emit PortText(m_port.SeriString());
-        emit AdjustmentCaption(m_port.SeriString());
+        emit DialogCaption(m_port.SeriString());
         m_adjusting = false;
         m_transfer.SetCapture(false);
         CancelTransfer();
         return;
     }
     emit PortText("automatic adjustment");
-    emit AdjustmentCaption("Test: " + m_port.SeriString());
+    emit DialogCaption("Test: " + m_port.SeriString());
     m_adjustStart = programClock().tickMs();
     m_baudIndex = NextBaudIndex(m_baudIndex);
     m_port.PurgeRx();
     m_port.PurgeTx();
-    programClock().pause(250);
+    m_adjustPause.Start(AdjustPauseMs, [this] { ProbeNextRate(); });
+}
+
+void BusDispatcher::ProbeNextRate()
+{
     m_settings.port.baudRate = TBaudRate(m_baudIndex);
     m_port.SetSettings(m_settings.port);
     m_log.Message("adjustment: " + m_port.SeriString(), true);
@@ -370,28 +407,35 @@ void BusDispatcher::AdjustmentStep()
 
 void BusDispatcher::DialOrHangUp(const QString &number)
 {
-    if (m_port.ConnectStatus() == stOnLine || m_port.ModulStatus() != moIdle) {
-        HangUpOrAbort(m_port);
-        return;
-    }
-    m_port.Init();
-    m_port.Dial(number);
+    if (m_port.ConnectStatus() == stOnLine || m_port.ModulStatus() != moIdle || m_port.Waiting())
+        HangUp();
+    else
+        m_port.InitAndDial(number);
 }
 
+// An aborted dial leaves the line free at once.
 void BusDispatcher::HangUp()
 {
     HangUpOrAbort(m_port);
+    DispatchNextRequest();
 }
 
-// The device has gone: it is closed, the request on the bus is given up, and the same device
-// is opened again every few seconds until it is back.
+// The device has gone: it is closed, the request on the bus is given up, and a serial device
+// is opened again every few seconds until it is back. A pseudo-terminal is not: its number goes
+// to the next terminal opened, by anyone, and nothing tells that one from the line; the
+// operator opens it again with Apply in the settings dialog.
 void BusDispatcher::LineLost(const QString &error)
 {
     const QString device = m_port.Device();
-    m_lineLost = true;
     m_port.Close();
-    m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
     m_log.Message(QString("LINE LOST: %1 (%2)").arg(device, error), true);
+    if (IsPseudoTerminal(m_port.Identity())) {
+        m_log.Message(QString("LINE CLOSED: %1 is a pseudo-terminal, not opened again until Apply in the settings")
+                          .arg(device), true);
+    } else {
+        m_lineLost = true;
+        m_reopenAt = programClock().tickMs() + ReopenIntervalMs;
+    }
     emit PortText("LINE LOST: " + device);
     TellTimeout(m_transfer.LineLost());
     CloseFinishedClients();
@@ -466,6 +510,14 @@ void BusDispatcher::BindModemEvents()
     m.OnBusy = [step](const QString &) { step("BUSY", "MODEM BUSY", Dumm); };
     m.OnConnect = [this, step](const QString &line) {
         step(QString("%1 %2 %3").arg(StateName(ModCon)).arg(m_port.ConnectSpeed()).arg(line), "MODEM CONNECT", ModCon);
+        DispatchNextRequest();
+    };
+    // Settings applied while the modem hung up reach the port once it is done.
+    m.OnStepEnded = [this] {
+        if (m_applyAfterHangUp)
+            ApplyNow(*std::exchange(m_applyAfterHangUp, std::nullopt));
+        else
+            DispatchNextRequest();
     };
     m.OnDisconnect = [step](const QString &line) {
         step(QString("%1 %2").arg(StateName(ModDC), line), "MODEM DISCONNECT", ModDC);

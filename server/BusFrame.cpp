@@ -71,7 +71,7 @@ QByteArray EchoFrameFilter::Take(const QByteArray &bytes)
             m_headerLeft = 2;
         } else if (c == Bus::SUB) {
             m_sumLeft = 4;
-        } else {
+        } else if (c != Bus::LF) {
             shown.append(c);
         }
     }

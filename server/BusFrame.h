@@ -63,8 +63,9 @@ enum class ParseOutcome { Wait, PartReady, Accepted, Failed, Resend };
 ParseOutcome ParseBusReply(ReplyState &s, const ParserLog &log);
 
 // Station bytes that come while no request is on the bus, as the memo shows them: a reply
-// frame's envelope (ACK and the two bytes after it, SUB and the checksum digits after it) is
-// dropped, and ACK becomes LF, the start of a new entry. The bytes may come in any pieces.
+// frame's envelope (ACK and the two bytes after it, SUB and the checksum digits after it) and
+// the station's LF bytes are dropped, and ACK becomes LF, the start of a new entry. The bytes
+// may come in any pieces.
 class EchoFrameFilter
 {
 public:

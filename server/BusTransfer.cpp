@@ -42,7 +42,6 @@ bool BusTransfer::Start(const Request &request, bool checksum)
 
 void BusTransfer::WriteRequestFrame()
 {
-    m_readCom.WriteTo(m_log);
     m_reply.received.clear();
     m_cur.writeTime = m_lastActivity = programClock().tickMs();
     const int written = m_port.Write(m_cur.frame.constData(), int(m_cur.frame.size()));
@@ -58,7 +57,6 @@ void BusTransfer::WriteRequestFrame()
 // The reply chunk to hand on; a complete one ends the request.
 ReplyChunk BusTransfer::Finish(QByteArray text, bool complete)
 {
-    m_readCom.WriteTo(m_log);
     ReplyChunk chunk{m_cur.serial, m_cur.kind, m_cur.connection, m_cur.firstPart, complete, std::move(text)};
     m_cur.firstPart = false;
     if (complete) {
@@ -92,21 +90,18 @@ std::optional<ReplyChunk> BusTransfer::Take(int count, QByteArray &idle)
         return std::nullopt;
     }
     m_state = ULANWait;
+    const qsizetype received = batch.size();
     // A zero byte ends what is taken from a batch.
     if (const qsizetype zero = batch.indexOf('\0'); zero >= 0)
         batch.truncate(zero);
-    m_readCom.Add(batch);
+    m_readCom.Write(m_log, received, batch);
     m_reply.received += batch;
     if (m_reply.received.size() > Bus::MaxReceive) {
-        m_readCom.WriteTo(m_log);
         m_log.Message(QString("RECEIVE OVERFLOW: %1 Byte").arg(m_reply.received.size()), true);
         m_port.PurgeRx();
         return Finish("<<UNDEFINED>>", true);
     }
-    const ParserLog log([this](const QString &text, LogTo to) {
-        m_readCom.WriteTo(m_log);
-        m_log.Message(text, to);
-    }, [this](LogTo to) { return m_log.Wants(to); });
+    const ParserLog log([this](const QString &text, LogTo to) { m_log.Message(text, to); }, [this](LogTo to) { return m_log.Wants(to); });
     switch (ParseBusReply(m_reply, log)) {
     case ParseOutcome::Wait:
         break;
@@ -128,7 +123,6 @@ void BusTransfer::Cancel()
 {
     m_cur.writeTime = m_lastActivity = programClock().tickMs();
     m_reply.received.clear();
-    m_readCom.WriteTo(m_log);
     const char can = Bus::CAN;
     m_port.Write(&can, 1);
     m_port.PurgeRx();
@@ -143,7 +137,6 @@ BusTransfer::Timeout BusTransfer::CheckTimeout(int timeoutMs)
     if (!waiting || now - m_lastActivity <= timeoutMs)
         return {};
     m_state = ULANTOut;
-    m_readCom.WriteTo(m_log);
     m_log.Message(QString("%1 %2/%3/%4").arg(StateName(ULANTOut)).arg(m_port.InQueue())
                       .arg(now - m_lastActivity).arg(timeoutMs), true);
     Timeout timeout{true, GiveUp()};

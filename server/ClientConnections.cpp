@@ -50,15 +50,6 @@ ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes)
     return line;
 }
 
-char TakeLeadingControl(const QByteArray &partial, QByteArray &bytes)
-{
-    if (!partial.isEmpty() || bytes.size() < 3 || bytes.at(0) != 0x03 || bytes.at(1) == 0 || bytes.at(2) != 0x1A)
-        return 0;
-    const char control = bytes.at(1);
-    bytes.remove(0, 3);
-    return control;
-}
-
 QString PeerText(const QHostAddress &address)
 {
     bool isV4 = false;
@@ -301,8 +292,7 @@ void ClientConnections::HandleClientRead(quint64 id)
     if (it == m_clients.end())
         return;
     it->second.lastRead = programClock().tickMs();
-    // Several lines may be waiting; each read takes what has arrived, as one piece, after a
-    // control frame at its start.
+    // Several lines may be waiting; each read takes what has arrived, as one piece.
     QByteArray bytes;
     bool closed = false;   // end of input, or an error
     int error = 0;
@@ -326,12 +316,6 @@ void ClientConnections::HandleClientRead(quint64 id)
         }
     }
     const QString peer = it->second.peer;
-    if (const char control = TakeLeadingControl(it->second.partial, bytes)) {
-        emit ControlReceived(id, peer, control);
-        it = m_clients.find(id);
-        if (it == m_clients.end())
-            return;
-    }
     if (!bytes.isEmpty()) {
         const ClientLine line = TakeClientLine(it->second.partial, bytes);
         switch (line.kind) {

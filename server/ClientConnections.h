@@ -23,7 +23,8 @@ long DescriptorLimit();
 int OpenDescriptors();
 
 // One step of a connection's input: the bytes are appended to the partial line; a line ends
-// when LF, CR or SUB is the last byte received.
+// when LF, CR or SUB is the last byte received. A control frame is the whole line: ETX c SUB
+// that comes with other bytes is part of a request.
 struct ClientLine
 {
     enum Kind { Unfinished, Control, Request, Overflow } kind = Unfinished;   // Overflow: cut at the cap
@@ -32,9 +33,6 @@ struct ClientLine
     QByteArray text;         // Request: the line without CR, LF and SUB
 };
 ClientLine TakeClientLine(QByteArray &partial, const QByteArray &bytes);
-// A read that begins a line with ETX c SUB carries the control frame c, whatever follows it in the
-// same read; the frame is taken off the bytes. Inside a line the three bytes stay data.
-char TakeLeadingControl(const QByteArray &partial, QByteArray &bytes);
 
 // Peer address as text, with IPv4 addresses that come mapped into IPv6 shown as IPv4.
 QString PeerText(const QHostAddress &address);

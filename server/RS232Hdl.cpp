@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/major.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -87,6 +88,14 @@ QString DeviceRefusal(const DeviceIdentity &before, const DeviceIdentity &now)
     if (now.owner != before.owner)
         return QString("another owner (user %1, was %2)").arg(now.owner).arg(before.owner);
     return QString();
+}
+
+bool IsPseudoTerminal(const DeviceIdentity &device)
+{
+    const unsigned int number = major(device.number);
+    return device.characterDevice
+        && (number == PTY_SLAVE_MAJOR
+            || (number >= UNIX98_PTY_SLAVE_MAJOR && number < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT));
 }
 
 namespace {
@@ -543,13 +552,6 @@ void TRS232Main::ReadPending()
         if (OnError)
             OnError("EXCEPTION: " + error);
     });
-}
-
-void TRS232Main::PauseReading(int ms)
-{
-    const int64_t end = programClock().tickMs() + ms;
-    for (ReadPending(); programClock().tickMs() < end; ReadPending())
-        programClock().pause(int(std::min<int64_t>(10, end - programClock().tickMs())));
 }
 
 void TRS232Main::CheckLines()

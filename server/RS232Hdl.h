@@ -73,6 +73,8 @@ struct DeviceIdentity
 };
 // Why the device found now is not the one opened before; empty when it is.
 QString DeviceRefusal(const DeviceIdentity &before, const DeviceIdentity &now);
+// The device is the terminal side of a pseudo-terminal.
+bool IsPseudoTerminal(const DeviceIdentity &device);
 
 // The port is locked the way serial tools on Linux lock one: "LCK..<device>" in this folder,
 // holding the owner's process id. Tests point it elsewhere.
@@ -102,6 +104,8 @@ public:
     bool ReopenSame(QString &refused);
     // Closes the port; its settings stay, so SetSettings or ReopenSame opens it again.
     void Close();
+    // Of the device opened last.
+    const DeviceIdentity &Identity() const { return m_identity; }
     void SetModemLines(std::shared_ptr<ModemLines> lines);
 
     // "Not open" or "COMn:rate,bits,parity,stop,handshake".
@@ -120,8 +124,6 @@ public:
     void EscapeDTR(bool drop);
     // Handles what the line holds now (bytes or a hang-up), as the event loop would.
     void ReadPending();
-    // Waits ms and handles what the line brings meanwhile: for the waits of the modem's commands.
-    void PauseReading(int ms);
 
     TSignalStat CTSState() const;
     TSignalStat DSRState() const;

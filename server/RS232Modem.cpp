@@ -29,6 +29,7 @@ TRS232Modem::TRS232Modem()
 TRS232Modem::~TRS232Modem()
 {
     m_timer.stop();
+    m_stepTimer.Stop();
     SetPort(0);
 }
 
@@ -40,71 +41,94 @@ void TRS232Modem::SendCommand(const QString &text)
     Write(bytes.constData(), int(bytes.size()));
 }
 
-int TRS232Modem::Init()
+void TRS232Modem::StartStep(Step step, int ms, std::function<void()> then, std::function<bool()> done)
 {
-    SendCommand(m_cmd.CmdInit);
-    PauseReading(500);
-    return 0;
+    m_step = step;
+    m_stepTimer.Start(ms, [this, then = std::move(then)] {
+        m_step = Step::None;
+        then();
+        if (m_step == Step::None && OnStepEnded)
+            OnStepEnded();
+    }, std::move(done));
 }
 
-int TRS232Modem::Dial(const QString &number)
+void TRS232Modem::StopStep()
+{
+    m_stepTimer.Stop();
+    m_step = Step::None;
+}
+
+void TRS232Modem::InitAndDial(const QString &number)
+{
+    SendCommand(m_cmd.CmdInit);
+    StartStep(Step::Init, InitPauseMs, [this, number] { Dial(number); });
+}
+
+void TRS232Modem::Dial(const QString &number)
 {
     const QString text = DialText(m_cmd.CmdDial, m_cmd.DialType, m_cmd.CmdPreDial, number);
     m_lastNumber = number;
     // The state comes first, so a fast answer is already read as a response.
     m_modul = moDial;
     SendCommand(text);
-    if (!WaitForLine(900)) {
+    StartStep(Step::DialAnswer, DialAnswerMs, [this, text] { DialAnswered(text); }, [this] { return m_lineReceived; });
+}
+
+void TRS232Modem::DialAnswered(const QString &text)
+{
+    if (!m_lineReceived) {
         m_modul = moIdle;
         if (OnError)
             OnError("ERR_NoModemResponse (Dial)");
-        return -10;
+        return;
     }
     m_started = programClock().tickMs();
     m_deadline = m_started + int64_t(m_cmd.WaitConnect) * 1000;
     if (OnStartDialing)
         OnStartDialing(text);
-    return 0;
 }
 
-bool TRS232Modem::WaitForLine(int ms)
-{
-    const int64_t end = programClock().tickMs() + ms;
-    for (ReadPending(); !m_lineReceived; ReadPending()) {
-        if (programClock().tickMs() >= end)
-            return false;
-        programClock().pause(10);
-    }
-    return true;
-}
-
+// A dial that waits for its init pause or its answer is stopped as well.
 void TRS232Modem::AbortDial()
 {
+    if (m_step == Step::Init || m_step == Step::DialAnswer)
+        StopStep();
     if (m_modul == moDial || m_modul == moRedial)
         SendCommand(m_cmd.CmdHangUp);
     m_modul = moIdle;
 }
 
-int TRS232Modem::HangUp()
+void TRS232Modem::HangUp()
 {
+    if (m_step == Step::HangUp)
+        return;
+    StopStep();
     if (m_connect == stOnLine) {
         SendCommand(m_cmd.CmdHangUp);
-        PauseReading(100);
+        StartStep(Step::HangUp, HangUpCommandMs, [this] { DropCarrier(); });
+    } else {
+        DropCarrier();
     }
+}
+
+void TRS232Modem::DropCarrier()
+{
     EscapeDTR(true);
     ShowCarrier(CDState(), false);
-    const int64_t end = programClock().tickMs() + 2000;
-    while (CDState() == SignalOn && programClock().tickMs() < end)
-        programClock().pause(10);
+    StartStep(Step::HangUp, HangUpMs, [this] { EndHangUp(); }, [this] { return CDState() == SignalOff; });
+}
+
+void TRS232Modem::EndHangUp()
+{
     EscapeDTR(false);
-    ShowCarrier(CDState(), false);
-    if (CDState() == SignalOn) {
+    const TSignalStat cd = CDState();
+    ShowCarrier(cd, false);
+    if (cd == SignalOn) {
         if (OnError)
             OnError("ERR_CannotDisconnect");
-        return -11;
+        return;
     }
     m_connect = stOffLine;
-    return 0;
 }
 
 void TRS232Modem::ShowCarrier(TSignalStat state, bool withLog)
@@ -222,6 +246,8 @@ void TRS232Modem::Tick()
             OnWaitTime(int((m_redialAt - now) / 1000));
         break;
     case moDial:
+        if (m_step == Step::DialAnswer)
+            break;   // the dial has not started yet
         if (now > m_deadline) {
             SendCommand(QString());
             StartRedial(now);

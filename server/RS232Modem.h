@@ -3,8 +3,9 @@
 // the initialisation and dial commands, reads the modem's response lines while it dials or
 // waits, and supervises the connection with a one-second tick (connect timeout, redial,
 // carrier loss). Everything runs on the main thread; events are raised once the state they
-// report has been set.
+// report has been set. No call waits: the pause after a command is a step of its own.
 
+#include "ClockTimer.h"
 #include "RS232Hdl.h"
 
 #include <QTimer>
@@ -40,6 +41,10 @@ class TRS232Modem : public TRS232Main
 {
 public:
     static constexpr int MaxResponseLine = 256;
+    static constexpr int InitPauseMs = 500;      // from the init command to the dial command
+    static constexpr int DialAnswerMs = 900;     // the modem answers the dial command within this
+    static constexpr int HangUpCommandMs = 100;  // from the hang-up command to the DTR drop
+    static constexpr int HangUpMs = 2000;        // the carrier goes within this after the DTR drop
 
     TRS232Modem();
     ~TRS232Modem() override;
@@ -63,12 +68,19 @@ public:
     bool OkReceived() const { return m_ok; }
 
     void SendCommand(const QString &text);
-    int Init();
-    int Dial(const QString &number);            // 0, or -10 when the modem does not answer
+    // The init command, and InitPauseMs later the dial.
+    void InitAndDial(const QString &number);
+    // The dial command: a response line within DialAnswerMs starts the dial (OnStartDialing);
+    // without one the modem is idle again and OnError says "ERR_NoModemResponse (Dial)".
+    void Dial(const QString &number);
     void AbortDial();
-    int HangUp();                               // 0, or -11 when the carrier stays on
-    // Reads the line until the modem has answered with a line or ms have passed.
-    bool WaitForLine(int ms);
+    // The hang-up command when connected, then DTR dropped until the carrier goes, at most
+    // HangUpMs; a carrier that stays raises OnError "ERR_CannotDisconnect".
+    void HangUp();
+    // A command's step runs: the pause after the init command, the wait for the dial's answer,
+    // or the hang-up. The line is the modem's meanwhile.
+    bool Waiting() const { return m_step != Step::None; }
+    bool HangingUp() const { return m_step == Step::HangUp; }
     void Tick();                                // every second
 
     // Events.
@@ -76,6 +88,8 @@ public:
     std::function<void(const QString &line)> OnConnect, OnDisconnect, OnBusy, OnTimeout;
     std::function<void(const QString &dialText)> OnStartDialing;
     std::function<void(TSignalStat state, bool withLog)> ShowCarrierState;
+    // A step has ended and no other follows it.
+    std::function<void()> OnStepEnded;
 
     // Bytes of the line while it is in response mode, and the bytes that come while it is idle,
     // in which only RING lines count.
@@ -86,6 +100,13 @@ protected:
     void DoEvent(int mask) override;
 
 private:
+    enum class Step { None, Init, DialAnswer, HangUp };
+    // The step ends after ms, or once `done` holds; then `then` runs.
+    void StartStep(Step step, int ms, std::function<void()> then, std::function<bool()> done = {});
+    void StopStep();
+    void DialAnswered(const QString &text);
+    void DropCarrier();
+    void EndHangUp();
     void HandleResponse(const QString &line);
     void StartRedial(int64_t now);
     void ShowCarrier(TSignalStat state, bool withLog);
@@ -105,4 +126,6 @@ private:
     int64_t m_started = 0;              // start of dialling or of the connection
     TSignalStat m_shownCarrier = SignalOff;
     QTimer m_timer;                     // the one-second supervision
+    Step m_step = Step::None;
+    ClockTimer m_stepTimer;
 };

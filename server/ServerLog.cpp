@@ -86,27 +86,24 @@ void ReceivedTextFilter::TakeOem(QByteArrayView bytes, std::string &shown)
     m_filter.TakeOem(bytes.sliced(from), shown);
 }
 
-void ReadComLine::WriteTo(ServerLog &log)
+void ReadComLine::Write(ServerLog &log, qsizetype count, QByteArrayView bytes)
 {
-    if (m_bytes.isEmpty())
-        return;
-    if (log.Wants(false)) {
-        m_shown.clear();
-        m_filter.TakeOem(m_bytes, m_shown);
-        if (std::string *line = log.BeginFileLine()) {
-            line->append("READCOM: ");
-            AppendNumber(*line, m_bytes.size());
-            line->push_back('/');
-            AppendOemAsAnsi(*line, QByteArrayView(m_shown.data(), std::min(qsizetype(m_shown.size()), qsizetype(MaxQuoted))));
-            if (m_shown.size() > size_t(MaxQuoted))
-                line->append("...");
-            log.EndFileLine();
-        }
-    } else {
+    if (!log.Wants(false)) {
         // Lines of a reply begin after a line end: the filter of the next starts there.
         m_filter = ReceivedTextFilter{};
+        return;
     }
-    m_bytes.resize(0);
+    m_shown.clear();
+    m_filter.TakeOem(bytes, m_shown);
+    if (std::string *line = log.BeginFileLine()) {
+        line->append("READCOM: ");
+        AppendNumber(*line, count);
+        line->push_back('/');
+        AppendOemAsAnsi(*line, QByteArrayView(m_shown.data(), std::min(qsizetype(m_shown.size()), qsizetype(MaxQuoted))));
+        if (m_shown.size() > size_t(MaxQuoted))
+            line->append("...");
+        log.EndFileLine();
+    }
 }
 
 void ReadComLine::Reset()

@@ -35,20 +35,18 @@ private:
 
 class ServerLog;
 
-// The bytes received for the request on the bus, logged as one "READCOM: <count>/<bytes>" line
-// when a reply (or a part of one) is taken, the frame is sent again or the request ends, rather
-// than one line per batch. The bytes are kept as they come and shown only when the line is
-// written to a log that is on.
+// Each batch of bytes received for the request on the bus, as one "READCOM: <count>/<bytes>"
+// line, with a password cut from the station's text in whatever batches it comes. The bytes are
+// looked at only when the line goes to a log that is on.
 class ReadComLine
 {
 public:
-    void Add(const QByteArray &batch) { m_bytes += batch; }
-    void WriteTo(ServerLog &log);   // the line when bytes came; then empty
+    // count: the bytes received; bytes: what of them is taken (up to a zero byte).
+    void Write(ServerLog &log, qsizetype count, QByteArrayView bytes);
     void Reset();                   // a new request
 
 private:
     ReceivedTextFilter m_filter;
-    QByteArray m_bytes;
     std::string m_shown;            // what of them is shown, kept for its room
 };
 

@@ -118,13 +118,14 @@ TULANForm::TULANForm(QWidget *parent)
     connect(d, &BusDispatcher::BusText, StatusPanels.at(1), &QLabel::setText);
     connect(d, &BusDispatcher::LineState, this, [this](int panel, const QString &text) { StatusPanels.at(panel)->setText(text); });
     connect(d, &BusDispatcher::ModemStep, this, &TULANForm::SettingsDialogStatus);
-    connect(d, &BusDispatcher::AdjustmentCaption, this, [this](const QString &text) {
+    connect(d, &BusDispatcher::DialogCaption, this, [this](const QString &text) {
         if (m_formSchnitt)
             m_formSchnitt->setWindowTitle(text);
     });
     connect(d, &BusDispatcher::SettingsRequested, this, &TULANForm::KonfigurierenClick);
     // Queued: the request may come from inside a handler of the port or the connections.
     connect(d, &BusDispatcher::CloseRequested, this, &QWidget::close, Qt::QueuedConnection);
+    connect(d, &BusDispatcher::Closed, this, &TULANForm::Closed);
     FormCreate();
     CreateSettingsDialog();
     auto *help = new QShortcut(QKeySequence::HelpContents, this);
@@ -269,30 +270,42 @@ void TULANForm::LogIniSection(const QString &section)
     m_log.FileOnly(text);
 }
 
+// A request on the bus is answered, or given up at its bus timeout, before the server goes;
+// then the dispatcher closes the port and the connections, and the window closes once it is done.
 void TULANForm::closeEvent(QCloseEvent *event)
 {
-    // A request on the bus is answered, or given up at its bus timeout, before the server goes.
-    if (!m_closed && !m_dispatcher.CloseWhenBusFree()) {
-        if (!std::exchange(m_closeWaits, true))
-            m_log.Message("CLOSE: waiting for the request on the bus", true);
-        event->ignore();
+    if (m_closed) {
+        event->accept();
         return;
     }
-    if (!m_closed) {
-        m_closed = true;
-        Timer1->stop();
-        m_dispatcher.Close();
-        // A window of its own: left open, it would keep the program running.
-        m_formSchnitt->hide();
-        m_log.FileOnly("DULAN CLOSED");
-        m_log.Flush();
+    event->ignore();
+    if (!m_dispatcher.CloseWhenBusFree()) {
+        if (!std::exchange(m_closeWaits, true))
+            m_log.Message("CLOSE: waiting for the request on the bus", true);
+        return;
     }
-    event->accept();
+    if (std::exchange(m_closing, true))
+        return;
+    Timer1->stop();
+    m_dispatcher.Close();
+}
+
+void TULANForm::Closed()
+{
+    m_closed = true;
+    // A window of its own: left open, it would keep the program running.
+    m_formSchnitt->hide();
+    m_log.FileOnly("DULAN CLOSED");
+    m_log.Flush();
+    close();
 }
 
 void TULANForm::Einstellungspeichern1Click()
 {
-    if (!m_dispatcher.Current().Save(m_ini))
+    ServerSettings settings = m_dispatcher.Current();
+    if (RS232Modem1.Port() == 0)
+        settings.port.port = 1;   // no port is open
+    if (!settings.Save(m_ini))
         m_log.Message("INI NOT SAVED: " + m_ini.FileName(), true);
 }
 
@@ -405,7 +418,7 @@ void TULANForm::InsertEcho()
             InsertStationText(cursor, std::exchange(run, {}));
             cursor.insertBlock();
         } else if (c == QLatin1Char('\n')) {
-            // A new entry, such as a late reply frame, begins a line of its own.
+            // A late reply frame begins a line of its own (the station's own LF bytes are gone).
             InsertStationText(cursor, std::exchange(run, {}));
             if (cursor.positionInBlock() > 0)
                 cursor.insertBlock();
@@ -614,11 +627,7 @@ void TULANForm::CreateSettingsDialog()
 {
     m_formSchnitt = std::make_unique<TFormSchnitt>(m_dispatcher.Current(), RS232Modem1.SeriString(), m_log);
     TFormSchnitt *dialog = m_formSchnitt.get();
-    connect(dialog, &TFormSchnitt::ApplyRequested, this, [this](const ServerSettings &settings) {
-        m_dispatcher.Apply(settings);
-        m_formSchnitt->setWindowTitle(RS232Modem1.SeriString());
-        StatusPanels.at(0)->setText(RS232Modem1.SeriString());
-    });
+    connect(dialog, &TFormSchnitt::ApplyRequested, &m_dispatcher, &BusDispatcher::Apply);
     connect(dialog, &TFormSchnitt::DialListChanged, &m_dispatcher, &BusDispatcher::SetDialList);
     connect(dialog, &TFormSchnitt::HangUpRequested, &m_dispatcher, &BusDispatcher::HangUp);
     connect(dialog, &TFormSchnitt::SaveRequested, this, &TULANForm::Einstellungspeichern1Click);

@@ -108,6 +108,7 @@ protected:
 
 private:
     void FormCreate();
+    void Closed();
     void CreateMenus();
     void LogIniSection(const QString &section);
     void DeliverTerminalReply(const QByteArray &reply, bool firstPart);
@@ -130,6 +131,7 @@ private:
     bool m_echoing = false;
     bool m_closed = false;
     bool m_closeWaits = false;     // a close waits for the request on the bus
+    bool m_closing = false;        // the dispatcher closes the port and the connections
     QString m_memoFile = "Untitled";
     EchoFrameFilter m_echoFrames;  // late reply frames shown without their envelope
     PasswordFilter m_echoFilter;   // a station's echo of a login, in whatever pieces it comes

@@ -165,18 +165,19 @@ TEST(BusFrame, MultiLineNeedsThePromptAsLastByte)
     EXPECT_EQ(p.text, "x\r\nB11>");
 }
 
-TEST(EchoFrameFilter, DropsAReplyFramesEnvelopeInWhateverPiecesItComes)
+TEST(EchoFrameFilter, DropsAReplyFramesEnvelopeAndLineFeedsInWhateverPiecesTheyCome)
 {
     struct Case { std::vector<QByteArray> pieces; QByteArray shown; };
     const std::vector<Case> cases = {
         {{reply("A1: 1,5 [ZENTRALE]")}, "\nA1: 1,5 [ZENTRALE]"},
         {{"\x06" "0", "0R7222", " V3.12\x1a" "0", "51B"}, "\nR7222 V3.12"},
         // A multi-line reply: the prompt after the sum stays.
-        {{"\x06" "00line 1\r\nline 2\x1a" "0A1F\r\nA1>"}, "\nline 1\r\nline 2\r\nA1>"},
+        {{"\x06" "00line 1\r\nline 2\x1a" "0A1F\r\nA1>"}, "\nline 1\rline 2\rA1>"},
         // Fewer than four digits after SUB: what follows is text again.
         {{"\x06" "00x\x1a" "7z"}, "\nxz"},
-        // Plain station output is left as it is.
-        {{"A1: lo", "gin\r\nA1>"}, "A1: login\r\nA1>"},
+        // Plain station output keeps all but its LF bytes.
+        {{"A1: lo", "gin\r\nA1>"}, "A1: login\rA1>"},
+        {{"abc\ndef\r"}, "abcdef\r"},
     };
     for (const Case &c : cases) {
         EchoFrameFilter filter;

@@ -17,6 +17,9 @@ TEST(ClientLine, CutsRequestsAndControlFrames)
         {{"\x03S\x1a"}, ClientLine::Control, 0, "", 'S'},
         {{"\x03", "\x18\x1a"}, ClientLine::Control, 0, "", 0x18},
         {{"x\x03\x18\x1a"}, ClientLine::Request, 0, "x\x03\x18", 0},
+        // A control frame is a whole read: with other bytes it is part of a request.
+        {{"\x03\x18\x1a\x02" "FAST\n"}, ClientLine::Request, 0, "\x03\x18\x02" "FAST", 0},
+        {{"\x03\x18\x1a\r"}, ClientLine::Request, 1, "\x03\x18", 0},
         {{"\x02whoami"}, ClientLine::Unfinished, 0, "", 0},
     };
     for (const Case &c : cases) {
@@ -31,25 +34,6 @@ TEST(ClientLine, CutsRequestsAndControlFrames)
         if (c.kind != ClientLine::Unfinished) {
             EXPECT_TRUE(partial.isEmpty());
         }
-    }
-}
-
-TEST(ClientLine, AControlFrameAtTheStartOfAReadIsTakenWhateverFollows)
-{
-    struct Case { QByteArray partial, bytes; char control; QByteArray rest; };
-    const Case cases[] = {
-        {"", "\x03\x18\x1a", 0x18, ""},
-        {"", "\x03\x18\x1a\r", 0x18, "\r"},                          // the abort and its prompt in one read
-        {"", "\x03\x18\x1a\x02" "A1:ver.\r", 0x18, "\x02" "A1:ver.\r"},
-        {"\x02" "A1", "\x03\x18\x1a\r", 0, "\x03\x18\x1a\r"},          // inside a line: data
-        {"", "x\x03\x18\x1a", 0, "x\x03\x18\x1a"},
-        {"", "\x03\x18", 0, "\x03\x18"},
-        {"", QByteArray("\x03\0\x1a", 3), 0, QByteArray("\x03\0\x1a", 3)},
-    };
-    for (const Case &c : cases) {
-        QByteArray bytes = c.bytes;
-        EXPECT_EQ(TakeLeadingControl(c.partial, bytes), c.control) << c.bytes.toStdString();
-        EXPECT_EQ(bytes, c.rest) << c.bytes.toStdString();
     }
 }
 

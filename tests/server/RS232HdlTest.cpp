@@ -218,6 +218,29 @@ TEST(RS232Hdl, OnlyTheSameDeviceIsTakenAgain)
     EXPECT_TRUE(WaitFor([&] { return ::read(first.master, &byte, 1) == 1; }));
 }
 
+// A pseudo-terminal's number goes to whoever opens the next one: the server does not take such
+// a line again by itself.
+TEST(RS232Hdl, PseudoTerminalsAreToldFromSerialDevices)
+{
+    struct Case { DeviceIdentity device; bool pseudoTerminal; };
+    const Case cases[] = {
+        {{makedev(136, 4), 1000, true}, true},
+        {{makedev(143, 1048575), 1000, true}, true},
+        {{makedev(3, 1), 0, true}, true},          // the old kind
+        {{makedev(4, 64), 0, true}, false},        // a serial port
+        {{makedev(188, 0), 0, true}, false},       // a USB adapter
+        {{makedev(144, 0), 0, true}, false},
+        {{makedev(136, 4), 1000, false}, false},   // not a character device
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsPseudoTerminal(c.device), c.pseudoTerminal) << major(c.device.number) << ":" << minor(c.device.number);
+    Pty pty;
+    TRS232Main port;
+    port.SetSettings(pty.Settings());
+    ASSERT_EQ(port.Port(), 1);
+    EXPECT_TRUE(IsPseudoTerminal(port.Identity()));
+}
+
 TEST(RS232Hdl, APortIsLockedAndExclusive)
 {
     QTemporaryDir locks;

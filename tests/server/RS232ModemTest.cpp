@@ -30,24 +30,6 @@ TEST(RS232Modem, ConnectSpeeds)
 
 namespace {
 
-// Fake time that only moves on once the simulated modem has answered what it was sent and the
-// modem has read the answer (it reads its line while it waits, as the event loop would), so a
-// busy machine cannot make a pause run out before the reply has been handled.
-struct SteppingClock : FakeClock
-{
-    const StationSim &sim;
-    TRS232Modem &modem;
-    SteppingClock(const StationSim &s, TRS232Modem &m) : sim(s), modem(m) {}
-    void pause(int ms) override
-    {
-        StationSim::waitUntil([this] {
-            modem.ReadPending();
-            return sim.lineIdle();
-        });
-        FakeClock::pause(ms);
-    }
-};
-
 struct Events
 {
     QStringList lines;
@@ -107,7 +89,7 @@ TEST_F(ModemTest, DialsAndConnects)
     StationSim::Modem m;
     m.dialResult = "CONNECT 19200/ARQ";
     open(m);
-    EXPECT_EQ(modem.Dial("0815"), 0);
+    modem.Dial("0815");
     EXPECT_TRUE(seen("dialing AT&FX3DT00815"));
     EXPECT_TRUE(seen("connect CONNECT 19200/ARQ"));
     EXPECT_EQ(modem.ConnectStatus(), stOnLine);
@@ -118,31 +100,37 @@ TEST_F(ModemTest, DialsAndConnects)
     EXPECT_EQ(modem.LastNumber(), "0815");
 }
 
+// The dial waits for the modem's answer without holding up the event loop.
 TEST_F(ModemTest, ASilentModemFailsTheDial)
 {
-    SteppingClock fake(sim, modem);
+    FakeClock fake;
     setProgramClock(&fake);
     StationSim::Modem m;
     m.silent = true;
     open(m);
-    EXPECT_EQ(modem.Dial("0815"), -10);
-    EXPECT_EQ(modem.ModulStatus(), moIdle);
+    modem.Dial("0815");
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 1 && sim.lineIdle(); }));
+    fake.advance(TRS232Modem::DialAnswerMs - 1);
+    ProcessEventsFor(50);
+    EXPECT_TRUE(modem.Waiting());
+    EXPECT_EQ(modem.ModulStatus(), moDial);
+    fake.advance(1);
     EXPECT_TRUE(seen("error ERR_NoModemResponse (Dial)"));
-    EXPECT_GE(fake.paused, 900);
-    setProgramClock(nullptr);
+    EXPECT_FALSE(modem.Waiting());
+    EXPECT_EQ(modem.ModulStatus(), moIdle);
 }
 
 TEST_F(ModemTest, BusyAndNoCarrierWhileDiallingRedial)
 {
     for (const char *result : {"BUSY", "NO CARRIER"}) {
-        SteppingClock fake(sim, modem);
+        FakeClock fake;
         setProgramClock(&fake);
         StationSim::Modem m;
         m.dialResult = result;
         open(m);
         EXPECT_EQ(modem.Commands().WaitRedial, 60);
         const size_t before = sim.frames().size();
-        ASSERT_EQ(modem.Dial("1"), 0);
+        modem.Dial("1");
         EXPECT_TRUE(WaitFor([&] { return modem.ModulStatus() == moRedial; }));
         EXPECT_TRUE(seen(QString(result) == "BUSY" ? "busy" : "timeout DoMessage"))
             << events.lines.join('|').toStdString();
@@ -169,13 +157,14 @@ TEST_F(ModemTest, BusyAndNoCarrierWhileDiallingRedial)
 
 TEST_F(ModemTest, ConnectTimeoutStopsDiallingAndRedials)
 {
-    SteppingClock fake(sim, modem);
+    FakeClock fake;
     setProgramClock(&fake);
     StationSim::Modem m;
     m.dialResult = "";   // keeps dialling
     open(m);
     EXPECT_EQ(modem.Commands().WaitConnect, 40);
-    ASSERT_EQ(modem.Dial("0815"), 0);
+    modem.Dial("0815");
+    ASSERT_TRUE(seen("dialing AT&FX3DT00815"));
     fake.advance(40001);
     modem.Tick();
     EXPECT_TRUE(seen("timeout Timer"));
@@ -189,7 +178,7 @@ TEST_F(ModemTest, CarrierLossIsReportedOnce)
 {
     for (int watched : {int(EvCD), 0}) {
         open(StationSim::Modem{}, watched);
-        ASSERT_EQ(modem.Dial("1"), 0);
+        modem.Dial("1");
         ASSERT_TRUE(seen("connect CONNECT 9600"));
         // The lines are compared every LineCheckMs: the carrier is seen coming first.
         if (watched) {
@@ -213,7 +202,7 @@ TEST_F(ModemTest, CarrierLossIsReportedOnce)
 TEST_F(ModemTest, ResponseLinesAsTheModemSendsThem)
 {
     open(StationSim::Modem{});
-    ASSERT_EQ(modem.Dial("1"), 0);
+    modem.Dial("1");
     ASSERT_TRUE(seen("connect CONNECT 9600"));
     // While on line, NO CARRIER ends the connection.
     modem.HandleBytes("NO CARRIER\r");
@@ -233,21 +222,33 @@ TEST_F(ModemTest, ResponseLinesAsTheModemSendsThem)
     EXPECT_TRUE(modem.OkReceived());
 }
 
+// The hang-up command, a pause, then DTR dropped until the carrier goes or the time is up; the
+// event loop runs meanwhile.
 TEST_F(ModemTest, HangUpWaitsForTheCarrier)
 {
-    SteppingClock fake(sim, modem);
+    FakeClock fake;
     setProgramClock(&fake);
     for (bool drops : {true, false}) {
         StationSim::Modem m;
         m.hangUpOnDtrDrop = drops;
         open(m);
-        ASSERT_EQ(modem.Dial("1"), 0);
+        modem.Dial("1");
         ASSERT_TRUE(seen("connect CONNECT 9600"));
-        EXPECT_EQ(modem.HangUp(), drops ? 0 : -11);
-        EXPECT_EQ(modem.ConnectStatus(), drops ? stOffLine : stOnLine);
-        if (!drops) {
+        modem.HangUp();
+        EXPECT_TRUE(modem.HangingUp());
+        EXPECT_TRUE(WaitFor([&] { return sim.received().endsWith("ATH\r"); }));
+        EXPECT_TRUE(sim.carrier());   // DTR still up
+        fake.advance(TRS232Modem::HangUpCommandMs);
+        if (drops) {
+            EXPECT_TRUE(WaitFor([&] { return !modem.HangingUp(); }));
+        } else {
+            ProcessEventsFor(50);
+            EXPECT_TRUE(modem.HangingUp());
+            fake.advance(TRS232Modem::HangUpMs);
             EXPECT_TRUE(seen("error ERR_CannotDisconnect"));
+            EXPECT_FALSE(modem.HangingUp());
         }
+        EXPECT_EQ(modem.ConnectStatus(), drops ? stOffLine : stOnLine);
         modem.SetPort(0);
         sim.dropCarrier();
         events.lines.clear();

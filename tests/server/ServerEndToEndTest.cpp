@@ -1,4 +1,5 @@
 // The whole server against the station simulator: requests, replies, retries and control frames.
+#include "BusFrame.h"
 #include "Clock.h"
 #include "ServerFixture.h"
 
@@ -122,6 +123,31 @@ TEST_F(ServerTest, CancelFromTheAskingClientStopsTheTransfer)
     EXPECT_TRUE(sim.frames().back().endsWith("\r"));
 }
 
+// A control frame is the whole of what a read brings: with other bytes it goes on the bus as
+// part of one request, SUB taken out as from any request.
+TEST_F(ServerTest, ACancelWithOtherBytesInOneReadIsARequest)
+{
+    start();
+    Client c(form->ServerPort());
+    const QByteArray before = sim.received();
+    c.send("\x03\x18\x1a\x02" "FAST\n");   // one write, one read
+    c.replies();
+    ASSERT_EQ(sim.frames().size(), 2u);
+    EXPECT_EQ(sim.frames().back(), BuildRequestFrame("\x03\x18\x02" "FAST", 0, true));
+    EXPECT_EQ(sim.received(), before + sim.frames().back());
+    EXPECT_FALSE(form->Memo1->toPlainText().contains("CANCEL IGNORED"));
+}
+
+// Station output while no request is on the bus: a CR begins a new memo line, an LF is dropped.
+TEST_F(ServerTest, AStationsLoneLineFeedIsDroppedInTheMemo)
+{
+    start();
+    sim.sendRaw("abc\ndef\rghi\r\n");
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("ghi"); }));
+    const QStringList lines = form->Memo1->toPlainText().split('\n');
+    EXPECT_EQ(lines.mid(lines.size() - 3), QStringList({"A1>abcdef", "ghi", ""})) << lines.join('|').toStdString();
+}
+
 TEST_F(ServerTest, CancelFromAnotherClientIsIgnored)
 {
     start();
@@ -181,6 +207,7 @@ TEST_F(ServerTest, RequestsWaitWhileThePortIsClosed)
 {
     ProgramFolder::setDataFolderForTests(dir.path() + "/");
     WriteSimulatorSettings(dir.path() + "/no-such-tty");
+    IniFile(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI").WriteInteger("SERIELL", "COMPORT", 4);
     form = std::make_unique<TULANForm>();
     EXPECT_EQ(form->RS232Modem1.Port(), 0);
     EXPECT_EQ(form->Status().state, Dumm);
@@ -192,7 +219,7 @@ TEST_F(ServerTest, RequestsWaitWhileThePortIsClosed)
     form->Dispatcher().Apply(settings);
     c.send("\x02" "B: ver.\n");
     EXPECT_EQ(c.replies(2), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a\r\nR7221 V2.40;HALLE2\x1a"));
-    // Saving keeps the configured port number.
+    // Saving while no port is open writes port 1, whatever port was set.
     form->RS232Modem1.SetPort(0);
     form->Einstellungspeichern1Click();
     IniFile saved(form->IniFileName());

@@ -178,8 +178,9 @@ TEST_F(ServerTest, PasswordShapesStayOutOfTheLogAndTheMemo)
         EXPECT_EQ(LinesShowingSecret(memo, QString::number(secret)), QStringList());
     }
     EXPECT_TRUE(log.contains("FROM CLIENT: 127.0.0.1 \x02login")) << log.toStdString();
-    // One line per reply, in however many pieces it came.
-    EXPECT_EQ(log.count("READCOM: 21/\x06" "A1login"), 2) << log.toStdString();
+    // One line per batch: the reply cut after "\x06A1lo" is logged in two, its start held back.
+    EXPECT_EQ(log.count("READCOM: 21/\x06" "A1login"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("READCOM: 5/\x06" "A1\r\n")) << log.toStdString();
 }
 
 TEST_F(ServerTest, ALateReplyOfAGivenUpRequestNeverReachesTheNextClient)
@@ -237,16 +238,14 @@ TEST_F(ServerTest, ALateReplyStartsAMemoLineOfItsOwnWithoutItsFrameBytes)
 }
 
 // The line goes away half-way through a reply: its client is told at once and a request that
-// comes meanwhile waits. Another terminal found at the line's path is refused and left alone;
-// once the same device is back, the queue goes on.
-TEST_F(ServerTest, ALineLostHalfWayThroughAReplyIsServedAgainOnlyWhenTheSameDeviceIsBack)
+// comes meanwhile waits. A pseudo-terminal is not opened again by the server: the next terminal
+// under its number may be anyone's, and nothing tells it from the line. Apply in the settings
+// dialog opens it again, and the queue goes on.
+TEST_F(ServerTest, APseudoTerminalThatHungUpIsOpenedAgainOnlyByApply)
 {
     FakeClock fake;
     setProgramClock(&fake);
-    StationSim stranger;   // opened first: it must not get the number the line gives back
-    const QString line = dir.filePath("line");
-    ASSERT_TRUE(QFile::link(sim.slavePath(), line));
-    start([&](IniFile &ini) { ini.WriteString("SERIELL", "DEVICE", line); });
+    start();
     Client a(form->ServerPort());
     Client b(form->ServerPort());
     sim.injectFaults({StationSim::Fault::Silence});
@@ -254,40 +253,38 @@ TEST_F(ServerTest, ALineLostHalfWayThroughAReplyIsServedAgainOnlyWhenTheSameDevi
     ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
     sim.sendRaw("\x06" "00A1;ZENTRALE;R7222 ;V3.12\r\n");
     ASSERT_TRUE(WaitFor([&] { return a.got.contains("ZENTRALE"); }));
-    sim.unplug();   // the adapter is pulled
+    const QString line = sim.slavePath();
+    sim.unplug();   // the other end is closed
     EXPECT_EQ(a.replies(2), QByteArray("\r\nA1;ZENTRALE;R7222 ;V3.12\r\n\x1a<<TIMEOUT>>\x1a"));
-    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("LINE LOST: " + line); }));
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("LINE CLOSED: " + line); }))
+        << form->Memo1->toPlainText().toStdString();
+    EXPECT_TRUE(form->Memo1->toPlainText().contains("LINE LOST: " + line));
     EXPECT_EQ(form->StatusPanels.at(0)->text(), "LINE LOST: " + line);
-    EXPECT_EQ(form->RS232Modem1.Port(), 0);
     b.send("\x02VER\n");
     ASSERT_TRUE(WaitFor([&] { return form->QueueCount() == 1; }));
 
-    ASSERT_TRUE(QFile::remove(line));
-    ASSERT_TRUE(QFile::link(stranger.slavePath(), line));
-    fake.advance(ReopenIntervalMs);
-    form->Timer1Timer();
-    EXPECT_EQ(form->RS232Modem1.Port(), 0);
-    EXPECT_TRUE(WaitFor([&] {
-        return form->Memo1->toPlainText().contains("LINE REFUSED: " + line + " (another device");
-    })) << form->Memo1->toPlainText().toStdString();
-
+    // A new terminal under the line's number: the retry leaves it alone.
     ASSERT_TRUE(sim.plugBack());
-    ASSERT_TRUE(QFile::remove(line));
-    ASSERT_TRUE(QFile::link(sim.slavePath(), line));
-    fake.advance(ReopenIntervalMs);
-    form->Timer1Timer();
+    ASSERT_EQ(sim.slavePath(), line);
+    for (int i = 0; i < 2; ++i) {
+        fake.advance(ReopenIntervalMs);
+        form->Timer1Timer();
+    }
+    ProcessEventsFor(100);
+    EXPECT_EQ(form->RS232Modem1.Port(), 0);
+    EXPECT_EQ(sim.frames().size(), 2u) << sim.frames().back().toStdString();
+    EXPECT_FALSE(form->Memo1->toPlainText().contains("LINE BACK"));
+    EXPECT_EQ(form->QueueCount(), 1);
+
+    form->FormSchnitt()->BtnChangeClick();
     EXPECT_EQ(form->RS232Modem1.Port(), 1);
-    EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("LINE BACK: " + line); }));
     EXPECT_EQ(b.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
-    a.send("\x02whoami\n");
-    EXPECT_TRUE(a.replies().startsWith("\r\nA1: "));
-    EXPECT_TRUE(stranger.received().isEmpty());
-    EXPECT_EQ(form->Memo1->toPlainText().count("LINE REFUSED"), 1);
     form.reset();
     setProgramClock(nullptr);
 }
 
 // A close with a request on the bus waits for its answer, or gives it up at the bus timeout.
+// Then the port and the connections are closed in steps, and clients are served meanwhile.
 TEST_F(ServerTest, ACloseWaitsForTheRequestOnTheBus)
 {
     FakeClock fake;
@@ -308,8 +305,22 @@ TEST_F(ServerTest, ACloseWaitsForTheRequestOnTheBus)
     form->Timer1Timer();
     EXPECT_EQ(a.replies(), QByteArray("\r\n<<TIMEOUT>>\x1a"));
     EXPECT_EQ(b.replies(), QByteArray("\r\n<<TIMEOUT>>\x1a"));
-    EXPECT_TRUE(WaitFor([&] { return !form->isVisible(); }));
-    EXPECT_EQ(form->RS232Modem1.Port(), 0);
+    const QByteArray busy = "\r\n" + QByteArray(BusBusyText) + "\x1a";
+    Client c(form->ServerPort());
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), busy);
+    EXPECT_EQ(form->RS232Modem1.Port(), 1);
+    ASSERT_TRUE(WaitFor([&] {
+        fake.advance(10);
+        return form->RS232Modem1.Port() == 0;
+    }));
+    EXPECT_TRUE(form->isVisible());
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), busy);
+    EXPECT_TRUE(WaitFor([&] {
+        fake.advance(10);
+        return !form->isVisible();
+    }));
     EXPECT_EQ(sim.frames().size(), 2u);   // nothing more went on the bus
     form.reset();
     setProgramClock(nullptr);

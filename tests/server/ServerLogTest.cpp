@@ -90,30 +90,28 @@ TEST(ServerLog, ReceivedTextIsMaskedAfterItsFramingBytes)
     }
 }
 
-// READCOM shows its bytes only when the line goes to a log that is on; the lines of a reply that
-// follow one taken while the log was off are masked all the same.
-TEST(ServerLog, ReadComLinesAreShownOnlyWhileTheLogIsOn)
+// One READCOM line per received batch, with the count received and the bytes taken; its bytes
+// only when the line goes to a log that is on. A password is cut in whatever batches it comes,
+// also in the lines of a reply after one taken while the log was off.
+TEST(ServerLog, ReadComLinesAreOnePerBatchAndShownOnlyWhileTheLogIsOn)
 {
     QTemporaryDir dir;
     ServerLog log;
     log.File().SetFileName(dir.filePath("S.LOG"));
     ReadComLine readCom;
-    readCom.Add("\x06" "A1A1: login 1 77001\r\n");
-    readCom.WriteTo(log);
+    readCom.Write(log, 21, "\x06" "A1A1: login 1 77001\r\n");
     log.SetProtokoll(true);
-    readCom.Add("A1: pass");
-    readCom.Add("wort 77002\r\n");
-    readCom.WriteTo(log);
-    readCom.Add("\x1a" "0000\r\nA1>");
-    readCom.WriteTo(log);
-    readCom.WriteTo(log);   // nothing came since: no line
+    readCom.Write(log, 8, "A1: pass");
+    readCom.Write(log, 12, "wort 77002\r\n");
+    readCom.Write(log, 14, "\x1a" "0000\r\nA1>");   // a zero byte ended what was taken
     log.Flush();
     QFile file(log.File().FileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
-    EXPECT_EQ(text.count("READCOM: "), 2) << text.toStdString();
-    EXPECT_TRUE(text.contains("->READCOM: 20/A1: passwort\r\n\r\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("->READCOM: 10/\x1a" "0000\r\nA1>\r\n")) << text.toStdString();
+    EXPECT_EQ(text.count("READCOM: "), 3) << text.toStdString();
+    EXPECT_TRUE(text.contains("->READCOM: 8/A1: \r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("->READCOM: 12/passwort\r\n\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("->READCOM: 14/\x1a" "0000\r\nA1>\r\n")) << text.toStdString();
     EXPECT_FALSE(text.contains("7700"));
     EXPECT_FALSE(text.contains("login"));
 }

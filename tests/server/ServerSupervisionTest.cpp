@@ -47,8 +47,8 @@ TEST_F(ServerTest, TheBaudSearchStopsAtTheRateTheStationAnswersOn)
         form->Timer1Timer();
         if (!form->AdjustmentRunning())
             return;
-        // The probe at the new rate has reached the station; its answer comes in on the
-        // reader thread.
+        // The probe goes at the new rate after the pause; its answer comes in on the event loop.
+        fake.advance(AdjustPauseMs);
         ++probes;
         ASSERT_TRUE(WaitFor([&] { return sim.received().count("VER\n") == probes; }));
         if (sim.slaveBaud() == 1200) {
@@ -77,6 +77,33 @@ TEST_F(ServerTest, TheBaudSearchStopsAtTheRateTheStationAnswersOn)
     tick();
     EXPECT_EQ(form->RS232Modem1.BaudRate(), B_2400);
     form->Autoabgleich1Click();
+    form.reset();
+    setProgramClock(nullptr);
+}
+
+// Between the purge and the next rate the search waits without holding up the event loop;
+// clients are answered with the server's message while it runs, by the station once it is off.
+TEST_F(ServerTest, ClientsAreServedWhileTheBaudSearchRuns)
+{
+    FakeClock fake;
+    setProgramClock(&fake);
+    start();
+    form->Autoabgleich1Click();
+    fake.advance(form->Settings().ulanTimeout + 1);
+    form->Timer1Timer();
+    Client c(form->ServerPort());
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), "\r\n" + QByteArray(BusBusyText) + "\x1a");
+    EXPECT_EQ(form->RS232Modem1.BaudRate(), B_9600);
+    EXPECT_EQ(sim.received().count("VER\n"), 0);
+    fake.advance(AdjustPauseMs);
+    ASSERT_TRUE(WaitFor([&] { return sim.received().count("VER\n") == 1; }));
+    EXPECT_EQ(form->RS232Modem1.BaudRate(), B_300);
+    form->Autoabgleich1Click();
+    // The probe's answer, now station output, is in before the next request goes.
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("R7222 V3.12"); }));
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
     form.reset();
     setProgramClock(nullptr);
 }
@@ -288,7 +315,7 @@ TEST_F(ServerTest, RequestsReachTheStationOverADialledLine)
     commands.WaitConnect = 40;
     form->RS232Modem1.SetCommands(commands);
     form->DialOrHangUp("0815");
-    EXPECT_EQ(sim.frames().back(), QByteArray("AT&FX3DP0815\r"));
+    EXPECT_TRUE(WaitFor([&] { return sim.frames().back() == QByteArray("AT&FX3DP0815\r"); }));
     EXPECT_TRUE(WaitFor([&] { return form->Status().state == ModCon; })) << form->Memo1->toPlainText().toStdString();
     EXPECT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("ModCon 9600 CONNECT 9600"); }));
     EXPECT_TRUE(form->Memo1->toPlainText().contains("START DIALING: AT&FX3DP0815"));
@@ -297,8 +324,74 @@ TEST_F(ServerTest, RequestsReachTheStationOverADialledLine)
     EXPECT_EQ(c.replies(), QByteArray("\r\nR7221 V2.40;HALLE2\x1a"));
     // Hanging up drops DTR; the simulated modem then loses the carrier.
     form->DialOrHangUp(QString());
-    EXPECT_EQ(form->RS232Modem1.ConnectStatus(), stOffLine);
+    EXPECT_TRUE(WaitFor([&] { return form->RS232Modem1.ConnectStatus() == stOffLine; }));
     EXPECT_FALSE(sim.carrier());
+}
+
+// While the modem waits after its init command and for its answer to the dial, clients are
+// accepted, read and answered: with the server's message, as the line is the modem's. Once the
+// dial has failed the station answers again.
+TEST_F(ServerTest, ClientsAreServedWhileTheModemDials)
+{
+    FakeClock fake;
+    setProgramClock(&fake);
+    start();
+    StationSim::Modem silent;
+    silent.enabled = true;
+    silent.silent = true;
+    sim.setModem(silent);
+    const QByteArray busy = "\r\n" + QByteArray(BusBusyText) + "\x1a";
+    form->DialOrHangUp("0815");
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().back() == "AT&FX3\r"; }));
+    Client c(form->ServerPort());
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), busy);
+    fake.advance(TRS232Modem::InitPauseMs);
+    ASSERT_TRUE(WaitFor([&] { return sim.frames().back() == "AT&FX3DP0815\r"; }));
+    EXPECT_TRUE(form->RS232Modem1.Waiting());
+    Client d(form->ServerPort());
+    d.send("\x02VER\n");
+    EXPECT_EQ(d.replies(), busy);
+    fake.advance(TRS232Modem::DialAnswerMs);
+    ASSERT_TRUE(WaitFor([&] { return form->Memo1->toPlainText().contains("SERI:ERR_NoModemResponse (Dial)"); }));
+    sim.setModem(StationSim::Modem{});
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
+    form.reset();
+    setProgramClock(nullptr);
+}
+
+// Settings applied during a connection wait for its hang-up: the rate changes once the carrier
+// has gone, and clients are answered meanwhile.
+TEST_F(ServerTest, SettingsAppliedWhileConnectedReachThePortAfterTheHangUp)
+{
+    FakeClock fake;
+    setProgramClock(&fake);
+    start();
+    StationSim::Modem modem;
+    modem.enabled = true;
+    sim.setModem(modem);
+    form->RS232Modem1.SetPort(0);
+    form->RS232Modem1.SetModemLines(std::make_shared<SimLines>(sim));
+    form->RS232Modem1.SetPort(1);
+    form->DialOrHangUp("0815");
+    fake.advance(TRS232Modem::InitPauseMs);
+    ASSERT_TRUE(WaitFor([&] { return form->RS232Modem1.ConnectStatus() == stOnLine; }));
+    ServerSettings changed = form->Dispatcher().Current();
+    changed.port.baudRate = B_19200;
+    form->Dispatcher().Apply(changed);
+    EXPECT_TRUE(form->RS232Modem1.HangingUp());
+    EXPECT_EQ(form->RS232Modem1.BaudRate(), B_9600);
+    Client c(form->ServerPort());
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), "\r\n" + QByteArray(BusBusyText) + "\x1a");
+    fake.advance(TRS232Modem::HangUpCommandMs);
+    EXPECT_TRUE(WaitFor([&] { return form->RS232Modem1.BaudRate() == B_19200; }));
+    EXPECT_FALSE(form->RS232Modem1.HangingUp());
+    EXPECT_EQ(form->RS232Modem1.ConnectStatus(), stOffLine);
+    EXPECT_EQ(form->StatusPanels.at(0)->text(), sim.slavePath() + ":19200,8,None,1,OFF");
+    form.reset();
+    setProgramClock(nullptr);
 }
 
 TEST_F(ServerTest, ARingWhileIdleIsAnswered)

@@ -115,8 +115,8 @@ TEST_F(MainWindow, ClosingTheMainWindowClosesTheSettingsDialogToo)
     form->KonfigurierenClick();
     ASSERT_TRUE(form->FormSchnitt()->isVisible());
     form->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->FormSchnitt()->isVisible(); }, 5000));
     EXPECT_FALSE(form->isVisible());
-    EXPECT_FALSE(form->FormSchnitt()->isVisible());
 }
 
 TEST_F(MainWindow, TheDialogAppliesToTheMainWindowAndSavesThroughIt)

@@ -329,9 +329,10 @@ TEST_F(Dialog, ApplyWhileDiallingHangsUpFirst)
         readUntil("0815\r");
         EXPECT_EQ(write(master, "OK\r", 3), 3);
     });
-    const int dialled = port.Dial("0815");
+    port.Dial("0815");
+    const bool answered = QTest::qWaitFor([&] { return !port.Waiting(); }, 5000);
     modem.join();
-    ASSERT_EQ(dialled, 0);
+    ASSERT_TRUE(answered);
     ASSERT_EQ(port.ModulStatus(), moDial);
 
     form->SetStatusText("MODEM DIAL: 3 Sec.");
