@@ -430,8 +430,7 @@ void BusDispatcher::LineLost(const QString &error)
     m_port.Close();
     m_log.Message(QString("LINE LOST: %1 (%2)").arg(device, error), true);
     if (IsPseudoTerminal(m_port.Identity())) {
-        m_log.Message(QString("LINE CLOSED: %1 is a pseudo-terminal, not opened again until Apply in the settings")
-                          .arg(device), true);
+        m_log.Message(QString("LINE CLOSED: %1 is a pseudo-terminal; Apply opens it again").arg(device), true);
     } else {
         m_lineLost = true;
         m_reopenAt = programClock().tickMs() + ReopenIntervalMs;

@@ -20,6 +20,17 @@ struct SteppingClock : FakeClock
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 };
+
+// The simulator plays a modem, whose lines the server reads.
+void PlayModem(TULANForm &form, StationSim &sim)
+{
+    StationSim::Modem modem;
+    modem.enabled = true;
+    sim.setModem(modem);
+    form.RS232Modem1.SetPort(0);
+    form.RS232Modem1.SetModemLines(std::make_shared<SimLines>(sim));
+    form.RS232Modem1.SetPort(1);
+}
 } // namespace
 
 TEST(BaudSearch, NextBaudIndex)
@@ -305,12 +316,7 @@ TEST_F(ServerTest, TheMemoIsSavedLoadedAndCleared)
 TEST_F(ServerTest, RequestsReachTheStationOverADialledLine)
 {
     start();
-    StationSim::Modem modem;
-    modem.enabled = true;
-    sim.setModem(modem);
-    form->RS232Modem1.SetPort(0);
-    form->RS232Modem1.SetModemLines(std::make_shared<SimLines>(sim));
-    form->RS232Modem1.SetPort(1);
+    PlayModem(*form, sim);
     TModemCommands commands = form->RS232Modem1.Commands();
     commands.WaitConnect = 40;
     form->RS232Modem1.SetCommands(commands);
@@ -368,12 +374,7 @@ TEST_F(ServerTest, SettingsAppliedWhileConnectedReachThePortAfterTheHangUp)
     FakeClock fake;
     setProgramClock(&fake);
     start();
-    StationSim::Modem modem;
-    modem.enabled = true;
-    sim.setModem(modem);
-    form->RS232Modem1.SetPort(0);
-    form->RS232Modem1.SetModemLines(std::make_shared<SimLines>(sim));
-    form->RS232Modem1.SetPort(1);
+    PlayModem(*form, sim);
     form->DialOrHangUp("0815");
     fake.advance(TRS232Modem::InitPauseMs);
     ASSERT_TRUE(WaitFor([&] { return form->RS232Modem1.ConnectStatus() == stOnLine; }));
