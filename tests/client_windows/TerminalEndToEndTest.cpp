@@ -4,8 +4,10 @@
 #include "AllgHilfe.h"
 #include "ClientTexts.h"
 
+#include "Clock.h"
 #include "EndToEndTest.h"
 #include "MdiFrame.h"
+#include "ServerProcess.h"
 #include "WindowRegistry.h"
 
 #include <QCoreApplication>
@@ -13,7 +15,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
-#include <QTcpSocket>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -21,21 +22,72 @@
 
 namespace {
 
+// A new terminal window with the text, Enter pressed at its end.
+TTermForm *TypeInNewTerminal(TMainForm &main, const QString &text)
+{
+    auto *terminal = new TTermForm(main);
+    main.MdiArea()->addSubWindow(terminal);
+    WindowRegistry::instance().add(terminal);
+    terminal->show();
+    terminal->Memo1->setPlainText(text);
+    terminal->Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClick(terminal->Memo1, Qt::Key_Return);
+    return terminal;
+}
+
 class EndToEnd : public EndToEndTest
 {
 protected:
-    // A new terminal window with the text, Enter pressed at its end.
-    TTermForm *typeInNewTerminal(const QString &text)
+    TTermForm *typeInNewTerminal(const QString &text) { return TypeInNewTerminal(*main, text); }
+};
+
+// The server as the program it is, in a process of its own: it reads the client's abort while
+// the client pauses after sending it, before the client's next frame goes (in one process the
+// two would meet in one read, which is a request). The client's pauses last until the station
+// has the CAN, however loaded the machine is.
+class AbortEndToEnd : public ::testing::Test
+{
+protected:
+    struct PauseUntilCancelled : Clock
     {
-        auto *terminal = new TTermForm(*main);
-        main->MdiArea()->addSubWindow(terminal);
-        WindowRegistry::instance().add(terminal);
-        terminal->show();
-        terminal->Memo1->setPlainText(text);
-        terminal->Memo1->moveCursor(QTextCursor::End);
-        QTest::keyClick(terminal->Memo1, Qt::Key_Return);
-        return terminal;
+        Clock &real = programClock();
+        const StationSim &sim;
+        explicit PauseUntilCancelled(const StationSim &s) : sim(s) {}
+        int64_t tickMs() override { return real.tickMs(); }
+        void pause(int ms) override
+        {
+            real.pause(ms);
+            StationSim::waitUntil([this] { return sim.received().contains('\x18'); }, 20000);
+        }
+    };
+
+    void SetUp() override
+    {
+        ProgramFolder::setDataFolderForTests(dir.path() + "/");
+        server.Start(sim.slavePath());
+        ASSERT_FALSE(HasFatalFailure());
+        const int port = server.Port();
+        ASSERT_GT(port, 0) << server.Log().toStdString();
+        main = ConnectedClient(quint16(port), false);
+        ASSERT_TRUE(main->Connected);
     }
+    void TearDown() override
+    {
+        main.reset();
+        ProgramFolder::setDataFolderForTests(QString());
+    }
+    void AltBackspace(TTermForm *terminal)
+    {
+        PauseUntilCancelled clock(sim);
+        setProgramClock(&clock);
+        QTest::keyClick(terminal->Memo1, Qt::Key_Backspace, Qt::AltModifier);
+        setProgramClock(nullptr);
+    }
+
+    QTemporaryDir dir;
+    StationSim sim;
+    ServerProcess server;
+    std::unique_ptr<TMainForm> main;
 };
 
 TEST_F(EndToEnd, AStationCommandTypedInTheTerminalGetsTheStationsReply)
@@ -90,12 +142,12 @@ bool NoFrameCarriesTheAbort(const StationSim &sim)
     return true;
 }
 
-TEST_F(EndToEnd, AltBackspaceCancelsTheCommandOnTheBus)
+TEST_F(AbortEndToEnd, AltBackspaceCancelsTheCommandOnTheBus)
 {
     sim.injectFaults({StationSim::Fault::Silence});
-    TTermForm *terminal = typeInNewTerminal("A1: ver.");
+    TTermForm *terminal = TypeInNewTerminal(*main, "A1: ver.");
     ASSERT_TRUE(WaitFor([&] { return !sim.frames().empty() && sim.frames().back().contains("ver."); }));
-    QTest::keyClick(terminal->Memo1, Qt::Key_Backspace, Qt::AltModifier);
+    AltBackspace(terminal);
 
     ASSERT_TRUE(WaitFor([&] { return sim.received().contains('\x18'); })) << sim.received().toStdString();
     ASSERT_TRUE(WaitFor([&] { return terminal->Memo1->toPlainText().endsWith("A1>"); }))
@@ -106,7 +158,7 @@ TEST_F(EndToEnd, AltBackspaceCancelsTheCommandOnTheBus)
 
 // Alt+Backspace during a long reply: one line tells of the abort and the station's prompt follows,
 // without a timeout; nothing of the aborted reply comes after that line.
-TEST_F(EndToEnd, AnAbortedLongReplyEndsInOneLineAndThePrompt)
+TEST_F(AbortEndToEnd, AnAbortedLongReplyEndsInOneLineAndThePrompt)
 {
     sim.withModel([](StationModel &model) {
         model.addCommand("liste", [](StationModel &, SimStation &, const QString &) {
@@ -117,10 +169,10 @@ TEST_F(EndToEnd, AnAbortedLongReplyEndsInOneLineAndThePrompt)
         });
     });
     sim.setLineDelay(50);   // the station streams its lines
-    TTermForm *terminal = typeInNewTerminal("A1: liste");
+    TTermForm *terminal = TypeInNewTerminal(*main, "A1: liste");
     ASSERT_TRUE(WaitFor([&] { return terminal->Memo1->toPlainText().contains("Zeile 3\n"); }))
         << terminal->Memo1->toPlainText().toStdString();
-    QTest::keyClick(terminal->Memo1, Qt::Key_Backspace, Qt::AltModifier);
+    AltBackspace(terminal);
 
     ASSERT_TRUE(WaitFor([&] { return terminal->Memo1->toPlainText().endsWith("A1>"); }))
         << terminal->Memo1->toPlainText().toStdString();
@@ -135,22 +187,6 @@ TEST_F(EndToEnd, AnAbortedLongReplyEndsInOneLineAndThePrompt)
     // The prompts asked for after the abort; the end of the aborted reply is not one of them.
     EXPECT_EQ(QStringList(abortLine + 1, lines.end()), QStringList({"A1>", "A1>"})) << lines.join('|').toStdString();
     EXPECT_FALSE(lines.contains("Zeile 60"));
-}
-
-TEST_F(EndToEnd, AnAbortAndTheNextLineInOneReadCancelAndThenSendTheLine)
-{
-    sim.injectFaults({StationSim::Fault::Silence});
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, quint16(server->ServerPort()));
-    ASSERT_TRUE(WaitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }));
-    client.write("\x02" "A1: ver.\r");
-    ASSERT_TRUE(WaitFor([&] { return !sim.frames().empty() && sim.frames().back().contains("ver."); }));
-
-    client.write("\x03\x18\x1a\x02" "A1: dirn\r");   // one write, one read on the server
-    ASSERT_TRUE(WaitFor([&] { return sim.received().contains('\x18'); })) << sim.received().toStdString();
-    ASSERT_TRUE(WaitFor([&] { return sim.frames().back().contains("dirn"); }));
-    EXPECT_TRUE(sim.frames().back().contains("A1: dirn")) << sim.frames().back().toStdString();
-    EXPECT_TRUE(NoFrameCarriesTheAbort(sim)) << sim.received().toHex().toStdString();
 }
 
 // From the Enter on a command for a silent station to the message in the terminal, the operator

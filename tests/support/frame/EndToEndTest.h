@@ -17,6 +17,21 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// The client with the program's window catalog, connected to the server at port.
+inline std::unique_ptr<TMainForm> ConnectedClient(quint16 port, bool logging)
+{
+    {
+        IniFile client(ProgramFolder::settingsFolder() + "CLIENT.INI");
+        client.WriteString("PROGRAMM", "HOST", "127.0.0.1");
+        client.WriteInteger("PROGRAMM", "TCPIPPORT", port);
+        client.WriteInteger("PROGRAMM", "PROTOKOLL", logging ? 1 : 0);
+    }
+    auto main = std::make_unique<TMainForm>(QStringList{"OXAwin", "CLIENT.INI"}, WindowCatalog());
+    EXPECT_TRUE(WaitFor([&] { return main->Connected; }));
+    QCoreApplication::processEvents();
+    return main;
+}
+
 class EndToEndTest : public ::testing::Test
 {
 protected:
@@ -31,15 +46,8 @@ protected:
         }
         server = std::make_unique<TULANForm>();
         ASSERT_TRUE(WaitFor([&] { return server->Memo1->toPlainText().endsWith("A1>"); }));
-        {
-            IniFile client(ProgramFolder::settingsFolder() + "CLIENT.INI");
-            client.WriteString("PROGRAMM", "HOST", "127.0.0.1");
-            client.WriteInteger("PROGRAMM", "TCPIPPORT", server->ServerPort());
-            client.WriteInteger("PROGRAMM", "PROTOKOLL", logging ? 1 : 0);
-        }
-        main = std::make_unique<TMainForm>(QStringList{"OXAwin", "CLIENT.INI"}, WindowCatalog());
-        ASSERT_TRUE(WaitFor([&] { return main->Connected; }));
-        QCoreApplication::processEvents();
+        main = ConnectedClient(server->ServerPort(), logging);
+        ASSERT_TRUE(main->Connected);
     }
     void TearDown() override
     {
