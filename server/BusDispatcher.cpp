@@ -156,9 +156,11 @@ void BusDispatcher::BindClientEvents()
     connect(c, &ClientConnections::InputDropped, this, [this](const QString &peer, int bytes) {
         m_log.Message(QString("LINE TOO LONG: %1 cut at %2 Byte").arg(peer).arg(bytes), true);
     });
-    connect(c, &ClientConnections::ClientRefused, this, [this](const QString &peer, int maxClients) {
-        m_log.Message(QString("REFUSED: %1 (%2 clients)").arg(peer).arg(maxClients), true);
+    connect(c, &ClientConnections::ClientRefused, this, [this](const QString &peer, int clients) {
+        m_log.Message(QString("REFUSED: %1 (%2 clients)").arg(peer).arg(clients), true);
     });
+    connect(c, &ClientConnections::AcceptFailed, this,
+            [this](const QString &error) { m_log.Message("ACCEPT FAILED: " + error, true); });
     connect(c, &ClientConnections::OutputOverflow, this, [this](const QString &peer, qint64 unsent) {
         m_log.Message(QString("CLIENT NOT READING: %1 dropped with %2 Byte unsent").arg(peer).arg(unsent), true);
     });

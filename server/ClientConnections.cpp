@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QSocketNotifier>
-#include <QTcpServer>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -62,22 +61,11 @@ bool IsLocalPeer(const QString &peer)
     return peer == "127.0.0.1" || peer == "::1" || peer == "::ffff:127.0.0.1";
 }
 
-// The listening socket; each accepted descriptor goes straight to the connections.
-class ClientConnections::Listener : public QTcpServer
-{
-public:
-    explicit Listener(ClientConnections *owner) : QTcpServer(owner), m_owner(owner) {}
-
-protected:
-    void incomingConnection(qintptr fd) override { m_owner->HandleConnect(int(fd)); }
-
-private:
-    ClientConnections *m_owner;
-};
-
 namespace {
 
 constexpr qsizetype MaxReadPerEvent = 1024 * 1024;   // a flooding client waits for the next event
+
+constexpr int MaxAcceptsPerEvent = 64;   // the clients' events are not kept waiting by a burst
 
 QString PeerOf(int fd)
 {
@@ -88,17 +76,73 @@ QString PeerOf(int fd)
     return PeerText(QHostAddress(reinterpret_cast<const sockaddr *>(&address)));
 }
 
+QString ErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A listening socket on every address: IPv6 with IPv4 mapped into it, or IPv4 alone where the
+// host has no IPv6. -1 with errno set when it cannot be had.
+int ListenOnAny(quint16 port, int backlog)
+{
+    for (const int family : {AF_INET6, AF_INET}) {
+        const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            if (errno == EAFNOSUPPORT && family == AF_INET6)
+                continue;
+            return -1;
+        }
+        const int on = 1, off = 0;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in6 v6{};
+        sockaddr_in v4{};
+        const sockaddr *address = reinterpret_cast<const sockaddr *>(&v4);
+        socklen_t length = sizeof v4;
+        if (family == AF_INET6) {
+            ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+            v6.sin6_family = AF_INET6;
+            v6.sin6_port = htons(port);
+            v6.sin6_addr = in6addr_any;
+            address = reinterpret_cast<const sockaddr *>(&v6);
+            length = sizeof v6;
+        } else {
+            v4.sin_family = AF_INET;
+            v4.sin_port = htons(port);
+            v4.sin_addr.s_addr = htonl(INADDR_ANY);
+        }
+        if (::bind(fd, address, length) == 0 && ::listen(fd, backlog) == 0)
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        if (error != EADDRNOTAVAIL || family != AF_INET6)
+            return -1;
+    }
+    return -1;
+}
+
+int OpenSpare()
+{
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
 } // namespace
 
 ClientConnections::ClientConnections(QObject *parent)
-    : QObject(parent), m_server(new Listener(this)), m_epoll(::epoll_create1(EPOLL_CLOEXEC))
+    : QObject(parent), m_epoll(::epoll_create1(EPOLL_CLOEXEC))
 {
     if (m_epoll < 0) {
-        m_epollError = QString::fromLocal8Bit(std::strerror(errno));
+        m_error = ErrorText(errno);
     } else {
         m_notifier = new QSocketNotifier(qintptr(m_epoll), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &ClientConnections::HandleEvents);
     }
+    m_acceptRetry.setSingleShot(true);
+    m_acceptRetry.setInterval(AcceptRetryMs);
+    connect(&m_acceptRetry, &QTimer::timeout, this, [this] {
+        if (m_acceptNotifier)
+            m_acceptNotifier->setEnabled(true);
+    });
 }
 
 ClientConnections::~ClientConnections()
@@ -107,11 +151,13 @@ ClientConnections::~ClientConnections()
     delete m_notifier;
     if (m_epoll >= 0)
         ::close(m_epoll);
+    if (m_spare >= 0)
+        ::close(m_spare);
 }
 
 int MaxClientsFor(long limit, int open)
 {
-    const long margin = std::min(64L, limit / 8);
+    const long margin = std::min(64L, std::max(16L, limit / 8));
     return int(std::clamp(limit - open - margin, 0L, long(1) << 20));
 }
 
@@ -139,20 +185,36 @@ int OpenDescriptors()
 
 bool ClientConnections::Listen(quint16 port)
 {
-    m_maxClients = MaxClientsFor(DescriptorLimit(), OpenDescriptors());
+    if (m_epoll < 0)
+        return false;
+    if (m_spare < 0)
+        m_spare = OpenSpare();
+    // The listener's own descriptor is counted before it is made.
+    m_maxClients = MaxClientsFor(DescriptorLimit(), OpenDescriptors() + 1);
     // A burst of connects waits in the kernel instead of being dropped and retried.
-    m_server->setListenBacklogSize(std::max(m_maxClients, 50));
-    return m_epoll >= 0 && m_server->listen(QHostAddress::Any, port);
+    m_listener = ListenOnAny(port, std::max(m_maxClients, 50));
+    if (m_listener < 0) {
+        m_error = ErrorText(errno);
+        return false;
+    }
+    m_acceptNotifier = new QSocketNotifier(qintptr(m_listener), QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, &ClientConnections::HandleAccept);
+    return true;
 }
 
 quint16 ClientConnections::ServerPort() const
 {
-    return m_server->serverPort();
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6 &>(address).sin6_port
+                                               : reinterpret_cast<const sockaddr_in &>(address).sin_port);
 }
 
 QString ClientConnections::ErrorString() const
 {
-    return m_epoll >= 0 ? m_server->errorString() : m_epollError;
+    return m_error;
 }
 
 QString ClientConnections::Peer(quint64 id) const
@@ -192,9 +254,67 @@ bool ClientConnections::Send(quint64 id, const QByteArray &bytes)
 
 void ClientConnections::CloseAll()
 {
-    m_server->close();
+    m_acceptRetry.stop();
+    delete std::exchange(m_acceptNotifier, nullptr);
+    if (m_listener >= 0)
+        ::close(std::exchange(m_listener, -1));
     while (!m_clients.empty())
         Drop(m_clients.begin()->first, true);
+}
+
+void ClientConnections::HandleAccept()
+{
+    for (int i = 0; i < MaxAcceptsPerEvent && m_listener >= 0; ++i) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            m_acceptFailing = false;
+            HandleConnect(fd);
+            continue;
+        }
+        int error = errno;
+        if (error == EMFILE || error == ENFILE) {
+            ReportAcceptError(error);
+            error = RefuseWaiting();
+        }
+        if (error == 0 || error == EINTR || error == ECONNABORTED)
+            continue;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return;
+        ReportAcceptError(error);
+        // The connection stays waiting: the listener rests instead of being woken for it at once.
+        m_acceptNotifier->setEnabled(false);
+        m_acceptRetry.start();
+        return;
+    }
+}
+
+void ClientConnections::ReportAcceptError(int error)
+{
+    if (std::exchange(m_acceptFailing, true))
+        return;
+    QString text = ErrorText(error);
+    if (error == EMFILE)
+        text += QString(" (limit %1, %2 clients): connections are refused").arg(DescriptorLimit()).arg(Count());
+    emit AcceptFailed(text);
+}
+
+// 0 when a waiting connection was taken and closed; otherwise why not.
+int ClientConnections::RefuseWaiting()
+{
+    if (m_spare < 0 && (m_spare = OpenSpare()) < 0)
+        return errno;
+    ::close(std::exchange(m_spare, -1));
+    const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+    const int error = fd < 0 ? errno : 0;
+    QString peer;
+    if (fd >= 0) {
+        peer = PeerOf(fd);
+        ::close(fd);
+    }
+    m_spare = OpenSpare();
+    if (fd >= 0)
+        emit ClientRefused(peer, Count());
+    return error;
 }
 
 void ClientConnections::HandleConnect(int fd)
@@ -205,7 +325,6 @@ void ClientConnections::HandleConnect(int fd)
         emit ClientRefused(peer, m_maxClients);
         return;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     const quint64 id = m_nextId++;

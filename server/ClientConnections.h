@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <unordered_map>
 
 class QSocketNotifier;
@@ -14,7 +15,9 @@ constexpr int MaxClientLine = 64 * 1024;   // the part kept of a longer line
 constexpr qint64 MaxClientOutput = 1024 * 1024;   // unsent reply bytes a client may hold up
 
 // The connections the server can hold with `limit` descriptors while `open` are in use: what is
-// left after a margin for the port, the log and dialogs, which is smaller for a small limit.
+// left after a margin for what the server opens later (the icon theme's caches when the window
+// shows, its one painting thread, a file dialog with its watcher thread and the file), a margin
+// that is smaller for a small limit, but never under 16.
 int MaxClientsFor(long limit, int open);
 // Raises the soft descriptor limit to the hard one, as a long-running server does at start.
 void RaiseDescriptorLimit();
@@ -50,12 +53,14 @@ class ClientConnections : public QObject
 public:
     static constexpr int MaxOwnNotifiers = 4;
     static constexpr int QuietMs = 1000;   // a client's own notifier goes to another after this
+    static constexpr int AcceptRetryMs = 1000;   // after an accept that failed for another reason
 
     explicit ClientConnections(QObject *parent = nullptr);
     ~ClientConnections() override;
 
     // Listens on every address; connections past the cap derived from the descriptor limit
-    // are closed at once.
+    // are closed at once, and so are those that find no descriptor free: a spare one is kept to
+    // take them.
     bool Listen(quint16 port);
     int MaxClients() const { return m_maxClients; }
     quint16 ServerPort() const;
@@ -80,11 +85,12 @@ signals:
     void RequestReceived(quint64 id, const QString &peer, int mode, const QByteArray &text);
     void ControlReceived(quint64 id, const QString &peer, char control);
     void InputDropped(const QString &peer, int bytes);   // a line cut at bytes
-    void ClientRefused(const QString &peer, int maxClients);
+    void ClientRefused(const QString &peer, int clients);   // past the cap, or no descriptor free
+    // Accepting failed (once until it works again): connections are refused, or wait a while.
+    void AcceptFailed(const QString &error);
     void OutputOverflow(const QString &peer, qint64 unsent);   // the client was dropped
 
 private:
-    class Listener;
     struct Client
     {
         int fd = -1;
@@ -96,7 +102,11 @@ private:
         QSocketNotifier *notifier = nullptr;   // its own, or none while it is in the epoll set
         qint64 lastRead = 0;   // when it sent last (program clock)
     };
+    void HandleAccept();
     void HandleConnect(int fd);
+    // The spare descriptor makes room to take a waiting connection and close it.
+    int RefuseWaiting();
+    void ReportAcceptError(int error);
     void HandleEvents();
     void HandleClientRead(quint64 id);
     void HandleClientWrite(quint64 id);
@@ -111,9 +121,13 @@ private:
     // Back into the epoll set, watched for `events`.
     void ReturnToSet(Client &client, quint64 id, uint32_t events);
 
-    Listener *m_server;
+    int m_listener = -1;
+    QSocketNotifier *m_acceptNotifier = nullptr;
+    QTimer m_acceptRetry;   // the listener rests after an accept failed and no spare helped
+    int m_spare = -1;       // held for a connection that finds no descriptor free
+    bool m_acceptFailing = false;
     int m_epoll = -1;
-    QString m_epollError;   // why the epoll set could not be made
+    QString m_error;        // why the epoll set or the listener could not be made
     QSocketNotifier *m_notifier = nullptr;
     std::unordered_map<quint64, Client> m_clients;   // by connection id, never reused
     int m_ownNotifiers = 0;

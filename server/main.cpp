@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QThreadPool>
 
 namespace {
 QPointer<TULANForm> mainForm;
@@ -34,6 +35,9 @@ public:
 int main(int argc, char **argv)
 {
     RaiseDescriptorLimit();
+    // Painting hands work to Qt's pool, each thread of which takes a descriptor: one thread at
+    // most, so what the server needs for itself stays within the reserve the clients leave it.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     ServerApplication app(argc, argv);
     if (!NichtDoppelStarten(ProgramFolder::executableName()))
         return 1;

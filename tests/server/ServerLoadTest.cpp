@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <csignal>
 #include <thread>
@@ -112,11 +113,68 @@ TEST_F(ServerTest, ConnectionsPastTheDescriptorLimitAreRefusedAndTheOthersServed
     setrlimit(RLIMIT_NOFILE, &old);
 }
 
+// With no descriptor free, each waiting connection is taken with the spare descriptor and
+// refused rather than left waiting; once descriptors are free the listener accepts again.
+TEST(ClientConnections, ConnectionsFindingNoDescriptorAreRefusedAndTheListenerGoesOn)
+{
+    ClientConnections connections;
+    ASSERT_TRUE(connections.Listen(0));
+    const quint16 port = connections.ServerPort();
+    QStringList refused;
+    int connected = 0;
+    QObject::connect(&connections, &ClientConnections::ClientConnected, [&](quint64, const QString &, int) { ++connected; });
+    QObject::connect(&connections, &ClientConnections::ClientRefused,
+                     [&](const QString &peer, int clients) { refused << QString("%1/%2").arg(peer).arg(clients); });
+    QStringList failures;
+    QObject::connect(&connections, &ClientConnections::AcceptFailed, [&](const QString &error) { failures << error; });
+    std::vector<pollfd> clients;
+    for (int i = 0; i < 3; ++i)
+        clients.push_back(pollfd{ConnectRaw(port, true), POLLIN, 0});
+    // The table is full before the server accepts any of them.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = rlim_t(OpenDescriptors() + 16);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> filler;
+    for (int fd; (fd = ::dup(clients.front().fd)) >= 0;)
+        filler.push_back(fd);
+    int closed = 0;
+    const bool allClosed = WaitFor([&] {
+        poll(clients.data(), clients.size(), 0);
+        for (pollfd &p : clients) {
+            char c;
+            if (p.fd >= 0 && (p.revents & (POLLIN | POLLHUP)) && ::read(p.fd, &c, 1) <= 0) {
+                ++closed;
+                ::close(p.fd);
+                p.fd = -1;
+            }
+        }
+        return closed == int(clients.size());
+    });
+    for (int fd : filler)
+        ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &old);
+    EXPECT_TRUE(allClosed) << closed;
+    EXPECT_EQ(refused, QStringList(3, "127.0.0.1/0"));
+    EXPECT_EQ(connected, 0);
+    // Said once, not for each connection.
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.front().startsWith(QString::fromLocal8Bit(std::strerror(EMFILE)))) << failures.front().toStdString();
+    const int next = ConnectRaw(port, true);
+    EXPECT_TRUE(WaitFor([&] { return connected == 1; }));
+    ::close(next);
+    for (const pollfd &p : clients)
+        if (p.fd >= 0)
+            ::close(p.fd);
+}
+
 TEST(ClientLimit, FollowsTheDescriptorLimit)
 {
     EXPECT_EQ(MaxClientsFor(1024, 20), 1024 - 20 - 64);
     // A small limit keeps a smaller reserve, and still serves some.
-    EXPECT_EQ(MaxClientsFor(64, 20), 64 - 20 - 8);
+    EXPECT_EQ(MaxClientsFor(256, 20), 256 - 20 - 32);
+    EXPECT_EQ(MaxClientsFor(64, 20), 64 - 20 - 16);
     EXPECT_GT(MaxClientsFor(DescriptorLimit(), OpenDescriptors()), 0);
 }
 

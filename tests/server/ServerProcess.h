@@ -61,6 +61,25 @@ struct ServerProcess
         QFile log(dir.filePath("DULANIP.LOG"));
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
+    int Descriptors() const
+    {
+        return int(QDir(QString("/proc/%1/fd").arg(process.processId())).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+    }
+    int Threads() const
+    {
+        return int(QDir(QString("/proc/%1/task").arg(process.processId())).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    }
+    // Processor time used so far, in clock ticks.
+    long CpuTicks() const
+    {
+        QFile stat(QString("/proc/%1/stat").arg(process.processId()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray text = stat.readAll();
+        // After the name in parentheses: state is field 3, utime and stime fields 14 and 15.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields.at(11).toLong() + fields.at(12).toLong() : -1;
+    }
     // Times its threads have gone to sleep and been woken; being taken off a busy processor does not count.
     long WakeUps() const
     {

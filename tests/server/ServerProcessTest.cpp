@@ -128,6 +128,71 @@ TEST(ServerProcess, ServesClientsAtASmallDescriptorLimit)
     }
 }
 
+// A hard descriptor limit of 64 and a burst of 100 connects: the server holds what it can, refuses
+// the rest with a REFUSED line each, keeps descriptors of its own in reserve, stays quiet, and
+// serves a new client once the others have gone.
+TEST(ServerProcess, ABurstPastAHardLimitOf64DescriptorsIsRefusedAndTheServerGoesOn)
+{
+    StationSim sim;
+    ServerProcess server;
+    server.Start(sim.slavePath(), [] {
+        const rlimit limit{64, 64};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    const int port = server.Port();
+    ASSERT_GT(port, 0) << server.Log().toStdString();
+    const int atStart = server.Descriptors();
+    constexpr int burst = 100;
+    std::vector<pollfd> clients;
+    for (int i = 0; i < burst; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const timeval limit{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+            (void)!::send(fd, "\x02VER\n", 5, MSG_NOSIGNAL);
+        clients.push_back(pollfd{fd, POLLIN, 0});
+    }
+    // Each is answered or closed; the answered stay connected.
+    int answered = 0, closed = 0;
+    StationSim::waitUntil([&] {
+        poll(clients.data(), clients.size(), 10);
+        for (pollfd &p : clients) {
+            char buffer[64];
+            if (p.events == 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
+            if (n > 0 && !QByteArray(buffer, int(n)).contains('\x1a'))
+                continue;
+            ++(n > 0 ? answered : closed);
+            p.events = 0;
+        }
+        return answered + closed == burst;
+    }, 60000);
+    const int underLoad = server.Descriptors();
+    ASSERT_EQ(server.process.state(), QProcess::Running) << server.process.readAllStandardError().toStdString();
+    EXPECT_EQ(answered + closed, burst) << answered << " answered, " << closed << " closed";
+    EXPECT_GT(answered, 20);
+    EXPECT_GT(closed, 0);
+    EXPECT_TRUE(StationSim::waitUntil([&] { return server.Log().count("REFUSED: 127.0.0.1") == closed; }, 10000))
+        << server.Log().count("REFUSED: 127.0.0.1") << " of " << closed;
+    // Room left for what the operator may open meanwhile: a file dialog, its watcher thread, the file.
+    EXPECT_LE(underLoad, 64 - 8) << "descriptors at start " << atStart << ", threads " << server.Threads();
+    // A quiet second with the clients connected: a listener woken again and again would spin.
+    const long before = server.CpuTicks();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(server.CpuTicks() - before, 30);
+    for (const pollfd &p : clients)
+        ::close(p.fd);
+    RawClient client{quint16(port)};
+    EXPECT_EQ(client.Reply("\x02VER\n"), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a")) << server.Log().toStdString();
+    ::kill(pid_t(server.process.processId()), SIGTERM);
+    EXPECT_TRUE(server.process.waitForFinished(20000));
+}
+
 // With nothing to do, the server sleeps until a byte, a client or its one-second timers come.
 TEST(ServerProcess, AnIdleServerSleeps)
 {
