@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,6 +137,20 @@ void LogFile::RemoveFile()
         QFile::remove(m_fileName);
 }
 
+bool LogFile::Open()
+{
+    if (!m_enabled || m_fileName.isEmpty())
+        return false;
+    const BusyScope busy(m_busy);
+    return OpenFile();
+}
+
+void LogFile::SetRollover(const QString &oldFileName, qint64 maxBytes)
+{
+    m_oldFileName = oldFileName;
+    m_maxBytes = maxBytes;
+}
+
 namespace {
 // The local time, worked out once a second: it costs a look at the time zone's file.
 struct ShownTime
@@ -164,6 +179,18 @@ const ShownTime &CurrentTime()
 QString LogFile::TimeText()
 {
     return CurrentTime().text;
+}
+
+bool LogFile::OpenFile()
+{
+    // A file deleted meanwhile (another log of the same name starts anew) is made again.
+    struct stat info {};
+    if (m_file.isOpen() && (::fstat(m_file.handle(), &info) != 0 || info.st_nlink == 0))
+        CloseFile();
+    if (m_file.isOpen())
+        return true;
+    m_file.setFileName(m_fileName);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
 void LogFile::CloseFile()
@@ -210,18 +237,26 @@ void LogFile::WriteOut()
     if (m_pending.empty() || m_fileName.isEmpty())
         return;
     const BusyScope busy(m_busy);
-    // A file deleted meanwhile (another log of the same name starts anew) is made again.
-    struct stat info {};
-    if (m_file.isOpen() && (::fstat(m_file.handle(), &info) != 0 || info.st_nlink == 0))
-        CloseFile();
-    if (!m_file.isOpen()) {
-        m_file.setFileName(m_fileName);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            m_pending.clear();
-            return;
-        }
+    if (!OpenFile()) {
+        m_pending.clear();
+        return;
     }
     m_file.write(m_pending.data(), qint64(m_pending.size()));
     m_file.flush();
     m_pending.clear();
+    if (m_maxBytes > 0 && m_file.size() > m_maxBytes)
+        RollOver();
+}
+
+// The full file becomes the old one; the new one names it in its first line.
+void LogFile::RollOver()
+{
+    CloseFile();
+    if (::rename(m_nativeName.constData(), QFile::encodeName(m_oldFileName).constData()) != 0 || !OpenFile())
+        return;
+    std::string line = CurrentTime().bytes + " ->LOG CONTINUED: the earlier lines are in ";
+    AppendAnsi(line, m_oldFileName);
+    line.append("\r\n");
+    m_file.write(line.data(), qint64(line.size()));
+    m_file.flush();
 }

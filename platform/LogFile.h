@@ -29,6 +29,12 @@ public:
     void SetBuffered(bool on);
 
     void RemoveFile();                   // deleted at every start
+    // Opens the file now rather than at the first write, while logging is on: a program short
+    // of descriptors has it from the start. False when it cannot be opened.
+    bool Open();
+    // Once the file passes maxBytes it is renamed to oldFileName, replacing a file there, and a
+    // new file begins with a line that says so.
+    void SetRollover(const QString &oldFileName, qint64 maxBytes);
     // Only while enabled. True when the line is the first to wait since the last flush: the
     // owner of a buffered log then arranges the next Flush.
     bool Write(const QString &text);
@@ -44,12 +50,16 @@ public:
 private:
     friend void FlushLogsOnAbort(int);
     void WriteOut();
+    bool OpenFile();
     void CloseFile();
+    void RollOver();
 
     // Set while the buffer changes: an abort that comes from inside leaves it alone.
     std::atomic<bool> m_busy{false};
     QString m_fileName;
     QByteArray m_nativeName;             // for the abort handler, which may not convert
+    QString m_oldFileName;
+    qint64 m_maxBytes = 0;               // 0: the file grows without a bound
     QFile m_file;
     std::string m_pending;               // buffered lines not yet written (kept in their room)
     bool m_enabled = false;

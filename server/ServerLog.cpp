@@ -121,19 +121,27 @@ ServerLog::ServerLog(QObject *parent) : QObject(parent)
 
 void ServerLog::SetProtokoll(bool on)
 {
-    m_file.SetEnabled(on);
+    EnableFile(on);
 }
 
 void ServerLog::SetBusTraffic(bool on)
 {
     m_traffic = on;
-    m_file.SetEnabled(m_traffic || m_memoCopy);
+    EnableFile(m_traffic || m_memoCopy);
 }
 
 void ServerLog::SetMemoCopy(bool on)
 {
     m_memoCopy = on;
-    m_file.SetEnabled(m_traffic || m_memoCopy);
+    EnableFile(m_traffic || m_memoCopy);
+}
+
+// The file is held open while it is on: its descriptor is there before the clients take theirs.
+void ServerLog::EnableFile(bool on)
+{
+    m_file.SetEnabled(on);
+    if (on)
+        m_file.Open();
 }
 
 void ServerLog::Write(const QString &text)

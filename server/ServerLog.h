@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <optional>
 
+// Past this the log file becomes the old one ("DULANIP.OLD") and a new log begins.
+constexpr qint64 MaxLogBytes = qint64(64) * 1024 * 1024;
+
 // What one log line quotes at most of a request, a frame or received bytes; the rest is
 // counted. With it every line stays under about 1.1 KB.
 constexpr int MaxQuoted = 1024;
@@ -87,6 +90,7 @@ signals:
 private:
     friend class LogLine;
     bool ToMemo(LogTo to) const { return to == LogTo::Memo || (to == LogTo::CheckMemo && m_writeCheck); }
+    void EnableFile(bool on);
     void Write(const QString &text);
 
     LogFile m_file;

@@ -210,7 +210,9 @@ void TULANForm::CreateMenus()
 
 void TULANForm::FormCreate()
 {
-    m_log.File().SetFileName(ProgramFolder::dataFolder() + ProgramFolder::executableName() + ".LOG");
+    const QString logBase = ProgramFolder::dataFolder() + ProgramFolder::executableName();
+    m_log.File().SetFileName(logBase + ".LOG");
+    m_log.File().SetRollover(logBase + ".OLD", MaxLogBytes);
     m_log.File().RemoveFile();
     AddMemoLine(m_ini.FileName());
     setWindowTitle("DULANIP");

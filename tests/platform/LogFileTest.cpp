@@ -1,5 +1,6 @@
 #include "LogFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -86,4 +87,40 @@ TEST(LogFile, AnAbortWritesWhatIsBuffered)
         std::abort();
     }, ::testing::KilledBySignal(SIGABRT), "");
     EXPECT_TRUE(readAll(second).endsWith("->only line\r\n"));
+}
+
+// Past its bound the log becomes the old file, a second time replacing the first old one, and
+// each new log names the old one first.
+TEST(LogFile, APassedBoundMakesTheLogTheOldFileAndStartsANewOne)
+{
+    QTemporaryDir dir;
+    LogFile log(dir.filePath("R.LOG"));
+    const QString old = dir.filePath("R.OLD");
+    log.SetRollover(old, 1000);
+    log.SetEnabled(true);
+    int n = 0;
+    const auto writeUntilOld = [&] {
+        const QString before = readAll(old);
+        while (readAll(old) == before && n < 100)
+            log.Write(QString("line %1 ").arg(++n) + QString(50, 'x'));
+    };
+    writeUntilOld();
+    const QString first = readAll(old);
+    EXPECT_TRUE(first.contains("->line 1 x")) << first.toStdString();
+    EXPECT_TRUE(first.contains(QString("->line %1 x").arg(n)));
+    EXPECT_GT(first.size(), 1000);
+    EXPECT_LT(first.size(), 1100);   // renamed as soon as it passed
+    const QString fresh = readAll(log.FileName());
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d ->LOG CONTINUED: the earlier lines are in " + QRegularExpression::escape(old) + "\\r\\n$")
+                    .match(fresh).hasMatch()) << fresh.toStdString();
+    log.Write("next");
+    EXPECT_TRUE(readAll(log.FileName()).endsWith("->next\r\n"));
+    const int firstRoll = n;
+    writeUntilOld();
+    const QString second = readAll(old);
+    EXPECT_TRUE(second.startsWith(fresh));
+    EXPECT_FALSE(second.contains("->line 1 x"));
+    EXPECT_TRUE(second.contains(QString("->line %1 x").arg(firstRoll + 1)));
+    EXPECT_TRUE(readAll(log.FileName()).contains("LOG CONTINUED"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }

@@ -5,6 +5,8 @@
 #include "SimLines.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QTest>
 #include <QTextBlock>
@@ -284,6 +286,30 @@ TEST_F(ServerTest, ALogLineQuotesABoundedPartOfARequest)
     EXPECT_TRUE(quoting->contains("... (58977 more)")) << quoting->left(100).toStdString();
     for (const QByteArray &line : lines)
         EXPECT_LT(line.size(), MaxQuoted + 100);
+}
+
+// Past its bound the log becomes the old log, and the new one says so in its first line.
+TEST_F(ServerTest, TheLogPastItsBoundBecomesTheOldLog)
+{
+    start([](IniFile &ini) { ini.WriteInteger("PROGRAMM", "PROTOKOLL", 1); });
+    const QString base = ProgramFolder::dataFolder() + ProgramFolder::executableName();
+    form->Dispatcher().Log().Flush();
+    QFile::remove(base + ".OLD");
+    ASSERT_TRUE(QFile(base + ".OLD").open(QIODevice::WriteOnly));   // an older one, replaced
+    // Grown to the bound; sparse, so it takes no room.
+    ASSERT_TRUE(QFile::resize(base + ".LOG", MaxLogBytes));
+    Client c(form->ServerPort());
+    c.send("\x02VER\n");
+    EXPECT_EQ(c.replies(), QByteArray("\r\nR7222 V3.12;ZENTRALE\x1a"));
+    form->Dispatcher().Log().Flush();
+    EXPECT_GT(QFileInfo(base + ".OLD").size(), MaxLogBytes);
+    QFile log(base + ".LOG");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray fresh = log.readAll();
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d ->LOG CONTINUED: the earlier lines are in "
+                                   + QRegularExpression::escape(base + ".OLD") + "\r\n")
+                    .match(QString::fromLatin1(fresh)).hasMatch()) << fresh.left(200).toStdString();
+    EXPECT_LT(fresh.size(), 4096);
 }
 
 TEST(TerminalMemo, PrintHeader)
