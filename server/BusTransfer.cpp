@@ -99,6 +99,7 @@ std::optional<ReplyChunk> BusTransfer::Take(int count, QByteArray &idle)
     if (m_reply.received.size() > Bus::MaxReceive) {
         m_log.Message(QString("RECEIVE OVERFLOW: %1 Byte").arg(m_reply.received.size()), true);
         m_port.PurgeRx();
+        Settle();
         return Finish("<<UNDEFINED>>", true);
     }
     const ParserLog log([this](const QString &text, LogTo to) { m_log.Message(text, to); }, [this](LogTo to) { return m_log.Wants(to); });
@@ -114,6 +115,7 @@ std::optional<ReplyChunk> BusTransfer::Take(int count, QByteArray &idle)
         m_state = Idle;
         return Finish(std::exchange(m_reply.replyText, {}), true);
     case ParseOutcome::Failed:
+        Settle();
         return Finish(std::exchange(m_reply.replyText, {}), true);
     }
     return std::nullopt;
@@ -140,8 +142,7 @@ BusTransfer::Timeout BusTransfer::CheckTimeout(int timeoutMs)
     m_log.Message(QString("%1 %2/%3/%4").arg(StateName(ULANTOut)).arg(m_port.InQueue())
                       .arg(now - m_lastActivity).arg(timeoutMs), true);
     Timeout timeout{true, GiveUp()};
-    m_lastActivity = m_givenUpAt = now;
-    m_settling = true;
+    Settle();
     ++m_timeouts;
     m_port.PurgeRx();
     m_port.PurgeTx();
@@ -158,6 +159,12 @@ std::optional<ReplyChunk> BusTransfer::GiveUp()
     m_cur = Current{};
     m_reply = ReplyState{};
     return unanswered;
+}
+
+void BusTransfer::Settle()
+{
+    m_lastActivity = m_givenUpAt = programClock().tickMs();
+    m_settling = true;
 }
 
 int64_t BusTransfer::QuietTimeLeft() const

@@ -57,8 +57,9 @@ public:
         std::optional<ReplyChunk> unanswered;
     };
     Timeout CheckTimeout(int timeoutMs);
-    // After a request was given up the next waits until the line has been quiet for QuietGapMs
-    // (at most MaxSettleMs), so a late reply is not taken for the next request's: the time left.
+    // After a request was given up, or its reply cut off (past the receive limit, or not a reply),
+    // the next waits until the line has been quiet for QuietGapMs (at most MaxSettleMs), so the
+    // rest of what the station sends is not taken for the next request's reply: the time left.
     static constexpr int QuietGapMs = 300;
     static constexpr int MaxSettleMs = 2000;
     int64_t QuietTimeLeft() const;
@@ -100,6 +101,7 @@ private:
     std::optional<ReplyChunk> Take(int count, QByteArray &idle);
     ReplyChunk Finish(QByteArray text, bool complete);
     std::optional<ReplyChunk> GiveUp();
+    void Settle();   // the line may still carry what the station sends for the request
 
     TRS232Main &m_port;
     ServerLog &m_log;

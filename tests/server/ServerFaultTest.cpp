@@ -211,6 +211,37 @@ TEST_F(ServerTest, ALateReplyOfAGivenUpRequestNeverReachesTheNextClient)
     setProgramClock(nullptr);
 }
 
+// A reply cut off while the station still sends, past the receive limit or not a reply at all:
+// the request waiting goes on the bus only once the line has gone quiet, and gets its own reply.
+TEST_F(ServerTest, AfterAReplyIsCutOffTheNextRequestWaitsForTheLineToGoQuiet)
+{
+    struct Case { const char *name; QByteArray start; };
+    const Case cases[] = {{"past the limit", "\x06" "00"}, {"not a reply", "x"}};
+    for (const Case &k : cases) {
+        FakeClock fake;
+        setProgramClock(&fake);
+        start();
+        Client a(form->ServerPort());
+        Client b(form->ServerPort());
+        sim.injectFaults({StationSim::Fault::Silence});
+        const size_t frames = sim.frames().size();
+        a.send("\x02VER\n");
+        ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == frames + 1; })) << k.name;
+        b.send("\x02whoami\n");
+        ASSERT_TRUE(WaitFor([&] { return form->QueueCount() == 1; })) << k.name;
+        // The station streams on, far past the limit and without an end.
+        sim.sendRaw(k.start + QByteArray(4 * Bus::MaxReceive, 'a'));
+        EXPECT_EQ(a.replies(), QByteArray("\r\n<<UNDEFINED>>\x1a")) << k.name;
+        ASSERT_TRUE(WaitFor([&] { return sim.lineIdle(); })) << k.name;
+        EXPECT_EQ(sim.frames().size(), frames + 1) << k.name;
+        fake.advance(BusTransfer::QuietGapMs);
+        EXPECT_EQ(b.replies(), QByteArray("\r\nA1: 1,5 [ZENTRALE]\x1a")) << k.name;
+        EXPECT_EQ(sim.frames().size(), frames + 2) << k.name;
+        form.reset();
+        setProgramClock(nullptr);
+    }
+}
+
 TEST_F(ServerTest, ALateReplyStartsAMemoLineOfItsOwnWithoutItsFrameBytes)
 {
     FakeClock fake;
