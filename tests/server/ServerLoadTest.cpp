@@ -12,11 +12,9 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <csignal>
-#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -415,24 +413,31 @@ TEST_F(ServerTest, AClientThatShutsItsWritingSideStillGetsItsReply)
 TEST_F(ServerTest, AFloodingClientCannotStarveTheOthers)
 {
     start();
+    // Its replies come a line at a time, so its requests pile up however fast the machine is.
+    sim.setLineDelay(100);
+    int taken = 0;
+    QObject::connect(&form->Dispatcher().Clients(), &ClientConnections::RequestReceived, [&] { ++taken; });
     const int flooder = ConnectRaw(form->ServerPort(), false);
-    std::atomic<bool> stop{false};
     QByteArray flooderGot;
-    std::thread flood([&] {
-        const QByteArray request = "\x02" "B: ver.\n";
+    const auto readFlooder = [&] {
         char buffer[4096];
-        while (!stop) {
-            (void)!::send(flooder, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
-            for (ssize_t n; (n = ::read(flooder, buffer, sizeof buffer)) > 0;)
-                flooderGot.append(buffer, size_t(n));
-        }
-    });
-    ASSERT_TRUE(WaitFor([&] { return form->QueueCount() >= 30; }, 20000));
+        for (ssize_t n; (n = ::read(flooder, buffer, sizeof buffer)) > 0;)
+            flooderGot.append(buffer, size_t(n));
+    };
+    // One request a read (requests that arrive together make one line), until its queue is full.
+    const QByteArray request = "\x02" "B: ver.\r";
+    for (int sent = 0; sent < 10 * RequestQueue::MaxPerConnection && !flooderGot.contains("<<QUEUE FULL>>"); ++sent) {
+        ASSERT_EQ(::send(flooder, request.constData(), size_t(request.size()), MSG_NOSIGNAL), request.size());
+        ASSERT_TRUE(WaitFor([&] { return taken == sent + 1; }));
+        readFlooder();
+    }
+    ASSERT_TRUE(flooderGot.contains("\r\n<<QUEUE FULL>>\x1a"));
     Client c(form->ServerPort());
     for (int i = 0; i < 3; ++i) {
+        ASSERT_GT(form->QueueCount(), 4) << i;   // a backlog to be starved by
         const size_t before = sim.frames().size();
         c.send("\x02whoami\n");
-        EXPECT_TRUE(c.replies(1, 20000).contains("\x1a"));
+        EXPECT_EQ(c.replies(), QByteArray("\r\nA1: 1,5 [ZENTRALE]\x1a"));
         const std::vector<QByteArray> frames = sim.frames();
         size_t mine = before;
         while (mine < frames.size() && !frames.at(mine).contains("whoami"))
@@ -441,9 +446,6 @@ TEST_F(ServerTest, AFloodingClientCannotStarveTheOthers)
         // The flooder's request on the bus, its turn, and what came while the request travelled.
         EXPECT_LE(mine - before, 4u) << i;
     }
-    stop = true;
-    flood.join();
-    EXPECT_TRUE(flooderGot.contains("\r\n<<QUEUE FULL>>\x1a"));
     EXPECT_LE(form->QueueCount(), RequestQueue::MaxPerConnection);
     ::close(flooder);
 }
