@@ -221,12 +221,12 @@ TEST_F(ServerTest, AfterAReplyIsCutOffTheNextRequestWaitsForTheLineToGoQuiet)
         FakeClock fake;
         setProgramClock(&fake);
         start();
-        Client a(form->ServerPort());
-        Client b(form->ServerPort());
         sim.injectFaults({StationSim::Fault::Silence});
         const size_t frames = sim.frames().size();
+        Client a(form->ServerPort());
         a.send("\x02VER\n");
         ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == frames + 1; })) << k.name;
+        Client b(form->ServerPort());
         b.send("\x02whoami\n");
         ASSERT_TRUE(WaitFor([&] { return form->QueueCount() == 1; })) << k.name;
         // The station streams on, far past the limit and without an end.

@@ -52,6 +52,47 @@ struct RawClient
     }
 };
 
+// Connections to the server on loopback, one after another, each sending the request once it is
+// connected.
+std::vector<pollfd> ConnectMany(int port, int count, const QByteArray &request)
+{
+    std::vector<pollfd> clients;
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const timeval limit{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+            (void)!::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
+        clients.push_back(pollfd{fd, POLLIN, 0});
+    }
+    return clients;
+}
+
+// Until each client has its reply or has seen its connection closed (refused); those answered
+// stay connected.
+void AwaitReplies(std::vector<pollfd> &clients, int &answered, int &closed, int timeoutMs)
+{
+    answered = closed = 0;
+    StationSim::waitUntil([&] {
+        poll(clients.data(), clients.size(), 10);
+        for (pollfd &p : clients) {
+            char buffer[64];
+            if (p.events == 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
+            if (n > 0 && !QByteArray(buffer, int(n)).contains('\x1a'))
+                continue;
+            ++(n > 0 ? answered : closed);
+            p.events = 0;
+        }
+        return answered + closed == int(clients.size());
+    }, timeoutMs);
+}
+
 } // namespace
 
 TEST(ServerProcess, SignalsCloseTheServerAsItsWindowDoes)
@@ -90,41 +131,13 @@ TEST(ServerProcess, ServesClientsAtASmallDescriptorLimit)
         });
         const int port = server.Port();
         ASSERT_GT(port, 0) << server.Log().toStdString();
-        std::vector<pollfd> clients;
-        for (int i = 0; i < c.clients; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(uint16_t(port));
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-            (void)!::write(fd, "\x02VER\n", 5);
-            clients.push_back(pollfd{fd, POLLIN, 0});
-        }
+        std::vector<pollfd> clients = ConnectMany(port, c.clients, "\x02VER\n");
         // Every client gets its reply; a refused one sees its connection closed instead.
         int answered = 0, closed = 0;
-        StationSim::waitUntil([&] {
-            poll(clients.data(), clients.size(), 10);
-            for (pollfd &p : clients) {
-                char buffer[64];
-                if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
-                    continue;
-                const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
-                if (n > 0 && QByteArray(buffer, int(n)).contains('\x1a'))
-                    ++answered;
-                else if (n > 0)
-                    continue;
-                else
-                    ++closed;
-                ::close(p.fd);
-                p.fd = -1;
-            }
-            return answered + closed == c.clients;
-        }, 30000);
+        AwaitReplies(clients, answered, closed, 30000);
         EXPECT_EQ(answered, c.clients) << c.soft << "/" << c.hard << ", " << closed << " closed";
         for (const pollfd &p : clients)
-            if (p.fd >= 0)
-                ::close(p.fd);
+            ::close(p.fd);
     }
 }
 
@@ -143,35 +156,9 @@ TEST(ServerProcess, ABurstPastAHardLimitOf64DescriptorsIsRefusedAndTheServerGoes
     ASSERT_GT(port, 0) << server.Log().toStdString();
     const int atStart = server.Descriptors();
     constexpr int burst = 100;
-    std::vector<pollfd> clients;
-    for (int i = 0; i < burst; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const timeval limit{5, 0};
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(uint16_t(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
-            (void)!::send(fd, "\x02VER\n", 5, MSG_NOSIGNAL);
-        clients.push_back(pollfd{fd, POLLIN, 0});
-    }
-    // Each is answered or closed; the answered stay connected.
+    std::vector<pollfd> clients = ConnectMany(port, burst, "\x02VER\n");
     int answered = 0, closed = 0;
-    StationSim::waitUntil([&] {
-        poll(clients.data(), clients.size(), 10);
-        for (pollfd &p : clients) {
-            char buffer[64];
-            if (p.events == 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
-            if (n > 0 && !QByteArray(buffer, int(n)).contains('\x1a'))
-                continue;
-            ++(n > 0 ? answered : closed);
-            p.events = 0;
-        }
-        return answered + closed == burst;
-    }, 60000);
+    AwaitReplies(clients, answered, closed, 60000);
     const int underLoad = server.Descriptors();
     ASSERT_EQ(server.process.state(), QProcess::Running) << server.process.readAllStandardError().toStdString();
     EXPECT_EQ(answered + closed, burst) << answered << " answered, " << closed << " closed";
