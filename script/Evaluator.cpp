@@ -1983,7 +1983,8 @@ bool Machine::New(EvalFrame* f) {
         return false;
     }
     Replace(f->callee, ctorValue);
-    return BeginCall(f, fn, new ArrayObject(true), nullptr, true);
+    // Without an argument list the constructor takes the arguments of the call evaluating it.
+    return BeginCall(f, fn, f->arguments ? f->arguments : new ArrayObject(true), nullptr, true);
 }
 
 // Steps 0 and 1 of a binary operator: the left operand, then the right one once the left has a value.

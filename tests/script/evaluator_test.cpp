@@ -168,7 +168,20 @@ TEST(Evaluator, Scopes) {
         {"function f(a) { return eval('a + 1') } f(4)", 1789, "5"},
         {"function e() { eval('var w = 4'); return w } e() + typeof w", 1789, "4null"},
         {"function h(n) { if (n > 0) { var t = n; return h(n - 1) + t } return 0 } h(10)", 1789, "55"},
-        {"function f() { return new D } function D() { this.n = f.length } f(1, 2).n", 1789, "0"},
+        {"function f() { return new D } function D() { this.n = f.length } f(1, 2).n", 1789, "2"},
+    });
+}
+
+// new F without an argument list hands F the arguments of the call it is evaluated in.
+TEST(Evaluator, NewWithoutArgumentListTakesTheCallersArguments) {
+    ExpectCases({
+        {"function F(b) { this.v = b } function G(b) { x = new F; return x.v } G(6)", 1789, "6"},
+        {"function G(b) { return (new Array).length } G(6, 7)", 1789, "2"},
+        {"function G() { a = new Array; return a[1] } G('p', 'q')", 1789, "q"},
+        {"function F(b) { this.v = b } function G(c) { return new F } typeof G(6).v", 1789, "null"},
+        {"function F() { this.n = F.length } o = new F; o.n", 1789, "0"},
+        {"function F(b) { this.v = b } x = new F; typeof x.v", 1789, "null"},
+        {"function F(b) { this.v = b } function G(b) { return new F } G(1).v + G(2).v", 1789, "3"},
     });
 }
 
