@@ -220,23 +220,39 @@ void CellList::DeleteAll() {
     size = 0;
 }
 
+ListElement* CellList::TakeAll() {
+    ++changes;
+    if (remembered) ++layout;
+    ListElement* taken = first;
+    first = last = nullptr;
+    delete index;
+    index = nullptr;
+    size = 0;
+    return taken;
+}
+
+void CellList::BuildIndex() const {
+    index = new CellIndex;
+    for (ListElement* e = first; e; e = e->next) index->Add(static_cast<PropertyCell*>(e));
+}
+
 void CellList::Added(ListElement* e) {
     ++size;
     ++changes;
-    if (!index) return;
-    auto* cell = static_cast<PropertyCell*>(e);
-    Entry& entry = (*index)[cell->name];
-    if (entry.count++ == 0) entry.cell = cell;
+    if (index) index->Add(static_cast<PropertyCell*>(e));
+    else if (size == kIndexFrom) BuildIndex();
 }
 
 void CellList::Removed(ListElement* e) {
     --size;
     ++changes;
     if (!index) return;
-    auto it = index->find(static_cast<PropertyCell*>(e)->name);
-    if (it == index->end()) return;
-    if (--it->second.count == 0) index->erase(it);
-    else if (it->second.count == 1) it->second.cell = nullptr;  // found again by a scan
+    const std::string& name = static_cast<PropertyCell*>(e)->name;
+    index->Remove(static_cast<PropertyCell*>(e), [&]() -> PropertyCell* {
+        for (ListElement* c = first; c; c = c->next)
+            if (static_cast<PropertyCell*>(c)->name == name) return static_cast<PropertyCell*>(c);
+        return nullptr;
+    });
 }
 
 void CellList::MoveBefore(ListElement* at, ListElement* e) {
@@ -256,27 +272,15 @@ void CellList::Adopt(ListElement* from, ListElement* to, size_t count) {
 }
 
 PropertyCell* CellList::Find(std::string_view name) const {
-    if (!index && size >= kIndexFrom) {
-        index = new std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>;
-        for (ListElement* e = first; e; e = e->next) {
-            auto* cell = static_cast<PropertyCell*>(e);
-            Entry& entry = (*index)[cell->name];
-            if (entry.count++ == 0) entry.cell = cell;
-        }
-    }
-    Entry* entry = nullptr;
+    if (!index && size >= kIndexFrom) BuildIndex();
     if (index) {
-        auto it = index->find(name);
-        if (it == index->end()) return nullptr;
-        if (it->second.count == 1 && it->second.cell) return it->second.cell;
-        entry = &it->second;
+        const CellIndex::Entry* entry = index->Find(name);
+        if (!entry) return nullptr;
+        if (entry->count == 1) return entry->cell;
     }
     for (ListElement* e = first; e; e = e->next) {
         auto* cell = static_cast<PropertyCell*>(e);
-        if (SameName(cell->name, name)) {
-            if (entry && entry->count == 1) entry->cell = cell;
-            return cell;
-        }
+        if (SameName(cell->name, name)) return cell;
     }
     return nullptr;
 }
@@ -303,8 +307,35 @@ bool IsStringObject(const ScriptValue* v) {
 
 ScriptObject::ScriptObject(FunctionObject* ctor) : constructor(ctor) { Retain(ctor); }
 
+namespace {
+
+// The cells of a dropped object with many of them, deleted a share at a time as values waiting for
+// destruction are.
+class CellsLeft : public WorkInTurn {
+public:
+    explicit CellsLeft(ListElement* first) : first(first) {}
+    ~CellsLeft() override {
+        ListElement* e = first;
+        size_t n = 0;
+        for (; e && n < kAtOnce; ++n) {
+            ListElement* next = e->next;
+            delete e;
+            e = next;
+        }
+        textWork += n * kTextBytesPerValue / 4;
+        if (e) Discard(new CellsLeft(e));
+    }
+    static constexpr size_t kAtOnce = 256;
+
+private:
+    ListElement* first;
+};
+
+}  // namespace
+
 ScriptObject::~ScriptObject() {
-    cells.DeleteAll();
+    if (cells.Count() > CellsLeft::kAtOnce) Discard(new CellsLeft(cells.TakeAll()));
+    else cells.DeleteAll();
     Release(primitive);
     Release(constructor);
 }

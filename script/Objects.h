@@ -1,6 +1,7 @@
 // Objects, property cells, prototypes and function values.
 // Lookup by name: own cells, then the prototype of the constructor, then the built-in names (NameId).
 #pragma once
+#include "CellIndex.h"
 #include "Engine.h"
 #include "Lexer.h"
 #include "Values.h"
@@ -8,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace qvn {
@@ -61,21 +61,17 @@ public:
     void Remembered() { remembered = true; }
     static uint64_t layout;
 
+    // Empties the list, handing out its cells, still linked, to whoever deletes them.
+    ListElement* TakeAll();
+
 private:
-    struct Entry {
-        PropertyCell* cell;
-        uint32_t count;  // cells of this name; the index holds the cell only when there is one
-    };
     static constexpr size_t kIndexFrom = 16;
     size_t size = 0;
     uint64_t changes = 0;
     bool remembered = false;
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-    };
-    mutable std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>* index = nullptr;
+    mutable CellIndex* index = nullptr;
 
+    void BuildIndex() const;
     void Added(ListElement* e);
     void Removed(ListElement* e);
 };
