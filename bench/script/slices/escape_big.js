@@ -1,5 +1,5 @@
-// escape of a text of 8 MiB (scale 2: 16 MiB).
-if (!scale) scale = 1
-s = ' '; for (i = 0; i < 23; i++) s += s
-for (i = 1; i < scale; i++) s += s
-result = escape(s).length
+// escape of 8 MiB of letters, then of 4 MiB of spaces (12 MiB out), and unescape of that.
+s = 'a'; for (i = 0; i < 23; i++) s += s
+t = ' '; for (i = 0; i < 22; i++) t += t
+e = escape(t)
+result = escape(s).length + e.length + unescape(e).length
