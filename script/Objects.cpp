@@ -5,6 +5,7 @@
 #include "Parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_set>
 
@@ -481,7 +482,55 @@ bool IndexName(std::string_view name, uint32_t& index) {
 
 }  // namespace
 
+namespace {
+
+// A value other than a number held in the eight bytes of an element: its pointer in the bits of a NaN
+// (no number held is one).
+constexpr uint64_t kBoxBits = 0xFFFC000000000000ull;
+inline double Box(ScriptValue* v) { return std::bit_cast<double>(kBoxBits | reinterpret_cast<uintptr_t>(v)); }
+inline bool IsBox(double d) { return d != d; }
+inline ScriptValue* Unbox(double d) { return reinterpret_cast<ScriptValue*>(std::bit_cast<uint64_t>(d) & ~kBoxBits); }
+inline bool PlainNumber(const ScriptValue* v) { return v->number && !static_cast<const NumberValue*>(v)->nan; }
+
+// The value of an element held so: a number comes fresh (count 0).
+inline ScriptValue* HeldValue(double d) { return IsBox(d) ? Unbox(d) : NewNumber(d); }
+
+// The values held in elements given up, released a share at a time as values waiting for destruction are.
+class BoxesLeft : public WorkInTurn {
+public:
+    explicit BoxesLeft(MappedVector<double> held) : held(std::move(held)) {}
+    ~BoxesLeft() override {
+        const size_t keep = held.size() > kAtOnce ? held.size() - kAtOnce : 0;
+        for (size_t k = keep; k < held.size(); ++k)
+            if (IsBox(held[k])) Release(Unbox(held[k]));
+        textWork += (held.size() - keep) * kTextBytesPerValue / 16;
+        held.resize(keep);
+        if (!held.empty()) Discard(new BoxesLeft(std::move(held)));
+    }
+
+    static constexpr size_t kAtOnce = 1024;
+
+private:
+    MappedVector<double> held;
+};
+
+}  // namespace
+
+// The elements' values leave numbers: their counts are dropped, a share at a time for many.
+void ArrayObject::ReleaseHeld() const {
+    if (boxes && numbers.size() > BoxesLeft::kAtOnce) {
+        Discard(new BoxesLeft(std::move(numbers)));
+    } else if (boxes) {
+        for (double d : numbers)
+            if (IsBox(d)) Release(Unbox(d));
+    }
+    boxes = 0;
+    numbers.clear();
+    numbers.shrink_to_fit();
+}
+
 ArrayObject::~ArrayObject() {
+    ReleaseHeld();
     if (values.size() > kSpareArgumentsLimit) ReleaseInTurn(std::move(values));  // a share at a time
     for (ScriptValue* v : values) Release(v);
     values.clear();
@@ -503,7 +552,7 @@ void ArrayObject::ListElements(MappedVector<PropertyCell*>& made) const {
     const size_t count = numeric ? numbers.size() : values.size();
     if (!made.empty()) {  // one for each element, made and linked by MakeCells: the list takes them
         if (stores != storesWhenMade)  // elements stored since
-            for (size_t k = 0; k < count; ++k) Replace(made[k]->value, numeric ? NewNumber(numbers[k]) : values[k]);
+            for (size_t k = 0; k < count; ++k) Replace(made[k]->value, numeric ? HeldValue(numbers[k]) : values[k]);
         self->cells.Adopt(made.front(), made.back(), count);
         dense = std::move(made);
         made.clear();
@@ -514,7 +563,7 @@ void ArrayObject::ListElements(MappedVector<PropertyCell*>& made) const {
             std::string_view parameter;
             if (positional && !FunctionObject::ParameterNameOf(parameters, int(k + 1), parameter)) parameter = {};
             auto* cell = new PropertyCell(positional ? std::string(parameter) : std::to_string(k));
-            if (numeric) Replace(cell->value, NewNumber(numbers[k]));
+            if (numeric) Replace(cell->value, HeldValue(numbers[k]));
             else cell->value = values[k];  // the element's count goes to its cell
             self->cells.Append(cell);
             if (!positional) dense.push_back(cell);
@@ -522,9 +571,8 @@ void ArrayObject::ListElements(MappedVector<PropertyCell*>& made) const {
     }
     values.clear();
     values.shrink_to_fit();
+    ReleaseHeld();
     numeric = false;
-    numbers.clear();
-    numbers.shrink_to_fit();
 }
 
 bool ArrayObject::MakeCells(MappedVector<PropertyCell*>& made) const {
@@ -540,7 +588,7 @@ bool ArrayObject::MakeCells(MappedVector<PropertyCell*>& made) const {
         made.reserve(count);  // grown by doubling, the last growth would copy half of them in one step
     }
     auto* cell = new PropertyCell(std::to_string(k));
-    Replace(cell->value, numeric ? NewNumber(numbers[k]) : values[k]);
+    Replace(cell->value, numeric ? HeldValue(numbers[k]) : values[k]);
     cell->owner = &const_cast<ArrayObject*>(this)->cells;
     if (k) {
         cell->prev = made.back();
@@ -572,7 +620,7 @@ void ArrayObject::NameArguments(FunctionObject* fn) {
 }
 
 ScriptValue* ArrayObject::Element(uint32_t k) const {
-    if (numeric) return k < numbers.size() ? NewNumber(numbers[k]) : nullptr;
+    if (numeric) return k < numbers.size() ? HeldValue(numbers[k]) : nullptr;
     if (unlisted) return k < values.size() ? values[k] : nullptr;
     return k < dense.size() ? dense[k]->value : nullptr;
 }
@@ -613,12 +661,11 @@ ScriptValue* ArrayObject::Put(const std::string& name, ScriptValue* value, Token
 
 ScriptValue* ArrayObject::PutElement(uint32_t element, ScriptValue* value, TokenCode op, bool create) {
     if (unlisted) ++stores;
-    if (numeric && value && element <= numbers.size()) {
-        if (element == numbers.size() && !create) return nullptr;
-        if (ScriptValue* r = PutNumber(element, value, op)) return r;
+    if (numeric && element <= numbers.size()) {
+        if (!value || (element == numbers.size() && !create)) return nullptr;
+        return PutHeld(element, value, op);
     }
-    if (unlisted) {
-        HoldValues();
+    if (unlisted && !numeric) {  // arguments
         if (element < values.size()) return CombineInto(values[element], value, op);
         if (element == values.size()) {
             if (!create) return nullptr;
@@ -626,8 +673,8 @@ ScriptValue* ArrayObject::PutElement(uint32_t element, ScriptValue* value, Token
             nextIndex = element + 1;
             return CombineInto(values.back(), value, op);
         }
-        if (create) ListElements();  // an element out of order is made
     }
+    if (unlisted && create) ListElements();  // an element out of order is made
     if (element < dense.size()) return CombineInto(dense[element]->value, value, op);
     const std::string name = std::to_string(element);
     if (element == dense.size() && !outOfOrder) {  // a new element: no cell has its name
@@ -647,26 +694,39 @@ ScriptValue* ArrayObject::PutElement(uint32_t element, ScriptValue* value, Token
     return result;
 }
 
-// Numbers held without values: stores into element k (k = the count: a new one); null when the result
-// is no number (not NaN), and nothing was changed.
-ScriptValue* ArrayObject::PutNumber(uint32_t k, ScriptValue* value, TokenCode op) {
+void ArrayObject::Hold(size_t k, ScriptValue* value) {
+    double d;
+    if (PlainNumber(value)) {
+        d = static_cast<NumberValue*>(value)->value;
+    } else {
+        Retain(value);
+        d = Box(value);
+        ++boxes;
+    }
+    if (k == numbers.size()) {
+        numbers.push_back(d);
+        return;
+    }
+    const double old = numbers[k];
+    numbers[k] = d;
+    if (IsBox(old)) {
+        --boxes;
+        Release(Unbox(old));
+    }
+}
+
+// Stores into element k held in numbers (k = the count: a new one).
+ScriptValue* ArrayObject::PutHeld(uint32_t k, ScriptValue* value, TokenCode op) {
     const bool fresh = k == numbers.size();
-    if (op == TokAssign) {
-        if (!value->number || static_cast<NumberValue*>(value)->nan) return nullptr;
-        if (fresh) numbers.push_back(static_cast<NumberValue*>(value)->value);
-        else numbers[k] = static_cast<NumberValue*>(value)->value;
+    if (op == TokAssign && PlainNumber(value)) {
+        Hold(k, value);
         Replace(lastNumberStored, value);
     } else {
-        if (fresh) return nullptr;  // combining with a missing element: the general way fails it
+        if (fresh && op != TokAssign) return nullptr;  // combining with a missing element: the general way fails it
         ScriptValue* slot = nullptr;
-        Replace(slot, NewNumber(numbers[k]));
+        Replace(slot, fresh ? Null() : HeldValue(numbers[k]));
         ScriptValue* r = CombineInto(slot, value, op);
-        const bool number = r && slot->number && !static_cast<NumberValue*>(slot)->nan;
-        if (number) numbers[k] = static_cast<NumberValue*>(slot)->value;
-        else if (r) {  // the element is no longer a number: every element gets a value
-            HoldValues();
-            std::swap(values[k], slot);
-        }
+        if (r) Hold(k, slot);
         Replace(lastNumberStored, r);
         Release(slot);
         if (!r) return nullptr;
@@ -675,21 +735,6 @@ ScriptValue* ArrayObject::PutNumber(uint32_t k, ScriptValue* value, TokenCode op
     if (fresh) nextIndex = k + 1;
     textWork += sizeof(double);
     return value;
-}
-
-void ArrayObject::HoldValues() const {
-    if (!numeric) return;
-    numeric = false;
-    ++stores;
-    values.reserve(numbers.size());
-    for (double d : numbers) {
-        ScriptValue* v = NewNumber(d);
-        Retain(v);
-        values.push_back(v);
-    }
-    textWork += numbers.size() * kTextBytesPerValue / 4;
-    numbers.clear();
-    numbers.shrink_to_fit();
 }
 
 // After the cell of the next dense index was stored: it, and the elements made earlier past it.
@@ -711,25 +756,22 @@ void ArrayObject::Append(ScriptValue* value) {
         return;
     }
     ++stores;
-    if (numeric && value && value->number && !static_cast<NumberValue*>(value)->nan) {
-        PutNumber(static_cast<uint32_t>(numbers.size()), value, TokAssign);
+    if (numeric && value && (PlainNumber(value) || value->IsString())) {  // a string shared, as an assignment shares it
+        Hold(numbers.size(), value);
+        ++nextIndex;
         return;
     }
-    HoldValues();
+    if (numeric) {
+        PutHeld(static_cast<uint32_t>(numbers.size()), value ? value : Null(), TokAssign);
+        return;
+    }
     ++nextIndex;
-    if (value && value->IsString()) {  // shared, as an assignment shares it
-        Retain(value);
-        values.push_back(value);
-        return;
-    }
     values.push_back(Null());
     CombineInto(values.back(), value, TokAssign);
 }
 
 void ArrayObject::Reserve(size_t count) {
-    if (!unlisted || positional) return;
     if (numeric) numbers.reserve(count);
-    values.reserve(count);
 }
 
 void ArrayObject::AppendNamed(std::string_view name, ScriptValue* value) {

@@ -154,9 +154,10 @@ private:
 // they answer their parameter names by slot (NamedBy, ArgumentSlot) until something asks for cells,
 // which then get the parameter names, in order (no name past the parameters).
 // A script array made element by element in order (0, 1, 2 ...) and nothing else holds its elements
-// in `values`, without cells; while they are all numbers (not NaN), in `numbers`, without values. The first use that needs cells (another name, an element out of order,
-// the list of cells itself: for-in, sort, reverse) gives each element its cell, in order, and from
-// then on the cells hold them.
+// in `numbers`, without cells, eight bytes each: a number (not NaN) as it is, any other value as a
+// counted pointer in the bits of a NaN. The first use that needs cells (another name, an element out
+// of order, the list of cells itself: for-in, sort, reverse) gives each element its cell, in order,
+// and from then on the cells hold them.
 class ArrayObject : public BuiltinObject {
 public:
     uint32_t nextIndex = 0;
@@ -175,11 +176,11 @@ public:
     // Element k of a script array held in order (as the name k in decimal); null when k is past those,
     // where Get answers. A number held without a value comes fresh (count 0).
     ScriptValue* Element(uint32_t k) const;
-    // Element k as a number, when the elements are numbers held without values and k is one of them.
+    // Element k as a number, when k is one of the elements held without cells and a number.
     bool NumberAt(uint32_t k, double& d) const {
         if (!numeric || k >= numbers.size()) return false;
         d = numbers[k];
-        return true;
+        return d == d;  // not a value held as a NaN
     }
     // Put of the name k in decimal, for k below 10^9.
     ScriptValue* PutElement(uint32_t k, ScriptValue* value, TokenCode op, bool create);
@@ -221,9 +222,10 @@ private:
     // Once listed: dense[k] is the cell named k, for k = 0, 1, ... as long as each exists, so that
     // element access needs no search by name.
     mutable MappedVector<PropertyCell*> dense;
-    mutable MappedVector<ScriptValue*> values;  // counted; elements 0..n-1 while unlisted and not numeric
-    mutable MappedVector<double> numbers;       // elements 0..n-1 while numeric
-    mutable bool numeric = false;              // unlisted, and every element a number held in `numbers`
+    mutable MappedVector<ScriptValue*> values;  // counted; arguments 0..n-1 while unlisted
+    mutable MappedVector<double> numbers;       // elements 0..n-1 while numeric (see above)
+    mutable bool numeric = false;              // a script array holding its elements in `numbers`
+    mutable size_t boxes = 0;                  // of them values other than numbers
     bool outOfOrder = false;  // an element was made past the dense ones
     mutable uint64_t stores = 0;  // grows with every store into an element held without a cell
     mutable uint64_t storesWhenMade = 0;  // stores when MakeCells made its first cell
@@ -231,8 +233,9 @@ private:
     const ParseNode* parameters = nullptr;  // its definition
 
     void ExtendDense(const std::string& name);
-    void HoldValues() const;  // numbers held without values get them
-    ScriptValue* PutNumber(uint32_t k, ScriptValue* value, TokenCode op);
+    ScriptValue* PutHeld(uint32_t k, ScriptValue* value, TokenCode op);
+    void Hold(size_t k, ScriptValue* value);  // into numbers[k], k up to the count
+    void ReleaseHeld() const;
 
 public:
 

@@ -484,5 +484,15 @@ TEST(Evaluator, ArrayElements) {
          "'' + a[i + 1] + a[i - 1] + a[k] + a[h] + a[m] + a[n] + a[i * 2] + a[s] + (a[i - 1] <= a[i]) + a[i + 0.5]",
          1789, "30103010nullnull40nulltrue20"},
         {"a = new Array(); a[0] = 'p'; a[1] = 2; i = 0; '' + a[i + 1] * 3 + a[i] + (a[i + 1] + 1)", 1789, "6p3"},
+        // Numbers and other values side by side in an array held without cells.
+        {"a = new Array(); for (i = 0; i < 6; i++) a[i] = i; a[2] = 'x'; a[3] += 'y'; a[4] = 0 / 0; o = new Object; "
+         "o.v = 7; a[0] = o; o = null; a[5]++; '' + a[0].v + a[1] + a[2] + a[3] + a[4] + a[5] + a.length",
+         1789, "71x3yNaN66"},
+        {"a = new Array(); for (i = 0; i < 4; i++) a[i] = i; a[1] = 'x'; a[1] = 5; a[1] *= 2; a[2] = 'z'; i = 1; "
+         "'' + (a[i] + a[i + 2]) + a.join(',')", 1789, "130,10,z,3,"},
+        {"a = new Array(); a[0] = 3; a[1] = 'b'; a[2] = 1; s = ''; for (k in a) s += k + a[k]; a.sort(); s + a.join('')",
+         1789, "031b2113b"},
+        {"a = new Array(); a[0] = 1; a[1] = new Array(); a[1][0] = 'in'; a[2] = 2; a.n = 'm'; a[3] = 4; "
+         "a[1][0] + a.n + a[3] + a.length", 1789, "inm44"},
     });
 }
