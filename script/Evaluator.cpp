@@ -20,6 +20,7 @@ constexpr int kAwaitReturn = 102;
 constexpr int kBuildingText = 103;
 constexpr size_t kFramePoolLimit = 1024;
 constexpr size_t kBytesPerStep = kTextBytesPerStep;
+constexpr size_t kBytesPerFramePassed = 8;
 
 std::vector<EvalFrame*> framePool;
 // Argument lists of finished calls that nobody else held, emptied and kept (counted) for the next calls.
@@ -1323,13 +1324,17 @@ bool Machine::Sequence(EvalFrame* f) {
 
 // Asks the with objects from the innermost out (an object met twice in a row once) until one answers.
 template <typename Ask>
+// Every frame passed and object asked is charged: inside deep recursion within with statements a
+// name passes them all.
 ScriptValue* Machine::FromWithObjects(Ask ask) {
     const ScriptObject* previous = nullptr;
     for (size_t i = ctx.frames.size(); i-- > 0;) {
         ScriptObject* with = ctx.frames[i]->with;
         if (!with) break;
+        textWork += kBytesPerFramePassed;
         if (with == previous) continue;
         previous = with;
+        textWork += kTextBytesPerValue;
         if (ScriptValue* v = ask(with)) return v;
     }
     return nullptr;

@@ -559,13 +559,15 @@ void ArrayObject::ListElements(MappedVector<PropertyCell*>& made) const {
         ReleaseInTurn(std::move(values));  // the cells hold them now
     } else {
         if (!positional) dense.reserve(count);
+        ListElement* named = cells.first;  // named properties made while the elements were held
         for (size_t k = 0; k < count; ++k) {
             std::string_view parameter;
             if (positional && !FunctionObject::ParameterNameOf(parameters, int(k + 1), parameter)) parameter = {};
             auto* cell = new PropertyCell(positional ? std::string(parameter) : std::to_string(k));
             if (numeric) Replace(cell->value, HeldValue(numbers[k]));
             else cell->value = values[k];  // the element's count goes to its cell
-            self->cells.Append(cell);
+            if (named && k < namedFrom) self->cells.InsertBefore(named, cell);
+            else self->cells.Append(cell);
             if (!positional) dense.push_back(cell);
         }
     }
@@ -601,9 +603,7 @@ bool ArrayObject::MakeCells(MappedVector<PropertyCell*>& made) const {
 bool ArrayObject::IsUnlistedElement(std::string_view name) const {
     if (positional) return true;  // arguments: any name may be a parameter's
     uint32_t element = 0;
-    size_t count = 0;
-    Unlisted(count);
-    return IndexName(name, element) && element < count;
+    return IndexName(name, element) && element < HeldCount();
 }
 
 void ArrayObject::NameArguments(FunctionObject* fn) {
@@ -651,9 +651,13 @@ ScriptValue* ArrayObject::GetByNameId(int id) {
 ScriptValue* ArrayObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {
     uint32_t element = 0;
     if (!positional && IndexName(name, element)) return PutElement(element, value, op, create);
-    if (unlisted && create) ListElements();  // a cell of another name is made
-    ScriptValue* result = BuiltinObject::Put(name, value, op, create);
     uint32_t index = 0;
+    if (unlisted && create) {
+        // Held elements keep their place before the first named cell or after all of them.
+        if (positional || DigitName(name, index) || (cells.Count() && HeldCount() > namedFrom)) ListElements();
+        else if (!cells.Count()) namedFrom = HeldCount();
+    }
+    ScriptValue* result = BuiltinObject::Put(name, value, op, create);
     if (result && DigitName(name, index) && index >= nextIndex)
         nextIndex = index == 0xFFFFFFFFu ? index : index + 1;
     return result;

@@ -188,9 +188,10 @@ public:
     void Reserve(size_t count);  // room for this many elements held in order
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name
     // True while a script array holds its elements in order without cells, with their count.
+    // Named properties of such an array (no element names) have cells already: false then.
     bool Unlisted(size_t& count) const {
-        count = numeric ? numbers.size() : values.size();
-        return unlisted && !positional;
+        count = HeldCount();
+        return unlisted && !positional && !cells.Count();
     }
     // Gives the elements their cells a piece of work at a time, for bulk work that goes on over several
     // slices: makes the next cell (named by its position, holding the element, linked to the one made
@@ -226,6 +227,7 @@ private:
     mutable MappedVector<double> numbers;       // elements 0..n-1 while numeric (see above)
     mutable bool numeric = false;              // a script array holding its elements in `numbers`
     mutable size_t boxes = 0;                  // of them values other than numbers
+    size_t namedFrom = 0;  // elements held before the first cell of a named property (the rest after)
     bool outOfOrder = false;  // an element was made past the dense ones
     mutable uint64_t stores = 0;  // grows with every store into an element held without a cell
     mutable uint64_t storesWhenMade = 0;  // stores when MakeCells made its first cell
@@ -233,6 +235,7 @@ private:
     const ParseNode* parameters = nullptr;  // its definition
 
     void ExtendDense(const std::string& name);
+    size_t HeldCount() const { return numeric ? numbers.size() : values.size(); }
     ScriptValue* PutHeld(uint32_t k, ScriptValue* value, TokenCode op);
     void Hold(size_t k, ScriptValue* value);  // into numbers[k], k up to the count
     void ReleaseHeld() const;

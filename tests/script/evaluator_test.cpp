@@ -494,5 +494,11 @@ TEST(Evaluator, ArrayElements) {
          1789, "031b2113b"},
         {"a = new Array(); a[0] = 1; a[1] = new Array(); a[1][0] = 'in'; a[2] = 2; a.n = 'm'; a[3] = 4; "
          "a[1][0] + a.n + a[3] + a.length", 1789, "inm44"},
+        // Named properties beside elements held without cells keep their place among the elements.
+        {"a = new Array(); a[0] = 1; a[1] = 2; a.n = 'x'; a[2] = 3; a.m = 'y'; a[1] = 'b'; s = ''; "
+         "for (k in a) s += k + a[k]; s + a.length", 1789, "011bnx23my3"},
+        {"a = new Array(); a.n = 1; a[0] = 'p'; a[1] = 2; a.n += 5; a.join('-') + a['0'] + a.n", 1789, "6-p-2-p6"},
+        {"a = new Array(); a[0] = 5; a.n = 1; a[1] = 2; a['01'] = 3; a.sort(); a.join(',') + a.length", 1789, "1,2,3,5,2"},
+        {"a = new Array(); a[0] = 5; a.n = 1; a[3] = 2; a[1] = 4; s = ''; for (k in a) s += k; s + a.length", 1789, "0n314"},
     });
 }
