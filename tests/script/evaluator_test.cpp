@@ -241,6 +241,9 @@ TEST(Evaluator, ArgumentsAnswerTheirParameterNames) {
         {"function g(x, y) { return x * 10 + y } function f(a) { return g(a, g(a, 1)) } f(2)", 1789, "41"},
         {"function f(a) { return f.arguments[0] } function g(a) { return f(a + 1) + a } g(1)", 1789, "3"},
         {"function f(n) { if (n == 0) return 0; return n + f(n - 1) } f(100)", 1789, "5050"},
+        {"function m() { return this.v } function n() { return -this.v } function F(v) { this.v = v } "
+         "F.prototype.m = m; a = new Array(); a[0] = new F(2); a[1] = new F(3); a[1].m = n; "
+         "s = '' + a[0].m() + a[1].m(); F.prototype.m = n; o = a[0]; s + a[0].m() + o.m(1)", 1789, "2-3-2-2"},
         {"function F(a) { this.a = a; this.m = m } function m(a) { return this.a + a } o = new F(10); o.m(5)", 1789,
          "15"},
     });
