@@ -116,12 +116,6 @@ const StringValue* StringReceiver(ScriptValue* receiver) {
     return primitive && primitive->IsString() ? static_cast<StringValue*>(primitive) : nullptr;
 }
 
-// Moves the text work done so far onto the budget; true while some budget is left.
-bool Charge(int& budget) {
-    budget -= static_cast<int>(std::min<size_t>(textWork / kTextBytesPerStep, kStepBudget));
-    textWork %= kTextBytesPerStep;
-    return budget > 0;
-}
 
 // split: a new array of the pieces, a share of them per step: first counted, so that the array is
 // made big enough at once, then made.
@@ -172,12 +166,6 @@ private:
     size_t pieces = 0;
 };
 
-// Whether a string of this length may be built; past the limit the call fails (textTooLong).
-bool FitsLimit(size_t length) {
-    if (length <= kMaxStringLength) return true;
-    TooLong();
-    return false;
-}
 
 BuiltinObject* BuiltinOfType(ScriptValue* value, int typeId) {
     if (!value || !value->IsBuiltin()) return nullptr;
@@ -765,19 +753,19 @@ ScriptValue* ParseFloatCall(ScriptObject* arguments) {
     return NewNumber(ParseDecimal(t.data(), t.size()));
 }
 
-ScriptValue* EscapeCall(ScriptObject* arguments) {
-    ScriptValue* text = Argument(arguments, 1);
-    if (!text) return nullptr;
-    const std::string t = text->ToText();
-    return FitsLimit(EscapedLength(t)) ? NewString(EscapeText(t)) : nullptr;
-}
-
-ScriptValue* UnescapeCall(ScriptObject* arguments) {
-    ScriptValue* text = Argument(arguments, 1);
-    return text ? NewString(UnescapeText(text->ToText())) : nullptr;
-}
-
 }  // namespace
+
+bool Charge(int& budget) {
+    budget -= static_cast<int>(std::min<size_t>(textWork / kTextBytesPerStep, kStepBudget));
+    textWork %= kTextBytesPerStep;
+    return budget > 0;
+}
+
+bool FitsLimit(size_t length) {
+    if (length <= kMaxStringLength) return true;
+    TooLong();
+    return false;
+}
 
 ScriptValue* Argument(ScriptObject* arguments, int n) {
     if (!arguments) return nullptr;
@@ -815,8 +803,7 @@ ScriptValue* CallNative(EvalContext& context, EvalFrame& frame) {
         case 1102: case 1103: case 1107: case 1108: case 1109:
             return CallHostObjectMethod(id, context, frame);
         case 1110: case 1111: return False();
-        case 1112: return EscapeCall(arguments);
-        case 1113: return UnescapeCall(arguments);
+        case 1112: case 1113: return CallEscape(id, arguments, frame.callee);
         case kFirstConstructor + 9: return ConstructFunction(receiver, arguments, frame.callee);
         case 1116: {
             ScriptValue* value = Argument(arguments, 1);

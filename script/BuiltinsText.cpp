@@ -86,43 +86,67 @@ double ParseIntText(std::string_view text, std::optional<std::string_view> radix
     return negative ? -value : value;
 }
 
+namespace {
+
+// Bytes escape keeps as they are: letters and digits.
+struct KeptBytes {
+    bool kept[256] = {};
+    constexpr KeptBytes() {
+        for (int c = 0; c < 256; ++c) kept[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+};
+constexpr KeptBytes kKept;
+
+}  // namespace
+
 size_t EscapedLength(std::string_view text) {
     size_t length = 0;
-    for (char c : text) length += IsDigit(c) || IsAlpha(c) ? 1 : 3;
+    for (char c : text) length += kKept.kept[static_cast<unsigned char>(c)] ? 1 : 3;
     return length;
 }
 
-std::string EscapeText(std::string_view text) {
-    std::string out;
-    out.reserve(EscapedLength(text));
-    for (char c : text) {
-        if (IsDigit(c) || IsAlpha(c)) {
-            out += c;
-        } else {
+// Through a small buffer: the text grows by appends of many bytes.
+void EscapePart(std::string_view text, std::string& out) {
+    constexpr size_t kAtOnce = 1024;
+    char buffer[3 * kAtOnce];
+    for (size_t i = 0; i < text.size(); i += kAtOnce) {
+        char* o = buffer;
+        for (char c : text.substr(i, kAtOnce)) {
             const auto byte = static_cast<unsigned char>(c);
-            out += '%';
-            out += HexDigit(byte >> 4);
-            out += HexDigit(byte);
-        }
-    }
-    return out;
-}
-
-std::string UnescapeText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            const int byte = HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]);
-            if (byte != 0) {
-                out += static_cast<char>(byte);
-                i += 2;
-                continue;
+            if (kKept.kept[byte]) {
+                *o++ = c;
+            } else {
+                o[0] = '%';
+                o[1] = HexDigit(byte >> 4);
+                o[2] = HexDigit(byte);
+                o += 3;
             }
         }
-        out += text[i];
+        out.append(buffer, size_t(o - buffer));
     }
-    return out;
+}
+
+size_t UnescapePart(std::string_view text, size_t from, size_t to, std::string& out) {
+    constexpr size_t kAtOnce = 1024;
+    char buffer[kAtOnce];
+    const size_t n = text.size();
+    size_t i = from;
+    while (i < to) {
+        char* o = buffer;
+        for (const size_t end = std::min(to, i + kAtOnce); i < end; ++i) {
+            if (text[i] == '%' && i + 2 < n) {
+                const int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
+                if (high >= 0 && low >= 0 && (high | low) != 0) {
+                    *o++ = static_cast<char>(high * 16 + low);
+                    i += 2;
+                    continue;
+                }
+            }
+            *o++ = text[i];
+        }
+        out.append(buffer, size_t(o - buffer));
+    }
+    return i;
 }
 
 std::string CharAtText(std::string_view text, int n) {

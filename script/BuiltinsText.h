@@ -22,11 +22,12 @@ std::optional<int> PositionArgument(double value);
 // or from the prefix 0x / 0; the digits saturate at 4294967295. Not-a-number is a quiet NaN.
 double ParseIntText(std::string_view text, std::optional<std::string_view> radixText);
 
-// escape: every byte that is not an ASCII letter or digit becomes %XX.
-std::string EscapeText(std::string_view text);
-size_t EscapedLength(std::string_view text);  // the length EscapeText gives
-// unescape: %XX with a value of 1 to 255 becomes that byte.
-std::string UnescapeText(std::string_view text);
+// escape: every byte that is not an ASCII letter or digit becomes %XX; appended to out.
+void EscapePart(std::string_view text, std::string& out);
+size_t EscapedLength(std::string_view text);  // the length EscapePart appends
+// unescape: %XX with a value of 1 to 255 becomes that byte. Appends what the bytes of text from `from`
+// up to `to` give (an escape begun before `to` is read whole) and returns the position after them.
+size_t UnescapePart(std::string_view text, size_t from, size_t to, std::string& out);
 
 // charAt: the character at n, or "" outside the text.
 std::string CharAtText(std::string_view text, int n);

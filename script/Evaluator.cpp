@@ -20,6 +20,7 @@ constexpr int kAwaitReturn = 102;
 constexpr int kBuildingText = 103;
 constexpr size_t kFramePoolLimit = 1024;
 constexpr size_t kBytesPerStep = kTextBytesPerStep;
+constexpr size_t kBytesPerFramePassed = 8;
 
 std::vector<EvalFrame*> framePool;
 // Argument lists of finished calls that nobody else held, emptied and kept (counted) for the next calls.
@@ -1323,13 +1324,17 @@ bool Machine::Sequence(EvalFrame* f) {
 
 // Asks the with objects from the innermost out (an object met twice in a row once) until one answers.
 template <typename Ask>
+// Every frame passed and object asked is charged: inside deep recursion within with statements a
+// name passes them all.
 ScriptValue* Machine::FromWithObjects(Ask ask) {
     const ScriptObject* previous = nullptr;
     for (size_t i = ctx.frames.size(); i-- > 0;) {
         ScriptObject* with = ctx.frames[i]->with;
         if (!with) break;
+        textWork += kBytesPerFramePassed;
         if (with == previous) continue;
         previous = with;
+        textWork += kTextBytesPerValue;
         if (ScriptValue* v = ask(with)) return v;
     }
     return nullptr;
@@ -1769,32 +1774,47 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     const ParseNode* calleeNode = node->First();
     const ParseNode* list = node->Child(1);
     if (!list || parent->with || parent->node->token == TokNew) return false;
-    const bool method = IsMemberOfLeaf(calleeNode);
+    const bool method = calleeNode->token == NodeMember && calleeNode->count == 2 &&
+                        calleeNode->Last()->token == TokIdent && IsQuick(calleeNode->First());
     if (!method && calleeNode->token != TokIdent) return false;
     for (const ParseNode* c = list->First(); c; c = c->Next())
         if (!IsQuick(c)) return false;
     ScriptValue* callee = nullptr;
-    ScriptObject* receiver = nullptr;  // o of o.name(...): a plain object whose own cell holds the method
+    // o of o.name(...): a plain object whose own cell, or its constructor's plain prototype's, holds the method
+    ScriptObject* receiver = nullptr;
+    const int budget = ctx.budget;
     if (method) {
-        ScriptValue* leaf = CellValue(parent, calleeNode->First());
-        if (!leaf || !leaf->IsObject() || leaf->IsBuiltin()) return false;
-        receiver = static_cast<ScriptObject*>(leaf);
-        PropertyCell* cell = OwnCell(receiver, calleeNode->Last());
+        const ParseNode* objectNode = calleeNode->First();
+        const bool leaf = IsLeaf(objectNode->token);
+        ScriptValue* object = leaf ? CellValue(parent, objectNode) : QuickValue(parent, objectNode);
+        if (object && object->IsObject() && !object->IsBuiltin()) receiver = static_cast<ScriptObject*>(object);
+        PropertyCell* cell = receiver ? OwnCell(receiver, calleeNode->Last()) : nullptr;
+        ScriptObject* proto = receiver && !cell ? receiver->ConstructorPrototype() : nullptr;
+        if (proto) cell = OwnCell(proto, calleeNode->Last());
         callee = cell ? cell->value : nullptr;
+        Retain(callee);
+        Retain(receiver);
+        if (!leaf) Release(object);  // held by QuickValue
     } else {
         callee = CellValue(parent, calleeNode);
+        Retain(callee);
     }
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
     const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
-    if (!body) return false;
+    if (!body) {
+        ctx.budget = budget;
+        Release(receiver);
+        Release(callee);
+        return false;
+    }
     const ParseNode* returned = ReturnedExpression(body);
     if (ScriptValue* value = InlineCall(parent, fn, returned, list)) {
         ctx.budget -= method ? 3 : 1;
         Store(parent, value);
+        Release(receiver);
+        Release(callee);
         return true;
     }
-    Retain(callee);
-    Retain(receiver);
     ArrayObject* args = NewArguments();
     args->NameArguments(fn);
     ctx.budget -= method ? 3 : 1;  // the frame of the call, and o.name with its object
@@ -1983,7 +2003,8 @@ bool Machine::New(EvalFrame* f) {
         return false;
     }
     Replace(f->callee, ctorValue);
-    return BeginCall(f, fn, new ArrayObject(true), nullptr, true);
+    // Without an argument list the constructor takes the arguments of the call evaluating it.
+    return BeginCall(f, fn, f->arguments ? f->arguments : new ArrayObject(true), nullptr, true);
 }
 
 // Steps 0 and 1 of a binary operator: the left operand, then the right one once the left has a value.

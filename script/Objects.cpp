@@ -5,6 +5,7 @@
 #include "Parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_set>
 
@@ -220,23 +221,39 @@ void CellList::DeleteAll() {
     size = 0;
 }
 
+ListElement* CellList::TakeAll() {
+    ++changes;
+    if (remembered) ++layout;
+    ListElement* taken = first;
+    first = last = nullptr;
+    delete index;
+    index = nullptr;
+    size = 0;
+    return taken;
+}
+
+void CellList::BuildIndex() const {
+    index = new CellIndex;
+    for (ListElement* e = first; e; e = e->next) index->Add(static_cast<PropertyCell*>(e));
+}
+
 void CellList::Added(ListElement* e) {
     ++size;
     ++changes;
-    if (!index) return;
-    auto* cell = static_cast<PropertyCell*>(e);
-    Entry& entry = (*index)[cell->name];
-    if (entry.count++ == 0) entry.cell = cell;
+    if (index) index->Add(static_cast<PropertyCell*>(e));
+    else if (size == kIndexFrom) BuildIndex();
 }
 
 void CellList::Removed(ListElement* e) {
     --size;
     ++changes;
     if (!index) return;
-    auto it = index->find(static_cast<PropertyCell*>(e)->name);
-    if (it == index->end()) return;
-    if (--it->second.count == 0) index->erase(it);
-    else if (it->second.count == 1) it->second.cell = nullptr;  // found again by a scan
+    const std::string& name = static_cast<PropertyCell*>(e)->name;
+    index->Remove(static_cast<PropertyCell*>(e), [&]() -> PropertyCell* {
+        for (ListElement* c = first; c; c = c->next)
+            if (static_cast<PropertyCell*>(c)->name == name) return static_cast<PropertyCell*>(c);
+        return nullptr;
+    });
 }
 
 void CellList::MoveBefore(ListElement* at, ListElement* e) {
@@ -256,27 +273,15 @@ void CellList::Adopt(ListElement* from, ListElement* to, size_t count) {
 }
 
 PropertyCell* CellList::Find(std::string_view name) const {
-    if (!index && size >= kIndexFrom) {
-        index = new std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>;
-        for (ListElement* e = first; e; e = e->next) {
-            auto* cell = static_cast<PropertyCell*>(e);
-            Entry& entry = (*index)[cell->name];
-            if (entry.count++ == 0) entry.cell = cell;
-        }
-    }
-    Entry* entry = nullptr;
+    if (!index && size >= kIndexFrom) BuildIndex();
     if (index) {
-        auto it = index->find(name);
-        if (it == index->end()) return nullptr;
-        if (it->second.count == 1 && it->second.cell) return it->second.cell;
-        entry = &it->second;
+        const CellIndex::Entry* entry = index->Find(name);
+        if (!entry) return nullptr;
+        if (entry->count == 1) return entry->cell;
     }
     for (ListElement* e = first; e; e = e->next) {
         auto* cell = static_cast<PropertyCell*>(e);
-        if (SameName(cell->name, name)) {
-            if (entry && entry->count == 1) entry->cell = cell;
-            return cell;
-        }
+        if (SameName(cell->name, name)) return cell;
     }
     return nullptr;
 }
@@ -303,8 +308,35 @@ bool IsStringObject(const ScriptValue* v) {
 
 ScriptObject::ScriptObject(FunctionObject* ctor) : constructor(ctor) { Retain(ctor); }
 
+namespace {
+
+// The cells of a dropped object with many of them, deleted a share at a time as values waiting for
+// destruction are.
+class CellsLeft : public WorkInTurn {
+public:
+    explicit CellsLeft(ListElement* first) : first(first) {}
+    ~CellsLeft() override {
+        ListElement* e = first;
+        size_t n = 0;
+        for (; e && n < kAtOnce; ++n) {
+            ListElement* next = e->next;
+            delete e;
+            e = next;
+        }
+        textWork += n * kTextBytesPerValue / 4;
+        if (e) Discard(new CellsLeft(e));
+    }
+    static constexpr size_t kAtOnce = 256;
+
+private:
+    ListElement* first;
+};
+
+}  // namespace
+
 ScriptObject::~ScriptObject() {
-    cells.DeleteAll();
+    if (cells.Count() > CellsLeft::kAtOnce) Discard(new CellsLeft(cells.TakeAll()));
+    else cells.DeleteAll();
     Release(primitive);
     Release(constructor);
 }
@@ -450,7 +482,55 @@ bool IndexName(std::string_view name, uint32_t& index) {
 
 }  // namespace
 
+namespace {
+
+// A value other than a number held in the eight bytes of an element: its pointer in the bits of a NaN
+// (no number held is one).
+constexpr uint64_t kBoxBits = 0xFFFC000000000000ull;
+inline double Box(ScriptValue* v) { return std::bit_cast<double>(kBoxBits | reinterpret_cast<uintptr_t>(v)); }
+inline bool IsBox(double d) { return d != d; }
+inline ScriptValue* Unbox(double d) { return reinterpret_cast<ScriptValue*>(std::bit_cast<uint64_t>(d) & ~kBoxBits); }
+inline bool PlainNumber(const ScriptValue* v) { return v->number && !static_cast<const NumberValue*>(v)->nan; }
+
+// The value of an element held so: a number comes fresh (count 0).
+inline ScriptValue* HeldValue(double d) { return IsBox(d) ? Unbox(d) : NewNumber(d); }
+
+// The values held in elements given up, released a share at a time as values waiting for destruction are.
+class BoxesLeft : public WorkInTurn {
+public:
+    explicit BoxesLeft(MappedVector<double> held) : held(std::move(held)) {}
+    ~BoxesLeft() override {
+        const size_t keep = held.size() > kAtOnce ? held.size() - kAtOnce : 0;
+        for (size_t k = keep; k < held.size(); ++k)
+            if (IsBox(held[k])) Release(Unbox(held[k]));
+        textWork += (held.size() - keep) * kTextBytesPerValue / 16;
+        held.resize(keep);
+        if (!held.empty()) Discard(new BoxesLeft(std::move(held)));
+    }
+
+    static constexpr size_t kAtOnce = 1024;
+
+private:
+    MappedVector<double> held;
+};
+
+}  // namespace
+
+// The elements' values leave numbers: their counts are dropped, a share at a time for many.
+void ArrayObject::ReleaseHeld() const {
+    if (boxes && numbers.size() > BoxesLeft::kAtOnce) {
+        Discard(new BoxesLeft(std::move(numbers)));
+    } else if (boxes) {
+        for (double d : numbers)
+            if (IsBox(d)) Release(Unbox(d));
+    }
+    boxes = 0;
+    numbers.clear();
+    numbers.shrink_to_fit();
+}
+
 ArrayObject::~ArrayObject() {
+    ReleaseHeld();
     if (values.size() > kSpareArgumentsLimit) ReleaseInTurn(std::move(values));  // a share at a time
     for (ScriptValue* v : values) Release(v);
     values.clear();
@@ -472,28 +552,29 @@ void ArrayObject::ListElements(MappedVector<PropertyCell*>& made) const {
     const size_t count = numeric ? numbers.size() : values.size();
     if (!made.empty()) {  // one for each element, made and linked by MakeCells: the list takes them
         if (stores != storesWhenMade)  // elements stored since
-            for (size_t k = 0; k < count; ++k) Replace(made[k]->value, numeric ? NewNumber(numbers[k]) : values[k]);
+            for (size_t k = 0; k < count; ++k) Replace(made[k]->value, numeric ? HeldValue(numbers[k]) : values[k]);
         self->cells.Adopt(made.front(), made.back(), count);
         dense = std::move(made);
         made.clear();
         ReleaseInTurn(std::move(values));  // the cells hold them now
     } else {
         if (!positional) dense.reserve(count);
+        ListElement* named = cells.first;  // named properties made while the elements were held
         for (size_t k = 0; k < count; ++k) {
             std::string_view parameter;
             if (positional && !FunctionObject::ParameterNameOf(parameters, int(k + 1), parameter)) parameter = {};
             auto* cell = new PropertyCell(positional ? std::string(parameter) : std::to_string(k));
-            if (numeric) Replace(cell->value, NewNumber(numbers[k]));
+            if (numeric) Replace(cell->value, HeldValue(numbers[k]));
             else cell->value = values[k];  // the element's count goes to its cell
-            self->cells.Append(cell);
+            if (named && k < namedFrom) self->cells.InsertBefore(named, cell);
+            else self->cells.Append(cell);
             if (!positional) dense.push_back(cell);
         }
     }
     values.clear();
     values.shrink_to_fit();
+    ReleaseHeld();
     numeric = false;
-    numbers.clear();
-    numbers.shrink_to_fit();
 }
 
 bool ArrayObject::MakeCells(MappedVector<PropertyCell*>& made) const {
@@ -509,7 +590,7 @@ bool ArrayObject::MakeCells(MappedVector<PropertyCell*>& made) const {
         made.reserve(count);  // grown by doubling, the last growth would copy half of them in one step
     }
     auto* cell = new PropertyCell(std::to_string(k));
-    Replace(cell->value, numeric ? NewNumber(numbers[k]) : values[k]);
+    Replace(cell->value, numeric ? HeldValue(numbers[k]) : values[k]);
     cell->owner = &const_cast<ArrayObject*>(this)->cells;
     if (k) {
         cell->prev = made.back();
@@ -522,9 +603,7 @@ bool ArrayObject::MakeCells(MappedVector<PropertyCell*>& made) const {
 bool ArrayObject::IsUnlistedElement(std::string_view name) const {
     if (positional) return true;  // arguments: any name may be a parameter's
     uint32_t element = 0;
-    size_t count = 0;
-    Unlisted(count);
-    return IndexName(name, element) && element < count;
+    return IndexName(name, element) && element < HeldCount();
 }
 
 void ArrayObject::NameArguments(FunctionObject* fn) {
@@ -541,7 +620,7 @@ void ArrayObject::NameArguments(FunctionObject* fn) {
 }
 
 ScriptValue* ArrayObject::Element(uint32_t k) const {
-    if (numeric) return k < numbers.size() ? NewNumber(numbers[k]) : nullptr;
+    if (numeric) return k < numbers.size() ? HeldValue(numbers[k]) : nullptr;
     if (unlisted) return k < values.size() ? values[k] : nullptr;
     return k < dense.size() ? dense[k]->value : nullptr;
 }
@@ -572,9 +651,13 @@ ScriptValue* ArrayObject::GetByNameId(int id) {
 ScriptValue* ArrayObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {
     uint32_t element = 0;
     if (!positional && IndexName(name, element)) return PutElement(element, value, op, create);
-    if (unlisted && create) ListElements();  // a cell of another name is made
-    ScriptValue* result = BuiltinObject::Put(name, value, op, create);
     uint32_t index = 0;
+    if (unlisted && create) {
+        // Held elements keep their place before the first named cell or after all of them.
+        if (positional || DigitName(name, index) || (cells.Count() && HeldCount() > namedFrom)) ListElements();
+        else if (!cells.Count()) namedFrom = HeldCount();
+    }
+    ScriptValue* result = BuiltinObject::Put(name, value, op, create);
     if (result && DigitName(name, index) && index >= nextIndex)
         nextIndex = index == 0xFFFFFFFFu ? index : index + 1;
     return result;
@@ -582,12 +665,11 @@ ScriptValue* ArrayObject::Put(const std::string& name, ScriptValue* value, Token
 
 ScriptValue* ArrayObject::PutElement(uint32_t element, ScriptValue* value, TokenCode op, bool create) {
     if (unlisted) ++stores;
-    if (numeric && value && element <= numbers.size()) {
-        if (element == numbers.size() && !create) return nullptr;
-        if (ScriptValue* r = PutNumber(element, value, op)) return r;
+    if (numeric && element <= numbers.size()) {
+        if (!value || (element == numbers.size() && !create)) return nullptr;
+        return PutHeld(element, value, op);
     }
-    if (unlisted) {
-        HoldValues();
+    if (unlisted && !numeric) {  // arguments
         if (element < values.size()) return CombineInto(values[element], value, op);
         if (element == values.size()) {
             if (!create) return nullptr;
@@ -595,8 +677,8 @@ ScriptValue* ArrayObject::PutElement(uint32_t element, ScriptValue* value, Token
             nextIndex = element + 1;
             return CombineInto(values.back(), value, op);
         }
-        if (create) ListElements();  // an element out of order is made
     }
+    if (unlisted && create) ListElements();  // an element out of order is made
     if (element < dense.size()) return CombineInto(dense[element]->value, value, op);
     const std::string name = std::to_string(element);
     if (element == dense.size() && !outOfOrder) {  // a new element: no cell has its name
@@ -616,26 +698,39 @@ ScriptValue* ArrayObject::PutElement(uint32_t element, ScriptValue* value, Token
     return result;
 }
 
-// Numbers held without values: stores into element k (k = the count: a new one); null when the result
-// is no number (not NaN), and nothing was changed.
-ScriptValue* ArrayObject::PutNumber(uint32_t k, ScriptValue* value, TokenCode op) {
+void ArrayObject::Hold(size_t k, ScriptValue* value) {
+    double d;
+    if (PlainNumber(value)) {
+        d = static_cast<NumberValue*>(value)->value;
+    } else {
+        Retain(value);
+        d = Box(value);
+        ++boxes;
+    }
+    if (k == numbers.size()) {
+        numbers.push_back(d);
+        return;
+    }
+    const double old = numbers[k];
+    numbers[k] = d;
+    if (IsBox(old)) {
+        --boxes;
+        Release(Unbox(old));
+    }
+}
+
+// Stores into element k held in numbers (k = the count: a new one).
+ScriptValue* ArrayObject::PutHeld(uint32_t k, ScriptValue* value, TokenCode op) {
     const bool fresh = k == numbers.size();
-    if (op == TokAssign) {
-        if (!value->number || static_cast<NumberValue*>(value)->nan) return nullptr;
-        if (fresh) numbers.push_back(static_cast<NumberValue*>(value)->value);
-        else numbers[k] = static_cast<NumberValue*>(value)->value;
+    if (op == TokAssign && PlainNumber(value)) {
+        Hold(k, value);
         Replace(lastNumberStored, value);
     } else {
-        if (fresh) return nullptr;  // combining with a missing element: the general way fails it
+        if (fresh && op != TokAssign) return nullptr;  // combining with a missing element: the general way fails it
         ScriptValue* slot = nullptr;
-        Replace(slot, NewNumber(numbers[k]));
+        Replace(slot, fresh ? Null() : HeldValue(numbers[k]));
         ScriptValue* r = CombineInto(slot, value, op);
-        const bool number = r && slot->number && !static_cast<NumberValue*>(slot)->nan;
-        if (number) numbers[k] = static_cast<NumberValue*>(slot)->value;
-        else if (r) {  // the element is no longer a number: every element gets a value
-            HoldValues();
-            std::swap(values[k], slot);
-        }
+        if (r) Hold(k, slot);
         Replace(lastNumberStored, r);
         Release(slot);
         if (!r) return nullptr;
@@ -644,21 +739,6 @@ ScriptValue* ArrayObject::PutNumber(uint32_t k, ScriptValue* value, TokenCode op
     if (fresh) nextIndex = k + 1;
     textWork += sizeof(double);
     return value;
-}
-
-void ArrayObject::HoldValues() const {
-    if (!numeric) return;
-    numeric = false;
-    ++stores;
-    values.reserve(numbers.size());
-    for (double d : numbers) {
-        ScriptValue* v = NewNumber(d);
-        Retain(v);
-        values.push_back(v);
-    }
-    textWork += numbers.size() * kTextBytesPerValue / 4;
-    numbers.clear();
-    numbers.shrink_to_fit();
 }
 
 // After the cell of the next dense index was stored: it, and the elements made earlier past it.
@@ -680,25 +760,22 @@ void ArrayObject::Append(ScriptValue* value) {
         return;
     }
     ++stores;
-    if (numeric && value && value->number && !static_cast<NumberValue*>(value)->nan) {
-        PutNumber(static_cast<uint32_t>(numbers.size()), value, TokAssign);
+    if (numeric && value && (PlainNumber(value) || value->IsString())) {  // a string shared, as an assignment shares it
+        Hold(numbers.size(), value);
+        ++nextIndex;
         return;
     }
-    HoldValues();
+    if (numeric) {
+        PutHeld(static_cast<uint32_t>(numbers.size()), value ? value : Null(), TokAssign);
+        return;
+    }
     ++nextIndex;
-    if (value && value->IsString()) {  // shared, as an assignment shares it
-        Retain(value);
-        values.push_back(value);
-        return;
-    }
     values.push_back(Null());
     CombineInto(values.back(), value, TokAssign);
 }
 
 void ArrayObject::Reserve(size_t count) {
-    if (!unlisted || positional) return;
     if (numeric) numbers.reserve(count);
-    values.reserve(count);
 }
 
 void ArrayObject::AppendNamed(std::string_view name, ScriptValue* value) {

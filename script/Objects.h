@@ -1,6 +1,7 @@
 // Objects, property cells, prototypes and function values.
 // Lookup by name: own cells, then the prototype of the constructor, then the built-in names (NameId).
 #pragma once
+#include "CellIndex.h"
 #include "Engine.h"
 #include "Lexer.h"
 #include "Values.h"
@@ -8,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace qvn {
@@ -61,21 +61,17 @@ public:
     void Remembered() { remembered = true; }
     static uint64_t layout;
 
+    // Empties the list, handing out its cells, still linked, to whoever deletes them.
+    ListElement* TakeAll();
+
 private:
-    struct Entry {
-        PropertyCell* cell;
-        uint32_t count;  // cells of this name; the index holds the cell only when there is one
-    };
     static constexpr size_t kIndexFrom = 16;
     size_t size = 0;
     uint64_t changes = 0;
     bool remembered = false;
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-    };
-    mutable std::unordered_map<std::string, Entry, NameHash, std::equal_to<>>* index = nullptr;
+    mutable CellIndex* index = nullptr;
 
+    void BuildIndex() const;
     void Added(ListElement* e);
     void Removed(ListElement* e);
 };
@@ -158,9 +154,10 @@ private:
 // they answer their parameter names by slot (NamedBy, ArgumentSlot) until something asks for cells,
 // which then get the parameter names, in order (no name past the parameters).
 // A script array made element by element in order (0, 1, 2 ...) and nothing else holds its elements
-// in `values`, without cells; while they are all numbers (not NaN), in `numbers`, without values. The first use that needs cells (another name, an element out of order,
-// the list of cells itself: for-in, sort, reverse) gives each element its cell, in order, and from
-// then on the cells hold them.
+// in `numbers`, without cells, eight bytes each: a number (not NaN) as it is, any other value as a
+// counted pointer in the bits of a NaN. The first use that needs cells (another name, an element out
+// of order, the list of cells itself: for-in, sort, reverse) gives each element its cell, in order,
+// and from then on the cells hold them.
 class ArrayObject : public BuiltinObject {
 public:
     uint32_t nextIndex = 0;
@@ -179,11 +176,11 @@ public:
     // Element k of a script array held in order (as the name k in decimal); null when k is past those,
     // where Get answers. A number held without a value comes fresh (count 0).
     ScriptValue* Element(uint32_t k) const;
-    // Element k as a number, when the elements are numbers held without values and k is one of them.
+    // Element k as a number, when k is one of the elements held without cells and a number.
     bool NumberAt(uint32_t k, double& d) const {
         if (!numeric || k >= numbers.size()) return false;
         d = numbers[k];
-        return true;
+        return d == d;  // not a value held as a NaN
     }
     // Put of the name k in decimal, for k below 10^9.
     ScriptValue* PutElement(uint32_t k, ScriptValue* value, TokenCode op, bool create);
@@ -191,9 +188,10 @@ public:
     void Reserve(size_t count);  // room for this many elements held in order
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name
     // True while a script array holds its elements in order without cells, with their count.
+    // Named properties of such an array (no element names) have cells already: false then.
     bool Unlisted(size_t& count) const {
-        count = numeric ? numbers.size() : values.size();
-        return unlisted && !positional;
+        count = HeldCount();
+        return unlisted && !positional && !cells.Count();
     }
     // Gives the elements their cells a piece of work at a time, for bulk work that goes on over several
     // slices: makes the next cell (named by its position, holding the element, linked to the one made
@@ -225,9 +223,11 @@ private:
     // Once listed: dense[k] is the cell named k, for k = 0, 1, ... as long as each exists, so that
     // element access needs no search by name.
     mutable MappedVector<PropertyCell*> dense;
-    mutable MappedVector<ScriptValue*> values;  // counted; elements 0..n-1 while unlisted and not numeric
-    mutable MappedVector<double> numbers;       // elements 0..n-1 while numeric
-    mutable bool numeric = false;              // unlisted, and every element a number held in `numbers`
+    mutable MappedVector<ScriptValue*> values;  // counted; arguments 0..n-1 while unlisted
+    mutable MappedVector<double> numbers;       // elements 0..n-1 while numeric (see above)
+    mutable bool numeric = false;              // a script array holding its elements in `numbers`
+    mutable size_t boxes = 0;                  // of them values other than numbers
+    size_t namedFrom = 0;  // elements held before the first cell of a named property (the rest after)
     bool outOfOrder = false;  // an element was made past the dense ones
     mutable uint64_t stores = 0;  // grows with every store into an element held without a cell
     mutable uint64_t storesWhenMade = 0;  // stores when MakeCells made its first cell
@@ -235,8 +235,10 @@ private:
     const ParseNode* parameters = nullptr;  // its definition
 
     void ExtendDense(const std::string& name);
-    void HoldValues() const;  // numbers held without values get them
-    ScriptValue* PutNumber(uint32_t k, ScriptValue* value, TokenCode op);
+    size_t HeldCount() const { return numeric ? numbers.size() : values.size(); }
+    ScriptValue* PutHeld(uint32_t k, ScriptValue* value, TokenCode op);
+    void Hold(size_t k, ScriptValue* value);  // into numbers[k], k up to the count
+    void ReleaseHeld() const;
 
 public:
 

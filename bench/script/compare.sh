@@ -20,7 +20,8 @@ runs=${RUNS:-9}
 
 # Repetitions of each kernel's work per run.
 declare -A scale=([fib]=70 [loop]=14 [sieve]=55 [strings]=31 [properties]=40 [methods]=40 [arrays]=20 [split]=400
-  [loop_in_function]=14 [tree]=25 [sort_comparator]=14 [build_strings]=100)
+  [loop_in_function]=14 [tree]=25 [sort_comparator]=14 [build_strings]=100 [tak]=55 [prefix_sums]=70
+  [particles]=80 [scan_text]=90 [merge_sort]=40 [search_tree]=40)
 # KERNELS="fib split" times only those kernels.
 only=${KERNELS:-}
 

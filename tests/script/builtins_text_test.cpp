@@ -65,13 +65,38 @@ TEST(BuiltinsText, ParseInt) {
     }
 }
 
+namespace {
+
+std::string Escaped(std::string_view text) {
+    std::string out;
+    EscapePart(text, out);
+    EXPECT_EQ(out.size(), EscapedLength(text)) << text;
+    return out;
+}
+
+// Unescaped in parts of `step` bytes, as the work goes on over steps.
+std::string Unescaped(std::string_view text, size_t step) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) at = UnescapePart(text, at, std::min(text.size(), at + step), out);
+    return out;
+}
+
+}  // namespace
+
 TEST(BuiltinsText, EscapeAndUnescape) {
-    EXPECT_EQ(EscapeText("a b&"), "a%20b%26");
-    EXPECT_EQ(EscapeText("@*_+-./"), "%40%2A%5F%2B%2D%2E%2F");
-    EXPECT_EQ(EscapeText("\xE4"), "%E4");
-    EXPECT_EQ(UnescapeText("%41%00"), "A%00");
-    EXPECT_EQ(UnescapeText("%e4%zz%4"), "\xE4%zz%4");
-    EXPECT_EQ(UnescapeText(EscapeText("x y\xFF")), "x y\xFF");
+    EXPECT_EQ(Escaped("a b&"), "a%20b%26");
+    EXPECT_EQ(Escaped("@*_+-./"), "%40%2A%5F%2B%2D%2E%2F");
+    EXPECT_EQ(Escaped("\xE4"), "%E4");
+    EXPECT_EQ(Escaped(std::string(3000, ' ')), [] {
+        std::string s;
+        for (int i = 0; i < 3000; ++i) s += "%20";
+        return s;
+    }());
+    for (size_t step : {size_t(1), size_t(2), size_t(1000)}) {
+        EXPECT_EQ(Unescaped("%41%00", step), "A%00") << step;
+        EXPECT_EQ(Unescaped("%e4%zz%4", step), "\xE4%zz%4") << step;
+        EXPECT_EQ(Unescaped(Escaped("x y\xFF"), step), "x y\xFF") << step;
+    }
 }
 
 TEST(BuiltinsText, SearchMethods) {

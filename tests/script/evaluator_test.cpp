@@ -168,7 +168,20 @@ TEST(Evaluator, Scopes) {
         {"function f(a) { return eval('a + 1') } f(4)", 1789, "5"},
         {"function e() { eval('var w = 4'); return w } e() + typeof w", 1789, "4null"},
         {"function h(n) { if (n > 0) { var t = n; return h(n - 1) + t } return 0 } h(10)", 1789, "55"},
-        {"function f() { return new D } function D() { this.n = f.length } f(1, 2).n", 1789, "0"},
+        {"function f() { return new D } function D() { this.n = f.length } f(1, 2).n", 1789, "2"},
+    });
+}
+
+// new F without an argument list hands F the arguments of the call it is evaluated in.
+TEST(Evaluator, NewWithoutArgumentListTakesTheCallersArguments) {
+    ExpectCases({
+        {"function F(b) { this.v = b } function G(b) { x = new F; return x.v } G(6)", 1789, "6"},
+        {"function G(b) { return (new Array).length } G(6, 7)", 1789, "2"},
+        {"function G() { a = new Array; return a[1] } G('p', 'q')", 1789, "q"},
+        {"function F(b) { this.v = b } function G(c) { return new F } typeof G(6).v", 1789, "null"},
+        {"function F() { this.n = F.length } o = new F; o.n", 1789, "0"},
+        {"function F(b) { this.v = b } x = new F; typeof x.v", 1789, "null"},
+        {"function F(b) { this.v = b } function G(b) { return new F } G(1).v + G(2).v", 1789, "3"},
     });
 }
 
@@ -228,6 +241,9 @@ TEST(Evaluator, ArgumentsAnswerTheirParameterNames) {
         {"function g(x, y) { return x * 10 + y } function f(a) { return g(a, g(a, 1)) } f(2)", 1789, "41"},
         {"function f(a) { return f.arguments[0] } function g(a) { return f(a + 1) + a } g(1)", 1789, "3"},
         {"function f(n) { if (n == 0) return 0; return n + f(n - 1) } f(100)", 1789, "5050"},
+        {"function m() { return this.v } function n() { return -this.v } function F(v) { this.v = v } "
+         "F.prototype.m = m; a = new Array(); a[0] = new F(2); a[1] = new F(3); a[1].m = n; "
+         "s = '' + a[0].m() + a[1].m(); F.prototype.m = n; o = a[0]; s + a[0].m() + o.m(1)", 1789, "2-3-2-2"},
         {"function F(a) { this.a = a; this.m = m } function m(a) { return this.a + a } o = new F(10); o.m(5)", 1789,
          "15"},
     });
@@ -471,5 +487,21 @@ TEST(Evaluator, ArrayElements) {
          "'' + a[i + 1] + a[i - 1] + a[k] + a[h] + a[m] + a[n] + a[i * 2] + a[s] + (a[i - 1] <= a[i]) + a[i + 0.5]",
          1789, "30103010nullnull40nulltrue20"},
         {"a = new Array(); a[0] = 'p'; a[1] = 2; i = 0; '' + a[i + 1] * 3 + a[i] + (a[i + 1] + 1)", 1789, "6p3"},
+        // Numbers and other values side by side in an array held without cells.
+        {"a = new Array(); for (i = 0; i < 6; i++) a[i] = i; a[2] = 'x'; a[3] += 'y'; a[4] = 0 / 0; o = new Object; "
+         "o.v = 7; a[0] = o; o = null; a[5]++; '' + a[0].v + a[1] + a[2] + a[3] + a[4] + a[5] + a.length",
+         1789, "71x3yNaN66"},
+        {"a = new Array(); for (i = 0; i < 4; i++) a[i] = i; a[1] = 'x'; a[1] = 5; a[1] *= 2; a[2] = 'z'; i = 1; "
+         "'' + (a[i] + a[i + 2]) + a.join(',')", 1789, "130,10,z,3,"},
+        {"a = new Array(); a[0] = 3; a[1] = 'b'; a[2] = 1; s = ''; for (k in a) s += k + a[k]; a.sort(); s + a.join('')",
+         1789, "031b2113b"},
+        {"a = new Array(); a[0] = 1; a[1] = new Array(); a[1][0] = 'in'; a[2] = 2; a.n = 'm'; a[3] = 4; "
+         "a[1][0] + a.n + a[3] + a.length", 1789, "inm44"},
+        // Named properties beside elements held without cells keep their place among the elements.
+        {"a = new Array(); a[0] = 1; a[1] = 2; a.n = 'x'; a[2] = 3; a.m = 'y'; a[1] = 'b'; s = ''; "
+         "for (k in a) s += k + a[k]; s + a.length", 1789, "011bnx23my3"},
+        {"a = new Array(); a.n = 1; a[0] = 'p'; a[1] = 2; a.n += 5; a.join('-') + a['0'] + a.n", 1789, "6-p-2-p6"},
+        {"a = new Array(); a[0] = 5; a.n = 1; a[1] = 2; a['01'] = 3; a.sort(); a.join(',') + a.length", 1789, "1,2,3,5,2"},
+        {"a = new Array(); a[0] = 5; a.n = 1; a[3] = 2; a[1] = 4; s = ''; for (k in a) s += k; s + a.length", 1789, "0n314"},
     });
 }

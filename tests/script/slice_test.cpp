@@ -95,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                     HeavyCase{"for_in_growing.js", "20000"}, HeavyCase{"sort_strings.js", "0 1 10 100 1000 1000"},
                     HeavyCase{"free_chain.js", "1000000"}, HeavyCase{"array_walks.js", "1000000 6888890"},
                     HeavyCase{"array_reverse.js", "999999,999998,"}, HeavyCase{"eval_text.js", "100000"},
-                    HeavyCase{"new_function.js", "100001"}, HeavyCase{"concat_big.js", "2097152"}),
+                    HeavyCase{"new_function.js", "100001"}, HeavyCase{"concat_big.js", "2097152"},
+                    HeavyCase{"object_names.js", "999999"}, HeavyCase{"for_in_names.js", "1000000"},
+                    HeavyCase{"array_first_name.js", "x999999"}, HeavyCase{"drop_named_strings.js", "1000000"},
+                    HeavyCase{"with_recursion.js", "3000"}, HeavyCase{"escape_big.js", "25165824"},
+                    HeavyCase{"number_array_store.js", "x999999"}),
     [](const testing::TestParamInfo<HeavyCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
