@@ -25,7 +25,7 @@ struct Kind
 };
 const Kind Kinds[] = {
     {"channels", wkKanal}, {"counters", wkZaehl},  {"relays", wkRelais},      {"virtual", wkVirtu},
-    {"general", wkAllg},   {"login", wkPass},      {"optimisation", wkOpti},
+    {"general", wkAllg},   {"login", wkPass},      {"optimisation", wkOpti}, {"archive", wkWerte},
 };
 
 // What a window shows of its station: grids, lists, fields, choices and switches; not the
