@@ -122,6 +122,7 @@ constexpr TextEntry Texts[] = {
     {33179, "%d of %d lines were not taken over"},
     {33180, "No target station given!"},
     {33181, "Help file not found: %s"},
+    {33185, "Invalid entry: %s"},
     {33201, "Copy &row"},
     {33202, "&Fill column"},
     {33203, "R&estore"},

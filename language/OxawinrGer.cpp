@@ -122,6 +122,7 @@ constexpr TextEntry Texts[] = {
     {30179, "%d von %d Zeilen wurden nicht übernommen"},
     {30180, "Keine Zielstation angegeben!"},
     {30181, "Hilfedatei nicht gefunden: %s"},
+    {30185, "Ungültige Eingabe: %s"},
     {30201, "&Zeile kopieren"},
     {30202, "&Spalte füllen"},
     {30203, "&Wiederherstellen"},

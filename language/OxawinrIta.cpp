@@ -122,6 +122,7 @@ constexpr TextEntry Texts[] = {
     {36179, "%d righe su %d non sono state acquisite"},
     {36180, "Nessuna stazione di destinazione indicata!"},
     {36181, "File della guida non trovato: %s"},
+    {36185, "Valore non valido: %s"},
     {36201, "Copia &riga"},
     {36202, "Riempi &colonna"},
     {36203, "R&ipristina"},

@@ -122,6 +122,7 @@ constexpr TextEntry Texts[] = {
     {39179, "%d de %d linhas não foram aceites"},
     {39180, "Nenhuma estação de destino indicada!"},
     {39181, "Arquivo de ajuda não encontrado: %s"},
+    {39185, "Entrada inválida: %s"},
     {39201, "Copiar &linha"},
     {39202, "Preencher &coluna"},
     {39203, "R&estaurar"},

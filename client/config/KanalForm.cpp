@@ -137,15 +137,13 @@ bool TKanalForm::ReadLine(const CommandRecord &head, int index, const QString &l
         // Each line replaces the flags: the last one decides.
         KanalDaten->SetColumnValues(13, FormatColumnText(line, ChannelCount), QLatin1Char(';'));
         break;
+    // Every data line is read, as into a column: the last one stands.
     case KanalStep::ModuleIds:
-        if (index == 1)
-            ApplyModuleIds(line, AnalogCount, *AnalogDaten, *KanalDaten);
+        ApplyModuleIds(line, AnalogCount, *AnalogDaten, *KanalDaten);
         break;
     case KanalStep::LName:
-        if (index == 1) {
-            LONDaten->SetColumnValues(1, line, QLatin1Char(';'));
-            ApplyLonTitles(*LONDaten, *KanalDaten);
-        }
+        LONDaten->SetColumnValues(1, line, QLatin1Char(';'));
+        ApplyLonTitles(*LONDaten, *KanalDaten);
         break;
     default:
         break;

@@ -42,7 +42,7 @@ TRelaisForm::TRelaisForm(ChildHost &host)
                RelaisStep::Ident);
     s.RemainingBias = -1;
     s.OnModelRead = [this] { ModelRead(); };
-    s.OnLine = [this](const CommandRecord &head, int index, const QString &line) { return ReadLine(head, index, line); };
+    s.OnLine = [this](const CommandRecord &head, int, const QString &line) { return ReadLine(head, line); };
     Commands->UpperRow = [this](const TParaGrid *) { return RelayCount; };
     FinishCreate();
 }
@@ -55,9 +55,10 @@ void TRelaisForm::ModelRead()
 }
 
 // The names, and a title for each relay the line names; fields beyond the rows are dropped.
-bool TRelaisForm::ReadLine(const CommandRecord &head, int index, const QString &line)
+// As every column read, each data line of the reply goes in; the last one stands.
+bool TRelaisForm::ReadLine(const CommandRecord &head, const QString &line)
 {
-    if (head.Step != RelaisStep::Names || index != 1)
+    if (head.Step != RelaisStep::Names)
         return true;
     RelaisDaten->SetColumnValues(1, line, QLatin1Char(';'));
     const int fields = CountChar(line, QLatin1Char(';')) + 1;

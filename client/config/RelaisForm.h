@@ -31,6 +31,6 @@ protected:
     void ApplyWindowTexts() override;
 
 private:
-    bool ReadLine(const CommandRecord &head, int index, const QString &line);
+    bool ReadLine(const CommandRecord &head, const QString &line);
     void ModelRead();
 };

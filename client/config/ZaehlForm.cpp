@@ -42,7 +42,7 @@ TZaehlForm::TZaehlForm(ChildHost &host)
                ZaehlStep::Ident);
     s.RemainingBias = -1;
     s.OnModelRead = [this] { ModelRead(); };
-    s.OnLine = [this](const CommandRecord &head, int index, const QString &line) { return ReadLine(head, index, line); };
+    s.OnLine = [this](const CommandRecord &head, int, const QString &line) { return ReadLine(head, line); };
     Commands->UpperRow = [this](const TParaGrid *) { return CounterChannelCount; };
     FinishCreate();
 }
@@ -56,10 +56,11 @@ void TZaehlForm::ModelRead()
         SetNumberedRowTitles(*ZaehlerGrid, QStringLiteral("KAN"), CounterChannelCount);
 }
 
-// The unit and name lines: one field per channel; fields beyond the channels are dropped.
-bool TZaehlForm::ReadLine(const CommandRecord &head, int index, const QString &line)
+// The unit and name lines: one field per channel; fields beyond the channels are dropped. Each
+// data line of the reply is read; the last one stands.
+bool TZaehlForm::ReadLine(const CommandRecord &head, const QString &line)
 {
-    if (index != 1 || (head.Step != ZaehlStep::Units && head.Step != ZaehlStep::Names))
+    if (head.Step != ZaehlStep::Units && head.Step != ZaehlStep::Names)
         return true;
     int channel = 0;
     for (const QStringView field : QStringTokenizer(line, QLatin1Char(';'))) {

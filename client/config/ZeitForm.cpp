@@ -201,10 +201,21 @@ void TZeitForm::LoadFinished(bool writeAllowed)
 
 void TZeitForm::WMPollReply(const QStringList &lines)
 {
+    // The first data line is the station's time; a message before it is shown in the status
+    // line (once while it repeats), never as the time.
     QStringList shown = lines;
     if (!shown.isEmpty() && shown.first().isEmpty())
         shown.removeFirst();
-    LabelLfdZeit->setText(shown.value(0));
+    bool timeShown = false;
+    for (const QString &line : std::as_const(shown)) {
+        if (ReplyClassifier::IsMessage(line)) {
+            if (Meld->text() != line)
+                ShowError(line);
+        } else if (!timeShown) {
+            LabelLfdZeit->setText(line);
+            timeShown = true;
+        }
+    }
 }
 
 void TZeitForm::EditHiNrChange()

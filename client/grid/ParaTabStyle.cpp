@@ -88,20 +88,22 @@ int CellValue(const QString &text)
     return ok ? v : 0;
 }
 
-QString CheckNumber(const QString &text, const QLocale &locale)
+std::optional<QString> CheckNumber(const QString &text)
 {
+    // ',' and '.' are both the decimal separator, whatever the desktop's locale: the station
+    // writes '.', an operator may type either. Group separators are not read.
     const QString t = text.trimmed();
-    QLocale l = locale;
-    l.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double value = l.toDouble(t, &ok);
-    // The locale also reads "nan" and "inf", which are no numbers to a station.
-    return ok && std::isfinite(value) ? t : QStringLiteral("0");
+    const double value = QLocale::c().toDouble(CommaToPoint(t), &ok);
+    // "nan" and "inf" are no numbers to a station.
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return t;
 }
 
-std::optional<QString> CheckIdentifier(const QString &text)
+std::optional<QString> CheckIdentifier(const QString &text, int length)
 {
-    const QString id = text.trimmed().rightJustified(12, QLatin1Char('0'), true);
+    const QString id = text.trimmed().rightJustified(length, QLatin1Char('0'), true);
     for (const QChar c : id)
         if (!std::isxdigit(c.unicode() < 128 ? c.unicode() : 'x'))
             return std::nullopt;

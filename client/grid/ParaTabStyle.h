@@ -56,9 +56,11 @@ QString ToInputMask(const QString &editMask);
 // A cell text read as an integer; 0 when it does not read.
 int CellValue(const QString &text);
 
-// Checks applied when the operator leaves a cell.
-QString CheckNumber(const QString &text, const QLocale &locale = QLocale());
-std::optional<QString> CheckIdentifier(const QString &text);  // nullopt: refused
+// Checks applied when the operator leaves a cell he edited; nullopt refuses the entry.
+// A number: ',' or '.' as the decimal separator, in any locale.
+std::optional<QString> CheckNumber(const QString &text);
+// Hexadecimal digits, padded on the left with '0' to the column's length and cut to it.
+std::optional<QString> CheckIdentifier(const QString &text, int length = 12);
 QString CheckTime(const QString &text);
 
 enum class StepKey { Space, OtherKey, DoubleClick };

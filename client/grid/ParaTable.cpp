@@ -254,6 +254,14 @@ void ParaTable::ZeroAll()
     ContentsChanged(Change::Cells);
 }
 
+void ParaTable::ZeroAllAsDefaults()
+{
+    const QString zeros = QStringList(std::max(RowCount() - 1, 0), QStringLiteral("0")).join(QLatin1Char(';'));
+    for (int col = 1; col < ColCount(); ++col)
+        m_styles.at(size_t(col)).Defaults = zeros;
+    ZeroAll();
+}
+
 void ParaTable::CopyRowToRows(int source, int first, int last)
 {
     if (source < 1 || source >= RowCount())
@@ -336,7 +344,8 @@ CellCommit ParaTable::SelectCell(int col, int row)
         if (col != m_editCol && col >= 0 && col < ColCount())
             m_editing = !IsSteppedType(Style(col).ParaColumnType);
         QString &cell = Cell(m_editCol, m_editRow);
-        if (const auto checked = CheckCell(m_editCol, cell)) {
+        // Only an entry is checked: a cell the operator did not edit keeps its text as it is.
+        if (const auto checked = cell == m_entryText ? std::optional(cell) : CheckCell(m_editCol, cell)) {
             cell = *checked;
         } else {
             result.accepted = false;
@@ -368,7 +377,7 @@ std::optional<QString> ParaTable::CheckCell(int col, const QString &text) const
     case ColDecimal:
         return CheckNumber(text);
     case ColIdentifier:
-        return CheckIdentifier(text);
+        return CheckIdentifier(text, std::max(Style(col).Length, 1));
     case ColTime:
         return CheckTime(text);
     default:

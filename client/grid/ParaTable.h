@@ -70,6 +70,9 @@ public:
     QString ColumnAsLine(int col, const QString &prefix, QChar sep) const;
     void FillColumn(int col, const QString &text);
     void ZeroAll();
+    // ZeroAll, and the zeros become the values last read: a table that knows nothing of its
+    // station counts no change.
+    void ZeroAllAsDefaults();
     void CopyRowToRows(int source, int first, int last);
     void InsertRow(int index, const QString &text);
     void RemoveRow(int index);

@@ -84,6 +84,7 @@ constexpr int ConfirmSendAll = 178;       // "%s" window caption
 constexpr int LinesNotTaken = 179;        // "%d" not taken, "%d" total
 constexpr int NoTargetStation = 180;
 constexpr int HelpFileNotFound = 181;   // "%s" file
+constexpr int InvalidEntry = 185;         // "%s" the text refused
 constexpr int PanelIndicator = 456;
 constexpr int DecimalsHint = 708;         // "%d"
 constexpr int FileReadOnly = 903;         // "%s" file

@@ -171,6 +171,15 @@ void TStationForm::AddPage(QWidget *page)
 {
     const QSignalBlocker blocker(PageControl1);
     PageControl1->insertTab(PageControl1->count() - 1, page, QString());
+    if (auto *grid = qobject_cast<TParaGrid *>(page))
+        ShowRefusedEntries(grid);
+}
+
+void TStationForm::ShowRefusedEntries(TParaGrid *grid)
+{
+    connect(grid, &TParaGrid::OnError, this, [this](const QString &text) {
+        Guard([&] { ShowError(FormatText(CaptionText(SharedTextId::InvalidEntry), {text})); });
+    });
 }
 
 void TStationForm::AddGridPage(TParaGrid *grid)
@@ -243,6 +252,8 @@ QList<QAction *> TStationForm::ToolButtons() const
 void TStationForm::FinishCreate()
 {
     ApplyTexts();
+    for (TParaGrid *grid : m_grids)
+        grid->ZeroAllAsDefaults();
     SetToolbarState(ToolbarState::Busy);
     m_steps.QueueIdentification();
 }
@@ -364,7 +375,7 @@ void TStationForm::SendQueueHead()
 void TStationForm::ZeroAll()
 {
     for (TParaGrid *grid : m_grids)
-        grid->ZeroAll();
+        grid->ZeroAllAsDefaults();
 }
 
 void TStationForm::Identified()
@@ -618,8 +629,18 @@ void TStationForm::SavePageFile(QWidget *page, const QString &file)
         grid->SaveToFile(file, GridFileHeader(grid));
 }
 
+bool TStationForm::CommitEdits()
+{
+    bool accepted = true;
+    for (TParaGrid *grid : m_grids)
+        accepted = grid->CommitEdit() && accepted;
+    return accepted;
+}
+
 void TStationForm::BtnSendClick()
 {
+    if (!CommitEdits())
+        return;
     if (CountChanges() < 1) {
         ShowError(CaptionText(SharedTextId::NothingToSend));
         return;
@@ -661,6 +682,9 @@ void TStationForm::PopupMenu1Popup()
 
 void TStationForm::SendToStation(uint8_t station, const QString &caption)
 {
+    // An entry still open is checked first; one that is refused is not sent.
+    if (!CommitEdits())
+        return;
     // The station refuses writes without the right as well; the window does not try.
     if (!m_steps.WriteAllowedTo(station)) {
         ShowAccessDenied(Meld, Panel1, m_steps.UserNumber, akWrite, SameStation(station, m_steps.AttachedStation),

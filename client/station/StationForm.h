@@ -111,6 +111,8 @@ public:
     void SetToolbarState(ToolbarState state);
 
     bool AskUnsentChanges();
+    // Ends the grids' open edits through their checks; false when an entry was refused.
+    bool CommitEdits();
     void QueueWriteCommands(bool allValues);
     void SendQueueHead();
 
@@ -133,6 +135,8 @@ protected:
     // six buttons do not fit, then FinishCreate.
     void AddGridPage(TParaGrid *grid);
     void AddPage(QWidget *page);
+    // An entry a grid refuses shows as an error (grid pages have it).
+    void ShowRefusedEntries(TParaGrid *grid);
     // PopupMenu1 opens on a page of the window's own controls too (grid pages have it).
     void AddPagePopup(QWidget *page);
     void SetToolBar(const std::vector<ToolButton> &buttons, ToolRows rows);
@@ -167,7 +171,8 @@ protected:
     virtual void QueueWrites(bool allValues) { m_steps.QueueGridWrites(allValues); }
     // The memo line of a queued write command.
     virtual QString WriteMemoLine(const CommandRecord &record) const { return record.Text; }
-    // Every value to its empty state: data cells to "0" (a refused load, a new station).
+    // Every value to its empty state: data cells to "0", which count as no change (a refused
+    // load, a new station).
     virtual void ZeroAll();
     // The identification named the station and the grids were zeroed: grid set-up by the model.
     virtual void StationIdentified() {}

@@ -197,8 +197,9 @@ StepReply StationSteps::HandleReply(QStringList lines)
         lines += QString();
     bool stationLine = false;
     bool unreadable = false;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
+    // Lines are counted as data lines: a message before the data does not move them.
+    int index = 0;
+    for (const QString &line : std::as_const(lines)) {
         if (ReplyClassifier::IsMessage(line)) {
             reply.messages += line;
         } else if (ReplyClassifier::IsNoAccess(line) && RefusalPolicy != Refusal::AsLine) {
@@ -206,8 +207,8 @@ StepReply StationSteps::HandleReply(QStringList lines)
         } else if (step == WhoAmIStep) {
             HandleWhoAmI(line);
         } else if (step == m_identStep) {
-            stationLine = HandleIdentLine(head, i + 1, line, reply) || stationLine;
-        } else if (!HandleLine(head, i + 1, line)) {
+            stationLine = HandleIdentLine(head, ++index, line, reply) || stationLine;
+        } else if (!HandleLine(head, ++index, line)) {
             unreadable = true;
         }
     }

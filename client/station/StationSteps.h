@@ -29,8 +29,9 @@ struct StepBinding
     QString HelpTopic{};          // the column's help topic when not the keyword's name
 };
 
-// Where the identification reply holds its lines (1-based). Lines before List that are none of
-// the three go to OnLine; from List on, one line per station of the bus.
+// Where the identification reply holds its lines (1-based, counting data lines only: messages
+// and refusals are not counted). Lines before List that are none of the three go to OnLine;
+// from List on, one line per station of the bus.
 struct IdentLayout
 {
     int Attached = 1;
@@ -98,7 +99,8 @@ public:
     // False: "whoami" asks the attached station (no address) also after a station change.
     bool WhoAmIToTarget = true;
     // A line for a step without grid, or an identification line outside the layout; index is
-    // 1-based in the reply. False: the line could not be read.
+    // the line's place among the reply's data lines, from 1 (messages and refusals are not
+    // counted). False: the line could not be read.
     std::function<bool(const CommandRecord &, int index, const QString &line)> OnLine;
     // Steps the station's model does not have are not queued.
     std::function<bool(int step)> StepFilter;

@@ -265,6 +265,26 @@ TEST(StationSteps, IdentificationLayoutWithLinesInFront)
     EXPECT_EQ(s.Stations, QStringList{A1Line});
 }
 
+TEST(StationSteps, MessagesAreNoLinesOfTheLayout)
+{
+    // A message before any line of the identification or of a step's data moves none of them.
+    StationSteps s = AfterWhoAmI('5');
+    std::vector<int> indexes;
+    s.OnLine = [&indexes](const CommandRecord &, int index, const QString &) {
+        indexes.push_back(index);
+        return true;
+    };
+    const StepReply r =
+        s.HandleReply(Reply({"<<M1>>", A1Line, "<<M2>>", "R7222 V3.12", "B;HALLE2", "<<M3>>", A1Line, BLine}));
+    EXPECT_FALSE(r.refused);
+    EXPECT_EQ(r.messages, (QStringList{"<<M1>>", "<<M2>>", "<<M3>>"}));
+    EXPECT_EQ(s.ModelIndex, ModelIndexOf("R7222 V3.12"));
+    EXPECT_EQ(s.TargetStation, 11);
+    EXPECT_EQ(s.Stations, (QStringList{A1Line, BLine}));
+    s.HandleReply(Reply({"<<M4>>", "Netz", "<<M5>>", "Kessel"}));
+    EXPECT_EQ(indexes, (std::vector<int>{1, 2}));
+}
+
 TEST(StationSteps, PlanFilterEmptyRepliesAndOwnStations)
 {
     std::vector<StepBinding> table{{"whoami"}, {"aa:dirn_,"}, {"Kanal## **"}, {"Format##"}, {"AnaEinh## **"}};

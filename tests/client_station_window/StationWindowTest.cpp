@@ -172,14 +172,13 @@ TEST_F(StationWindowTest, ATimeoutShowsItsStateAndTheLoadGoesOnLater)
     EXPECT_EQ(w->Steps().StepList.Count(), 1);    // the step list stays
 
     // Choosing a station now sends the head again, then identifies the new station. The unit
-    // column was never read, so its zeroed cells count as changes.
+    // column was never read: its zeros are no change, so nothing is asked.
     server.requests.clear();
-    konfi = TAbfrDlgKonfi::Discard;
     w->ComboBox1->setCurrentIndex(1);   // B
     w->ComboBox1Change();
     ASSERT_TRUE(WaitFor([w] { return Idle(w); }));
     EXPECT_EQ(server.requests.mid(0, 3), QStringList({"B: EEinh## **", "B: whoami", "aa:dirn_,B: ver.,B: dirn_,dirn"}));
-    EXPECT_EQ(answers.seen.size(), 2);
+    EXPECT_EQ(answers.seen.size(), 1);
     EXPECT_FALSE(w->Steps().TimedOut);
     EXPECT_EQ(Column(w, 1), QStringList({"Zaehler1", "Zaehler2", "", ""}));
 }

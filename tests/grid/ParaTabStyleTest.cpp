@@ -38,39 +38,42 @@ TEST(ParaTabStyle, EditMasksByTypeAndLength)
     EXPECT_EQ(ToInputMask("0C;1;*"), "0x;\u2007");
 }
 
-TEST(ParaTabStyle, NumberCheckByLocale)
+TEST(ParaTabStyle, NumberCheckReadsEitherSeparatorInEveryLocale)
 {
-    const QLocale c = QLocale::c();
-    const QLocale de(QLocale::German, QLocale::Germany);
-    struct Case { const QLocale *locale; const char *in; const char *out; };
+    struct Case { const char *in; const char *out; };   // out nullptr: refused
     const Case cases[] = {
-        {&c, "3.5", "3.5"},       {&c, " 3.5 ", "3.5"},   {&c, "3,5", "0"},
-        {&c, "1.000", "1.000"},   {&c, "1,000", "0"},     {&c, "abc", "0"},
-        {&c, "", "0"},            {&c, "-12", "-12"},     {&c, "1e3", "1e3"},
-        {&de, "3,5", "3,5"},      {&de, "3.5", "0"},      {&de, "1.000", "0"},
-        {&de, "-2,25", "-2,25"},  {&de, "abc", "0"},
-        // Reads as a number to the locale, but is none a station can take.
-        {&c, "nan", "0"},         {&c, "inf", "0"},       {&de, "-inf", "0"},
-        {&de, "NaN", "0"},        {&c, "1e999", "0"},
+        {"3.5", "3.5"}, {" 3,5 ", "3,5"}, {"-2,25", "-2,25"}, {"1.000", "1.000"}, {"1,000", "1,000"},
+        {"-12", "-12"}, {"1e3", "1e3"},
+        // Two separators, no digits, or a number no station can take.
+        {"1.000,5", nullptr}, {"1,000.5", nullptr}, {"3,5,", nullptr}, {"abc", nullptr}, {"", nullptr},
+        {"-", nullptr}, {"nan", nullptr}, {"inf", nullptr}, {"-inf", nullptr}, {"1e999", nullptr},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(std::string(k.in) + " " + k.locale->name().toStdString());
-        EXPECT_EQ(CheckNumber(k.in, *k.locale), k.out);
+    const QLocale before;
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(k.in) + " " + locale.name().toStdString());
+            EXPECT_EQ(CheckNumber(k.in).value_or("refused"), k.out != nullptr ? k.out : "refused");
+        }
     }
+    QLocale::setDefault(before);
 }
 
 TEST(ParaTabStyle, IdentifierCheck)
 {
-    struct Case { const char *in; const char *out; };
+    struct Case { const char *in; int length; const char *out; };
     const Case accepted[] = {
-        {"1a2b", "000000001A2B"},
-        {"123456789ABCDEF", "123456789ABC"},
-        {" ab ", "0000000000AB"},
-        {"", "000000000000"},
-        {"fedcba987654", "FEDCBA987654"},
+        {"1a2b", 12, "000000001A2B"},
+        {"123456789ABCDEF", 12, "123456789ABC"},
+        {" ab ", 12, "0000000000AB"},
+        {"", 12, "000000000000"},
+        {"fedcba987654", 12, "FEDCBA987654"},
+        // An identifier keeps its column's length.
+        {"0a1b2c3d4e5f60", 14, "0A1B2C3D4E5F60"},
+        {"1a2b", 14, "00000000001A2B"},
     };
     for (const Case &c : accepted)
-        EXPECT_EQ(CheckIdentifier(c.in).value_or("refused"), c.out) << c.in;
+        EXPECT_EQ(CheckIdentifier(c.in, c.length).value_or("refused"), c.out) << c.in;
     for (const char *refused : {"xyz", "12 34", "0x12", "-1", "+1"})
         EXPECT_FALSE(CheckIdentifier(refused)) << refused;
 }

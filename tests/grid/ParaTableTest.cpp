@@ -248,19 +248,19 @@ TEST(ParaTable, LeavingACellChecksItByType)
     const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
     ParaTable t;
     MakeTable(t, 2);
-    struct Case { int col; const char *entered; const char *kept; };
+    struct Case { int col; const char *entered; const char *kept; };   // kept nullptr: refused
     const Case cases[] = {
-        {2, " 12 ", "12"}, {2, "abc", "0"}, {3, "3,5", "3,5"}, {3, "1.000", "0"},
-        {4, "1a2b", "000000001A2B"}, {1, " free ", " free "},
+        {2, " 12 ", "12"}, {2, "abc", nullptr}, {3, "3,5", "3,5"}, {3, "7000.50", "7000.50"},
+        {3, "1.000,5", nullptr}, {4, "1a2b", "00000000001A2B"}, {1, " free ", " free "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entered);
         t.SelectCell(c.col, 1);
         t.SetCell(c.col, 1, c.entered);
         const CellCommit commit = t.SelectCell(c.col, 2);
-        EXPECT_TRUE(commit.accepted);
-        EXPECT_EQ(t.GetCell(c.col, 1), c.kept);
-        EXPECT_EQ(commit.changed, c.kept != QLatin1String("0"));
+        EXPECT_EQ(commit.accepted, c.kept != nullptr);
+        EXPECT_EQ(t.GetCell(c.col, 1), c.kept != nullptr ? c.kept : "0");
+        EXPECT_EQ(commit.changed, c.kept != nullptr);
         EXPECT_EQ(commit.change, commit.changed ? QStringLiteral("0/") + c.kept : QString());
         EXPECT_EQ(t.EditRow(), 2);
         EXPECT_EQ(t.EntryText(), t.GetCell(c.col, 2));
@@ -269,6 +269,14 @@ TEST(ParaTable, LeavingACellChecksItByType)
     // Leaving an unchanged cell reports no change.
     t.SelectCell(2, 1);
     EXPECT_FALSE(t.SelectCell(3, 1).changed);
+    // A cell the operator did not edit keeps its text, even one its check would not keep.
+    t.SetColumnValues(4, "0A1B2C3D4E5F60;abc", ';');
+    for (int row : {1, 2}) {
+        t.SelectCell(4, row);
+        EXPECT_TRUE(t.SelectCell(2, row).accepted);
+    }
+    EXPECT_EQ(Column(t, 4).mid(0, 2), (QStringList{"0A1B2C3D4E5F60", "abc"}));
+    EXPECT_EQ(t.CountChangedInColumn(4), 0);
 }
 
 TEST(ParaTable, RefusedIdentifierGetsItsTextBackAndTrackingMovesOn)
@@ -298,7 +306,7 @@ TEST(ParaTable, RefusedIdentifierGetsItsTextBackAndTrackingMovesOn)
     t.SetCell(4, 1, "ab");
     commit = t.SelectCell(4, 2);
     EXPECT_TRUE(commit.accepted);
-    EXPECT_EQ(commit.change, "0/0000000000AB");
+    EXPECT_EQ(commit.change, "0/000000000000AB");   // the column's 14 digits
     EXPECT_EQ(t.EditRow(), 2);
 }
 

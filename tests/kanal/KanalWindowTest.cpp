@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -223,6 +225,51 @@ TEST_F(KanalWindowTest, UntrustedRepliesAreIgnoredWhereTheyDoNotFit)
     EXPECT_EQ(Column(w->LONDaten, 5).first(), "0");                                  // a message is no data
     EXPECT_TRUE(WaitFor([this] { return answers.seen.contains("<<RANGE ERROR>>"); }));
     EXPECT_TRUE(w->TBtn13->isEnabled());
+}
+
+// A cell the operator walks over, or opens and leaves without typing, keeps its text: the
+// 14-digit LON id as read. An identifier typed keeps its column's length; an entry that is no
+// number in a number column is refused and the value read stays.
+TEST_F(KanalWindowTest, WalkingOverCellsChangesNothing)
+{
+    TKanalForm *w = OpenLoaded();
+    form->show();
+    TParaGrid *lon = w->LONDaten;
+    w->PageControl1->setCurrentWidget(lon);
+    ASSERT_EQ(lon->GetCell(3, 1), "0A1B2C3D4E5F60");
+    lon->setFocus();
+    for (int col = 1; col <= 8; ++col)
+        lon->SetCurrentCell(col, 1);
+    QLineEdit *editor = TypeInto(lon, 3, 1, QString());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "0A1B2C3D4E5F60");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(lon->GetCell(3, 1), "0A1B2C3D4E5F60");
+    EXPECT_EQ(lon->CountChanged(), 0);
+
+    editor = TypeInto(lon, 3, 2, "1a2b");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(lon->GetCell(3, 2), "00000000001A2B");
+
+    TParaGrid *analog = w->AnalogDaten;
+    w->PageControl1->setCurrentWidget(analog);
+    const QString mode = analog->GetCell(1, 1);
+    editor = TypeInto(analog, 1, 1, "-");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(analog->GetCell(1, 1), mode);
+    EXPECT_EQ(analog->Col(), 1);
+    EXPECT_EQ(w->Meld->text(), "Ungültige Eingabe: -");
+    editor = TypeInto(analog, 1, 1, "3");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(analog->GetCell(1, 1), "3");
+
+    w->PopupMenu1Popup();
+    w->SendenAn1->actions().last()->trigger();   // A1, the station shown
+    ASSERT_TRUE(WaitFor([w] { return Idle(w); }, 30000));
+    EXPECT_EQ(Values(2, "LONID").mid(0, 2), QStringList({"0A1B2C3D4E5F60", "00000000001A2B"}));
+    EXPECT_EQ(Values(2, "ANAMODE").at(0), "3");
 }
 
 TEST_F(KanalWindowTest, NoReplyValueMakesAGridGrowOrTheLoadStop)

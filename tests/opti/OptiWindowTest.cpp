@@ -361,6 +361,35 @@ TEST_F(OptiWindowTest, TheExampleFillsTheWindowAndTheStationList)
     EXPECT_FALSE(w->Edit4->isEnabled());
 }
 
+// In a German desktop the window writes its power limits with the station's '.': walking
+// through them changes none of them, and the send takes them.
+TEST_F(OptiWindowTest, PowerLimitsTheWindowWroteSurviveAWalkInAGermanDesktop)
+{
+    struct GermanDesktop
+    {
+        const QLocale before;
+        GermanDesktop() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+        ~GermanDesktop() { QLocale::setDefault(before); }
+    } german;
+    A1().params["PEINH"] = std::vector<QString>(64, "kW");
+    TOptiForm *w = Opti();
+    ASSERT_NE(w, nullptr);
+    w->OptiPopup(2);
+    w->Beispiel1->trigger();
+    const QStringList limits = Column(w->TableZeit, 3);
+    ASSERT_EQ(limits.first(), "7000.00");
+    for (int row = 1; row < w->TableZeit->RowCount(); ++row)
+        w->TableZeit->SetCurrentCell(3, row);
+    w->TableZeit->SetCurrentCell(2, 1);
+    EXPECT_EQ(Column(w->TableZeit, 3), limits);
+
+    const int first = int(server.requests.size());
+    w->TBtn15->trigger();
+    ASSERT_TRUE(WaitFor([w] { return Idle(w); }, 20000));
+    const QString sent = Since(first).join('\n');
+    EXPECT_TRUE(sent.contains("a19=6300000")) << sent.toStdString() << answers.seen.join('|').toStdString();
+}
+
 // Save writes the window's settings as a file that Load reads back into the same window; the
 // example stays where it was asked for.
 TEST_F(OptiWindowTest, SaveWritesASettingsFileThatLoadsTheSameWindowBack)

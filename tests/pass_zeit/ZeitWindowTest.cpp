@@ -60,6 +60,29 @@ TEST_F(ZeitWindowTest, ShowsTheRunningClockAndTheProgramme)
     EXPECT_EQ(w->Meld->text(), "R7222 ZENTRALE");
 }
 
+
+// A message the station puts before its clock is shown in the status line, once while it
+// repeats; the running clock shows the time.
+TEST_F(ZeitWindowTest, AMessageBeforeTheClockIsNoTime)
+{
+    A1().clockOffset = QDateTime::currentDateTime().secsTo(QDateTime(QDate(2026, 12, 13), QTime(19, 45, 30)));
+    server.answer = [this](const QString &request) {
+        QStringList lines = server.model.answer(request);
+        if (request.contains("Datum~//"))
+            lines.prepend("<<BATTERIE SCHWACH>>");
+        return lines;
+    };
+    TZeitForm *w = Open();
+    EXPECT_TRUE(ClockShows(w, "13.12.26 19:4")) << w->LabelLfdZeit->text().toStdString();
+    const int polls = int(server.requests.filter("Datum~//").size());
+    EXPECT_TRUE(WaitFor([&] {
+        fake.advance(600);
+        return server.requests.filter("Datum~//").size() >= polls + 3;
+    }));
+    EXPECT_TRUE(w->LabelLfdZeit->text().startsWith("13.12.26 19:4"));
+    EXPECT_EQ(w->Meld->text(), "<<BATTERIE SCHWACH>>");
+    EXPECT_EQ(answers.seen.filter("BATTERIE").size(), 1);
+}
 TEST_F(ZeitWindowTest, SetsTheClockOfTheStationOrOfAll)
 {
     TZeitForm *w = Open();

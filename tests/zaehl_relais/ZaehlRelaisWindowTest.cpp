@@ -457,4 +457,90 @@ TEST_F(ZaehlRelaisTest, HelpModeAsksForTheParameterOfAColumn)
     EXPECT_EQ(Since(first), QStringList({"? egest1t2", "? eges", "? rel", "? RelaisMode"}));
 }
 
+// Numbers typed into the counters by keys, in the C locale and in a German desktop: ',' and '.'
+// both are the decimal separator, a text that still is no number is refused with its message
+// and the cell keeps its value, and what goes to the station has the station's '.'. A send with
+// an entry still open sends that entry, or nothing when it is refused.
+class CounterEntry : public ZaehlRelaisTest, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
+        ZaehlRelaisTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ZaehlRelaisTest::TearDown();
+        QLocale::setDefault(QLocale::system());
+    }
+    void SendToA1(TStationForm *w)
+    {
+        w->PopupMenu1Popup();
+        w->SendenAn1->actions().last()->trigger();
+        EXPECT_TRUE(WaitFor([w] { return Idle(w); }, 30000));
+    }
+};
+
+TEST_P(CounterEntry, EitherSeparatorIsReadAndNothingBecomesZero)
+{
+    TZaehlForm *w = Counters();
+    form->show();
+    TParaGrid *grid = w->ZaehlerGrid;
+    const QString point = QLocale().decimalPoint();
+    EXPECT_EQ(grid->GetCell(1, 1), "1234" + point + "5");   // the station's 1234.5
+
+    const struct
+    {
+        int row;
+        const char *typed;
+        const char *cell;   // nullptr: refused, the value read stays
+    } cases[] = {
+        {4, "99,5", "99,5"}, {5, "99.5", "99.5"}, {6, "-3,25", "-3,25"}, {7, "1.000,5", nullptr},
+        {8, "1,000.5", nullptr}, {9, "abc", nullptr}, {10, "nan", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        answers.seen.clear();
+        const QString before = grid->GetCell(1, c.row);
+        QLineEdit *editor = TypeInto(grid, 1, c.row, c.typed);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        if (c.cell != nullptr) {
+            EXPECT_EQ(grid->GetCell(1, c.row), c.cell);
+            EXPECT_EQ(grid->Col(), 2);
+        } else {
+            EXPECT_EQ(grid->GetCell(1, c.row), before);
+            EXPECT_EQ(grid->Col(), 1);   // the grid stays on the refused cell
+            EXPECT_EQ(w->Meld->text(), "Ungültige Eingabe: " + QString(c.typed));
+            EXPECT_TRUE(WaitFor([this] { return !answers.seen.isEmpty(); }));
+        }
+    }
+    EXPECT_EQ(grid->CountChanged(), 3);
+
+    // "Senden an" with an entry still open: the entry goes, in the station's form.
+    TypeInto(grid, 2, 1, "12,75");
+    SendToA1(w);
+    const QStringList eges = Values(2, "eges");
+    EXPECT_EQ(eges.mid(3, 7), QStringList({"99.5", "99.5", "-3.25", "0", "0", "0", "0"}));
+    EXPECT_EQ(eges.at(0), "1234.5");
+    EXPECT_EQ(Values(2, "egest1").at(0), "12.75");
+    EXPECT_EQ(grid->CountChanged(), 0);
+
+    // An open entry that is refused stops the send: nothing goes to the station.
+    const int first = int(server.requests.size());
+    answers.seen.clear();
+    TypeInto(grid, 3, 2, "1.000,5");
+    SendToA1(w);
+    EXPECT_EQ(server.requests.size(), first);
+    EXPECT_EQ(grid->GetCell(3, 2), "0");
+    EXPECT_TRUE(WaitFor([this] { return answers.seen.contains("Ungültige Eingabe: 1.000,5"); }));
+    EXPECT_FALSE(answers.seen.join('\n').contains("Alle Werte"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, CounterEntry, ::testing::Values("C", "de_DE"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param == std::string("C") ? "C" : "German");
+                         });
+
 } // namespace

@@ -21,10 +21,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -52,6 +54,27 @@ inline QStringList Queued(const TStationForm *w)
     for (const CommandRecord &record : w->Steps().StepList)
         texts << record.Text;
     return texts;
+}
+
+// The operator goes to a cell and types: the first key opens the editor, which takes the
+// others (no text: F2 opens it on the cell's text). Returns the editor, left open; nullptr when
+// none opened. The window must be shown.
+inline QLineEdit *TypeInto(TParaGrid *grid, int col, int row, const QString &text)
+{
+    grid->setFocus();
+    grid->SetCurrentCell(col, row);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // closed editors
+    if (text.isEmpty())
+        QTest::keyClick(grid->viewport(), Qt::Key_F2);
+    else
+        QTest::keyClicks(grid->viewport(), text.left(1));
+    for (QLineEdit *editor : grid->findChildren<QLineEdit *>()) {
+        if (editor->isVisible()) {
+            QTest::keyClicks(editor, text.mid(1));
+            return editor;
+        }
+    }
+    return nullptr;
 }
 
 // A click on row 1 of a grid column in help mode.
