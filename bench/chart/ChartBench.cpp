@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -15,16 +18,45 @@ constexpr int Width = 1200;
 constexpr int Height = 800;
 constexpr int Curves = ChartModel::MaxBands;
 
+enum Data { Smooth, Noisy, RandomWalk, UniformNoise };
+
+// Curve c's samples. Smooth curves wander slowly with a little noise, as measured power does;
+// noisy ones jump over much of the band at every sample. The random ones, the same in every
+// run: a walk that turns at the band's edges, and noise over the whole band.
+std::vector<float> Samples(Data data, int c, std::mt19937 &random)
+{
+    std::uniform_real_distribution<float> step(-0.08f, 0.08f), anywhere(-2, 2);
+    std::vector<float> samples(ChartModel::RingSize);
+    float v = (c - Curves / 2) * 0.3f;
+    for (int s = 0; s < ChartModel::RingSize; ++s) {
+        switch (data) {
+        case Smooth:
+        case Noisy:
+            v = float(std::sin(s * 0.01 + c) + (data == Noisy ? 0.5 : 0.02) * std::sin(s * 0.37 * (c + 1)));
+            break;
+        case RandomWalk:
+            v += step(random);
+            if (std::abs(v) > 2)
+                v = std::copysign(4.0f, v) - v;
+            break;
+        case UniformNoise:
+            v = anywhere(random);
+            break;
+        }
+        samples.at(size_t(s)) = v;
+    }
+    return samples;
+}
+
 // The eleven curves a chart draws, each a one-pixel polyline, over a full ring of samples one
-// second apart; the live view shows all 3000 (about 2.6 samples per pixel column). Smooth curves
-// wander slowly with a little noise, as measured power does; noisy ones jump over much of the
-// band at every sample.
+// second apart; the live view shows all 3000 (about 2.6 samples per pixel column on a chart
+// 1140 pixels wide).
 struct FullChart
 {
     ChartModel model;
     ChartGeometry geometry;
 
-    explicit FullChart(double noise)
+    FullChart(Data data, int chartWidth)
     {
         model.SetLnColor(Qt::white);
         model.SetMaxKurven(Curves);
@@ -38,16 +70,20 @@ struct FullChart
         }
         model.SetMaxLauf(ChartModel::RingSize);
         model.SetLaufAnzeige(true);
+        std::mt19937 random(7);
+        std::vector<std::vector<float>> curves;
+        for (int c = 0; c < Curves; ++c)
+            curves.push_back(Samples(data, c, random));
         const TDateTime t0 = EncodeDateTime(QDate(2026, 3, 1), QTime(8, 0));
         std::vector<float> values(Curves);
         for (int s = 0; s < ChartModel::RingSize; ++s) {
             for (int c = 0; c < Curves; ++c)
-                values[size_t(c)] = float(std::sin(s * 0.01 + c) + noise * std::sin(s * 0.37 * (c + 1)));
+                values[size_t(c)] = curves.at(size_t(c)).at(size_t(s));
             model.AddValues(values, t0 + s / 86400.0, 0, false);
         }
-        geometry.Area = QRect(0, 0, Width, Height);
+        geometry.Area = QRect(0, 0, chartWidth + 60, Height);
         geometry.Height = Height - 20;
-        geometry.Width = Width - 60;
+        geometry.Width = chartWidth;
         geometry.LineColour = Qt::white;
         geometry.BackColour = Qt::black;
     }
@@ -69,11 +105,13 @@ struct FullChart
     }
 };
 
-FullChart &Chart(int64_t noisy)
+FullChart &Chart(int64_t data, int64_t chartWidth)
 {
-    static FullChart smooth(0.02);
-    static FullChart noise(0.5);
-    return noisy ? noise : smooth;
+    static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<FullChart>> charts;
+    std::unique_ptr<FullChart> &chart = charts[{data, chartWidth}];
+    if (!chart)
+        chart = std::make_unique<FullChart>(Data(data), int(chartWidth));
+    return *chart;
 }
 
 double Median(std::vector<double> v)
@@ -84,11 +122,12 @@ double Median(std::vector<double> v)
 
 // The whole chart (frame, scales, time axis, eleven curves) and the plain polylines of the
 // same points, one after the other in every iteration on the same image; the medians and
-// their ratio are reported. Argument 0: smooth curves, 1: noisy curves.
+// their ratio are reported. Arguments: the data (0 smooth, 1 noisy, 2 random walk, 3 uniform
+// noise) and the chart's width.
 void BM_ChartAgainstPlainPolylines(benchmark::State &state)
 {
-    FullChart &chart = Chart(state.range(0));
-    QImage image(Width, Height, QImage::Format_RGB32);
+    FullChart &chart = Chart(state.range(0), state.range(1));
+    QImage image(chart.geometry.Area.size(), QImage::Format_RGB32);
     chart.Draw(image);
     const std::vector<QPolygon> plain = chart.PlainLines();
     std::vector<double> chartMs, plainMs;
@@ -118,7 +157,11 @@ void BM_ChartAgainstPlainPolylines(benchmark::State &state)
     state.counters["plain_ms"] = p;
     state.counters["ratio"] = p > 0 ? c / p : 0;
 }
-BENCHMARK(BM_ChartAgainstPlainPolylines)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartAgainstPlainPolylines)
+    ->ArgsProduct({{Smooth, Noisy}, {Width - 60}})
+    ->ArgsProduct({{RandomWalk, UniformNoise}, {140, 350, 700, Width - 60}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A reply line of 70 values, as the recorder and the archive window hand them over.
 void BM_AddStationLine(benchmark::State &state)

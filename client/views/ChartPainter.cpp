@@ -87,6 +87,10 @@ ChartPrintLayout PrintLayoutFor(int pw, int ph, bool landscape)
 void ColumnReducer::Add(QPoint point)
 {
     if (m_open && point.x() == m_x) {
+        if (point.y() != m_last) {
+            m_before = m_last;
+            m_hasBefore = true;
+        }
         m_last = point.y();
         if (point.y() < m_low) {
             m_low = point.y();
@@ -105,6 +109,7 @@ void ColumnReducer::Add(QPoint point)
     m_first = m_last = m_low = m_high = point.y();
     m_count = 1;
     m_lowAt = m_highAt = 0;
+    m_hasBefore = false;
 }
 
 void ColumnReducer::Flush()
@@ -116,6 +121,11 @@ void ColumnReducer::Flush()
     Append(m_points, QPoint(m_x, m_first));
     Append(m_points, QPoint(m_x, m_lowAt < m_highAt ? m_low : m_high));
     Append(m_points, QPoint(m_x, m_lowAt < m_highAt ? m_high : m_low));
+    // The join to the next column depends on the direction the last point is reached from:
+    // the point before it comes back when the extremes would reach it from the other side.
+    const int reachedFrom = m_points.constLast().y();
+    if (m_hasBefore && reachedFrom != m_last && (reachedFrom < m_last) != (m_before < m_last))
+        Append(m_points, QPoint(m_x, m_before));
     Append(m_points, QPoint(m_x, m_last));
 }
 

@@ -51,7 +51,8 @@ ChartPrintLayout PrintLayoutFor(int pw, int ph, bool landscape);
 QString LevelBoxText(int row, int chartHeight);
 
 // The points of a curve as drawn: where several fall on one column, only the first, lowest,
-// highest and last of the column's run stay, in the order they came; repeated points go.
+// highest and last of the column's run stay, in the order they came, with the point before the
+// last where the last would otherwise be reached from the other side; repeated points go.
 class ColumnReducer
 {
 public:
@@ -65,6 +66,8 @@ private:
     int m_x = 0;
     int m_first = 0, m_last = 0, m_low = 0, m_high = 0;
     int m_count = 0, m_lowAt = 0, m_highAt = 0;   // points of the run, and where low and high came
+    int m_before = 0;                             // the last row before the run's last
+    bool m_hasBefore = false;
 };
 
 class ChartPainter

@@ -685,5 +685,4 @@ void TChartViewForm::resizeEvent(QResizeEvent *event)
 {
     TViewForm::resizeEvent(event);
     OXADaten->FitColumnWidths();
-    KurvenParam321->AdjustColumns();
 }

@@ -174,6 +174,14 @@ void TKurvenParam32::AdjustColumns()
     }
 }
 
+void TKurvenParam32::resizeEvent(QResizeEvent *event)
+{
+    // Also when the window grew while the grid's page was hidden: the page is laid out only
+    // when it shows.
+    TParaGrid::resizeEvent(event);
+    AdjustColumns();
+}
+
 void TKurvenParam32::SetCurveCount(int n)
 {
     if (n <= 0 || n >= 10000)

@@ -67,6 +67,7 @@ protected:
 
     void PaintSteppedCell(QPainter &painter, const QRect &rect, int col, int row, bool focus) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void SetRowDefaults(int row);

@@ -24,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <stdexcept>
@@ -95,6 +96,11 @@ TLANForm::TLANForm(ChildHost &host)
     SetNumberedRowTitles(*OXADaten, QStringLiteral("KAN"), ValueRows);
     OXADaten->SetCell(0, 0, QStringLiteral("VISU"));
     AddGridPage(OXADaten);
+    {
+        // Drawing, bus status, values.
+        const QSignalBlocker blocker(PageControl1);
+        PageControl1->tabBar()->moveTab(PageControl1->indexOf(OXADaten), PageControl1->count() - 1);
+    }
     PageControl1->setTabVisible(PageControl1->indexOf(OXADaten), false);
     Memo1->setFont(QFont(QStringLiteral("Courier New")));
 
@@ -354,7 +360,8 @@ void TLANForm::SetValueColumns()
 void TLANForm::PaintBox1MouseUp(const QPoint &point, Qt::MouseButton button)
 {
     const TopologyRecord *hit = Drawing.StationAt(point);
-    if (hit == nullptr || Offline) {
+    // A demo or a loaded file polls nothing, but its stations' bus status may be asked.
+    if (hit == nullptr || (Offline && button != Qt::LeftButton)) {
         if (button == Qt::RightButton)
             DrawMenu->popup(PaintBox1->mapToGlobal(point));
         return;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -61,9 +62,9 @@ void Fill(ZoomableModel &model, const Case &c)
 }
 
 // Every line by the painter, or written into the image as the chart does.
-QImage Draw(const std::vector<QPolygon> &lines, QRgb colour, bool byPainter)
+QImage Draw(const std::vector<QPolygon> &lines, QRgb colour, bool byPainter, int width)
 {
-    QImage image(1300, 820, QImage::Format_RGB32);
+    QImage image(width + 100, 820, QImage::Format_RGB32);
     image.fill(Qt::black);
     QPainter canvas(&image);
     canvas.setRenderHint(QPainter::Antialiasing, false);
@@ -97,6 +98,37 @@ float Smooth(int s, int c)
     return float(std::sin(s * 0.01 + c) + 0.02 * std::sin(s * 0.37 * (c + 1)));
 }
 
+// Random data, the same in every run: a walk that turns at the band's edges, and noise over
+// the whole band.
+std::vector<std::vector<float>> RandomSamples(bool walk)
+{
+    std::mt19937 random(walk ? 7 : 11);
+    std::uniform_real_distribution<float> step(-0.08f, 0.08f), anywhere(-2, 2);
+    std::vector<std::vector<float>> samples(Curves, std::vector<float>(ChartModel::RingSize));
+    for (int c = 0; c < Curves; ++c) {
+        float v = walk ? (c - Curves / 2) * 0.3f : 0;
+        for (float &sample : samples.at(size_t(c))) {
+            v = walk ? v + step(random) : anywhere(random);
+            if (std::abs(v) > 2)
+                v = std::copysign(4.0f, v) - v;
+            sample = v;
+        }
+    }
+    return samples;
+}
+
+float RandomWalk(int s, int c)
+{
+    static const std::vector<std::vector<float>> samples = RandomSamples(true);
+    return samples.at(size_t(c)).at(size_t(s));
+}
+
+float UniformNoise(int s, int c)
+{
+    static const std::vector<std::vector<float>> samples = RandomSamples(false);
+    return samples.at(size_t(c)).at(size_t(s));
+}
+
 float Stepped(int s, int c)
 {
     return s % 97 == 0 ? ChartModel::GapValue : float(((s / (7 + c)) % 5) - 2) * 0.7f;
@@ -107,13 +139,21 @@ float Stepped(int s, int c)
 TEST(ChartPainter, ColumnRunsGiveTheSamePixelsAsEverySample)
 {
     const int cursorWidth = 1200 - int(std::nearbyint(1200 / 9.0)) - 60;   // the value box beside it
-    const Case cases[] = {
+    const Case table[] = {
         {"noisy lines", Noisy, 3, 1140, false},     {"smooth lines", Smooth, 3, 1140, false},
         {"stepped lines", Stepped, 3, 1140, false}, {"noisy steps", Noisy, 0, 1140, false},
         {"stepped steps", Stepped, 0, 1140, false}, {"noisy zoomed", Noisy, 3, 1140, true},
         {"steps zoomed", Stepped, 0, 1140, true},   {"noisy cursor view", Noisy, 3, cursorWidth, false},
         {"narrow noisy", Noisy, 0, 200, false},
     };
+    std::vector<Case> cases(std::begin(table), std::end(table));
+    // Random data keeps every kind of turn within a column and across its boundary.
+    for (int width : {140, 233, 350, 517, 700}) {
+        cases.push_back({"random walk", RandomWalk, 3, width, false});
+        cases.push_back({"uniform noise", UniformNoise, 3, width, false});
+    }
+    cases.push_back({"random walk steps", RandomWalk, 0, 233, false});
+    cases.push_back({"random walk zoomed", RandomWalk, 3, 350, true});
     for (const Case &c : cases) {
         ZoomableModel model;
         Fill(model, c);
@@ -128,9 +168,9 @@ TEST(ChartPainter, ColumnRunsGiveTheSamePixelsAsEverySample)
             const std::vector<QPolygon> reduced = painter.CurvePolylines(norm, i, g, g.Top, g.Height, true);
             every += PointCount(all);
             reducedPoints += PointCount(reduced);
-            const QImage expected = Draw(all, CurvePalette.at(size_t(i)), true);
-            const QImage actual = Draw(reduced, CurvePalette.at(size_t(i)), false);
-            ASSERT_EQ(actual, expected) << c.name << ", curve " << i;
+            const QImage expected = Draw(all, CurvePalette.at(size_t(i)), true, c.width);
+            const QImage actual = Draw(reduced, CurvePalette.at(size_t(i)), false, c.width);
+            ASSERT_EQ(actual, expected) << c.name << " " << c.width << ", curve " << i;
         }
         if (!c.zoomed && c.width < 1140) {
             EXPECT_LT(reducedPoints, every) << c.name;   // many samples per column

@@ -155,8 +155,13 @@ TEST_F(LanWindowTest, ItsPagesAreItsOwnAndItHasNothingToSend)
 {
     TLANForm *w = OpenRead();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->PageControl1->tabText(0), CaptionText(LanTextId::Pages));
-    EXPECT_EQ(w->PageControl1->tabText(w->PageControl1->indexOf(w->Memo1)), CaptionText(LanTextId::Pages + 2));
+    // Drawing, bus status, values, each with its text.
+    const QList<QWidget *> pages{w->ScrollBox1, w->Memo1, w->OXADaten};
+    for (int i = 0; i < int(pages.size()); ++i) {
+        EXPECT_EQ(w->PageControl1->widget(i), pages.at(i)) << i;
+        EXPECT_EQ(w->PageControl1->tabText(i), CaptionText(LanTextId::Pages + i)) << i;
+    }
+    EXPECT_EQ(w->PageControl1->tabText(1), "Bus-Status");
     QAction *demo = w->ToolBar2->actions().at(0);
     EXPECT_TRUE(demo->isEnabled());
     // The bus status stays in the memo, and a step still waiting stays queued.
@@ -206,7 +211,7 @@ TEST_F(LanWindowTest, TheReadButtonLeavesTheTimeout)
     EXPECT_EQ(w->Topology.Records.size(), 3u);
 }
 
-TEST_F(LanWindowTest, DemoNetworksTurnStationActionsOff)
+TEST_F(LanWindowTest, DemoNetworksPollNothingButAskForTheBusStatus)
 {
     TLANForm *w = OpenRead();
     ASSERT_NE(w, nullptr);
@@ -220,12 +225,32 @@ TEST_F(LanWindowTest, DemoNetworksTurnStationActionsOff)
     w->Render();
     const int before = int(server.requests.size());
     const uint8_t attached = w->Topology.AttachedStation;
-    w->PaintBox1MouseUp(Centre(w, attached), Qt::LeftButton);
     w->PaintBox1MouseUp(Centre(w, attached), Qt::RightButton);
     w->Timer1Timer();
-    EXPECT_TRUE(w->Steps().StepList.isEmpty());
     EXPECT_FALSE(w->Topology.Records.at(attached).Selected);
     EXPECT_EQ(int(server.requests.size()), before);
+
+    // A left click asks the station for its bus status, as on a read bus.
+    w->PaintBox1MouseUp(Centre(w, attached), Qt::LeftButton);
+    EXPECT_TRUE(w->Topology.Records.at(attached).Queried);
+    EXPECT_EQ(w->Memo1->toPlainText(), StationToText(attached));
+    EXPECT_TRUE(WaitFor([&] { return Count(StationToText(attached) + "Bus,Status") == 1; }));
+    w->Steps().StepList.Clear();
+}
+
+TEST_F(LanWindowTest, ALoadedBusShowsTheBusStatusOfAClickedStation)
+{
+    TLANForm *w = OpenRead();
+    ASSERT_NE(w, nullptr);
+    w->Save1Click();
+    w->Topology.Clear();
+    w->Load1Click();
+    ASSERT_TRUE(w->Offline);
+    w->Render();
+    w->PaintBox1MouseUp(Centre(w, 11), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([w] { return Idle(w); }));
+    EXPECT_EQ(Count("B: Bus,Status"), 1);
+    EXPECT_TRUE(w->Memo1->toPlainText().contains("U-LAN B: 0 ERR"));
 }
 
 TEST_F(LanWindowTest, SavesAndLoadsTheTopologyFile)

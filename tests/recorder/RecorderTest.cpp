@@ -199,6 +199,34 @@ TEST_F(RecorderTest, CyclicReadingFillsChartAndTable)
     EXPECT_TRUE(w->Kurve321->SaveInFile());
 }
 
+// The curve grid's columns fill its width, also when the window grew while the chart page was
+// hidden (as it does when the station's lists have been read).
+TEST_F(RecorderTest, TheCurveGridFillsItsWidthAfterTheWindowGrew)
+{
+    Start();
+    form->show();
+    TSchreibForm *w = OpenRecorder();
+    ASSERT_NE(w, nullptr);
+    TKurvenParam32 *grid = w->KurvenParam321;
+    int columns = 0, room = 0;
+    const auto fills = [&] {
+        columns = 0;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            columns += grid->columnWidth(c);
+        room = grid->viewport()->width();
+        // Each column loses at most a pixel or two to rounding and the grid lines.
+        return columns <= room && columns >= room - 2 * grid->ColCount();
+    };
+    w->ShowPage(TChartViewForm::ChartPage);
+    EXPECT_TRUE(WaitFor(fills)) << columns << " of " << room;
+    for (int grow : {250, 400}) {
+        w->ShowPage(TChartViewForm::SelectionPage);
+        w->resize(w->width() + grow, w->height());
+        w->ShowPage(TChartViewForm::ChartPage);
+        EXPECT_TRUE(WaitFor(fills)) << columns << " of " << room;
+    }
+}
+
 TEST_F(RecorderTest, StartAgainReplacesTheRequestAndAStationChangeStopsIt)
 {
     TSchreibForm *w = OpenRecorder();
