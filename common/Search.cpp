@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <utility>
@@ -19,7 +20,7 @@
 
 namespace {
 
-// Upper-case folding of the 8-bit range, built once per search; other characters fold one by one.
+// Upper-case folding of the 8-bit range, built once; other characters fold one by one.
 class FoldTable
 {
 public:
@@ -27,6 +28,12 @@ public:
     {
         for (int c = 0; c < 256; ++c)
             m_table.at(c) = matchCase ? QChar(c) : QChar(c).toUpper();
+    }
+    static const FoldTable &For(bool matchCase)
+    {
+        static const FoldTable exact(true);
+        static const FoldTable folded(false);
+        return matchCase ? exact : folded;
     }
     QChar operator()(QChar c) const
     {
@@ -44,7 +51,7 @@ private:
 class Buffer
 {
 public:
-    explicit Buffer(const QString &text) : m_text(text) {}
+    explicit Buffer(QStringView text) : m_text(text) {}
     int length() const { return int(m_text.size()); }
     QChar at(int p) const
     {
@@ -57,7 +64,7 @@ public:
     bool isBreak(int p) const { return IsWordBreakChar(at(p)); }
 
 private:
-    const QString &m_text;
+    QStringView m_text;
 };
 
 // Moves P to the start of the next word in the search direction. Forwards: skip the rest of the
@@ -90,7 +97,7 @@ bool IsWordBreakChar(QChar c)
     return !((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'));
 }
 
-int FindInBuffer(const QString &buffer, int selStart, int selLength, const QString &text,
+int FindInBuffer(QStringView buffer, int selStart, int selLength, const QString &text,
                  FindOptions options)
 {
     const Buffer buf(buffer);
@@ -116,7 +123,7 @@ int FindInBuffer(const QString &buffer, int selStart, int selLength, const QStri
     if (start < 0 || start > bufLen)
         return -1;
 
-    const FoldTable fold((options & frMatchCase) != 0);
+    const FoldTable &fold = FoldTable::For((options & frMatchCase) != 0);
     QString folded = text;
     for (QChar &c : folded)
         c = fold(c);
@@ -158,45 +165,64 @@ bool FindInMemo(QPlainTextEdit *memo, const QString &text, FindOptions options)
     return true;
 }
 
+std::vector<int> ReplaceHits(const QString &text, int selStart, int selLength, const QString &findText,
+                             const QString &replaceText, FindOptions options, bool all)
+{
+    // The hits are found in the original text. Each later search sees one character of what was
+    // replaced already (forwards the one before where it starts, backwards the one where it ends):
+    // a copy holds that character in its place.
+    const bool down = (options & frDown) != 0;
+    const int findLength = int(findText.size());
+    std::vector<int> hits;
+    QString work = text;
+    for (int hit = FindInBuffer(text, selStart, selLength, findText, options); hit >= 0;) {
+        hits.push_back(hit);
+        if (!all)
+            break;
+        if (down) {
+            const int rest = hit + findLength;
+            // Before the rest: the replacement's end, else what stood before the hit (a break at the start).
+            work[rest - 1] = !replaceText.isEmpty() ? replaceText.back() : hit > 0 ? work.at(hit - 1) : QChar(' ');
+            const int next = FindInBuffer(QStringView(work).sliced(rest - 1), 1, 0, findText, options);
+            hit = next < 0 ? -1 : rest - 1 + next;
+        } else {
+            const int after = hit + findLength;
+            const bool atEnd = replaceText.isEmpty() && after == text.size();
+            if (!atEnd)
+                work[hit] = !replaceText.isEmpty() ? replaceText.front() : work.at(after);
+            hit = FindInBuffer(QStringView(work).first(atEnd ? hit : hit + 1), hit, 0, findText, options);
+        }
+    }
+    return hits;
+}
+
+int ReplacedStart(const std::vector<int> &hits, int findLength, int replaceLength)
+{
+    if (hits.empty())
+        return -1;
+    const auto [first, last] = std::minmax_element(hits.begin(), hits.end());
+    return hits.back() == *last ? *last + int(hits.size() - 1) * (replaceLength - findLength) : *first;
+}
+
 ReplaceResult ReplaceInText(QString &text, int selStart, int selLength, const QString &findText,
                             const QString &replaceText, FindOptions options, bool all)
 {
-    ReplaceResult result;
-    // Each hit lies beyond the previous one in the original text, so this many rounds suffice.
-    const qsizetype rounds = text.size() + 1;
-    for (qsizetype round = 0; round < rounds; ++round) {
-        const int hit = FindInBuffer(text, selStart, selLength, findText, options);
-        if (hit < 0)
-            break;
-        text.replace(hit, findText.size(), replaceText);
-        ++result.count;
-        result.lastStart = hit;
-        selStart = (options & frDown) ? hit + int(replaceText.size()) : hit;
-        selLength = 0;
-        if (!all)
-            break;
+    std::vector<int> hits = ReplaceHits(text, selStart, selLength, findText, replaceText, options, all);
+    const ReplaceResult result{int(hits.size()), ReplacedStart(hits, int(findText.size()), int(replaceText.size()))};
+    if (hits.empty())
+        return result;
+    std::sort(hits.begin(), hits.end());
+    QString replaced;
+    replaced.reserve(text.size() + qsizetype(hits.size()) * (replaceText.size() - findText.size()));
+    qsizetype from = 0;
+    for (const int hit : hits) {
+        replaced.append(QStringView(text).sliced(from, hit - from));
+        replaced.append(replaceText);
+        from = hit + findText.size();
     }
+    replaced.append(QStringView(text).sliced(from));
+    text = std::move(replaced);
     return result;
-}
-
-int ReplaceInMemo(QPlainTextEdit *memo, const QString &findText, const QString &replaceText,
-                  FindOptions options, bool all)
-{
-    QString text = memo->toPlainText();
-    QTextCursor cursor = memo->textCursor();
-    const ReplaceResult result =
-        ReplaceInText(text, cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
-                      findText, replaceText, options, all);
-    if (result.count == 0)
-        return 0;
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    cursor.endEditBlock();
-    cursor.setPosition(result.lastStart);
-    cursor.setPosition(result.lastStart + int(replaceText.size()), QTextCursor::KeepAnchor);
-    memo->setTextCursor(cursor);
-    return result.count;
 }
 
 TFindDialog::TFindDialog(Mode mode, TextSource captionText, QWidget *parent)

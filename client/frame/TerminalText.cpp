@@ -59,7 +59,15 @@ QString LoadTerminalFile(const QString &fileName, QString &text)
         return file.errorString() + QLatin1String(": ") + fileName;
     text = IsOemTextFile(fileName) ? OemToUnicode(bytes) : AnsiToUnicode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // The break that ends the last line starts none: saved again, the file stays as it was.
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
     return {};
+}
+
+QStringList TerminalFileLines(const QString &memoText)
+{
+    return memoText.isEmpty() ? QStringList() : memoText.split(QLatin1Char('\n'));
 }
 
 QString SaveTerminalFile(const QString &fileName, const QStringList &lines)
