@@ -51,7 +51,9 @@ private:
 class Buffer
 {
 public:
-    explicit Buffer(QStringView text) : m_text(text) {}
+    // patchAt, when inside the text, reads as patch.
+    explicit Buffer(QStringView text, int patchAt = -1, QChar patch = {})
+        : m_text(text), m_patchAt(patchAt), m_patch(patch) {}
     int length() const { return int(m_text.size()); }
     QChar at(int p) const
     {
@@ -59,12 +61,14 @@ public:
             return QChar(0);
         if (p < 0 || p > length())
             throw std::out_of_range("search position outside the text");
-        return m_text.at(p);
+        return p == m_patchAt ? m_patch : m_text.at(p);
     }
     bool isBreak(int p) const { return IsWordBreakChar(at(p)); }
 
 private:
     QStringView m_text;
+    int m_patchAt;
+    QChar m_patch;
 };
 
 // Moves P to the start of the next word in the search direction. Forwards: skip the rest of the
@@ -97,10 +101,8 @@ bool IsWordBreakChar(QChar c)
     return !((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'));
 }
 
-int FindInBuffer(QStringView buffer, int selStart, int selLength, const QString &text,
-                 FindOptions options)
+static int FindIn(const Buffer &buf, int selStart, int selLength, const QString &text, FindOptions options)
 {
-    const Buffer buf(buffer);
     const int bufLen = buf.length();
     const int textLen = int(text.size());
     if (bufLen <= 0 || textLen == 0)
@@ -147,6 +149,11 @@ int FindInBuffer(QStringView buffer, int selStart, int selLength, const QString 
     return -1;
 }
 
+int FindInBuffer(QStringView buffer, int selStart, int selLength, const QString &text, FindOptions options)
+{
+    return FindIn(Buffer(buffer), selStart, selLength, text, options);
+}
+
 bool FindInMemo(QPlainTextEdit *memo, const QString &text, FindOptions options)
 {
     if (text.isEmpty())
@@ -170,11 +177,14 @@ std::vector<int> ReplaceHits(const QString &text, int selStart, int selLength, c
 {
     // The hits are found in the original text. Each later search sees one character of what was
     // replaced already (forwards the one before where it starts, backwards the one where it ends):
-    // a copy holds that character in its place.
+    // the search reads that character in its place. Only the last one can be seen again.
     const bool down = (options & frDown) != 0;
     const int findLength = int(findText.size());
+    int patchAt = -1;
+    QChar patch;
+    int endAt = int(text.size());   // backwards: where the text ends once the hits behind are replaced
+    const auto seen = [&](int p) { return p == patchAt ? patch : text.at(p); };
     std::vector<int> hits;
-    QString work = text;
     for (int hit = FindInBuffer(text, selStart, selLength, findText, options); hit >= 0;) {
         hits.push_back(hit);
         if (!all)
@@ -182,15 +192,21 @@ std::vector<int> ReplaceHits(const QString &text, int selStart, int selLength, c
         if (down) {
             const int rest = hit + findLength;
             // Before the rest: the replacement's end, else what stood before the hit (a break at the start).
-            work[rest - 1] = !replaceText.isEmpty() ? replaceText.back() : hit > 0 ? work.at(hit - 1) : QChar(' ');
-            const int next = FindInBuffer(QStringView(work).sliced(rest - 1), 1, 0, findText, options);
-            hit = next < 0 ? -1 : rest - 1 + next;
+            patch = !replaceText.isEmpty() ? replaceText.back() : hit > 0 ? seen(hit - 1) : QChar(' ');
+            patchAt = rest - 1;
+            const int next = FindIn(Buffer(QStringView(text).sliced(patchAt), 0, patch), 1, 0, findText, options);
+            hit = next < 0 ? -1 : patchAt + next;
         } else {
             const int after = hit + findLength;
-            const bool atEnd = replaceText.isEmpty() && after == text.size();
-            if (!atEnd)
-                work[hit] = !replaceText.isEmpty() ? replaceText.front() : work.at(after);
-            hit = FindInBuffer(QStringView(work).first(atEnd ? hit : hit + 1), hit, 0, findText, options);
+            const bool atEnd = replaceText.isEmpty() && after == endAt;
+            if (atEnd) {
+                endAt = hit;
+            } else {
+                patch = !replaceText.isEmpty() ? replaceText.front() : seen(after);
+                patchAt = hit;
+            }
+            hit = FindIn(Buffer(QStringView(text).first(atEnd ? hit : hit + 1), atEnd ? -1 : hit, patch), hit, 0,
+                         findText, options);
         }
     }
     return hits;

@@ -135,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"OneOnly", "a b a", 0, "a", "c", down, false, "c b a", 1, 0},
         ReplaceCase{"WholeWords", "ab abc ab", 0, "ab", "x", down | frWholeWord, true, "ab abc x", 1, 7},
         ReplaceCase{"CaseFoldedToEmpty", "Ab-aB", 0, "ab", "", down, true, "-", 2, 1},
-        ReplaceCase{"NoHit", "abc", 0, "x", "y", down, true, "abc", 0, -1}),
+        ReplaceCase{"NoHit", "abc", 0, "x", "y", down, true, "abc", 0, -1},
+        // Each hit replaced by nothing ends the text for the whole-word test of the one before it.
+        ReplaceCase{"AllBackwardsWholeWordsToNothing", "a a a ", 6, "a ", "", up | frWholeWord, true, "", 3, 0}),
     [](const testing::TestParamInfo<ReplaceCase> &info) { return std::string(info.param.name); });
 
 // Replace all as the dialog describes it: search, replace the hit in the text, search again
