@@ -294,6 +294,7 @@ TEST_F(TerminalForm, EscCancelsALoadAndClosesTheWindow)
     writeAll(name, QByteArray(4'000'000, 'x').replace(QByteArray(100, 'x'), QByteArray(99, 'x') + '\n'));
     QPointer<TTermForm> window = form;
     ASSERT_TRUE(form->Open(name));
+    ASSERT_TRUE(form->Memo1->isReadOnly());   // still loading
     QTest::keyClick(form->Memo1, Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !window || window->isHidden(); }));
 }
