@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace {
@@ -62,12 +63,13 @@ QString WriteFile(const QTemporaryDir &dir, const char *name, const QByteArray &
     return path;
 }
 
-// Serves events until the memo's work is done; the longest gap between two turns of the loop.
-double LongestTurnMs(const MemoDocument &document)
+// Runs start, then serves events until the memo's work is done: the longest stretch without events.
+double LongestTurnMs(const MemoDocument &document, const std::function<void()> &start)
 {
     QElapsedTimer gap;
     gap.start();
-    qint64 longest = 0;
+    start();
+    qint64 longest = gap.restart();
     while (document.Busy()) {
         QCoreApplication::processEvents();
         longest = std::max(longest, gap.restart());
@@ -89,6 +91,7 @@ struct Memo
     }
 };
 
+// range(1) 1: opened in parts; 0: the reference, the whole text put into the memo in one call.
 void BM_TerminalOpen(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -96,26 +99,15 @@ void BM_TerminalOpen(benchmark::State &state)
     for (auto _ : state) {
         const double before = ResetPeakMemory();
         Memo memo;
-        QElapsedTimer first;
-        first.start();
-        memo.document->Open(path);
-        const double firstTurn = double(first.elapsed());
-        state.counters["longest_turn_ms"] = std::max(firstTurn, LongestTurnMs(*memo.document));
-        state.counters["added_peak_MB"] = AddedPeakMB(before);
-    }
-}
-
-// The reference: the whole text into the memo in one call.
-void BM_TerminalSetPlainText(benchmark::State &state)
-{
-    QTemporaryDir dir;
-    const QString path = WriteFile(dir, "big.txt", TerminalBytes(state.range(0) * MB));
-    for (auto _ : state) {
-        const double before = ResetPeakMemory();
-        Memo memo;
-        QString text;
-        LoadTerminalFile(path, text);
-        memo.edit->setPlainText(text);
+        state.counters["longest_turn_ms"] = LongestTurnMs(*memo.document, [&] {
+            if (state.range(1)) {
+                memo.document->Open(path);
+            } else {
+                QString text;
+                LoadTerminalFile(path, text);
+                memo.edit->setPlainText(text);
+            }
+        });
         state.counters["added_peak_MB"] = AddedPeakMB(before);
     }
 }
@@ -130,11 +122,9 @@ void BM_TerminalReplaceAll(benchmark::State &state)
         memo.edit->moveCursor(QTextCursor::Start);
         const double before = ResetPeakMemory();
         state.ResumeTiming();
-        QElapsedTimer first;
-        first.start();
-        memo.document->Replace(QStringLiteral("abc"), QStringLiteral("abcd"), frDown, true);
-        const double firstTurn = double(first.elapsed());
-        state.counters["longest_turn_ms"] = std::max(firstTurn, LongestTurnMs(*memo.document));
+        state.counters["longest_turn_ms"] = LongestTurnMs(*memo.document, [&] {
+            memo.document->Replace(QStringLiteral("abc"), QStringLiteral("abcd"), frDown, true);
+        });
         state.counters["added_peak_MB"] = AddedPeakMB(before);
     }
 }
@@ -181,8 +171,12 @@ void BM_WriteFileAtomically(benchmark::State &state)
         benchmark::DoNotOptimize(WriteFileAtomically(path, bytes));
 }
 
-BENCHMARK(BM_TerminalOpen)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TerminalSetPlainText)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalOpen)
+    ->ArgsProduct({{1, 10, 60}, {1}})
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalReplaceAll)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceInText)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IniWriteKey)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond);
