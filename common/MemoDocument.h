@@ -2,7 +2,8 @@
 // A memo kept as a text document, as the client's terminal and the LAN server's memo keep theirs:
 // its file, read and written in the owner's format with the modified flag following, printing on
 // the print path, and the find and replace dialogs. The owner keeps the file name and shows what
-// the document reports.
+// the document reports. Long work on the memo (opening a large text, replacing all in it) runs in
+// parts between events, the memo read-only meanwhile, so that the window keeps answering.
 
 #include "Search.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 
 class QPlainTextEdit;
+class QTimer;
 class QPrinter;
 class QWidget;
 
@@ -20,6 +22,8 @@ public:
     // Each returns an empty text on success, else the error to show.
     using LoadFile = std::function<QString(const QString &fileName, QString &text)>;
     using SaveFile = std::function<QString(const QString &fileName, const QString &text)>;
+    // Longer lines take the memo too long to lay out: a text that holds one is not opened.
+    static constexpr qsizetype MaxLineLength = 32 * 1024;
 
     // The dialogs belong to window and take their texts from captionText.
     MemoDocument(QWidget *window, QPlainTextEdit *memo, TFindDialog::TextSource captionText, LoadFile load,
@@ -27,9 +31,16 @@ public:
 
     std::function<void(const QString &error)> ShowFileError;   // a file that cannot be read or written
     std::function<void(bool found, const QString &text)> ShowSearchResult;
+    std::function<void(int percent)> ShowProgress;   // after each part of long work; 100 at its end
 
-    // The memo keeps its text on an error.
+    // The memo keeps its text on an error. Larger texts are still coming in when it returns.
     bool Open(const QString &fileName);
+    // Long work is under way; Cancel ends it where it stands (a load leaves the text read so far).
+    bool Busy() const { return bool(m_step); }
+    void Cancel();
+    // Replaces as the replace dialog does, as one undo step; with a hit the last replacement is
+    // selected. False when there is no hit or long work is under way.
+    bool Replace(const QString &findText, const QString &replaceText, FindOptions options, bool all);
     bool Save(const QString &fileName);
     // The memo's lines below header, with emptyLines between; Print takes the print path's printer.
     void PrintTo(QPrinter &printer, const QString &header, int emptyLines) const;
@@ -41,7 +52,11 @@ public:
 
 private:
     void Find(const TFindDialog *dialog);
-    void Replace(bool all);
+    void ReplaceFromDialog(bool all);
+    // Runs step until it returns 0 (the work left), a turn at a time; then finish.
+    void RunInParts(qsizetype total, std::function<qsizetype()> step, std::function<void(bool complete)> finish);
+    void RunTurn();
+    void EndParts(bool complete);
 
     QWidget *m_window;
     QPlainTextEdit *m_memo;
@@ -50,4 +65,9 @@ private:
     SaveFile m_save;
     TFindDialog *m_find = nullptr;
     TFindDialog *m_replace = nullptr;
+    QTimer *m_turns;
+    qsizetype m_total = 0;
+    std::function<qsizetype()> m_step;
+    std::function<void(bool)> m_finish;
+    bool m_wasReadOnly = false;
 };

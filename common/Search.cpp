@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <utility>
@@ -19,7 +20,7 @@
 
 namespace {
 
-// Upper-case folding of the 8-bit range, built once per search; other characters fold one by one.
+// Upper-case folding of the 8-bit range, built once; other characters fold one by one.
 class FoldTable
 {
 public:
@@ -27,6 +28,12 @@ public:
     {
         for (int c = 0; c < 256; ++c)
             m_table.at(c) = matchCase ? QChar(c) : QChar(c).toUpper();
+    }
+    static const FoldTable &For(bool matchCase)
+    {
+        static const FoldTable exact(true);
+        static const FoldTable folded(false);
+        return matchCase ? exact : folded;
     }
     QChar operator()(QChar c) const
     {
@@ -44,7 +51,9 @@ private:
 class Buffer
 {
 public:
-    explicit Buffer(const QString &text) : m_text(text) {}
+    // patchAt, when inside the text, reads as patch.
+    explicit Buffer(QStringView text, int patchAt = -1, QChar patch = {})
+        : m_text(text), m_patchAt(patchAt), m_patch(patch) {}
     int length() const { return int(m_text.size()); }
     QChar at(int p) const
     {
@@ -52,12 +61,14 @@ public:
             return QChar(0);
         if (p < 0 || p > length())
             throw std::out_of_range("search position outside the text");
-        return m_text.at(p);
+        return p == m_patchAt ? m_patch : m_text.at(p);
     }
     bool isBreak(int p) const { return IsWordBreakChar(at(p)); }
 
 private:
-    const QString &m_text;
+    QStringView m_text;
+    int m_patchAt;
+    QChar m_patch;
 };
 
 // Moves P to the start of the next word in the search direction. Forwards: skip the rest of the
@@ -90,10 +101,8 @@ bool IsWordBreakChar(QChar c)
     return !((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'));
 }
 
-int FindInBuffer(const QString &buffer, int selStart, int selLength, const QString &text,
-                 FindOptions options)
+static int FindIn(const Buffer &buf, int selStart, int selLength, const QString &text, FindOptions options)
 {
-    const Buffer buf(buffer);
     const int bufLen = buf.length();
     const int textLen = int(text.size());
     if (bufLen <= 0 || textLen == 0)
@@ -116,7 +125,7 @@ int FindInBuffer(const QString &buffer, int selStart, int selLength, const QStri
     if (start < 0 || start > bufLen)
         return -1;
 
-    const FoldTable fold((options & frMatchCase) != 0);
+    const FoldTable &fold = FoldTable::For((options & frMatchCase) != 0);
     QString folded = text;
     for (QChar &c : folded)
         c = fold(c);
@@ -140,6 +149,11 @@ int FindInBuffer(const QString &buffer, int selStart, int selLength, const QStri
     return -1;
 }
 
+int FindInBuffer(QStringView buffer, int selStart, int selLength, const QString &text, FindOptions options)
+{
+    return FindIn(Buffer(buffer), selStart, selLength, text, options);
+}
+
 bool FindInMemo(QPlainTextEdit *memo, const QString &text, FindOptions options)
 {
     if (text.isEmpty())
@@ -158,45 +172,73 @@ bool FindInMemo(QPlainTextEdit *memo, const QString &text, FindOptions options)
     return true;
 }
 
+std::vector<int> ReplaceHits(const QString &text, int selStart, int selLength, const QString &findText,
+                             const QString &replaceText, FindOptions options, bool all)
+{
+    // The hits are found in the original text. Each later search sees one character of what was
+    // replaced already (forwards the one before where it starts, backwards the one where it ends):
+    // the search reads that character in its place. Only the last one can be seen again.
+    const bool down = (options & frDown) != 0;
+    const int findLength = int(findText.size());
+    int patchAt = -1;
+    QChar patch;
+    int endAt = int(text.size());   // backwards: where the text ends once the hits behind are replaced
+    const auto seen = [&](int p) { return p == patchAt ? patch : text.at(p); };
+    std::vector<int> hits;
+    for (int hit = FindInBuffer(text, selStart, selLength, findText, options); hit >= 0;) {
+        hits.push_back(hit);
+        if (!all)
+            break;
+        if (down) {
+            const int rest = hit + findLength;
+            // Before the rest: the replacement's end, else what stood before the hit (a break at the start).
+            patch = !replaceText.isEmpty() ? replaceText.back() : hit > 0 ? seen(hit - 1) : QChar(' ');
+            patchAt = rest - 1;
+            const int next = FindIn(Buffer(QStringView(text).sliced(patchAt), 0, patch), 1, 0, findText, options);
+            hit = next < 0 ? -1 : patchAt + next;
+        } else {
+            const int after = hit + findLength;
+            const bool atEnd = replaceText.isEmpty() && after == endAt;
+            if (atEnd) {
+                endAt = hit;
+            } else {
+                patch = !replaceText.isEmpty() ? replaceText.front() : seen(after);
+                patchAt = hit;
+            }
+            hit = FindIn(Buffer(QStringView(text).first(atEnd ? hit : hit + 1), atEnd ? -1 : hit, patch), hit, 0,
+                         findText, options);
+        }
+    }
+    return hits;
+}
+
+int ReplacedStart(const std::vector<int> &hits, int findLength, int replaceLength)
+{
+    if (hits.empty())
+        return -1;
+    const auto [first, last] = std::minmax_element(hits.begin(), hits.end());
+    return hits.back() == *last ? *last + int(hits.size() - 1) * (replaceLength - findLength) : *first;
+}
+
 ReplaceResult ReplaceInText(QString &text, int selStart, int selLength, const QString &findText,
                             const QString &replaceText, FindOptions options, bool all)
 {
-    ReplaceResult result;
-    // Each hit lies beyond the previous one in the original text, so this many rounds suffice.
-    const qsizetype rounds = text.size() + 1;
-    for (qsizetype round = 0; round < rounds; ++round) {
-        const int hit = FindInBuffer(text, selStart, selLength, findText, options);
-        if (hit < 0)
-            break;
-        text.replace(hit, findText.size(), replaceText);
-        ++result.count;
-        result.lastStart = hit;
-        selStart = (options & frDown) ? hit + int(replaceText.size()) : hit;
-        selLength = 0;
-        if (!all)
-            break;
+    std::vector<int> hits = ReplaceHits(text, selStart, selLength, findText, replaceText, options, all);
+    const ReplaceResult result{int(hits.size()), ReplacedStart(hits, int(findText.size()), int(replaceText.size()))};
+    if (hits.empty())
+        return result;
+    std::sort(hits.begin(), hits.end());
+    QString replaced;
+    replaced.reserve(text.size() + qsizetype(hits.size()) * (replaceText.size() - findText.size()));
+    qsizetype from = 0;
+    for (const int hit : hits) {
+        replaced.append(QStringView(text).sliced(from, hit - from));
+        replaced.append(replaceText);
+        from = hit + findText.size();
     }
+    replaced.append(QStringView(text).sliced(from));
+    text = std::move(replaced);
     return result;
-}
-
-int ReplaceInMemo(QPlainTextEdit *memo, const QString &findText, const QString &replaceText,
-                  FindOptions options, bool all)
-{
-    QString text = memo->toPlainText();
-    QTextCursor cursor = memo->textCursor();
-    const ReplaceResult result =
-        ReplaceInText(text, cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
-                      findText, replaceText, options, all);
-    if (result.count == 0)
-        return 0;
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    cursor.endEditBlock();
-    cursor.setPosition(result.lastStart);
-    cursor.setPosition(result.lastStart + int(replaceText.size()), QTextCursor::KeepAnchor);
-    memo->setTextCursor(cursor);
-    return result.count;
 }
 
 TFindDialog::TFindDialog(Mode mode, TextSource captionText, QWidget *parent)

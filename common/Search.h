@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -27,7 +28,7 @@ bool IsWordBreakChar(QChar c);
 
 // Position of the hit in Buffer, searching from the selection (forwards: behind it; backwards:
 // ending at its start); -1 when there is none.
-int FindInBuffer(const QString &buffer, int selStart, int selLength, const QString &text,
+int FindInBuffer(QStringView buffer, int selStart, int selLength, const QString &text,
                  FindOptions options);
 
 // Searches the memo's text from its selection and selects the hit. False for an empty Text, an
@@ -40,15 +41,17 @@ struct ReplaceResult
     int lastStart = -1;     // start of the last replacement in the resulting text
 };
 
-// Searches from the selection and replaces the hit; with All, goes on until no hit is left. Each
+// Searches from the selection for the hit to replace; with All, goes on until no hit is left. Each
 // search resumes beyond the inserted text in the search direction, so a replacement that contains
-// the search text is never found again and the loop ends.
+// the search text is never found again and the loop ends. The hits' starts in text, in the order
+// they are replaced; time and memory linear in the text.
+std::vector<int> ReplaceHits(const QString &text, int selStart, int selLength, const QString &findText,
+                             const QString &replaceText, FindOptions options, bool all);
+// Where the last replacement of hits (from ReplaceHits) starts once all are made; -1 for none.
+int ReplacedStart(const std::vector<int> &hits, int findLength, int replaceLength);
+// The replacement of the hits in the text.
 ReplaceResult ReplaceInText(QString &text, int selStart, int selLength, const QString &findText,
                             const QString &replaceText, FindOptions options, bool all);
-
-// ReplaceInText on the memo as one undo step; on success the last replacement is selected.
-int ReplaceInMemo(QPlainTextEdit *memo, const QString &findText, const QString &replaceText,
-                  FindOptions options, bool all);
 
 // Caption numbers of the find and replace dialogs, the same in both language libraries.
 namespace SearchTextId {
@@ -69,7 +72,7 @@ constexpr int Cancel = 2972;
 
 // The find and replace dialogs (the platform offers none): search text, replace text, whole word,
 // match case and direction. Modeless; the memo's owner searches on the signals with FindInMemo or
-// ReplaceInMemo and the dialog's texts and options. The texts come from captionText (the
+// ReplaceHits and the dialog's texts and options. The texts come from captionText (the
 // program's caption of a number) each time the dialog is shown, so they follow a language switch.
 class TFindDialog : public QDialog
 {

@@ -124,13 +124,20 @@ void AppendOemAsAnsi(std::string &out, QByteArrayView bytes)
 QString WriteFileAtomically(const QString &fileName, const QByteArray &bytes, bool ownerOnly)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, each write reaches the file at once: one that lands in part sets no error, and
+    // writing the rest gives the system's reason (a full disk) instead of "Unknown error".
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
     if (ownerOnly)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // commit() alone reports success when its own flush fails (a full disk) and puts a short file
-    // in place of the old one: the write and the flush are checked first.
-    if (file.write(bytes) == bytes.size() && file.flush() && file.commit())
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written == bytes.size() && file.commit())
         return {};
     const QString reason = file.errorString();
     file.cancelWriting();

@@ -4,6 +4,63 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+#include <array>
+
+namespace {
+
+// What the text of a Windows-1252 byte is to the reader: a blank (QString::trimmed), and its
+// case-folded character.
+struct ByteTables
+{
+    std::array<bool, 256> space{};
+    std::array<char16_t, 256> folded{};
+    ByteTables()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const QString c = AnsiToUnicode(QByteArray(1, char(b)));
+            const QString f = c.toCaseFolded();
+            space.at(b) = c.at(0).isSpace();
+            folded.at(b) = (f.size() == 1 ? f : c).at(0).unicode();
+        }
+    }
+};
+
+const ByteTables &Tables()
+{
+    static const ByteTables tables;
+    return tables;
+}
+
+QByteArrayView Trimmed(QByteArrayView text)
+{
+    const ByteTables &t = Tables();
+    while (!text.isEmpty() && t.space.at(static_cast<unsigned char>(text.front())))
+        text = text.sliced(1);
+    while (!text.isEmpty() && t.space.at(static_cast<unsigned char>(text.back())))
+        text.chop(1);
+    return text;
+}
+
+// name (bytes of the file) equals a case-folded text.
+bool SameName(QByteArrayView name, const QString &folded)
+{
+    if (name.size() != folded.size())
+        return false;
+    const ByteTables &t = Tables();
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (t.folded.at(static_cast<unsigned char>(name.at(i))) != folded.at(i).unicode())
+            return false;
+    return true;
+}
+
+QString Decode(QByteArrayView bytes)
+{
+    return AnsiToUnicode(bytes.toByteArray());
+}
+
+} // namespace
 
 IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
 {
@@ -17,98 +74,107 @@ bool IniFile::FileExists() const
 
 void IniFile::Reload()
 {
-    m_lines.clear();
+    m_text.clear();
+    m_loadError.clear();
     QFile file(m_fileName);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QString text = AnsiToUnicode(file.readAll());
-        QStringList lines = text.split('\n');
-        if (text.endsWith('\n'))
-            lines.removeLast();
-        m_lines.reserve(lines.size());
-        for (QString &line : lines) {
-            if (line.endsWith('\r'))
-                line.chop(1);
-            m_lines.push_back(Parse(line));
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            m_loadError = file.errorString();
+        else if (file.size() > MaxFileSize)
+            m_loadError = QStringLiteral("file too large (%1 Byte, at most %2 Byte)").arg(file.size()).arg(MaxFileSize);
+        else
+            m_text = file.read(MaxFileSize + 1);
+        if (m_loadError.isEmpty() && file.error() != QFileDevice::NoError)
+            m_loadError = file.errorString();
+        if (!m_loadError.isEmpty()) {
+            m_loadError = QStringLiteral("Cannot read %1: %2").arg(m_fileName, m_loadError);
+            m_text.clear();
         }
     }
     Index();
 }
 
-IniFile::Line IniFile::Parse(const QString &text)
+IniFile::Line IniFile::LineAt(qsizetype start) const
 {
-    Line line;
-    line.text = text;
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || trimmed.startsWith(';'))
-        return line;
-    if (trimmed.startsWith('[')) {
-        const qsizetype close = trimmed.indexOf(']');
-        line.kind = Kind::Header;
-        line.name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
-        return line;
+    const qsizetype lf = m_text.indexOf('\n', start);
+    Line line{start, lf < 0 ? m_text.size() : lf, lf < 0 ? m_text.size() : lf + 1};
+    if (line.end > start && m_text.at(line.end - 1) == '\r')
+        --line.end;
+    return line;
+}
+
+IniFile::Kind IniFile::KindOf(const Line &line) const
+{
+    const QByteArrayView trimmed = Trimmed(QByteArrayView(m_text).sliced(line.start, line.end - line.start));
+    if (trimmed.isEmpty() || trimmed.front() == ';')
+        return Kind::Other;
+    return trimmed.front() == '[' ? Kind::Header : Kind::Key;
+}
+
+QByteArrayView IniFile::Name(const Line &line, Kind kind) const
+{
+    QByteArrayView text = QByteArrayView(m_text).sliced(line.start, line.end - line.start);
+    if (kind == Kind::Header) {
+        text = Trimmed(text).sliced(1);
+        const qsizetype close = text.indexOf(']');
+        return Trimmed(close < 0 ? text : text.first(close));
     }
     const qsizetype eq = text.indexOf('=');
-    line.kind = Kind::Key;
-    line.name = (eq < 0 ? text : text.left(eq)).trimmed();
-    line.value = eq < 0 ? QString() : text.mid(eq + 1).trimmed();
-    return line;
+    return Trimmed(eq < 0 ? text : text.first(eq));
 }
 
-// A written value reads back as given until the file is read again (which trims it).
-IniFile::Line IniFile::KeyLine(const QString &key, const QString &value)
+QString IniFile::ValueOf(const Line &line) const
 {
-    Line line = Parse(key + '=' + value);
-    line.value = value;
-    return line;
+    const QByteArrayView text = QByteArrayView(m_text).sliced(line.start, line.end - line.start);
+    const qsizetype eq = text.indexOf('=');
+    return eq < 0 ? QString() : Decode(Trimmed(text.sliced(eq + 1)));
 }
 
-// Sections and keys as the profile API reads them: a section named twice is one, the first of
-// repeated keys counts, and keys before the first section belong to none.
+// The start of every header line. A section named twice is one, the first of repeated keys counts,
+// and keys before the first section belong to none.
 void IniFile::Index()
 {
-    m_sections.clear();
-    m_sectionIndex.clear();
-    qsizetype current = -1;
-    bool firstBlock = false;
-    for (qsizetype i = 0; i < qsizetype(m_lines.size()); ++i) {
-        const Line &line = m_lines[i];
-        if (line.kind == Kind::Header) {
-            const QString folded = line.name.toCaseFolded();
-            const auto found = m_sectionIndex.constFind(folded);
-            firstBlock = found == m_sectionIndex.constEnd();
-            if (firstBlock) {
-                current = qsizetype(m_sections.size());
-                m_sectionIndex.insert(folded, current);
-                m_sections.push_back({line.name, {}, {}, i + 1});
-            } else {
-                current = *found;
-            }
-        } else if (line.kind == Kind::Key && current >= 0) {
-            Section &section = m_sections[current];
-            if (firstBlock)
-                section.end = i + 1;
-            const QString folded = line.name.toCaseFolded();
-            if (!section.keyLines.contains(folded)) {
-                section.keyLines.insert(folded, i);
-                section.keys.push_back(i);
-            }
+    m_headers.clear();
+    for (qsizetype start = 0; start < m_text.size();) {
+        const Line line = LineAt(start);
+        if (KindOf(line) == Kind::Header)
+            m_headers.push_back(uint32_t(start));
+        start = line.next;
+    }
+}
+
+void IniFile::ForSectionLines(const QString &section, const std::function<bool(const Line &)> &visit) const
+{
+    const QString folded = section.toCaseFolded();
+    for (size_t h = 0; h < m_headers.size(); ++h) {
+        const Line header = LineAt(m_headers[h]);
+        if (!SameName(Name(header, Kind::Header), folded))
+            continue;
+        for (qsizetype start = header.next; start < BlockEnd(h);) {
+            const Line line = LineAt(start);
+            if (!visit(line))
+                return;
+            start = line.next;
         }
     }
 }
 
-const IniFile::Section *IniFile::FindSection(const QString &name) const
+std::optional<IniFile::Line> IniFile::KeyLine(const QString &section, const QString &key) const
 {
-    const auto found = m_sectionIndex.constFind(name.toCaseFolded());
-    return found == m_sectionIndex.constEnd() ? nullptr : &m_sections[*found];
+    const QString folded = key.toCaseFolded();
+    std::optional<Line> found;
+    ForSectionLines(section, [&](const Line &line) {
+        if (KindOf(line) == Kind::Key && SameName(Name(line, Kind::Key), folded))
+            found = line;
+        return !found;
+    });
+    return found;
 }
 
 std::optional<QString> IniFile::Value(const QString &section, const QString &key) const
 {
-    if (const Section *s = FindSection(section)) {
-        const auto line = s->keyLines.constFind(key.toCaseFolded());
-        if (line != s->keyLines.constEnd())
-            return m_lines[*line].value;
-    }
+    if (const auto line = KeyLine(section, key))
+        return ValueOf(*line);
     return std::nullopt;
 }
 
@@ -154,17 +220,30 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
 {
     if (!Storable(section, key, value))
         return false;
-    const Section *s = FindSection(section);
-    if (!s) {
-        if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty())
-            m_lines.push_back({});
-        m_lines.push_back(Parse('[' + section + ']'));
-        m_lines.push_back(KeyLine(key, value));
-    } else if (const auto line = s->keyLines.constFind(key.toCaseFolded()); line != s->keyLines.constEnd()) {
-        Line &existing = m_lines[*line];
-        existing = KeyLine(existing.name, value);
+    const QByteArray setting = '=' + UnicodeToAnsi(value);
+    if (const auto line = KeyLine(section, key)) {
+        const QByteArray name = Name(*line, Kind::Key).toByteArray();
+        m_text.replace(line->start, line->end - line->start, name + setting);
+    } else if (const auto h = FirstHeader(section)) {
+        // A new key goes behind the last key of the section's first block.
+        qsizetype at = LineAt(m_headers[*h]).next;
+        for (qsizetype start = at; start < BlockEnd(*h);) {
+            const Line l = LineAt(start);
+            if (KindOf(l) == Kind::Key)
+                at = l.next;
+            start = l.next;
+        }
+        QByteArray added = UnicodeToAnsi(key) + setting + "\r\n";
+        if (at > 0 && m_text.at(at - 1) != '\n')
+            added.prepend("\r\n");
+        m_text.insert(at, added);
     } else {
-        m_lines.insert(m_lines.begin() + s->end, KeyLine(key, value));
+        if (!m_text.isEmpty() && !m_text.endsWith('\n'))
+            m_text += "\r\n";
+        const Line last = LineAt(m_text.lastIndexOf('\n', m_text.size() - 2) + 1);
+        if (!m_text.isEmpty() && !Trimmed(QByteArrayView(m_text).sliced(last.start, last.end - last.start)).isEmpty())
+            m_text += "\r\n";
+        m_text += '[' + UnicodeToAnsi(section) + "]\r\n" + UnicodeToAnsi(key) + setting + "\r\n";
     }
     Index();
     return Save();
@@ -180,80 +259,132 @@ bool IniFile::WriteBool(const QString &section, const QString &key, bool value)
     return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+std::optional<size_t> IniFile::FirstHeader(const QString &section) const
+{
+    const QString folded = section.toCaseFolded();
+    for (size_t h = 0; h < m_headers.size(); ++h)
+        if (SameName(Name(LineAt(m_headers[h]), Kind::Header), folded))
+            return h;
+    return std::nullopt;
+}
+
+qsizetype IniFile::BlockEnd(size_t header) const
+{
+    return header + 1 < m_headers.size() ? qsizetype(m_headers[header + 1]) : m_text.size();
+}
+
 bool IniFile::SectionExists(const QString &section) const
 {
-    return FindSection(section) != nullptr;
+    return FirstHeader(section).has_value();
 }
 
 bool IniFile::ValueExists(const QString &section, const QString &key) const
 {
-    return Value(section, key).has_value();
+    return KeyLine(section, key).has_value();
 }
 
 QStringList IniFile::ReadSections() const
 {
     QStringList names;
-    for (const Section &s : m_sections)
-        names << s.name;
+    QSet<QString> seen;
+    for (const uint32_t h : m_headers) {
+        const QString name = Decode(Name(LineAt(h), Kind::Header));
+        if (!seen.contains(name.toCaseFolded())) {
+            seen.insert(name.toCaseFolded());
+            names << name;
+        }
+    }
     return names;
 }
 
 QStringList IniFile::ReadSection(const QString &section) const
 {
     QStringList keys;
-    if (const Section *s = FindSection(section))
-        for (const qsizetype line : s->keys)
-            keys << m_lines[line].name;
+    for (const QString &line : ReadSectionValues(section))
+        keys << line.section(QLatin1Char('='), 0, 0);
     return keys;
 }
 
 QStringList IniFile::ReadSectionValues(const QString &section) const
 {
     QStringList lines;
-    if (const Section *s = FindSection(section))
-        for (const qsizetype line : s->keys)
-            lines << m_lines[line].name + '=' + m_lines[line].value;
+    QSet<QString> seen;
+    ForSectionLines(section, [&](const Line &line) {
+        if (KindOf(line) == Kind::Key) {
+            const QString key = Decode(Name(line, Kind::Key));
+            if (!seen.contains(key.toCaseFolded())) {
+                seen.insert(key.toCaseFolded());
+                lines << key + '=' + ValueOf(line);
+            }
+        }
+        return true;
+    });
     return lines;
 }
 
-bool IniFile::RemoveLines(const QString &section, const std::function<bool(const Line &)> &which)
+bool IniFile::RemoveLines(const QString &section, const std::function<bool(const Line &, Kind)> &which)
 {
     const QString folded = section.toCaseFolded();
     bool inSection = false;
-    std::vector<Line> kept;
-    kept.reserve(m_lines.size());
-    for (Line &line : m_lines) {
-        if (line.kind == Kind::Header)
-            inSection = line.name.toCaseFolded() == folded;
-        if (!inSection || !which(line))
-            kept.push_back(std::move(line));
+    QByteArray kept;
+    kept.reserve(m_text.size());
+    for (qsizetype start = 0; start < m_text.size();) {
+        const Line line = LineAt(start);
+        const Kind kind = KindOf(line);
+        if (kind == Kind::Header)
+            inSection = SameName(Name(line, kind), folded);
+        if (!inSection || !which(line, kind))
+            kept.append(QByteArrayView(m_text).sliced(start, line.next - start));
+        start = line.next;
     }
-    const bool removed = kept.size() != m_lines.size();
-    m_lines = std::move(kept);
+    const bool removed = kept.size() != m_text.size();
+    m_text = std::move(kept);
     Index();
     return removed;
 }
 
 bool IniFile::EraseSection(const QString &section)
 {
-    return !RemoveLines(section, [](const Line &) { return true; }) || Save();
+    return !RemoveLines(section, [](const Line &, Kind) { return true; }) || Save();
 }
 
 // Every line of the key goes, so that no repeated one turns up in its place.
 bool IniFile::DeleteKey(const QString &section, const QString &key)
 {
     const QString folded = key.toCaseFolded();
-    return !RemoveLines(section, [&](const Line &line) {
-        return line.kind == Kind::Key && line.name.toCaseFolded() == folded;
+    return !RemoveLines(section, [&](const Line &line, Kind kind) {
+        return kind == Kind::Key && SameName(Name(line, kind), folded);
     }) || Save();
+}
+
+bool IniFile::Update(const std::function<bool()> &edits)
+{
+    if (m_holdSaves)
+        return edits();
+    const QByteArray before = m_text;
+    bool saved = false;
+    const auto restore = qScopeGuard([&] {
+        m_holdSaves = false;
+        if (!saved) {
+            m_text = before;
+            Index();
+        }
+    });
+    m_holdSaves = true;
+    const bool edited = edits();
+    m_holdSaves = false;
+    saved = edited && Save();
+    return saved;
 }
 
 bool IniFile::Save() const
 {
-    QString text;
-    for (const Line &line : m_lines)
-        text += line.text + QStringLiteral("\r\n");
+    if (m_holdSaves)
+        return true;
+    // A file that was not read is not replaced, and none is written that would not be read.
+    if (!m_loadError.isEmpty() || m_text.size() > MaxFileSize)
+        return false;
     QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     // Settings may hold (protected) credentials: readable by the owner only.
-    return WriteFileAtomically(m_fileName, UnicodeToAnsi(text), true).isEmpty();
+    return WriteFileAtomically(m_fileName, m_text, true).isEmpty();
 }

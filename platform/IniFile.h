@@ -3,13 +3,15 @@
 // without regard to case, the value is everything after the first '=', order is kept, nothing is
 // escaped, and a missing key is told apart from an empty one. Every write is saved at once,
 // atomically (temp file + rename), so a crash never leaves a half-written file. Lines a write
-// does not change stay as they were, in place: comments, lines before the first section,
+// does not change stay as they were, byte for byte: comments, lines before the first section,
 // repeated keys (the first one counts) and lines that are no setting.
-// The file is read and written in Windows-1252, with mode 0600.
+// The file is kept as its bytes (Windows-1252) and written with mode 0600; a file larger than
+// MaxFileSize is not read, and no write replaces it.
 
-#include <QHash>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -17,10 +19,14 @@
 class IniFile
 {
 public:
+    static constexpr qsizetype MaxFileSize = 1024 * 1024;
+
     explicit IniFile(QString fileName);
 
     const QString &FileName() const { return m_fileName; }
     bool FileExists() const;
+    // Why the file on disk was not read (too large, unreadable); empty when it was read or is missing.
+    const QString &LoadError() const { return m_loadError; }
 
     std::optional<QString> Value(const QString &section, const QString &key) const;
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
@@ -44,31 +50,36 @@ public:
     bool EraseSection(const QString &section);
     bool DeleteKey(const QString &section, const QString &key);
 
+    // Runs edits with every save held back, then saves the file once. When edits returns false,
+    // throws, or the save fails, the file and the memory stay as they were before.
+    bool Update(const std::function<bool()> &edits);
+
     // Re-reads the file from disk (writes by another program).
     void Reload();
 
 private:
+    // One line of m_text: [start, end) without its line break, next: where the following one starts.
+    struct Line { qsizetype start = 0, end = 0, next = 0; };
     enum class Kind { Other, Header, Key };
-    // One line of the file as it stands; lines the file is not changed at stay as they were.
-    struct Line { QString text; Kind kind = Kind::Other; QString name; QString value; };
-    struct Section
-    {
-        QString name;                       // as first spelled
-        std::vector<qsizetype> keys;        // the line of each key's first occurrence, in file order
-        QHash<QString, qsizetype> keyLines; // case-folded key -> that line
-        qsizetype end = 0;                  // a new key goes here: after the first block's last key
-    };
 
-    static Line Parse(const QString &text);
-    static Line KeyLine(const QString &key, const QString &value);
+    Line LineAt(qsizetype start) const;
+    Kind KindOf(const Line &line) const;
+    QByteArrayView Name(const Line &line, Kind kind) const;   // section or key name, trimmed
+    QString ValueOf(const Line &line) const;
+    std::optional<size_t> FirstHeader(const QString &section) const;   // index into m_headers
+    qsizetype BlockEnd(size_t header) const;                            // where its block ends
+    // Calls visit with each line of the section's blocks, headers excluded, in file order, until
+    // visit returns false.
+    void ForSectionLines(const QString &section, const std::function<bool(const Line &)> &visit) const;
+    std::optional<Line> KeyLine(const QString &section, const QString &key) const;
+    // Removes the lines of the section's blocks that `which` picks (headers are given too).
+    bool RemoveLines(const QString &section, const std::function<bool(const Line &, Kind)> &which);
     void Index();
-    const Section *FindSection(const QString &name) const;
-    // Removes the lines of the section's blocks (their headers included) that `which` picks.
-    bool RemoveLines(const QString &section, const std::function<bool(const Line &)> &which);
     bool Save() const;
 
     QString m_fileName;
-    std::vector<Line> m_lines;
-    std::vector<Section> m_sections;            // in file order
-    QHash<QString, qsizetype> m_sectionIndex;   // case-folded name -> m_sections
+    QString m_loadError;
+    QByteArray m_text;                   // the file's bytes as they will be saved
+    std::vector<uint32_t> m_headers;     // start of each section header line, in file order
+    bool m_holdSaves = false;
 };

@@ -215,6 +215,8 @@ void TULANForm::FormCreate()
     m_log.File().SetRollover(logBase + ".OLD", MaxLogBytes);
     m_log.File().RemoveFile();
     AddMemoLine(m_ini.FileName());
+    if (!m_ini.LoadError().isEmpty())
+        m_log.Message("ERROR: " + m_ini.LoadError(), true);   // the defaults are used
     setWindowTitle("DULANIP");
     QApplication::setApplicationDisplayName(QString());
 

@@ -146,52 +146,53 @@ void Desktop::ShowOpenedTerminal(QMdiSubWindow *terminal)
 
 void Desktop::Save(const DesktopConnection &connection)
 {
-    // Every write saves the file; one that fails means the desktop is not saved.
-    bool written = true;
-    // The old desktop's window sections go first.
-    ResetCounters();
-    for (int kind : FormsKinds(m_settings))
-        written = m_settings.EraseSection(SectionName(kind, ++m_counters.at(kind))) && written;
-    written = m_settings.DeleteKey(Programm, QStringLiteral("FORMS")) && written;
-    ResetCounters();
+    // One write of the whole file: a save that fails leaves the old desktop as it was.
+    const bool saved = m_settings.Update([&] {
+        bool accepted = true;
+        // The old desktop's window sections go first.
+        ResetCounters();
+        for (int kind : FormsKinds(m_settings))
+            accepted = m_settings.EraseSection(SectionName(kind, ++m_counters.at(kind))) && accepted;
+        accepted = m_settings.DeleteKey(Programm, QStringLiteral("FORMS")) && accepted;
+        ResetCounters();
 
-    // The frame's corner and the inner size: a window manager places a window by its frame.
-    written = m_settings.WriteString(Programm, QStringLiteral("POSI"),
-                                     WindowRectText(QRect(m_mainWindow->pos(), m_mainWindow->size())))
-        && written;
-    const Qt::WindowStates state = m_mainWindow->windowState();
-    const int windowState = state.testFlag(Qt::WindowMinimized) ? 1
-        : state.testFlag(Qt::WindowMaximized)                   ? 2
-                                                                : 0;
-    written = m_settings.WriteInteger(Programm, QStringLiteral("WINDOW"), windowState) && written;
+        // The frame's corner and the inner size: a window manager places a window by its frame.
+        accepted = m_settings.WriteString(Programm, QStringLiteral("POSI"),
+                                          WindowRectText(QRect(m_mainWindow->pos(), m_mainWindow->size())))
+            && accepted;
+        const Qt::WindowStates state = m_mainWindow->windowState();
+        const int windowState = state.testFlag(Qt::WindowMinimized) ? 1
+            : state.testFlag(Qt::WindowMaximized)                   ? 2
+                                                                    : 0;
+        accepted = m_settings.WriteInteger(Programm, QStringLiteral("WINDOW"), windowState) && accepted;
 
-    if (connection.connected) {
-        const QString host = connection.address.isEmpty() ? connection.hostName : connection.address;
-        QString port = QString::number(connection.port);
-        if (connection.mode == 1)
-            port += QStringLiteral(";WUT");
-        else if (connection.mode == 2)
-            port += QStringLiteral(";DULANSTART");
-        written = m_settings.WriteString(Programm, QStringLiteral("HOST"), host) && written;
-        written = m_settings.WriteString(Programm, QStringLiteral("TCPIPPORT"), port) && written;
-    } else {
-        written = m_settings.DeleteKey(Programm, QStringLiteral("HOST")) && written;
-        written = m_settings.DeleteKey(Programm, QStringLiteral("TCPIPPORT")) && written;
-    }
+        // Without a connection the host of the settings stays: the next start connects to it.
+        if (connection.connected) {
+            const QString host = connection.address.isEmpty() ? connection.hostName : connection.address;
+            QString port = QString::number(connection.port);
+            if (connection.mode == 1)
+                port += QStringLiteral(";WUT");
+            else if (connection.mode == 2)
+                port += QStringLiteral(";DULANSTART");
+            accepted = m_settings.WriteString(Programm, QStringLiteral("HOST"), host) && accepted;
+            accepted = m_settings.WriteString(Programm, QStringLiteral("TCPIPPORT"), port) && accepted;
+        }
 
-    // Bottom of the window stack first, so that a load re-creates the stacking.
-    QStringList forms;
-    for (QMdiSubWindow *window : m_area->subWindowList(QMdiArea::StackingOrder)) {
-        DesktopWindow *w = AsDesktopWindow(window);
-        if (!w || !IsKind(w->Kind()))
-            continue;
-        w->SaveState(++m_counters.at(w->Kind()));
-        forms << QString::number(w->Kind());
-    }
-    if (!forms.isEmpty())
-        written = m_settings.WriteString(Programm, QStringLiteral("FORMS"), forms.join(QLatin1Char(';')))
-            && written;
-    if (!written)
+        // Bottom of the window stack first, so that a load re-creates the stacking.
+        QStringList forms;
+        for (QMdiSubWindow *window : m_area->subWindowList(QMdiArea::StackingOrder)) {
+            DesktopWindow *w = AsDesktopWindow(window);
+            if (!w || !IsKind(w->Kind()))
+                continue;
+            w->SaveState(++m_counters.at(w->Kind()));
+            forms << QString::number(w->Kind());
+        }
+        if (!forms.isEmpty())
+            accepted = m_settings.WriteString(Programm, QStringLiteral("FORMS"), forms.join(QLatin1Char(';')))
+                && accepted;
+        return accepted;
+    });
+    if (!saved)
         throw std::runtime_error(QStringLiteral("Cannot write %1").arg(m_settings.FileName()).toStdString());
     ShowFileStatus();
 }

@@ -222,6 +222,8 @@ void TMainForm::RegisterDisplayFont()
 void TMainForm::ReadProgramSettings()
 {
     m_settings = std::make_unique<IniFile>(SettingsFileName);
+    if (!m_settings->LoadError().isEmpty())
+        SetStatusText(QStringLiteral("ERROR: ") + m_settings->LoadError());   // the defaults are used
     if (!m_settings->FileExists()) {
         SetProgramLanguage(DefaultLanguage());
         if (!WriteNewSettings(*m_settings, ProgramLanguage()))

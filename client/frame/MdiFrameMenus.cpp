@@ -310,6 +310,7 @@ void TMainForm::ConnectChild(QMdiSubWindow *window)
     if (QAction *newTerminal = m_menu.NewWindow.at(wkTerm))
         connect(terminal, &TTermForm::newTerminalRequested, newTerminal, &QAction::trigger);
     connect(terminal, &TTermForm::openTerminalRequested, m_menu.TerminalOpen, &QAction::trigger);
+    connect(terminal, &TTermForm::progressChanged, this, [this](const QString &text) { m_panels.at(spHelp)->setText(text); });
 }
 
 TTermForm *TMainForm::NewTerminal()

@@ -24,6 +24,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int CaptionId = 900;
@@ -71,9 +72,10 @@ TTermForm::TTermForm(ChildHost &host) : TChildForm(host)
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TTermForm::ShowCaret);
     m_document = new MemoDocument(
         this, Memo1, CaptionText, LoadTerminalFile,
-        [](const QString &fileName, const QString &text) { return SaveTerminalFile(fileName, text.split(QLatin1Char('\n'))); });
+        [](const QString &fileName, const QString &text) { return SaveTerminalFile(fileName, TerminalFileLines(text)); });
     m_document->ShowFileError = [this](const QString &error) { QMessageBox::critical(this, windowTitle(), error); };
     m_document->ShowSearchResult = [this](bool found, const QString &text) { ShowSearchResult(found, text); };
+    m_document->ShowProgress = [this](int percent) { ShowProgress(percent); };
 
     SaveFileDialog = new QFileDialog(this);
     SaveFileDialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -185,6 +187,17 @@ bool TTermForm::eventFilter(QObject *watched, QEvent *event)
     if (watched != Memo1 || event->type() != QEvent::KeyPress)
         return TChildForm::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
+    if (m_document->Busy()) {
+        // Esc ends the long work; a text loaded in part is not kept.
+        if (key->key() == Qt::Key_Escape) {
+            const bool loading = Loading;
+            m_document->Cancel();
+            if (loading)
+                close();
+        }
+        return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape
+            || TChildForm::eventFilter(watched, event);
+    }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         && !(key->modifiers() & ~Qt::KeypadModifier)) {
         SendTerminalLines();
@@ -210,6 +223,10 @@ void TTermForm::ShowHandlerError(const QString &text)
 
 void TTermForm::WMStationReply(const QStringList &reply)
 {
+    if (m_document->Busy()) {   // after the text that is still coming in
+        m_afterWork.push_back([this, reply] { WMStationReply(reply); });
+        return;
+    }
     ReplyInProgress = true;
     TermTimedOut = false;
     InputOnNewLine = false;
@@ -222,6 +239,10 @@ void TTermForm::WMStationReply(const QStringList &reply)
 
 void TTermForm::WMStationTimeout()
 {
+    if (m_document->Busy()) {
+        m_afterWork.push_back([this] { WMStationTimeout(); });
+        return;
+    }
     SetScreenCursor(Qt::ArrowCursor);
     if (!TermTimedOut)
         Memo1->appendPlainText(FormatText(CaptionText(SharedTextId::TimeoutStatus),
@@ -241,16 +262,23 @@ void TTermForm::ShowCaret()
 
 bool TTermForm::Open(const QString &fileName)
 {
-    if (!m_document->Open(fileName))
+    const QString title = windowTitle();
+    setWindowTitle(QFileInfo(fileName).fileName());
+    Loading = true;
+    if (!m_document->Open(fileName)) {
+        Loading = false;
+        setWindowTitle(title);
         return false;
+    }
     TermFileName = fileName;
     Memo1->moveCursor(QTextCursor::Start);
-    setWindowTitle(QFileInfo(fileName).fileName());
     return true;
 }
 
 void TTermForm::Save1Click()
 {
+    if (m_document->Busy())
+        return;
     if (TermFileName.isEmpty()) {
         SaveAs1Click();
         return;
@@ -359,8 +387,22 @@ void TTermForm::ShowSearchResult(bool found, const QString &text)
     Memo1->setFocus();
 }
 
+void TTermForm::ShowProgress(int percent)
+{
+    const bool busy = percent < 100;
+    if (!busy)
+        Loading = false;
+    for (QAction *action : actions())
+        action->setEnabled(!busy);
+    emit progressChanged(busy ? QStringLiteral("%1: %2 % (Esc)").arg(windowTitle()).arg(percent) : QString());
+    if (!busy)
+        for (const auto &held : std::exchange(m_afterWork, {}))
+            held();
+}
+
 void TTermForm::closeEvent(QCloseEvent *event)
 {
+    m_document->Cancel();
     TChildForm::closeEvent(event);
     if (event->isAccepted())
         emit caretPositionChanged(0, 0, 0);

@@ -5,6 +5,8 @@
 #include "ChildForm.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class MemoDocument;
 class QAction;
@@ -26,9 +28,12 @@ signals:
     void caretPositionChanged(int line, int column, int length);
     void newTerminalRequested();
     void openTerminalRequested();
+    // How far a long load or replace has come, for the status bar; empty at its end.
+    void progressChanged(const QString &text);
 
 public:
-    // Loads a terminal text; an error is shown and leaves the memo as it was.
+    // Loads a terminal text; an error is shown and leaves the memo as it was. A large text comes
+    // in parts after the return, the window's commands off meanwhile; Esc cancels and closes the window.
     bool Open(const QString &fileName);
     // Window section "Term<number>": position and station.
     int Kind() const override { return wkTerm; }
@@ -72,6 +77,9 @@ protected:
 private:
     void ShowCaret();
     void ShowSearchResult(bool found, const QString &text);
+    void ShowProgress(int percent);
+    bool Loading = false;
+    std::vector<std::function<void()>> m_afterWork;   // replies that came during long work
     bool ReplyInProgress = false;
     bool TermTimedOut = false;
     // Set from sending a line until its reply: what the operator types or pastes then starts a line of its

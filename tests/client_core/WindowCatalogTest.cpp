@@ -8,10 +8,13 @@
 #include "AllgHilfe.h"
 #include "ClientTexts.h"
 #include "Terminal.h"
+#include "FullDisk.h"
 
+#include <QFile>
 #include <QMdiArea>
 #include <QMenu>
 #include <QToolBar>
+#include <stdexcept>
 
 namespace {
 
@@ -163,6 +166,47 @@ TEST_F(WindowCatalogTest, CatalogWindowComesBackWithTheDesktop)
     EXPECT_EQ(restored->Note, "first");
     EXPECT_EQ(dynamic_cast<TestWindow *>(children.at(1))->Note, "second");
     EXPECT_TRUE(WaitFor([this] { return server.requests == QStringList({"whoami", "whoami"}); }));
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// With room for the file less its window sections, a save that erased those first left them, or
+// the list of windows, missing: the next start opened none.
+TEST_F(WindowCatalogTest, ADesktopSaveThatFailsLeavesTheOldDesktopWhole)
+{
+    Start(TestCatalog({wkKanal}));
+    form->Menu().NewWindow.at(wkKanal)->trigger();
+    form->Menu().NewWindow.at(wkKanal)->trigger();
+    ASSERT_TRUE(WaitFor([this] { return server.requests.size() == 2; }));
+    form->Oberflchespeichen1Click();
+    const QByteArray saved = FileBytes(iniName);
+    ASSERT_EQ(IniFile(iniName).ReadString("PROGRAMM", "FORMS", ""), "14;14");
+    {
+        FullDisk full(saved.size() - 1);
+        EXPECT_THROW(form->Oberflchespeichen1Click(), std::runtime_error);
+    }
+    EXPECT_EQ(FileBytes(iniName), saved);
+    EXPECT_EQ(form->Settings()->ReadString("PROGRAMM", "FORMS", ""), "14;14");
+}
+
+// Saved without a connection, the desktop keeps the host of the settings for the next start.
+TEST_F(WindowCatalogTest, ADesktopSavedWithoutAConnectionKeepsTheHost)
+{
+    Start(TestCatalog({wkKanal}));
+    const IniFile before(iniName);
+    const QString host = before.ReadString("PROGRAMM", "HOST", "");
+    const QString port = before.ReadString("PROGRAMM", "TCPIPPORT", "");
+    ASSERT_FALSE(host.isEmpty());
+    form->Menu().Disconnect->trigger();
+    ASSERT_TRUE(WaitFor([this] { return !form->Connected; }));
+    form->Oberflchespeichen1Click();
+    const IniFile after(iniName);
+    EXPECT_EQ(after.ReadString("PROGRAMM", "HOST", "<none>"), host);
+    EXPECT_EQ(after.ReadString("PROGRAMM", "TCPIPPORT", "<none>"), port);
 }
 
 // A desktop saved with the main window maximised comes back as a normal window of that size, also

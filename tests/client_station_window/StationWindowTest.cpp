@@ -313,7 +313,7 @@ TEST_F(StationWindowTest, StationComesFromTheWindowSection)
     EXPECT_TRUE(server.requests.contains("aa:dirn_,B: ver.,B: dirn_,dirn"));
 
     second->SaveState(7);
-    EXPECT_EQ(form->IniReadString("Zaehl7", "STATION", ""), "A1: ");
+    EXPECT_EQ(form->IniReadString("Zaehl7", "STATION", ""), "A1:");   // "A1: ", read back trimmed
     EXPECT_EQ(form->IniReadString("Zaehl7", "POSI", ""), "30;40;600;400");
 }
 

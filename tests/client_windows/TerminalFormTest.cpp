@@ -5,6 +5,7 @@
 #include "ClientTexts.h"
 #include "CodePage.h"
 #include "ImageList.h"
+#include "MemoDocument.h"
 #include "ModalAnswers.h"
 #include "TestSupport.h"
 #include "WindowRegistry.h"
@@ -15,10 +16,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -231,13 +235,81 @@ TEST_F(TerminalForm, OpenAndSaveKeepUmlautsOfADatFileAndLeaveABak)
     writeAll(name, "A1> \x84\x94\x81\xE1\r\n");
     ASSERT_TRUE(form->Open(name));
     EXPECT_EQ(form->windowTitle(), "t.dat");
-    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("A1> äöüß\n"));
+    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromUtf8("A1> äöüß"));
 
     form->Memo1->appendPlainText("A1>");
     form->Save1Click();
-    EXPECT_EQ(readAll(name), QByteArray("A1> \x84\x94\x81\xE1\r\n\r\nA1>\r\n"));
+    EXPECT_EQ(readAll(name), QByteArray("A1> \x84\x94\x81\xE1\r\nA1>\r\n"));
     EXPECT_EQ(readAll(dir.filePath("t.BAK")), QByteArray("A1> \x84\x94\x81\xE1\r\n"));
     EXPECT_FALSE(form->Memo1->document()->isModified());
+}
+
+// Loaded and saved unchanged, a file is the same byte for byte: it does not grow by a line.
+TEST_F(TerminalForm, AFileSavedUnchangedStaysTheSame)
+{
+    const QByteArray files[] = {"a\r\nb\r\n", "a\r\n\r\nb\r\n\r\n", "x\r\n", "", "A1> \x84\x94\r\n"};
+    for (const QByteArray &bytes : files) {
+        SCOPED_TRACE(bytes.toPercentEncoding().toStdString());
+        const QString name = dir.filePath("same.dat");
+        writeAll(name, bytes);
+        ASSERT_TRUE(form->Open(name));
+        form->Save1Click();
+        ASSERT_TRUE(form->Open(name));
+        form->Save1Click();
+        EXPECT_EQ(readAll(name), bytes);
+    }
+}
+
+// A large file comes in parts: the window serves its events meanwhile, shows how far it has come
+// and takes no command, and in the end holds the file unchanged, a reply that came meanwhile below it.
+TEST_F(TerminalForm, ALargeFileComesInPartsWhileTheWindowAnswers)
+{
+    QByteArray bytes;
+    while (bytes.size() < 4'000'000)
+        bytes += "A1> Kanal## 1..24 12,5;13,75;Zaehler 7;0;0;0\r\n";
+    const QString name = dir.filePath("big.txt");
+    writeAll(name, bytes);
+    QStringList progress;
+    QObject::connect(form, &TTermForm::progressChanged, [&](const QString &text) { progress << text; });
+    bool served = false;
+    QTimer::singleShot(0, form, [&] { served = form->Memo1->isReadOnly(); });
+    ASSERT_TRUE(form->Open(name));
+    EXPECT_TRUE(form->Memo1->isReadOnly());
+    QTest::keyClick(form->Memo1, Qt::Key_Return);   // sends nothing while the text comes in
+    deliverReply({"A1> ok"});                        // shown below the whole text
+    ASSERT_TRUE(WaitFor([&] { return !form->Memo1->isReadOnly(); }, 600000));
+    EXPECT_TRUE(served);
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_TRUE(progress.first().startsWith("big.txt: ")) << progress.first().toStdString();
+    EXPECT_EQ(progress.last(), "");
+    EXPECT_EQ(form->Memo1->toPlainText(), QString::fromLatin1(bytes).replace("\r\n", "\n").chopped(1) + "\nA1> ok");
+    const QList<QAction *> actions = form->actions();
+    EXPECT_TRUE(std::all_of(actions.begin(), actions.end(), [](const QAction *a) { return a->isEnabled(); }));
+    EXPECT_EQ(commands(), QStringList());
+}
+
+TEST_F(TerminalForm, EscCancelsALoadAndClosesTheWindow)
+{
+    const QString name = dir.filePath("big.txt");
+    writeAll(name, QByteArray(4'000'000, 'x').replace(QByteArray(100, 'x'), QByteArray(99, 'x') + '\n'));
+    QPointer<TTermForm> window = form;
+    ASSERT_TRUE(form->Open(name));
+    ASSERT_TRUE(form->Memo1->isReadOnly());   // still loading
+    QTest::keyClick(form->Memo1, Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !window || window->isHidden(); }));
+}
+
+// Lines longer than the memo lays out in time are refused with a message.
+TEST_F(TerminalForm, AFileWithAnOverlongLineIsRefused)
+{
+    const QString name = dir.filePath("long.txt");
+    writeAll(name, "short\r\n" + QByteArray(MemoDocument::MaxLineLength + 1, 'x') + "\r\n");
+    setText("kept");
+    ModalAnswers answers;
+    EXPECT_FALSE(form->Open(name));
+    ASSERT_EQ(answers.seen.size(), 1);
+    EXPECT_TRUE(answers.seen.at(0).contains("Line 2 too long")) << answers.seen.at(0).toStdString();
+    EXPECT_EQ(form->Memo1->toPlainText(), "kept");
 }
 
 TEST_F(TerminalForm, AReadOnlyFileIsSavedUnderAnotherName)
@@ -368,7 +440,7 @@ TEST_F(TerminalForm, WindowSectionKeepsPositionAndStation)
     form->TermStation = 11;
     form->SaveState(2);
     EXPECT_EQ(main->IniReadString("Term2", "POSI", ""), "10;20;300;200");
-    EXPECT_EQ(main->IniReadString("Term2", "STATION", ""), "B: ");
+    EXPECT_EQ(main->IniReadString("Term2", "STATION", ""), "B:");   // "B: ", read back trimmed
 
     form->RestoreState(3);      // no section of its own: the bare prefix section, here none
     EXPECT_EQ(form->TermStation, 0);

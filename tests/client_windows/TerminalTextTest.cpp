@@ -46,7 +46,7 @@ TEST(TerminalText, DatFileIsOemAndRoundTripsUmlauts)
     EXPECT_EQ(readAll(name), QByteArray("\x84\x94\x81\xE1 A1>\r\n\r\n"));
     QString loaded;
     EXPECT_EQ(LoadTerminalFile(name, loaded), "");
-    EXPECT_EQ(loaded, text + "\n\n");
+    EXPECT_EQ(loaded, text + "\n");   // the last line break ends the empty last line
 }
 
 TEST(TerminalText, TxtFileIsWindows1252)
@@ -57,7 +57,7 @@ TEST(TerminalText, TxtFileIsWindows1252)
     EXPECT_EQ(readAll(name), QByteArray("Gr\xFC\xDF" "e \x80\r\n"));
     QString loaded;
     EXPECT_EQ(LoadTerminalFile(name, loaded), "");
-    EXPECT_EQ(loaded, QString::fromUtf8("Grüße €\n"));
+    EXPECT_EQ(loaded, QString::fromUtf8("Grüße €"));
 }
 
 TEST(TerminalText, SaveKeepsTheOldFileAsBakAndReplacesAnOlderBak)

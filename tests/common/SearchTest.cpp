@@ -1,4 +1,5 @@
 #include "Search.h"
+#include "MemoDocument.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -6,7 +7,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextCursor>
+#include <QTimer>
+#include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -130,21 +135,110 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"OneOnly", "a b a", 0, "a", "c", down, false, "c b a", 1, 0},
         ReplaceCase{"WholeWords", "ab abc ab", 0, "ab", "x", down | frWholeWord, true, "ab abc x", 1, 7},
         ReplaceCase{"CaseFoldedToEmpty", "Ab-aB", 0, "ab", "", down, true, "-", 2, 1},
-        ReplaceCase{"NoHit", "abc", 0, "x", "y", down, true, "abc", 0, -1}),
+        ReplaceCase{"NoHit", "abc", 0, "x", "y", down, true, "abc", 0, -1},
+        // Each hit replaced by nothing ends the text for the whole-word test of the one before it.
+        ReplaceCase{"AllBackwardsWholeWordsToNothing", "a a a ", 6, "a ", "", up | frWholeWord, true, "", 3, 0}),
     [](const testing::TestParamInfo<ReplaceCase> &info) { return std::string(info.param.name); });
 
-TEST(ReplaceInMemo, SelectsTheLastReplacementAndUndoesInOneStep)
+// Replace all as the dialog describes it: search, replace the hit in the text, search again
+// beyond the inserted text. The replacement put together in one pass must give the same.
+ReplaceResult ReplaceHitByHit(QString &text, int selStart, int selLength, const QString &findText,
+                              const QString &replaceText, FindOptions options)
 {
-    QPlainTextEdit memo;
+    ReplaceResult result;
+    for (int hit; (hit = FindInBuffer(text, selStart, selLength, findText, options)) >= 0;) {
+        text.replace(hit, findText.size(), replaceText);
+        ++result.count;
+        result.lastStart = hit;
+        selStart = (options & frDown) ? hit + int(replaceText.size()) : hit;
+        selLength = 0;
+    }
+    return result;
+}
+
+TEST(ReplaceInText, AllGivesWhatReplacingHitByHitGives)
+{
+    std::mt19937 random(59);
+    const QString letters = QStringLiteral("aAb -");
+    const auto word = [&](int minLength, int maxLength) {
+        QString w;
+        for (int n = std::uniform_int_distribution(minLength, maxLength)(random); n > 0; --n)
+            w += letters.at(std::uniform_int_distribution(0, int(letters.size()) - 1)(random));
+        return w;
+    };
+    for (int i = 0; i < 50000; ++i) {
+        const QString original = word(0, 14);
+        const QString find = word(1, 3);
+        const QString replacement = word(0, 3);
+        const auto options = FindOptions(std::uniform_int_distribution(0, 7)(random));
+        const int selStart = std::uniform_int_distribution(0, int(original.size()))(random);
+        const int selLength = std::uniform_int_distribution(0, int(original.size()) - selStart)(random);
+        QString expected = original;
+        const ReplaceResult model = ReplaceHitByHit(expected, selStart, selLength, find, replacement, options);
+        QString text = original;
+        const ReplaceResult r = ReplaceInText(text, selStart, selLength, find, replacement, options, true);
+        ASSERT_EQ(text, expected) << qPrintable(original + '|' + find + '|' + replacement) << ' ' << options << ' '
+                                  << selStart << ' ' << selLength;
+        ASSERT_EQ(r.count, model.count);
+        ASSERT_EQ(r.lastStart, model.lastStart);
+    }
+}
+
+MemoDocument *Document(QWidget &window, QPlainTextEdit &memo)
+{
+    const auto none = [](const QString &, auto &&) { return QString(); };
+    return new MemoDocument(&window, &memo, [](int n) { return QString::number(n); }, none, none);
+}
+
+TEST(MemoDocument, ReplaceSelectsTheLastReplacementAndUndoesInOneStep)
+{
+    QWidget window;
+    QPlainTextEdit memo(&window);
+    MemoDocument *document = Document(window, memo);
     memo.setPlainText("A1: ver.\nA1: dirn");
     Select(memo, 0, 0);
-    EXPECT_EQ(ReplaceInMemo(&memo, "a1:", "B:", frDown, true), 2);
+    EXPECT_TRUE(document->Replace("a1:", "B:", frDown, true));
     EXPECT_EQ(memo.toPlainText(), "B: ver.\nB: dirn");
     EXPECT_EQ(memo.textCursor().selectionStart(), 8);
     EXPECT_EQ(memo.textCursor().selectedText(), "B:");
     memo.undo();
     EXPECT_EQ(memo.toPlainText(), "A1: ver.\nA1: dirn");
-    EXPECT_EQ(ReplaceInMemo(&memo, "zz", "B:", frDown, true), 0);
+    EXPECT_FALSE(document->Replace("zz", "B:", frDown, true));
+}
+
+// A replace-all over a large text runs in parts: the events between them are served, the memo is
+// read-only meanwhile, and the whole replacement is one undo step.
+TEST(MemoDocument, AReplaceAllOfManyHitsLetsEventsThroughAndUndoesInOneStep)
+{
+    QWidget window;
+    QPlainTextEdit memo(&window);
+    MemoDocument *document = Document(window, memo);
+    std::vector<int> progress;
+    document->ShowProgress = [&](int percent) { progress.push_back(percent); };
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("abc %1\n").arg(i);
+    memo.setPlainText(text);
+    Select(memo, 0, 0);
+    bool served = false;
+    QTimer::singleShot(0, &memo, [&] { served = document->Busy() && memo.isReadOnly(); });
+    ASSERT_TRUE(document->Replace("abc", "abcd", frDown, true));
+    EXPECT_FALSE(document->Replace("abc", "x", frDown, true));   // one at a time
+    QDeadlineTimer deadline(std::chrono::minutes(10));
+    while (document->Busy() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(document->Busy());
+    EXPECT_TRUE(served);
+    EXPECT_FALSE(memo.isReadOnly());
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
+    QString expected = text;
+    expected.replace("abc", "abcd");
+    EXPECT_EQ(memo.toPlainText(), expected);
+    EXPECT_EQ(memo.textCursor().selectedText(), "abcd");
+    EXPECT_EQ(memo.textCursor().selectionStart(), expected.lastIndexOf("abcd"));
+    memo.undo();
+    EXPECT_EQ(memo.toPlainText(), text);
 }
 
 QPushButton *Button(const QDialog &dialog, const QString &text)

@@ -494,7 +494,7 @@ TEST_F(KanalWindowTest, TheActivePageComesFromTheWindowSection)
     w->PageControl1->setCurrentWidget(w->AnalogDaten);
     w->SaveState(2);
     EXPECT_EQ(form->IniReadString("Kanal2", "TAB", ""), "2");
-    EXPECT_EQ(form->IniReadString("Kanal2", "STATION", ""), "A1: ");
+    EXPECT_EQ(form->IniReadString("Kanal2", "STATION", ""), "A1:");   // "A1: ", read back trimmed
 }
 
 TEST_F(KanalWindowTest, PagesHelpTopicsAndBlockPaste)

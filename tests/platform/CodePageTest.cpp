@@ -91,7 +91,8 @@ TEST(CodePage, AWriteThatFailsKeepsTheOldFileAndSaysSo)
     const QString big(5000, QLatin1Char('x'));
     for (const rlim_t room : {rlim_t(0), rlim_t(100)}) {   // nothing fits, or a part
         FullDisk full(room);
-        EXPECT_FALSE(WriteFileAtomically(path, big.toLatin1()).isEmpty()) << room;
+        // The system's reason, also when a part of the write went through.
+        EXPECT_EQ(WriteFileAtomically(path, big.toLatin1()), QString::fromLocal8Bit(std::strerror(EFBIG))) << room;
         EXPECT_THROW(WriteAnsiFile(path, big), std::runtime_error) << room;
         EXPECT_FALSE(settings.WriteString(QStringLiteral("PROGRAMM"), QStringLiteral("HOST"), big)) << room;
     }
@@ -115,5 +116,20 @@ TEST(CodePage, AFullTmpfsKeepsTheOldFile)
     filler.close();
     // Small enough to sit in the write buffer: it is the flush that meets the full disk.
     EXPECT_FALSE(WriteFileAtomically(path, QByteArray(1000, 'x')).isEmpty());
+    EXPECT_EQ(readAll(path), "old");
+}
+
+TEST(CodePage, AWriteCutShortByAFullTmpfsNamesTheReason)
+{
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { umount2(mountPoint.constData(), MNT_DETACH); });
+    const QString path = dir.filePath(QStringLiteral("A.TXT"));
+    ASSERT_TRUE(WriteFileAtomically(path, "old").isEmpty());
+    // Room for a part of the next write.
+    ASSERT_TRUE(WriteFileAtomically(dir.filePath(QStringLiteral("FILLER")), QByteArray(40 * 1024, 'f')).isEmpty());
+    EXPECT_EQ(WriteFileAtomically(path, QByteArray(64 * 1024, 'x')), QString::fromLocal8Bit(std::strerror(ENOSPC)));
     EXPECT_EQ(readAll(path), "old");
 }

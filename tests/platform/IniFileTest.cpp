@@ -1,8 +1,10 @@
 #include "IniFile.h"
+#include "FullDisk.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 QByteArray readAll(const QString &path)
@@ -142,13 +144,74 @@ TEST(IniFile, WritesKeepEveryLineTheyDoNotChangeInPlace)
     ASSERT_TRUE(ini.WriteString("PROGRAMM", "OXATIMEOUT", "20000"));
     ASSERT_TRUE(ini.DeleteKey("PROGRAMM", "TIMER"));
     ASSERT_TRUE(ini.WriteString("Term1", "NAME", "A"));
-    EXPECT_EQ(readAll(path), QByteArray("; written by hand\r\nSTRAY=1\r\n\r\n[PROGRAMM]\r\n; the server\r\nHOST=Server2\r\n"
-                                        "HOST=second\r\n  not a setting at all\r\nOXATIMEOUT=20000\r\n\r\n[HOSTS]\r\n"
-                                        "Local=LocalHost;1700\r\nBroken line ;;;\r\n[programm]\r\nLANGUAGE=1\r\n"
+    // Lines the writes made end in CR LF; the others keep their own line ends.
+    EXPECT_EQ(readAll(path), QByteArray("; written by hand\nSTRAY=1\n\n[PROGRAMM]\n; the server\nHOST=Server2\n"
+                                        "HOST=second\n  not a setting at all\nOXATIMEOUT=20000\r\n\n[HOSTS]\n"
+                                        "Local=LocalHost;1700\nBroken line ;;;\n[programm]\nLANGUAGE=1\n"
                                         "; end\r\n\r\n[Term1]\r\nNAME=A\r\n"));
     IniFile again(path);
     EXPECT_EQ(again.ReadSection("PROGRAMM"), QStringList({"HOST", "not a setting at all", "OXATIMEOUT", "LANGUAGE"}));
     ASSERT_TRUE(again.EraseSection("PROGRAMM"));
-    EXPECT_EQ(readAll(path), QByteArray("; written by hand\r\nSTRAY=1\r\n\r\n[HOSTS]\r\nLocal=LocalHost;1700\r\n"
-                                        "Broken line ;;;\r\n[Term1]\r\nNAME=A\r\n"));
+    EXPECT_EQ(readAll(path), QByteArray("; written by hand\nSTRAY=1\n\n[HOSTS]\nLocal=LocalHost;1700\n"
+                                        "Broken line ;;;\n[Term1]\r\nNAME=A\r\n"));
+}
+
+TEST(IniFile, AFileAboveTheCapIsNotReadAndNotReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.ini");
+    const QByteArray big = "[PROGRAMM]\r\nHOST=far\r\n" + QByteArray(IniFile::MaxFileSize, '\n');
+    writeAll(path, big);
+    IniFile ini(path);
+    EXPECT_TRUE(ini.FileExists());
+    EXPECT_TRUE(ini.LoadError().contains(path)) << ini.LoadError().toStdString();
+    EXPECT_TRUE(ini.LoadError().contains("too large")) << ini.LoadError().toStdString();
+    EXPECT_EQ(ini.ReadString("PROGRAMM", "HOST", "def"), "def");
+    EXPECT_FALSE(ini.WriteString("PROGRAMM", "HOST", "near"));
+    EXPECT_EQ(readAll(path), big);
+
+    // Nor is a file written that would not be read again.
+    IniFile small(dir.filePath("small.ini"));
+    EXPECT_TRUE(small.LoadError().isEmpty());
+    EXPECT_FALSE(small.WriteString("S", "K", QString(IniFile::MaxFileSize, 'x')));
+    EXPECT_FALSE(small.FileExists());
+}
+
+TEST(IniFile, AnUpdateIsSavedOnceAndAllOrNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("u.ini");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.WriteString("PROGRAMM", "FORMS", "1;2"));
+    ASSERT_TRUE(ini.WriteString("Kanal1", "POSI", "1;2;3;4"));
+    const QByteArray before = readAll(path);
+
+    // Held back: the file changes only at the end.
+    EXPECT_TRUE(ini.Update([&] {
+        ini.EraseSection("Kanal1");
+        ini.WriteString("Kanal1", "POSI", "5;6;7;8");
+        EXPECT_EQ(readAll(path), before);
+        return true;
+    }));
+    EXPECT_EQ(IniFile(path).ReadString("Kanal1", "POSI", ""), "5;6;7;8");
+    const QByteArray saved = readAll(path);
+
+    // An edit refused, an exception, or a save that fails: file and memory as before.
+    const auto edits = [&] {
+        ini.EraseSection("Kanal1");
+        ini.DeleteKey("PROGRAMM", "FORMS");
+        return ini.WriteString("Kanal2", "POSI", QString(200, '9'));
+    };
+    EXPECT_FALSE(ini.Update([&] { return edits() && false; }));
+    EXPECT_THROW(ini.Update([&]() -> bool { edits(); throw std::runtime_error("x"); }), std::runtime_error);
+    {
+        FullDisk full(saved.size());
+        EXPECT_FALSE(ini.Update(edits));
+    }
+    EXPECT_EQ(readAll(path), saved);
+    EXPECT_EQ(ini.ReadString("Kanal1", "POSI", ""), "5;6;7;8");
+    EXPECT_EQ(ini.ReadString("PROGRAMM", "FORMS", ""), "1;2");
+    EXPECT_FALSE(ini.SectionExists("Kanal2"));
+    EXPECT_TRUE(ini.Update(edits));
+    EXPECT_EQ(IniFile(path).ReadSections(), QStringList({"PROGRAMM", "Kanal2"}));
 }
