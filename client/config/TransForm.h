@@ -115,6 +115,7 @@ private:
     void ScriptLoad(const QString &argument);
     void ScriptSave(const QString &argument);
     void ScriptStation(const QString &argument);
+    void RunScriptRows();
     void ScriptHost(const QString &argument);
     QString ScriptPath(const QString &folder, const QString &argument) const;
 
@@ -122,6 +123,7 @@ private:
     int m_mode = tmIdentify;
     int m_row = 1;                  // the current row of a run
     bool m_rowInFlight = false;
+    bool m_runAfterIdentify = false;   // a script's STATION step sends its rows once identified
     int m_staleReplies = 0;
     ScriptState m_script = ScriptState::Idle;
     bool m_autoClose = false;
