@@ -130,11 +130,6 @@ TTransForm::TTransForm(ChildHost &host)
 
 TTransForm::~TTransForm() = default;
 
-int TTransForm::Kind() const
-{
-    return wkTrans;
-}
-
 void TTransForm::SaveState(int number) const
 {
     if (IniFile *settings = Host().Settings())
@@ -406,10 +401,8 @@ void TTransForm::WMStationReply(const QStringList &lines)
 void TTransForm::IdentificationReply(const QStringList &lines)
 {
     const StepReply reply = m_steps.HandleReply(lines);
-    if (reply.givenUp) {
-        WMStationTimeout();
-        return;
-    }
+    if (reply.givenUp)
+        return WMStationTimeout();
     Gauge1->setValue(m_mode == tmIdentify ? 0 : 100);
     if (reply.selectorCleared)
         ComboBox1->clear();
@@ -446,8 +439,14 @@ void TTransForm::IdentificationReply(const QStringList &lines)
     ShowAccess();
     if (TransGrid->isVisible())
         TransGrid->setFocus();
-    if (std::exchange(m_runAfterIdentify, false))
-        RunScriptRows();
+    if (!std::exchange(m_runAfterIdentify, false))
+        return;
+    m_row = 1;
+    m_mode = tmScript;
+    if (CheckTargetStation(1, TransGrid->RowCount() - 1))
+        SendNextRow();
+    else
+        StopScript(CaptionText(SharedTextId::NoTargetStation));
 }
 
 void TTransForm::ShowAccess()
@@ -687,17 +686,6 @@ void TTransForm::ScriptStation(const QString &argument)
     // The station is identified first, as a window opened on it is; the rows follow.
     m_runAfterIdentify = true;
     Identify();
-}
-
-void TTransForm::RunScriptRows()
-{
-    m_row = 1;
-    m_mode = tmScript;
-    if (!CheckTargetStation(1, TransGrid->RowCount() - 1)) {
-        StopScript(CaptionText(SharedTextId::NoTargetStation));
-        return;
-    }
-    SendNextRow();
 }
 
 void TTransForm::ScriptHost(const QString &argument)

@@ -37,7 +37,7 @@ public:
     explicit TTransForm(ChildHost &host);
     ~TTransForm() override;
 
-    int Kind() const override;
+    int Kind() const override { return wkTrans; }
     void SaveState(int number) const override;
     void RestoreState(int number) override;
 
@@ -115,7 +115,6 @@ private:
     void ScriptLoad(const QString &argument);
     void ScriptSave(const QString &argument);
     void ScriptStation(const QString &argument);
-    void RunScriptRows();
     void ScriptHost(const QString &argument);
     QString ScriptPath(const QString &folder, const QString &argument) const;
 
