@@ -11,6 +11,8 @@ enum class ReplyKind { Plain, Message, NoAccess, Prompt };
 struct ReplyClassifier
 {
     static bool IsMessage(const QString &line) { return line.contains(QLatin1String("<<")); }
+    // The server gave the request up: no reply came from the station in its bus timeout.
+    static bool IsTimeout(const QString &line) { return line.trimmed() == QLatin1String("<<TIMEOUT>>"); }
     static bool IsNoAccess(const QString &line) { return line.contains(QLatin1String("ZUGRIFF"), Qt::CaseInsensitive); }
     static bool IsPrompt(const QString &line)
     {

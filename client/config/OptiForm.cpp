@@ -261,7 +261,7 @@ void TOptiForm::LoadFinished(bool writeAllowed)
         ShowAccessDenied(Meld, Panel1, Steps().UserNumber, akWrite, Steps().LocalStation, true);
         return;
     }
-    ShowDone(CaptionText(T::Ready));
+    ShowNotice(CaptionText(T::Ready));
     if (PListReceived)
         AnalyseProgrammes();
 }
@@ -311,11 +311,16 @@ void TOptiForm::SettingsToControls()
 
 // The programmes
 
+void TOptiForm::ShowTimeTableLabel()
+{
+    LabZeit->setText(CaptionText(T::TimeTable));
+    LabZeit->setStyleSheet(QStringLiteral("color: black"));
+}
+
 void TOptiForm::ShowCheck(const TimeTableCheck &check)
 {
     if (check.Rejected == 0) {
-        LabZeit->setText(CaptionText(T::TimeTable));
-        LabZeit->setStyleSheet(QStringLiteral("color: black"));
+        ShowTimeTableLabel();
         return;
     }
     LabZeit->setText(FormatText(CaptionText(T::BadRowsFrom), {QString::number(check.Count + 1)}));
@@ -334,7 +339,8 @@ void TOptiForm::AnalyseProgrammes()
     const AnalyseResult result = ::AnalyseProgrammes(Opti);
     SettingsToControls();
     ApplyPFaktor();
-    ShowCheck(result.Check);
+    // The table as read is sorted; its rejected rows are told of when the operator checks or sends.
+    ShowTimeTableLabel();
     if (!result.Failure.isEmpty()) {
         ShowError(result.Failure);
         PageControl1->setCurrentIndex(result.ActivePage);

@@ -191,6 +191,7 @@ private:
     QString ChannelLabel(int channel) const;
     bool ChooseColour(QColor &colour);
     void StopOnline();
+    void ShowTimeTableLabel();
     void ShowCheck(const TimeTableCheck &check);
     void QueueAndSend(const QString &text, int step);
     void ApplyPFaktor();

@@ -130,11 +130,6 @@ TTransForm::TTransForm(ChildHost &host)
 
 TTransForm::~TTransForm() = default;
 
-int TTransForm::Kind() const
-{
-    return wkTrans;
-}
-
 void TTransForm::SaveState(int number) const
 {
     if (IniFile *settings = Host().Settings())
@@ -406,6 +401,8 @@ void TTransForm::WMStationReply(const QStringList &lines)
 void TTransForm::IdentificationReply(const QStringList &lines)
 {
     const StepReply reply = m_steps.HandleReply(lines);
+    if (reply.givenUp)
+        return WMStationTimeout();
     Gauge1->setValue(m_mode == tmIdentify ? 0 : 100);
     if (reply.selectorCleared)
         ComboBox1->clear();
@@ -427,6 +424,9 @@ void TTransForm::IdentificationReply(const QStringList &lines)
         SetToolRow(ToolRow::Ready);
         ShowAccessDenied(Meld, Panel1, m_steps.UserNumber, akWrite, m_steps.LocalStation, true);
         TransGrid->ZeroAll();
+        // A script's station that refuses its identification ends the script, as a refused row does.
+        if (std::exchange(m_runAfterIdentify, false) && m_script == ScriptState::Running)
+            m_script = ScriptState::Stopped;
         return;
     }
     if (!reply.finished) {
@@ -439,6 +439,14 @@ void TTransForm::IdentificationReply(const QStringList &lines)
     ShowAccess();
     if (TransGrid->isVisible())
         TransGrid->setFocus();
+    if (!std::exchange(m_runAfterIdentify, false))
+        return;
+    m_row = 1;
+    m_mode = tmScript;
+    if (CheckTargetStation(1, TransGrid->RowCount() - 1))
+        SendNextRow();
+    else
+        StopScript(CaptionText(SharedTextId::NoTargetStation));
 }
 
 void TTransForm::ShowAccess()
@@ -673,15 +681,11 @@ void TTransForm::ScriptStation(const QString &argument)
         StopScript(FormatText(CaptionText(UnknownStation), {argument}));
         return;
     }
-    m_row = 1;
-    m_mode = tmScript;
     m_steps.TargetStation = station;
     setWindowTitle(QStringLiteral("STATION: %1").arg(StationToText(station)));
-    if (!CheckTargetStation(1, TransGrid->RowCount() - 1)) {
-        StopScript(CaptionText(SharedTextId::NoTargetStation));
-        return;
-    }
-    SendNextRow();
+    // The station is identified first, as a window opened on it is; the rows follow.
+    m_runAfterIdentify = true;
+    Identify();
 }
 
 void TTransForm::ScriptHost(const QString &argument)

@@ -37,7 +37,7 @@ public:
     explicit TTransForm(ChildHost &host);
     ~TTransForm() override;
 
-    int Kind() const override;
+    int Kind() const override { return wkTrans; }
     void SaveState(int number) const override;
     void RestoreState(int number) override;
 
@@ -122,6 +122,7 @@ private:
     int m_mode = tmIdentify;
     int m_row = 1;                  // the current row of a run
     bool m_rowInFlight = false;
+    bool m_runAfterIdentify = false;   // a script's STATION step sends its rows once identified
     int m_staleReplies = 0;
     ScriptState m_script = ScriptState::Idle;
     bool m_autoClose = false;

@@ -50,10 +50,10 @@ QString ClockSyncProgramme(uint8_t station, int programme)
     return StationToText(station) + QStringLiteral("H%1").arg(programme) + SyncProgrammeText;
 }
 
-QString ProgrammeProposal(const QString &line)
+QString ProgrammeProposal(const QString &line, int programme)
 {
     const qsizetype equals = line.indexOf(QLatin1Char('='));
-    return (equals < 0 ? QString() : line.left(equals)) + SyncProgrammeText;
+    return (equals < 0 ? QStringLiteral("H%1").arg(programme) : line.left(equals)) + SyncProgrammeText;
 }
 
 QDateTime ManualDateTime(const QString &dateText, const QString &timeText)
@@ -188,7 +188,7 @@ bool TZeitForm::ReadLine(const CommandRecord &head, const QString &line)
 {
     if (head.Step == ProgrammeStep) {
         LabAktProg->setText(line);
-        LabPotProg->setText(ProgrammeProposal(line));
+        LabPotProg->setText(ProgrammeProposal(line, ProgrammeNumber));
     }
     return true;
 }

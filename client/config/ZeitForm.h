@@ -21,8 +21,9 @@ constexpr int Caption = 370, StationTime = 371, SendTo = 373, TimeSource = 376, 
 QString ClockCommand(uint8_t station, bool allStations, const QDateTime &when);
 // "B: H5='if 0h0.15, ALL-, Datum~//=x.x.x x:x:x'".
 QString ClockSyncProgramme(uint8_t station, int programme);
-// The programme line read, up to its '=', with the synchronisation text.
-QString ProgrammeProposal(const QString &line);
+// The programme line read, up to its '=', with the synchronisation text; a line without '='
+// (the station has no such programme) gives "H" and the programme's number in front.
+QString ProgrammeProposal(const QString &line, int programme);
 // A manual date "dd/mm/yy" (two-digit years in 20yy) and time "hh:mm:ss", fields of one or two
 // digits; invalid when either cannot be read.
 QDateTime ManualDateTime(const QString &date, const QString &time);

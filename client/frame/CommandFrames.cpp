@@ -38,6 +38,15 @@ bool IsReplyComplete(const QStringList &lines, uint8_t flag)
     return flag == 0 || (!lines.isEmpty() && (ReplyClassifier::IsPrompt(lines.last()) || IsRequestGivenUp(lines)));
 }
 
+bool IsPromptAlone(const QStringList &lines)
+{
+    qsizetype shown = 0;
+    for (const QString &line : lines)
+        if (!line.isEmpty() && (++shown > 1 || !ReplyClassifier::IsPrompt(line)))
+            return false;
+    return shown == 1;
+}
+
 std::optional<QString> CredentialRequestHint(const QString &frame)
 {
     static const QLatin1String marker("<< **");

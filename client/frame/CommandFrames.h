@@ -26,5 +26,7 @@ QStringList SplitReplyLines(const QString &frame);
 bool IsRequestGivenUp(const QStringList &lines);
 // Flag 0 replies are one frame; Flag 1 replies end with the station's prompt or the server's give-up.
 bool IsReplyComplete(const QStringList &lines, uint8_t flag);
+// Nothing but the station's prompt (and empty lines): what a bare CR is answered with.
+bool IsPromptAlone(const QStringList &lines);
 // The hint of a credential request ("<< **hint >>"), or nothing for an ordinary reply.
 std::optional<QString> CredentialRequestHint(const QString &frame);

@@ -136,18 +136,7 @@ void ServerSession::TimerTick()
 
 void ServerSession::GiveUpInFlight()
 {
-    const std::pair<int32_t, QString> command{m_inFlight.Key, m_inFlight.Text};
-    if (m_givenUp == command) {
-        m_givenUp.reset();   // given up twice: dropped
-    } else {
-        CommandRecord record;
-        record.Key = m_inFlight.Key;
-        record.Flag = m_inFlight.Flag;
-        record.Value = m_inFlight.Value;
-        record.Text = m_inFlight.Text;
-        m_queue.Insert(record, 0);
-        m_givenUp = command;
-    }
+    // The command is not sent again: a write repeated later would change a station twice.
     m_inFlight = {};
     m_waitRestarted = false;
     m_abortedReply.reset();
@@ -181,6 +170,7 @@ void ServerSession::AbortTransfer()
     programClock().pause(10);
     if (m_inFlight.Busy)
         m_abortedReply = m_inFlight.Flag;
+    m_strayPrompt = false;
     m_inFlight.Busy = false;
     const QString prompt{QChar(Ctl::CR)};
     QueueCommand(m_inFlight.Key, prompt, 1);
@@ -194,6 +184,7 @@ void ServerSession::StartConnection(int mode)
     m_inFlight = {};
     m_waitRestarted = false;
     m_abortedReply.reset();
+    m_strayPrompt = false;
     m_input.clear();
     Mode = mode;
 }
@@ -251,9 +242,18 @@ void ServerSession::HandleFrame(const QString &frame)
     }
     m_replyLines = SplitReplyLines(frame);
     m_replyLineCount += int(m_replyLines.size());
-    if (m_abortedReply) {
+    const bool promptAlone = IsPromptAlone(m_replyLines);
+    if (m_abortedReply && !promptAlone) {
         if (IsReplyComplete(m_replyLines, *m_abortedReply))
             m_abortedReply.reset();
+        m_link.writeLog(QStringLiteral("ABORTED: %1 Zeil.").arg(m_replyLines.size()));
+        return;
+    }
+    if (m_abortedReply) {
+        m_abortedReply.reset();
+        m_strayPrompt = true;
+    } else if (m_strayPrompt && promptAlone && (!m_inFlight.Busy || m_inFlight.Flag == 0)) {
+        m_strayPrompt = false;
         m_link.writeLog(QStringLiteral("ABORTED: %1 Zeil.").arg(m_replyLines.size()));
         return;
     }
@@ -269,8 +269,6 @@ void ServerSession::RouteReply(bool complete)
         return;
     }
     m_inFlight.Busy = !complete;
-    if (complete)
-        m_givenUp.reset();
     m_link.writeLog(QStringLiteral("TO FORM: %1 -> %2 Zeil.").arg(Hex(m_inFlight.Key)).arg(m_replyLines.size()));
     for (qsizetype i = 0; i < std::min<qsizetype>(3, m_replyLines.size()); ++i)
         m_link.writeLog(QStringLiteral("TO FORM: %1").arg(MaskPassword(m_replyLines.at(i))));

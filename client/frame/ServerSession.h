@@ -83,10 +83,13 @@ private:
     bool m_closed = false;
     bool m_lonResetPending = false;
     bool m_waitRestarted = false;              // one timeout has passed without a byte
-    std::optional<std::pair<int32_t, QString>> m_givenUp;   // the command given up last
-    // The Flag of an aborted command whose reply the server has not ended yet: what still comes of
-    // it is no reply to the next command.
+    // The Flag of an aborted command whose reply may still come: what comes of it is no reply to
+    // the prompts asked after it. A peer that ends nothing after the abort sends the prompts'
+    // replies at once, so a prompt alone is taken as the first prompt's reply; when it was the end
+    // of the aborted reply, one prompt is left over (m_strayPrompt), and a prompt alone is never
+    // the reply to a single-frame command.
     std::optional<uint8_t> m_abortedReply;
+    bool m_strayPrompt = false;
     int64_t m_sendTick = 0;
     int64_t m_receiveTick = 0;
     QString m_input;

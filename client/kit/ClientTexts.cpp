@@ -330,11 +330,6 @@ void ShowErrorBox(QWidget *parent, const QString &text)
     ShowStatusBox(parent, QMessageBox::Critical, text);
 }
 
-void ShowNoticeBox(QWidget *parent, const QString &text)
-{
-    ShowStatusBox(parent, QMessageBox::Information, text);
-}
-
 void SetScreenCursor(Qt::CursorShape shape)
 {
     // Qt stacks override cursors; the program has only one screen cursor.

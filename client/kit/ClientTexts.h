@@ -136,9 +136,8 @@ void SetStatusColour(QLabel *label, QWidget *panel, const QColor &colour);
 // Kind 0: a text ending in '!' turns label and panel yellow and shows a message box, any other
 // text gives them the button face. Kind 1: red and a message box.
 void ShowStatus(QLabel *label, QWidget *panel, const QString &text, int kind);
-// The message box of a kind-1 status alone; a box telling of a finished action.
+// The message box of a kind-1 status alone.
 void ShowErrorBox(QWidget *parent, const QString &text);
-void ShowNoticeBox(QWidget *parent, const QString &text);
 // The screen cursor of the whole program; Qt::ArrowCursor is the default.
 void SetScreenCursor(Qt::CursorShape shape);
 Qt::CursorShape ScreenCursor();

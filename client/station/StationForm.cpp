@@ -65,7 +65,7 @@ TStationForm::ToolRows TStationForm::UsualRows()
     rows.busy = {0, 0, 0, 0, 1, 1};
     rows.ready = {1, 1, 1, 1, 1, 1};
     rows.noAccess = {1, 0, 1, 1, 1, 1};
-    rows.timeout = rows.noAccess;
+    rows.timeout = {1, 0, 0, 0, 1, 1};   // what the station did not give is neither saved nor printed
     return rows;
 }
 
@@ -395,6 +395,10 @@ void TStationForm::WMStationReply(const QStringList &lines)
     const StepReply reply = s.HandleReply(lines);
     if (reply.withoutStep) {
         ShowError(WithoutStepText(lines));
+        return;
+    }
+    if (reply.givenUp) {
+        WMStationTimeout();
         return;
     }
     Gauge1->setValue(reply.gauge);

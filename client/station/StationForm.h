@@ -190,8 +190,8 @@ protected:
     // time. A window without a status line shows errors its own way.
     virtual void ShowError(const QString &text);
     void BeginAction();
-    // A finished action the operator is told of in the status line and a box.
-    void ShowDone(const QString &text);
+    // A finished action the operator is told of in the status line only.
+    void ShowNotice(const QString &text);
     // The station's model and name, unless the status shows an error.
     void ShowStationStatus();
     bool ErrorShown() const;
@@ -231,7 +231,7 @@ private:
     TAbfrDlgKonfi *m_konfiDialog = nullptr;
     bool m_sizeRestored = false;   // the window section gave the size
     bool m_loadedOnce = false;
-    // The boxes to show, errors or notices; the first one is open or about to open.
-    QList<std::pair<bool, QString>> m_boxes;
-    void QueueBox(bool error, const QString &text);
+    // The error boxes to show; the first one is open or about to open.
+    QStringList m_boxes;
+    void QueueBox(const QString &text);
 };

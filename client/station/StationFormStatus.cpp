@@ -15,32 +15,27 @@ void TStationForm::ShowError(const QString &text)
     Meld->setTextFormat(Qt::PlainText);
     Meld->setText(text);
     SetStatusColour(Meld, Panel1, Qt::red);
-    QueueBox(true, text);
+    QueueBox(text);
 }
 
-void TStationForm::ShowDone(const QString &text)
+void TStationForm::ShowNotice(const QString &text)
 {
     Meld->setTextFormat(Qt::PlainText);
     Meld->setText(text);
     SetStatusColour(Meld, Panel1, ButtonFaceColour());
-    QueueBox(false, text);
 }
 
-void TStationForm::QueueBox(bool error, const QString &text)
+void TStationForm::QueueBox(const QString &text)
 {
     // The message box must not run inside the main window's reply reading.
-    m_boxes.append({error, text});
+    m_boxes.append(text);
     if (m_boxes.size() > 1)
         return;
     QTimer::singleShot(0, this, [this] {
         // A box runs its own event loop: more boxes may be queued, or the window closed, meanwhile.
         const QPointer<TStationForm> alive(this);
         while (!m_boxes.isEmpty()) {
-            const auto [isError, boxText] = m_boxes.constFirst();
-            if (isError)
-                ShowErrorBox(this, boxText);
-            else
-                ShowNoticeBox(this, boxText);
+            ShowErrorBox(this, m_boxes.constFirst());
             if (alive.isNull())
                 return;
             m_boxes.removeFirst();

@@ -183,6 +183,11 @@ StepReply StationSteps::HandleReply(QStringList lines)
     const CommandRecord head = StepList.at(0);
     if (head.Step < 0 || head.Step >= StepCount())
         throw std::out_of_range("StationSteps: step outside the table");
+    // Nothing came from the station: the steps wait, as after the session's own timeout.
+    if (std::any_of(lines.cbegin(), lines.cend(), ReplyClassifier::IsTimeout)) {
+        reply.givenUp = true;
+        return reply;
+    }
     if (OnBeforeReply)
         OnBeforeReply(head, lines);
     reply.gauge = Gauge();

@@ -44,6 +44,7 @@ struct IdentLayout
 struct StepReply
 {
     bool withoutStep = false;      // nothing was asked: text 153
+    bool givenUp = false;          // the server gave the step up ("<<TIMEOUT>>"): a reply timeout
     int gauge = 0;                 // percent of the steps done
     bool selectorCleared = false;  // the "whoami" reply starts a new station list
     QStringList messages;          // "<<" lines of the server or station

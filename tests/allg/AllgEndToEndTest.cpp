@@ -1,13 +1,16 @@
 // The general parameters window through the real LAN server to the station simulator and back.
 
 #include "AllgForm.h"
+#include "ClientTexts.h"
 #include "EndToEndTest.h"
 #include "ModalAnswers.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QSpinBox>
+#include <algorithm>
 
 namespace {
 
@@ -52,10 +55,31 @@ TEST_F(AllgEndToEnd, ASilentStationIsReportedWithinTheBusTimeoutAndASecond)
     ASSERT_TRUE(WaitFor([&] { return !sim.frames().empty() && sim.frames().back().contains("whoami"); }));
     QElapsedTimer waited;   // from the request on the bus
     waited.start();
-    ASSERT_TRUE(WaitFor([&] { return answers.seen.contains("<<TIMEOUT>>"); }, 30000))
-        << answers.seen.join('|').toStdString();
+    const QString timeout = FormatText(CaptionText(SharedTextId::TimeoutStatus), {QString()});
+    ASSERT_TRUE(WaitFor([&] { return !answers.seen.isEmpty(); }, 30000));
     // The tick, and a quarter second for a loaded machine to run the two programs' events.
     EXPECT_LE(waited.elapsed(), busTimeout + 1000 + 250);
+    EXPECT_TRUE(answers.seen.constFirst().endsWith(timeout)) << answers.seen.join('|').toStdString();
+}
+
+// A station silent on every request: the server's give-up ends the read with one message, and the
+// window asks nothing more of the station until the operator does.
+TEST_F(AllgEndToEnd, ASilentStationEndsTheReadWithOneMessage)
+{
+    ModalAnswers answers;
+    sim.injectFaults(std::vector<StationSim::Fault>(8, StationSim::Fault::Silence));
+    const size_t before = sim.frames().size();
+    auto *w = static_cast<TAllgForm *>(main->DesktopWindows()->CreateWindow(wkAllg));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitFor([w] { return w->Steps().TimedOut; }, 30000));
+    ProcessEventsFor(200);
+    const std::vector<QByteArray> frames = sim.frames();
+    EXPECT_TRUE(std::none_of(frames.begin() + qsizetype(before), frames.end(),
+                             [](const QByteArray &f) { return f.contains("dirn"); }));
+    ASSERT_EQ(answers.seen.size(), 1) << answers.seen.join('|').toStdString();
+    EXPECT_EQ(w->Meld->text(), answers.seen.constFirst());
+    EXPECT_FALSE(w->TBtn17->isEnabled());
+    EXPECT_FALSE(w->TBtn19->isEnabled());
 }
 
 } // namespace

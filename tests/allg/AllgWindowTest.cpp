@@ -223,9 +223,34 @@ TEST_F(AllgWindowTest, ClipboardAndPrintHoldEveryValue)
     EXPECT_EQ(printed.last(), "          MonBeg 0       7");
 }
 
+// The server gives up on a silent station: one message, the timeout in the window's language; the
+// load waits, and what needs the station's values stays disabled; no access notice covers it.
+TEST_F(AllgWindowTest, AStationTheServerGivesUpOnShowsOneTimeoutInItsLanguage)
+{
+    IniFile(ProgramFolder::settingsFolder() + ProgramFolder::executableName() + ".INI")
+        .WriteString("PROGRAMM", "LANGUAGE", "1");
+    server.answer = [](const QString &) { return QStringList{"<<TIMEOUT>>"}; };
+    TAllgForm *w = Open<TAllgForm>(wkAllg);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitFor([w] { return w->Steps().TimedOut; }));
+    ASSERT_TRUE(WaitFor([this] { return !answers.seen.isEmpty(); }));
+    ProcessEventsFor(100);
+    EXPECT_EQ(server.requests, QStringList({"whoami"}));
+    ASSERT_EQ(answers.seen.size(), 1) << answers.seen.join('|').toStdString();
+    EXPECT_TRUE(answers.seen.constFirst().endsWith(": no reply from the station (timeout)"))
+        << answers.seen.constFirst().toStdString();
+    EXPECT_EQ(w->Meld->text(), answers.seen.constFirst());
+    EXPECT_EQ(w->Steps().StepList.Count(), 2);   // "whoami" and the identification wait
+    EXPECT_TRUE(w->TBtn13->isEnabled());
+    EXPECT_FALSE(w->TBtn15->isEnabled());
+    EXPECT_FALSE(w->TBtn17->isEnabled());
+    EXPECT_FALSE(w->TBtn19->isEnabled());
+    EXPECT_TRUE(w->Gauge1->isHidden());
+}
+
 TEST_F(AllgWindowTest, AfterATimeoutALoadedFileCountsAsTheStationsValues)
 {
-    server.silent["Pegel#"] = 2;   // the request and the session's one retry
+    server.silent["Pegel#"] = 1;   // given up by the session, not sent again
     TAllgForm *w = Open<TAllgForm>(wkAllg);
     ASSERT_TRUE(AfterTimeouts([w] { return w->Steps().TimedOut; }));
     EXPECT_EQ(w->EditStation->text(), "KESSEL1");

@@ -553,7 +553,7 @@ TEST_F(WerteTotalsTest, ATimeoutEndsTheRunAndTheNextRunStartsAfresh)
 {
     TWerteForm *w = OpenWithList("A1: 1\r\nB: 1\r\n");
     ASSERT_NE(w, nullptr);
-    server.silent["B: kanal&&##"] = 2;   // the request and the session's one retry
+    server.silent["B: kanal&&##"] = 1;   // given up by the session, not sent again
     const int before = int(server.requests.size());
     w->TBGesRead->trigger();
     ASSERT_TRUE(AfterTimeouts([w] { return w->TBGesRead->isEnabled(); }));

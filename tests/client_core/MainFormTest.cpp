@@ -2,6 +2,7 @@
 
 #include "ClientTexts.h"
 #include "FullDisk.h"
+#include "Terminal.h"
 #include "WindowCatalog.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <QStatusBar>
 #include <QMenu>
 #include <QMdiSubWindow>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -193,6 +196,42 @@ TEST_F(MainFormTest, NewTerminalIdentifiesAndEnablesTheTerminalCommands)
     EXPECT_TRUE(m.ToolButton6->isEnabled());
     EXPECT_FALSE(m.ToolButton12->isEnabled());
     EXPECT_FALSE(m.Sprache1->isEnabled());
+}
+
+// A peer that sends nothing more of an aborted command (it had given the command up): the two
+// prompts asked for after the abort reach the terminal at once, and a later command its window.
+TEST_F(MainFormTest, APeerSilentAfterAnAbortCostsNoLaterReply)
+{
+    SimLanServer server;
+    useServer(server);
+    TMainForm form({}, WindowCatalog());
+    ASSERT_TRUE(WaitFor([&] { return form.Connected; }));
+    form.Menu().NewWindowButton.at(wkTerm)->trigger();
+    auto *terminal = qobject_cast<TTermForm *>(form.MdiArea()->subWindowList().value(0));
+    ASSERT_NE(terminal, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 1 && !form.Session().InFlight().Busy; }));
+    server.silent["A1: dirn"] = 1;
+    terminal->Memo1->appendPlainText("A1: dirn");
+    terminal->Memo1->moveCursor(QTextCursor::End);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(terminal->Memo1, &enter);
+    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 2; }));
+    ASSERT_TRUE(server.requests.at(1).endsWith("A1: dirn")) << server.requests.at(1).toStdString();
+    terminal->bertragungabbrechen1Click();   // the menu item "abort transfer"
+
+    // The clock stands still: no supervision frees the line.
+    ASSERT_TRUE(WaitFor([&] { return server.requests.size() == 4 && !form.Session().InFlight().Busy; }))
+        << server.requests.join('|').toStdString();
+    const QStringList lines = terminal->Memo1->toPlainText().split('\n');
+    const QString aborted = FormatText(CaptionText(905), {QString()});
+    const auto abortLine = std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return l.endsWith(aborted); });
+    ASSERT_NE(abortLine, lines.end()) << lines.join('|').toStdString();
+    EXPECT_EQ(QStringList(abortLine + 1, lines.end()), QStringList({"A1>", "A1>"})) << lines.join('|').toStdString();
+
+    ChildWindow child;
+    form.QueueChildCommand(child.id, "A1: ver.", 0);
+    ASSERT_TRUE(WaitFor([&] { return !child.replies.empty(); }));
+    EXPECT_TRUE(child.replies.at(0).lines.value(1).startsWith("R7222 V3.12")) << child.replies.at(0).lines.join('|').toStdString();
 }
 
 // A child whose reply handler runs a message loop (as a message box would) on its first reply.

@@ -190,32 +190,45 @@ TEST_F(SessionTest, ATimeoutForAWindowClosedMeanwhileReachesNobody)
         fake.advance(20001);
         session.TimerTick();
     }
-    ASSERT_TRUE(link.log.contains("TIMEOUT CANCEL! Commands: 1 Buffer: 0"));
+    ASSERT_TRUE(link.log.contains("TIMEOUT CANCEL! Commands: 0 Buffer: 0"));
     EXPECT_EQ(heard, 0);
     closing.reset();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(heard, 1);
 }
 
-// What the server still sends of an aborted reply, up to its end, reaches no window: the prompts
-// asked for after the abort are the next replies.
-TEST_F(SessionTest, TheRestOfAnAbortedReplyIsNotShown)
+// After an abort the window that waited gets the two prompts it asked for and nothing of the
+// aborted reply, whether the peer ends that reply (the station's prompt, the server's give-up) or
+// sends nothing more of it; a later command's reply reaches its own window.
+TEST_F(SessionTest, AnAbortedReplyCostsNoLaterReply)
 {
-    const char *endings[] = {"\r\nA1>", "<<TIMEOUT>>"};   // the station's prompt, or the server gave up
-    for (const char *ending : endings) {
-        ChildWindow child;
+    const struct { const char *rest; } cases[] = {
+        {"line 2\x1a\r\nA1>\x1a"},      // the station's prompt after the CAN
+        {"line 2\x1a<<TIMEOUT>>\x1a"},    // the server gave the request up
+        {""},                            // a peer that sends nothing more of it
+    };
+    for (const auto &c : cases) {
+        ChildWindow child, other;
         session.StartConnection(0);
         session.QueueCommand(child.id, "A1: dirn", 1);
         sendAndAnswer("\r\nline 1");
         session.AbortTransfer();
+        session.QueueCommand(other.id, "A1: ver.", 0);
         session.PumpCommandQueue();   // the first prompt request
-        session.Received(QByteArray("line 2\x1a") + ending + "\x1a");
-        ASSERT_EQ(child.replies.size(), 1u) << ending;
-        EXPECT_TRUE(session.InFlight().Busy) << ending;
-        session.Received("\r\nA1>\x1a");
-        ASSERT_EQ(child.replies.size(), 2u) << ending;
-        EXPECT_EQ(child.replies[1].lines, QStringList({"", "A1>"}));
-        EXPECT_FALSE(session.InFlight().Busy);
+        session.Received(c.rest);
+        for (int prompt = 0; prompt < 2; ++prompt) {
+            session.PumpCommandQueue();
+            session.Received("\r\nA1>\x1a");
+        }
+        session.PumpCommandQueue();
+        session.Received("\r\nR7222 V3.12\x1a");
+        ASSERT_EQ(child.replies.size(), 3u) << c.rest;
+        EXPECT_EQ(child.replies[1].lines, QStringList({"", "A1>"})) << c.rest;
+        EXPECT_EQ(child.replies[2].lines, QStringList({"", "A1>"})) << c.rest;
+        ASSERT_EQ(other.replies.size(), 1u) << c.rest;
+        EXPECT_EQ(other.replies[0].lines, QStringList({"", "R7222 V3.12"})) << c.rest;
+        EXPECT_FALSE(session.InFlight().Busy) << c.rest;
+        EXPECT_TRUE(session.CommandQueue().isEmpty()) << c.rest;
     }
     // Nothing under way: the next frame is the prompt's reply.
     ChildWindow child;
@@ -228,11 +241,13 @@ TEST_F(SessionTest, TheRestOfAnAbortedReplyIsNotShown)
     EXPECT_EQ(child.replies.size(), 2u);
 }
 
-TEST_F(SessionTest, SilentStationIsGivenUpOnceThenDropped)
+// A command the supervision gives up is reported as a timeout and never sent again: a write
+// repeated later would change the station twice.
+TEST_F(SessionTest, AGivenUpCommandIsReportedAndNotSentAgain)
 {
     ChildWindow child, other;
     session.ReplyTimeout = 20000;
-    session.QueueCommand(child.id, "A1: ver.", 0);
+    session.QueueCommand(child.id, "A1: Gruppe=Nord", 0);
     session.QueueCommand(other.id, "A2: ver.", 0);
     session.PumpCommandQueue();
 
@@ -242,21 +257,18 @@ TEST_F(SessionTest, SilentStationIsGivenUpOnceThenDropped)
     EXPECT_TRUE(session.InFlight().Busy);
     fake.advance(20001);
     session.TimerTick();
-    EXPECT_TRUE(link.log.contains("TIMEOUT CANCEL! Commands: 2 Buffer: 0"));
+    EXPECT_TRUE(link.log.contains("TIMEOUT CANCEL! Commands: 1 Buffer: 0"));
     EXPECT_FALSE(session.InFlight().Busy);
-    EXPECT_EQ(session.CommandQueue().at(0).Text, "\x02" "A1: ver.\n");
+    ASSERT_EQ(session.CommandQueue().Count(), 1);
+    EXPECT_EQ(session.CommandQueue().at(0).Key, other.id);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(child.timeouts, 1);
     EXPECT_EQ(other.timeouts, 1);
 
-    session.PumpCommandQueue();   // the same command again, still no answer
-    fake.advance(20001);
-    session.TimerTick();
-    fake.advance(20001);
-    session.TimerTick();
-    EXPECT_TRUE(link.log.contains("TIMEOUT CANCEL! Commands: 1 Buffer: 0"));
-    ASSERT_EQ(session.CommandQueue().Count(), 1);
-    EXPECT_EQ(session.CommandQueue().at(0).Key, other.id);   // the line moves on
+    sendAndAnswer("\r\nR7222");
+    ASSERT_EQ(other.replies.size(), 1u);
+    EXPECT_EQ(link.written.count("Gruppe=Nord"), 1);
+    EXPECT_TRUE(child.replies.empty());
 }
 
 TEST_F(SessionTest, BytesArrivingKeepTheCommandWaiting)

@@ -151,7 +151,7 @@ TEST_F(StationWindowTest, RefusedParameterZeroesTheGrid)
 
 TEST_F(StationWindowTest, ATimeoutShowsItsStateAndTheLoadGoesOnLater)
 {
-    server.silent["EEinh"] = 2;   // the request and the session's one retry
+    server.silent["EEinh"] = 1;   // given up by the session, not sent again
     TTestForm *w = Open();
     // Reply timeouts without a byte make the session give the command up and tell every window.
     auto timeout = [&](const std::function<bool()> &until) {

@@ -111,9 +111,26 @@ TEST_F(OptiWindowTest, TheMenuItemReadsTheStationIntoTheWindow)
     EXPECT_EQ(w->Opti.PList.at(0), "itv#-,sync/");
     EXPECT_EQ(w->Opti.PList.at(17), "a10=.,!--\"x y\"");
 
-    // Ready with the write right: send enabled, the ready text shown.
+    // Ready with the write right: send enabled.
     EXPECT_TRUE(w->TBtn15->isEnabled());
-    EXPECT_TRUE(WaitFor([this] { return answers.seen.contains("Die Parameter wurden gelesen."); }));
+}
+
+// A read that goes through is told of in the status line alone; the time table as read (its one
+// row of Pmax 0) is flagged only when the operator checks it.
+TEST_F(OptiWindowTest, ASuccessfulReadShowsNoBoxAndFlagsNoRow)
+{
+    TOptiForm *w = Opti();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Meld->text(), "Die Parameter wurden gelesen.");
+    EXPECT_EQ(w->LabZeit->text(), "&Zeittabelle");
+    EXPECT_FALSE(w->LabZeit->styleSheet().contains("red"));
+    ProcessEventsFor(50);
+    EXPECT_EQ(answers.seen, QStringList());
+
+    w->OptiPopup(2);   // the time table's popup
+    w->Tabelletesten1->trigger();
+    EXPECT_EQ(w->LabZeit->text(), "Ungültige Einträge ab Zeile 1");
+    EXPECT_TRUE(w->LabZeit->styleSheet().contains("red"));
 }
 
 TEST_F(OptiWindowTest, SentProgrammesReadBackIntoTheNextWindow)

@@ -233,7 +233,7 @@ TEST_F(PassWindowTest, TheMenuItemOpensIt)
 TEST_F(PassWindowTest, ATimeoutLeavesCloseAndHelp)
 {
     TPassForm *w = Open();
-    server.silent["whoami"] = 2;   // the request and the session's one retry
+    server.silent["whoami"] = 1;   // given up by the session, not sent again
     w->BtnLogout->trigger();
     ASSERT_TRUE(AfterTimeouts([w] { return w->Steps().TimedOut; }));
     EXPECT_EQ(Buttons(w), (std::vector<bool>{false, false, false, true, true}));

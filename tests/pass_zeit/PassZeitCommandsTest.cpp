@@ -62,9 +62,9 @@ TEST(ZeitCommands, ClockCommandsAndTheSynchronisationProgramme)
     EXPECT_EQ(ClockCommand(A1, true, when), "A1: All, Datum~//=13.12.26 19:45:30");
     EXPECT_EQ(ClockCommand(B, false, QDateTime(QDate(2030, 1, 2), QTime(3, 4, 5))), "B: Datum~//=02.01.30 03:04:05");
     EXPECT_EQ(ClockSyncProgramme(B, 5), "B: H5='if 0h0.15, ALL-, Datum~//=x.x.x x:x:x'");
-    EXPECT_EQ(ProgrammeProposal("H5='if 0h1, Rel 1=1'"), "H5='if 0h0.15, ALL-, Datum~//=x.x.x x:x:x'");
-    // A line without '=' names no programme: the proposal has no name in front.
-    EXPECT_EQ(ProgrammeProposal("<<UNKNOWN>>"), "='if 0h0.15, ALL-, Datum~//=x.x.x x:x:x'");
+    EXPECT_EQ(ProgrammeProposal("H5='if 0h1, Rel 1=1'", 5), "H5='if 0h0.15, ALL-, Datum~//=x.x.x x:x:x'");
+    // A line without '=': the proposal still names the programme asked for.
+    EXPECT_EQ(ProgrammeProposal("KEIN PROGRAMM", 7), "H7='if 0h0.15, ALL-, Datum~//=x.x.x x:x:x'");
 }
 
 TEST(ZeitCommands, ManualDateAndTime)

@@ -145,6 +145,22 @@ TEST_F(ZeitWindowTest, WritesTheSynchronisationProgramme)
     EXPECT_EQ(w->LabPotProg->text(), "H5" + SyncText);
 }
 
+// A station without the programme answers without '=': the proposal still names the programme,
+// and the button writes that very proposal.
+TEST_F(ZeitWindowTest, AProgrammeTheStationLacksIsProposedWithItsName)
+{
+    server.model.addCommand("H", [](StationModel &, SimStation &, const QString &) {
+        return QStringList{"KEIN PROGRAMM"};
+    });
+    TZeitForm *w = Open();
+    w->UpDownHiNr->setValue(7);
+    ASSERT_TRUE(Settled(w));
+    EXPECT_EQ(w->LabAktProg->text(), "KEIN PROGRAMM");
+    EXPECT_EQ(w->LabPotProg->text(), "H7" + SyncText);
+    w->BtnHinter->trigger();
+    EXPECT_EQ(w->LabPotProg->text(), "A1: H7" + SyncText);
+}
+
 TEST_F(ZeitWindowTest, AModelWithoutProgrammesOffersOnlyProgrammeZero)
 {
     SimStation r7228 = A1();

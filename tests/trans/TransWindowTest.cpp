@@ -10,6 +10,7 @@
 #include "ParaGrid.h"
 #include "ProgramFolder.h"
 #include "SimLanServer.h"
+#include "StationIdent.h"
 #include "TestSupport.h"
 #include "TransForm.h"
 #include "TransScript.h"
@@ -310,11 +311,30 @@ TEST_F(TransWindowTest, NoAccessOnOneStationStopsTheScript)
     ASSERT_TRUE(WaitFor([this] { return Window() != nullptr && Window()->Script() == TTransForm::ScriptState::Stopped; },
                         20000));
     ProcessEventsFor(100);
-    EXPECT_TRUE(server.requests.contains("B: ver."));
+    // B refuses already its identification: nothing of the table goes out.
+    EXPECT_TRUE(server.requests.contains("aa:dirn_,B: ver.,B: dirn_,dirn")) << server.requests.join('|').toStdString();
+    EXPECT_FALSE(server.requests.contains("B: ver."));
     EXPECT_FALSE(server.requests.contains("A1: ver."));
     EXPECT_FALSE(QFile::exists(dir.filePath("x.log")));
     EXPECT_FALSE(form->Closing);
     EXPECT_EQ(Window()->TransGrid->GetCell(1, 1), "0");
+}
+
+// A script's STATION step identifies that station as opening a window on it does: afterwards the
+// window shows the station and lets the operator step and send the table again.
+TEST_F(TransWindowTest, AScriptsStationIsIdentifiedBeforeItsRowsGo)
+{
+    WriteFile("a.tab", {"XX:ver."});
+    const QString script = WriteFile("s.txt", {"LOAD a.tab", "STATION A1"});
+    TTransForm *w = Open(script);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(WaitFor([w] { return w->Script() == TTransForm::ScriptState::Finished; }, 20000));
+    EXPECT_EQ(server.requests, QStringList({"whoami", "aa:dirn_,A1: ver.,A1: dirn_,dirn", "A1: ver."}));
+    EXPECT_EQ(w->Meld->text(), "R7222 ZENTRALE");
+    EXPECT_EQ(TextToStation(w->ComboBox1->currentText()), 2);
+    EXPECT_TRUE(w->TBtn15->isEnabled());
+    EXPECT_TRUE(w->TBtn2->isEnabled());
+    EXPECT_EQ(StatusCells(w->TransGrid), QStringList({"OK"}));
 }
 
 TEST_F(TransWindowTest, AManualScriptIsCheckedFirstAndStopsAfterItsHostLine)
