@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,23 @@ void SetProgramLanguage(TLanguage language)
     QCoreApplication::removeTranslator(&qtTexts);
     if (qtTexts.load(QLatin1String(names.at(size_t(g_language))), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
+}
+
+QLocale InterfaceLocale(TLanguage language)
+{
+    static const std::array<std::pair<QLocale::Language, QLocale::Territory>, 4> homes = {
+        {{QLocale::German, QLocale::Germany},
+         {QLocale::English, QLocale::UnitedKingdom},
+         {QLocale::Italian, QLocale::Italy},
+         {QLocale::Portuguese, QLocale::Portugal}}};
+    const auto &[speech, home] = homes.at(LanguageFromSetting(language));
+    const QLocale own;
+    return own.language() == speech ? own : QLocale(speech, home);
+}
+
+QLocale ProgramLocale()
+{
+    return InterfaceLocale(g_language);
 }
 
 TLanguage LanguageFromSetting(int value, TLanguage fallback)

@@ -6,6 +6,7 @@
 
 #include "SysFkts.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -17,6 +18,10 @@
 TLanguage ProgramLanguage();
 // Setting it also gives Qt's own texts (standard menus of text fields and windows) in that language.
 void SetProgramLanguage(TLanguage language);
+// The locale of an interface language: the system's where it speaks that language, else the
+// language's home country's. Dates the programs write themselves take its names of months and days.
+QLocale InterfaceLocale(TLanguage language);
+QLocale ProgramLocale();   // of ProgramLanguage
 // LANGUAGE read from a settings file; a value outside 0..3 gives the fallback.
 TLanguage LanguageFromSetting(int value, TLanguage fallback = laGer);
 uint16_t CaptionBaseOf(TLanguage language);

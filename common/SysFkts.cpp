@@ -1,5 +1,7 @@
 #include "SysFkts.h"
 
+#include "ProgramTexts.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -111,5 +113,5 @@ QString LongTimeFormat()
 
 QString DateTimeText(const QDateTime &time)
 {
-    return time.toString(ShortDateFormat() + QLatin1Char(' ') + LongTimeFormat());
+    return ProgramLocale().toString(time, ShortDateFormat() + QLatin1Char(' ') + LongTimeFormat());
 }

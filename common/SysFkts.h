@@ -26,4 +26,4 @@ QString WidenedDateFormat(const QString &format);
 QString ShortDateFormat();
 void SetShortDateFormat(const QString &format);
 QString LongTimeFormat();                                      // the locale's, without a time zone
-QString DateTimeText(const QDateTime &time);
+QString DateTimeText(const QDateTime &time);               // month and day names in the program's language

@@ -201,7 +201,7 @@ void TWerteForm::ApplyWindowTexts()
     LangGroupBox(GroupCalendar, Anzeige);
     LangControl(Calendar1, Calendar);
     // Day and month names in the interface language.
-    Calendar1->setLocale(InterfaceLocale(ProgramLanguage()));
+    Calendar1->setLocale(ProgramLocale());
     Calendar1->setMinimumWidth(Calendar1->sizeHint().width());
     Calendar1Change();
     LangControl(MaEdTime, Calendar);

@@ -1,5 +1,6 @@
 #include "InstanceLock.h"
 #include "NichtDoppelStarten.h"
+#include "ProgramTexts.h"
 #include "SysFkts.h"
 
 #include <QCoreApplication>
@@ -70,6 +71,22 @@ TEST(SysFkts, ShortDateFormatGetsFourDigitYears)
     EXPECT_TRUE(DateTimeText(QDateTime(QDate(2024, 3, 9), QTime(7, 5, 4))).startsWith("09.03.2024 "));
     SetShortDateFormat(saved);
     EXPECT_FALSE(LongTimeFormat().contains('t'));
+}
+
+// The dates the programs write themselves name months and days in the program's language.
+TEST(SysFkts, DateTimeTextSpeaksTheProgramsLanguage)
+{
+    const QString saved = ShortDateFormat();
+    SetShortDateFormat("d MMMM yyyy");
+    const QDateTime when(QDate(2026, 12, 16), QTime(1, 2, 3));
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        SetProgramLanguage(language);
+        const QString month = InterfaceLocale(language).monthName(12);
+        EXPECT_TRUE(DateTimeText(when).startsWith("16 " + month + " 2026 ")) << DateTimeText(when).toStdString();
+    }
+    SetProgramLanguage(laGer);
+    EXPECT_TRUE(DateTimeText(when).startsWith("16 Dezember 2026 ")) << DateTimeText(when).toStdString();
+    SetShortDateFormat(saved);
 }
 
 TEST(Guard, SecondCopyGetsTheMessageAndFirstKeepsRunning)
