@@ -12,35 +12,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <functional>
 
 namespace {
-
-// The printed words a language says its own way; ChannelRowPrefix stands before a number. The
-// channel window numbers its rows "CHN" in every language: there the prefix is not checked.
-QStringList ForeignWords(const QString &page, TLanguage language, bool channelRows)
-{
-    QStringList found;
-    std::vector<int> ownWords = {SharedTextId::PrintPage, SharedTextId::PowerTriangleHeading};
-    if (channelRows)
-        ownWords.push_back(SharedTextId::ChannelRowPrefix);
-    for (const int id : ownWords) {
-        const QString own = LoadText(CaptionBaseOf(language) + id);
-        for (const TLanguage other : {laGer, laEng, laIta, laPor}) {
-            const QString word = LoadText(CaptionBaseOf(other) + id);
-            if (word == own)
-                continue;
-            const QString number = id == SharedTextId::ChannelRowPrefix ? QStringLiteral("\\d+") : QString();
-            const QRegularExpression alone(QStringLiteral("(?<!\\w)%1%2(?!\\w)").arg(QRegularExpression::escape(word), number),
-                                           QRegularExpression::UseUnicodePropertiesOption);
-            if (page.contains(alone))
-                found << word;
-        }
-    }
-    return found;
-}
 
 class PrintWalk : public StationWalk
 {
@@ -83,7 +58,11 @@ protected:
             const QStringList faults = PrintFaults(words, DefaultPrinter().pageLayout().paintRect(QPageLayout::Point));
             EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
             const QString text = PdfPageTexts(words).join(' ');
-            const QStringList foreign = ForeignWords(text, language, name != QLatin1String("channels"));
+            // The channel window numbers its rows "CHN" in every language: there the prefix is not checked.
+            std::vector<int> ownWords = {SharedTextId::PrintPage, SharedTextId::PowerTriangleHeading};
+            if (name != QLatin1String("channels"))
+                ownWords.push_back(SharedTextId::ChannelRowPrefix);
+            const QStringList foreign = ForeignWords(text, language, ownWords);
             EXPECT_TRUE(foreign.isEmpty()) << foreign.join(" | ").toStdString() << "\n" << text.toStdString();
             // A table's page head carries today in the chosen language (yesterday when midnight passed).
             if (pages != nullptr && qobject_cast<TParaGrid *>(pages->currentWidget()) != nullptr) {

@@ -8,6 +8,30 @@
 
 #include <QFile>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <vector>
+
+// Another language's form of a text the program makes itself, standing as a word of its own in
+// text: the texts of ids that the languages say each their own way. ChannelRowPrefix stands
+// before a number.
+inline QStringList ForeignWords(const QString &text, TLanguage language, const std::vector<int> &ids)
+{
+    QStringList found;
+    for (const int id : ids) {
+        const QString own = LoadText(CaptionBaseOf(language) + id);
+        for (const TLanguage other : {laGer, laEng, laIta, laPor}) {
+            const QString word = LoadText(CaptionBaseOf(other) + id);
+            if (word == own)
+                continue;
+            const QString number = id == SharedTextId::ChannelRowPrefix ? QStringLiteral("\\d+") : QString();
+            const QRegularExpression alone(QStringLiteral("(?<!\\w)%1%2(?!\\w)").arg(QRegularExpression::escape(word), number),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+            if (text.contains(alone))
+                found << word;
+        }
+    }
+    return found;
+}
 
 struct Stop
 {

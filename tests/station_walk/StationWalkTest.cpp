@@ -101,6 +101,13 @@ TEST_F(StationWalk, EveryStationWindowInEveryLanguage)
                         EXPECT_GT(grid->columnWidth(col), grid->fontMetrics().horizontalAdvance(caption))
                             << caption.toStdString();
                     }
+                    // Rows numbered by the window speak its language (the channel window's "CHN"
+                    // rows name the station's own parameters in every language).
+                    if (QLatin1String(stop.name) != QLatin1String("channels")) {
+                        const QString titles = Column(grid, 0).join(' ');
+                        const QStringList foreign = ForeignWords(titles, TLanguage(language), {SharedTextId::ChannelRowPrefix});
+                        EXPECT_TRUE(foreign.isEmpty()) << foreign.join(' ').toStdString();
+                    }
                 }
                 const QString shots = qEnvironmentVariable("OXA_WALK_SHOTS");
                 if (!shots.isEmpty() && QDir().mkpath(shots))
