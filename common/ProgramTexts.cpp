@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
-#include <utility>
 
 namespace {
 
@@ -24,6 +23,7 @@ TLanguage ProgramLanguage()
 void SetProgramLanguage(TLanguage language)
 {
     g_language = LanguageFromSetting(language);
+    SetProgramLocale(InterfaceLocale(g_language));
     // Qt's own texts (the context menus of text fields, a sub-window's system menu) follow too.
     static QTranslator qtTexts;
     if (!QCoreApplication::instance())
@@ -32,23 +32,6 @@ void SetProgramLanguage(TLanguage language)
     QCoreApplication::removeTranslator(&qtTexts);
     if (qtTexts.load(QLatin1String(names.at(size_t(g_language))), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
-}
-
-QLocale InterfaceLocale(TLanguage language)
-{
-    static const std::array<std::pair<QLocale::Language, QLocale::Territory>, 4> homes = {
-        {{QLocale::German, QLocale::Germany},
-         {QLocale::English, QLocale::UnitedKingdom},
-         {QLocale::Italian, QLocale::Italy},
-         {QLocale::Portuguese, QLocale::Portugal}}};
-    const auto &[speech, home] = homes.at(LanguageFromSetting(language));
-    const QLocale own;
-    return own.language() == speech ? own : QLocale(speech, home);
-}
-
-QLocale ProgramLocale()
-{
-    return InterfaceLocale(g_language);
 }
 
 TLanguage LanguageFromSetting(int value, TLanguage fallback)

@@ -6,7 +6,6 @@
 
 #include "SysFkts.h"
 
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -16,12 +15,9 @@
 // The language in use (German until it is set) and the text bases (German until
 // ApplyTextBases runs).
 TLanguage ProgramLanguage();
-// Setting it also gives Qt's own texts (standard menus of text fields and windows) in that language.
+// Setting it also gives Qt's own texts (standard menus of text fields and windows) in that language,
+// and the program's locale (SysFkts) that language's.
 void SetProgramLanguage(TLanguage language);
-// The locale of an interface language: the system's where it speaks that language, else the
-// language's home country's. Dates the programs write themselves take its names of months and days.
-QLocale InterfaceLocale(TLanguage language);
-QLocale ProgramLocale();   // of ProgramLanguage
 // LANGUAGE read from a settings file; a value outside 0..3 gives the fallback.
 TLanguage LanguageFromSetting(int value, TLanguage fallback = laGer);
 uint16_t CaptionBaseOf(TLanguage language);

@@ -1,11 +1,11 @@
 #include "SysFkts.h"
 
-#include "ProgramTexts.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <array>
+#include <utility>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -30,6 +30,34 @@ TLanguage LanguageOfLocale(const QLocale &locale)
     default:
         return laEng;
     }
+}
+
+QLocale InterfaceLocale(TLanguage language)
+{
+    static const std::array<std::pair<QLocale::Language, QLocale::Territory>, 4> homes = {
+        {{QLocale::German, QLocale::Germany},
+         {QLocale::English, QLocale::UnitedKingdom},
+         {QLocale::Italian, QLocale::Italy},
+         {QLocale::Portuguese, QLocale::Portugal}}};
+    const auto &[speech, home] = homes.at(std::min<size_t>(language, homes.size() - 1));
+    const QLocale own;
+    return own.language() == speech ? own : QLocale(speech, home);
+}
+
+static QLocale &ProgramLocaleStore()
+{
+    static QLocale locale = InterfaceLocale(laGer);
+    return locale;
+}
+
+QLocale ProgramLocale()
+{
+    return ProgramLocaleStore();
+}
+
+void SetProgramLocale(const QLocale &locale)
+{
+    ProgramLocaleStore() = locale;
 }
 
 TLanguage DefaultLanguage()

@@ -1,6 +1,5 @@
 #include "ChartScale.h"
 
-#include "ProgramTexts.h"
 #include "SysFkts.h"
 
 #include <QLocale>

@@ -1,6 +1,5 @@
 #include "InstanceLock.h"
 #include "NichtDoppelStarten.h"
-#include "ProgramTexts.h"
 #include "SysFkts.h"
 
 #include <QCoreApplication>
@@ -79,13 +78,12 @@ TEST(SysFkts, DateTimeTextSpeaksTheProgramsLanguage)
     const QString saved = ShortDateFormat();
     SetShortDateFormat("d MMMM yyyy");
     const QDateTime when(QDate(2026, 12, 16), QTime(1, 2, 3));
-    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
-        SetProgramLanguage(language);
-        const QString month = InterfaceLocale(language).monthName(12);
-        EXPECT_TRUE(DateTimeText(when).startsWith("16 " + month + " 2026 ")) << DateTimeText(when).toStdString();
+    const struct { TLanguage language; const char *month; } months[] = {
+        {laEng, "December"}, {laIta, "dicembre"}, {laPor, "dezembro"}, {laGer, "Dezember"}};
+    for (const auto &m : months) {
+        SetProgramLocale(InterfaceLocale(m.language));
+        EXPECT_TRUE(DateTimeText(when).startsWith(QString("16 ") + m.month + " 2026 ")) << DateTimeText(when).toStdString();
     }
-    SetProgramLanguage(laGer);
-    EXPECT_TRUE(DateTimeText(when).startsWith("16 Dezember 2026 ")) << DateTimeText(when).toStdString();
     SetShortDateFormat(saved);
 }
 
