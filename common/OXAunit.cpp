@@ -380,7 +380,31 @@ QStringList PrintedTextLines(const QString &title, const QStringList &lines, int
     return printed;
 }
 
-void PrintLines(const QStringList &lines, const QString &title, const QFont &font, QPrinter &printer)
+QStringList WrapToWidth(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QStringList lines;
+    QString rest = text;
+    while (rest.size() > 1 && metrics.horizontalAdvance(rest) > width) {
+        // The longest beginning that fits, at least one character.
+        qsizetype fits = 1;
+        for (qsizetype high = rest.size() - 1; fits < high;) {
+            const qsizetype middle = (fits + high + 1) / 2;
+            if (metrics.horizontalAdvance(rest.left(middle)) <= width)
+                fits = middle;
+            else
+                high = middle - 1;
+        }
+        const qsizetype blank = rest.lastIndexOf(QLatin1Char(' '), fits);
+        const qsizetype cut = blank > 0 ? blank : fits;
+        lines << rest.left(cut);
+        rest = rest.mid(blank > 0 ? cut + 1 : cut);
+    }
+    lines << rest;
+    return lines;
+}
+
+void PrintLines(const QStringList &lines, const QString &title, const QFont &font, QPrinter &printer,
+                const QString &pageWord)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct CursorRestore { ~CursorRestore() { QApplication::restoreOverrideCursor(); } } restore;
@@ -400,25 +424,37 @@ void PrintLines(const QStringList &lines, const QString &title, const QFont &fon
     const int pageHeight = painter.device()->height();
     const int left = pageWidth / 10;
     const int top = pageHeight / 10;
+    const int width = pageWidth - 2 * left;
     const int step = RoundHalfEven(metrics.height() * 1.1);
     int page = 1;
-    auto textOut = [&](int y, const QString &text) { painter.drawText(left, y + metrics.ascent(), text); };
+    int y = 0;
+    auto textOut = [&](const QString &text) { painter.drawText(left, y + metrics.ascent(), text); };
 
     auto header = [&] {
-        if (!title.isEmpty())
-            textOut(top, QStringLiteral("%1 SEITE -%2-").arg(title).arg(page));
+        y = top;
+        if (title.isEmpty()) {
+            y -= step;
+            return;
+        }
+        const QString word = pageWord.isEmpty() ? QString() : pageWord + QLatin1Char(' ');
+        const QStringList head = WrapToWidth(QStringLiteral("%1 %2-%3-").arg(title, word).arg(page), metrics, width);
+        for (qsizetype i = 0; i < head.size(); ++i) {
+            if (i > 0)
+                y += step;
+            textOut(head.at(i));
+        }
     };
 
     header();
-    int y = title.isEmpty() ? top - step : top;
     for (const QString &line : lines) {
-        y += step;
-        textOut(y, line);
-        if (y > pageHeight - top) {
-            printer.newPage();
-            ++page;
-            y = title.isEmpty() ? top - step : top;
-            header();
+        for (const QString &part : WrapToWidth(line, metrics, width)) {
+            y += step;
+            textOut(part);
+            if (y > pageHeight - top) {
+                printer.newPage();
+                ++page;
+                header();
+            }
         }
     }
     painter.end();

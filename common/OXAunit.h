@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -197,6 +198,9 @@ QPrinter &DefaultPrinter();
 QStringList PrintedTextLines(const QString &title, const QStringList &lines, int emptyLines);
 // Prints text lines in a fixed-pitch copy of the font, a tenth of the page in from the left and
 // the top, on as many pages as they need; with a title every page begins with
-// "<title> SEITE -<n>-".
+// "<title> <pageWord> -<n>-". A line wider than the page between its margins goes on in the next.
 void PrintLines(const QStringList &lines, const QString &title, const QFont &font,
-                QPrinter &printer = DefaultPrinter());
+                QPrinter &printer = DefaultPrinter(), const QString &pageWord = QString());
+// The text in lines no wider than width: broken at the last blank that fits (the blank dropped),
+// a word wider than the width where it has to be.
+QStringList WrapToWidth(const QString &text, const QFontMetrics &metrics, int width);

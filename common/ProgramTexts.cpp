@@ -23,6 +23,7 @@ TLanguage ProgramLanguage()
 void SetProgramLanguage(TLanguage language)
 {
     g_language = LanguageFromSetting(language);
+    SetProgramLocale(InterfaceLocale(g_language));
     // Qt's own texts (the context menus of text fields, a sub-window's system menu) follow too.
     static QTranslator qtTexts;
     if (!QCoreApplication::instance())

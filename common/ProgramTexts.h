@@ -15,7 +15,8 @@
 // The language in use (German until it is set) and the text bases (German until
 // ApplyTextBases runs).
 TLanguage ProgramLanguage();
-// Setting it also gives Qt's own texts (standard menus of text fields and windows) in that language.
+// Setting it also gives Qt's own texts (standard menus of text fields and windows) in that language,
+// and the program's locale (SysFkts) that language's.
 void SetProgramLanguage(TLanguage language);
 // LANGUAGE read from a settings file; a value outside 0..3 gives the fallback.
 TLanguage LanguageFromSetting(int value, TLanguage fallback = laGer);

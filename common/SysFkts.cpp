@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <array>
+#include <utility>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -28,6 +30,34 @@ TLanguage LanguageOfLocale(const QLocale &locale)
     default:
         return laEng;
     }
+}
+
+QLocale InterfaceLocale(TLanguage language)
+{
+    static const std::array<std::pair<QLocale::Language, QLocale::Territory>, 4> homes = {
+        {{QLocale::German, QLocale::Germany},
+         {QLocale::English, QLocale::UnitedKingdom},
+         {QLocale::Italian, QLocale::Italy},
+         {QLocale::Portuguese, QLocale::Portugal}}};
+    const auto &[speech, home] = homes.at(std::min<size_t>(language, homes.size() - 1));
+    const QLocale own;
+    return own.language() == speech ? own : QLocale(speech, home);
+}
+
+static QLocale &ProgramLocaleStore()
+{
+    static QLocale locale = InterfaceLocale(laGer);
+    return locale;
+}
+
+QLocale ProgramLocale()
+{
+    return ProgramLocaleStore();
+}
+
+void SetProgramLocale(const QLocale &locale)
+{
+    ProgramLocaleStore() = locale;
 }
 
 TLanguage DefaultLanguage()
@@ -111,5 +141,5 @@ QString LongTimeFormat()
 
 QString DateTimeText(const QDateTime &time)
 {
-    return time.toString(ShortDateFormat() + QLatin1Char(' ') + LongTimeFormat());
+    return ProgramLocale().toString(time, ShortDateFormat() + QLatin1Char(' ') + LongTimeFormat());
 }

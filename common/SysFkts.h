@@ -12,6 +12,12 @@ bool AllCharsIn(const QString &text, const QString &chars);   // true for an emp
 
 TLanguage LanguageOfLocale(const QLocale &locale);
 TLanguage DefaultLanguage();                                   // of the system's locale
+// The locale of an interface language: the system's where it speaks that language, else the
+// language's home country's. The program's locale is that of its language (German until set):
+// the dates the programs write themselves take its names of months and days.
+QLocale InterfaceLocale(TLanguage language);
+QLocale ProgramLocale();
+void SetProgramLocale(const QLocale &locale);
 
 QString VersionText(const QString &platform, int major, int minor, int build, const QString &servicePack);
 QString WindowsVersionText();
@@ -26,4 +32,4 @@ QString WidenedDateFormat(const QString &format);
 QString ShortDateFormat();
 void SetShortDateFormat(const QString &format);
 QString LongTimeFormat();                                      // the locale's, without a time zone
-QString DateTimeText(const QDateTime &time);
+QString DateTimeText(const QDateTime &time);               // month and day names in the program's language

@@ -76,7 +76,7 @@ constexpr std::array Images = {
     ImageEntry{C, 74, "list-remove", None},
     ImageEntry{C, 75, "list-add", None},
     ImageEntry{C, 76, "preferences-system", None},
-    ImageEntry{C, 78, "edit-delete", QStyle::SP_TrashIcon},
+    ImageEntry{C, 78, "user-trash", QStyle::SP_TrashIcon},   // Tango's edit-delete, a shredder, looks like the printer
     ImageEntry{S, 5, "process-stop", QStyle::SP_DialogCloseButton},
     ImageEntry{S, 8, "document-save", QStyle::SP_DialogSaveButton},
     ImageEntry{S, 18, "dialog-apply", QStyle::SP_DialogApplyButton},

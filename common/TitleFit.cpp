@@ -24,6 +24,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Polished before its native window is made: the flags reach the window manager.
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isWindow() && qobject_cast<QDialog *>(window) != nullptr)
+                WithoutMinMaxButtons(window);
+        }
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *window = static_cast<QWidget *>(watched);
             if (window->isWindow() && qobject_cast<QDialog *>(window) != nullptr) {
@@ -89,6 +95,15 @@ void KeepToolBarsWhole(QWidget *window)
     }
     if (QLayout *layout = window->layout())
         layout->activate();
+}
+
+void WithoutMinMaxButtons(QWidget *window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    const Qt::WindowFlags wanted = (flags & ~Qt::WindowMinMaxButtonsHint) | Qt::CustomizeWindowHint
+                                 | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (wanted != flags)
+        window->overrideWindowFlags(wanted);
 }
 
 void FitDialogsToTheirTitles(QApplication &application)

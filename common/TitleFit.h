@@ -19,5 +19,9 @@ void FixToContentAndTitle(QWidget *window);
 // of hiding buttons behind the tool bar's extension arrow (texts differ in length by language).
 void KeepToolBarsWhole(QWidget *window);
 
-// From now on every dialog and message box of the application is fitted when it is shown.
+// A dialog waits for its answer: its title bar offers no minimise and no maximise, only close.
+void WithoutMinMaxButtons(QWidget *window);
+
+// From now on every dialog and message box of the application is fitted when it is shown, and
+// made without minimise and maximise buttons.
 void FitDialogsToTheirTitles(QApplication &application);

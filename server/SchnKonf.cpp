@@ -31,6 +31,13 @@ using namespace SvrUnit;
 
 namespace {
 
+// The offered parities by their names in the server's language; another keeps its log name.
+QString ParityText(int parity)
+{
+    constexpr int ParityTextBase = 180;
+    return parity >= ParityNone && parity <= ParityEven ? CaptionText(ParityTextBase + parity) : ParityName(TParity(parity));
+}
+
 void FillChoice(QComboBox *combo, std::span<const int> offered, int value, const std::function<QString(int)> &name)
 {
     combo->clear();
@@ -184,7 +191,7 @@ void TFormSchnitt::FormCreate()
     EdDevice->setText(port.device);
     FillChoice(CombRate, OfferedRates, port.baudRate, [](int v) { return BaudRateName(TBaudRate(v)); });
     FillChoice(CombHand, OfferedHandshakes, port.handshake, [](int v) { return HandshakeName(THandshake(v)); });
-    FillChoice(CombPari, OfferedParities, port.parity, [](int v) { return ParityName(TParity(v)); });
+    FillChoice(CombPari, OfferedParities, port.parity, ParityText);
 
     EditInit->setText(m_settings.initCmd);
     EditDial->setText(m_settings.dialCmd);
@@ -213,6 +220,8 @@ void TFormSchnitt::ApplyLanguage()
     }
     LabelComboTexts(LabRate, CombRate, 130);
     LabelComboTexts(LabPari, CombPari, 131);
+    for (int i = 0; i < CombPari->count(); ++i)
+        CombPari->setItemText(i, ParityText(CombPari->itemData(i).toInt()));
     LabelEditUpDownTexts(LabPort, EdPort, 256, 1, 132);
     LabelEditTexts(LabDevice, EdDevice, 139);
     LabelComboTexts(LabHand, CombHand, 133);

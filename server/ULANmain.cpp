@@ -597,7 +597,9 @@ bool TULANForm::SaveMemo(const QString &fileName)
 
 void TULANForm::FilePrint()
 {
-    m_document->Print(windowTitle(), PrintHeaderText(windowTitle(), QString(), QDateTime::currentDateTime()), 1);
+    // The caption may hold the log's path; a proposed PDF file is named after the program.
+    m_document->Print(QApplication::applicationName(),
+                      PrintHeaderText(windowTitle(), QString(), QDateTime::currentDateTime()), 1);
 }
 
 void TULANForm::Lschen1Click()

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the programs need (the icon theme of the
-# image lists, Qt's own texts in the four languages, the font the pixel tests draw with); does
-# nothing when they are there.
+# image lists, Qt's own texts in the four languages, the font the pixel tests draw with, the PDF
+# reader the print tests read their printouts with); does nothing when they are there.
 set -euo pipefail
 packages=(cmake ninja-build ccache g++ pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
           libsodium-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-          tango-icon-theme qt6-translations-l10n fonts-dejavu-core)
+          tango-icon-theme qt6-translations-l10n fonts-dejavu-core poppler-utils)
 # The fuzz targets (tools/fuzz.sh) need clang and its fuzzing runtime: only when asked for.
 if [ "${OXA_FUZZ:-0}" = 1 ] || [ "${1:-}" = --fuzz ]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -1,5 +1,6 @@
 #include "LstgDreieck.h"
 
+#include "ClientTexts.h"
 #include "OXAunit.h"
 
 #include <QApplication>
@@ -280,7 +281,8 @@ void TLstgDreieck::Print(int fontSize, QPrinter &printer)
     const bool portrait = printer.pageLayout().orientation() == QPageLayout::Portrait;
     const int right = portrait ? pageWidth / 2 : pageWidth / 3;
     const int bottom = portrait ? pageHeight / 3 : pageHeight / 2;
-    TextOut(canvas, x0, y0 - lh, QStringLiteral("LEISTUNGS-DREIECK ") + DateTimeText(QDateTime::currentDateTime()),
+    TextOut(canvas, x0, y0 - lh,
+            CaptionText(SharedTextId::PowerTriangleHeading) + QLatin1Char(' ') + DateTimeText(QDateTime::currentDateTime()),
             Qt::black);
     DrawTo(canvas, Qt::white, Silver, Qt::black, x0, y0, right, bottom);
 }

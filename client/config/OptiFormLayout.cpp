@@ -213,7 +213,7 @@ void TOptiForm::BuildTrianglePage()
 
     LstgDreieck1->SetLanguage(ProgramLanguage());
     LstgDreieck1->SetBezeichner(QStringLiteral("Name xx"));
-    LstgDreieck1->SetEinheit(QStringLiteral("Einh"));
+    LstgDreieck1->SetEinheit(CaptionText(SharedTextId::UnitShort));
     LstgDreieck1->SetYMax(15);
     LstgDreieck1->SetBestellt(7.5);
     LstgDreieck1->SetLnColor(Qt::black);

@@ -423,7 +423,7 @@ void TTransForm::IdentificationReply(const QStringList &lines)
         m_mode = tmReady;
         SetToolRow(ToolRow::Ready);
         ShowAccessDenied(Meld, Panel1, m_steps.UserNumber, akWrite, m_steps.LocalStation, true);
-        TransGrid->ZeroAll();
+        BlankGrid();
         // A script's station that refuses its identification ends the script, as a refused row does.
         if (std::exchange(m_runAfterIdentify, false) && m_script == ScriptState::Running)
             m_script = ScriptState::Stopped;
@@ -447,6 +447,12 @@ void TTransForm::IdentificationReply(const QStringList &lines)
         SendNextRow();
     else
         StopScript(CaptionText(SharedTextId::NoTargetStation));
+}
+
+void TTransForm::BlankGrid()
+{
+    for (int col = 1; col < TransGrid->ColCount(); ++col)
+        TransGrid->FillColumn(col, QString());
 }
 
 void TTransForm::ShowAccess()
@@ -481,7 +487,7 @@ void TTransForm::RowReply(QStringList lines)
         m_mode = tmReady;
         SetToolRow(ToolRow::Ready);
         ShowAccessDenied(Meld, Panel1, m_steps.UserNumber, akWrite, m_steps.LocalStation, true);
-        TransGrid->ZeroAll();
+        BlankGrid();
         if (m_script == ScriptState::Running)
             m_script = ScriptState::Stopped;
         return;
@@ -588,10 +594,7 @@ void TTransForm::WMScriptStep(bool own)
     m_script = ScriptState::Running;
     if (m_scriptLine >= ListBox1->count()) {
         m_script = ScriptState::Finished;
-        const QDateTime now = QDateTime::currentDateTime();
-        setWindowTitle(QStringLiteral("%1 Script bearbeitet !!")
-                           .arg(now.date().toString(ShortDateFormat()) + QLatin1Char(' ')
-                                + now.time().toString(LongTimeFormat())));
+        setWindowTitle(FormatText(CaptionText(SharedTextId::ScriptDone), {DateTimeText(QDateTime::currentDateTime())}));
         if (m_autoClose) {
             programClock().pause(2000);
             Host().CloseProgram();

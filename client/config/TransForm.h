@@ -102,6 +102,8 @@ private:
     void IdentificationReply(const QStringList &lines);
     void RowReply(QStringList lines);
     void ShowAccess();
+    // A denial empties the data cells: a "0" in a command table would be a command.
+    void BlankGrid();
     QStringList CommandRows() const;
     // Empty when the grid took every row, else the message that says how many it left out.
     QString FillGridFromList(const QStringList &rows);

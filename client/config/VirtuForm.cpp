@@ -285,7 +285,9 @@ void TVirtuForm::TBtn19Click()
 {
     const QStringList lines = ChosenLines(Sources) << EditProg->text();
     PrintDocument(this, windowTitle(),
-                  [&](QPrinter &printer) { PrintLines(lines, windowTitle(), EditProg->font(), printer); });
+                  [&](QPrinter &printer) {
+                      PrintLines(lines, windowTitle(), EditProg->font(), printer, CaptionText(SharedTextId::PrintPage));
+                  });
 }
 
 bool TVirtuForm::ListZielDragOver(const QObject *source) const

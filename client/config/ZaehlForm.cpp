@@ -27,7 +27,7 @@ TZaehlForm::TZaehlForm(ChildHost &host)
 {
     setWindowIcon(ImageListIcon(49));
     ZaehlerGrid->SetColumns(CounterColumnStyles(), QString());
-    SetNumberedRowTitles(*ZaehlerGrid, QStringLiteral("KAN"), MaxCounterChannels);
+    SetNumberedRowTitles(*ZaehlerGrid, CaptionText(SharedTextId::ChannelRowPrefix), MaxCounterChannels);
     AddGridPage(ZaehlerGrid);
 
     StationSteps &s = Steps();
@@ -53,7 +53,7 @@ void TZaehlForm::ModelRead()
     CounterChannelCount = std::min(MaxChannels.at(size_t(model)), MaxCounterChannels);
     // The grid is zeroed once the station is identified; the names reply titles the rows.
     if (CounterChannelCount > 0)
-        SetNumberedRowTitles(*ZaehlerGrid, QStringLiteral("KAN"), CounterChannelCount);
+        SetNumberedRowTitles(*ZaehlerGrid, CaptionText(SharedTextId::ChannelRowPrefix), CounterChannelCount);
 }
 
 // The unit and name lines: one field per channel; fields beyond the channels are dropped. Each

@@ -22,7 +22,7 @@ const QString InfoPageKey = QStringLiteral("INFOPAGE");
 
 QString AboutVersionText(const QString &version, const QString &date)
 {
-    return QStringLiteral("Version: %1 / %2").arg(version, date);
+    return FormatText(CaptionText(SharedTextId::AboutVersion), {version, date});
 }
 
 TAbfrDlgAbout::TAbfrDlgAbout(ChildHost &host, QWidget *parent)

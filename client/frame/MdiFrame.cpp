@@ -42,17 +42,24 @@ namespace {
 const QString DisplayFontFile = QStringLiteral("ZOLT.FON");
 
 // A status panel of its set width while the bar has room; narrower, it shrinks with the bar and
-// clips its text instead of lying over its neighbour.
+// clips its text instead of lying over its neighbour. The hint panel keeps the room of its text
+// (up to half the bar): the other panels give way to it.
 class StatusPanelLabel : public QLabel
 {
 public:
-    StatusPanelLabel(int width, QWidget *parent) : QLabel(parent), m_width(width) {}
+    StatusPanelLabel(int width, bool keepsText, QWidget *parent) : QLabel(parent), m_width(width), m_keepsText(keepsText) {}
     // At least the designed width, wider when the text needs it.
     QSize sizeHint() const override { return QLabel::sizeHint().expandedTo({m_width, 0}); }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        const int kept = m_keepsText && parentWidget() != nullptr
+                             ? std::min(QLabel::sizeHint().width(), parentWidget()->width() / 2) : 0;
+        return {kept, QLabel::minimumSizeHint().height()};
+    }
 
 private:
     int m_width;
+    bool m_keepsText;
 };
 
 // The error kinds of the socket, as the status line names them.
@@ -201,7 +208,7 @@ void TMainForm::CreateStatusBar()
 {
     const int widths[StatusPanelCount] = {250, 120, 200, 80, 50};
     for (int i = 0; i < StatusPanelCount; ++i) {
-        m_panels.at(i) = new StatusPanelLabel(widths[i], this);
+        m_panels.at(i) = new StatusPanelLabel(widths[i], i == spHelp, this);
         m_panels.at(i)->setFrameShape(QFrame::Panel);
         m_panels.at(i)->setFrameShadow(QFrame::Sunken);
         statusBar()->addWidget(m_panels.at(i), i == spHelp ? 1 : 0);

@@ -95,6 +95,8 @@ private:
     void TrackEditedCell(int col, int row);
     void EditorTextEdited(QLineEdit *editor);
     int SizingColumnAt(const QPoint &pos) const;
+    // The text a cell shows: a stepped-type data cell its choice, any other its value.
+    QString ShownText(int col, int row) const;
     // The room a column's caption and cells need in the grid's font.
     int TextWidth(int col) const;
     // A column the operator sized: its width; any other: its texts'.

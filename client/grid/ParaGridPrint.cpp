@@ -1,9 +1,9 @@
 #include "ParaGrid.h"
 
 #include "ClientTexts.h"
+#include "OXAunit.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <cmath>
@@ -44,10 +44,15 @@ void TParaGrid::Print(const QStringList &headerLines, int fontSize, QPrinter &pr
         painter.drawText(x, y + fm.ascent(), text);
         return fm.horizontalAdvance(text);
     };
+    // As wide as the columns may print; a longer line goes on in the next.
+    const auto putLines = [&](const QString &text) {
+        for (const QString &line : WrapToWidth(text, fm, pw - lm - lm / 2)) {
+            put(lm, line);
+            y += h + g;
+        }
+    };
     const auto pageHead = [&] {
-        const QString now = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
-        put(lm, QStringLiteral("%1 %2  -%3-").arg(Title, now).arg(page));
-        y += h + g;
+        putLines(QStringLiteral("%1 %2  -%3-").arg(Title, DateTimeText(QDateTime::currentDateTime())).arg(page));
     };
     const auto width = [&](int col) { return std::max(6, Style(col).Length); };
     // Prints columns first.. of a row; the first always, so a block never stays empty.
@@ -57,17 +62,15 @@ void TParaGrid::Print(const QStringList &headerLines, int fontSize, QPrinter &pr
         for (; col < ColCount() && (col == first || x < pw - lm / 2 - width(col) * w); ++col) {
             if (col == first)
                 x += put(x, FitToWidth(GetCell(0, row), width(0)) + QLatin1Char(' '));
-            x += put(x, FitToWidth(GetCell(col, row), width(col)) + QLatin1Char(' '));
+            x += put(x, FitToWidth(ShownText(col, row), width(col)) + QLatin1Char(' '));
         }
         y += h + g;
         return col;
     };
 
     pageHead();
-    for (const QString &line : headerLines) {
-        put(lm, line);
-        y += h + g;
-    }
+    for (const QString &line : headerLines)
+        putLines(line);
     for (int first = 1; first < ColCount();) {
         y += h + g;
         const int next = printRow(0, first);

@@ -89,13 +89,17 @@ void TParaGrid::WidenClippedColumns()
     }
 }
 
+QString TParaGrid::ShownText(int col, int row) const
+{
+    return row > 0 && IsSteppedType(Style(col).ParaColumnType) ? DisplayText(col, row) : GetCell(col, row);
+}
+
 int TParaGrid::TextWidth(int col) const
 {
     const QFontMetrics metrics(font());
-    const bool stepped = IsSteppedType(Style(col).ParaColumnType);
     int widest = 0;
     for (int row = 0; row < std::min(RowCount(), MeasuredRows); ++row)
-        widest = std::max(widest, metrics.horizontalAdvance(row > 0 && stepped ? DisplayText(col, row) : GetCell(col, row)));
+        widest = std::max(widest, metrics.horizontalAdvance(ShownText(col, row)));
     return widest + TextMargin;
 }
 

@@ -94,6 +94,13 @@ constexpr int ExampleShedding = 1027;     // "%s"
 constexpr int ExampleReconnection = 1028; // "%s"
 constexpr int UnitMismatch = 1043;        // "%s" channel, "%s" unit, "%s" channel, "%s" unit
 constexpr int TerminalFileDialog = 2540;
+constexpr int PrintPage = 2980;           // the word of a printout's page header
+constexpr int SecondsShort = 2981;
+constexpr int UnitShort = 2982;           // at most 5 characters
+constexpr int ChannelRowPrefix = 2983;    // row titles of channel lists: prefix + number
+constexpr int AboutVersion = 2984;        // "%s" version, "%s" date
+constexpr int PowerTriangleHeading = 2985;
+constexpr int ScriptDone = 2986;         // "%s" date and time
 }
 
 // The property that stands in for the Tag of a control.

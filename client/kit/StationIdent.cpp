@@ -222,9 +222,14 @@ void ShowStationInfo(QLabel *label, QWidget *panel, int modelIndex, const QStrin
 QString PrintTitleText(const QString &caption, const QString &stationText, int modelIndex,
                        const QDateTime &now)
 {
-    return QStringLiteral("%1 - %2 - %3 - %4")
-        .arg(caption, QLatin1String(ModelNames.at(modelIndex)), stationText,
-             now.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+    // An unknown model and no station are left out, not printed as placeholders.
+    QStringList parts{caption};
+    if (modelIndex > 0)
+        parts << QLatin1String(ModelNames.at(modelIndex));
+    if (!stationText.isEmpty())
+        parts << stationText;
+    parts << now.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    return parts.join(QStringLiteral(" - "));
 }
 
 int TextToChannel(const QString &text)

@@ -666,7 +666,7 @@ void TStationForm::PrintPage(QWidget *page, QPrinter &printer)
     else if (page == Memo1)
         PrintLines(Memo1->toPlainText().split(QLatin1Char('\n')),
                    windowTitle() + QStringLiteral(" - ") + PageControl1->tabText(PageControl1->currentIndex()),
-                   Memo1->font(), printer);
+                   Memo1->font(), printer, CaptionText(SharedTextId::PrintPage));
 }
 
 void TStationForm::PopupMenu1Popup()

@@ -2,6 +2,7 @@
 // diagnostic texts; the value boxes; the printed page.
 
 #include "ChartPainter.h"
+#include "OXAunit.h"
 #include "ThinPolyline.h"
 
 #include <QFontMetrics>
@@ -507,6 +508,25 @@ void ChartPainter::DrawLevelBox(QPainter &canvas, QSize control, int chartWidth,
 
 // --- paper ---
 
+// The title and the times of the first and the last sample shown; slots not yet filled (time 0)
+// are no sample.
+QString ChartPainter::PrintTitle(TDateTime printed) const
+{
+    TDateTime first = 0, last = 0;
+    for (int k = 1; k <= m_model.VisibleCount(); ++k) {
+        const TDateTime t = m_model.SampleTime(ChartModel::Slot(m_model.Start() + k));
+        if (t <= 0)
+            continue;
+        if (first <= 0)
+            first = t;
+        last = t;
+    }
+    if (first <= 0)
+        return QStringLiteral("%1 (%2)").arg(m_model.Title(), ChartTimeText(printed));
+    return QStringLiteral("%1 %2-%3 (%4)")
+        .arg(m_model.Title(), ChartTimeText(first), ChartTimeText(last), ChartTimeText(printed));
+}
+
 void ChartPainter::PrintPage(QPainter &canvas, int pw, int ph, bool landscape, int fontSize)
 {
     const ChartPrintLayout l = PrintLayoutFor(pw, ph, landscape);
@@ -525,9 +545,7 @@ void ChartPainter::PrintPage(QPainter &canvas, int pw, int ph, bool landscape, i
     g.BackColour = Qt::white;
     DrawChart(canvas, g);
     const TDateTime printed = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
-    const QString title = QStringLiteral("%1 %2-%3 (%4)")
-                              .arg(m_model.Title(), ChartTimeText(m_model.TMin()), ChartTimeText(m_model.TMax()),
-                                   ChartTimeText(printed));
+    const QString title = PrintTitle(printed);
     m_model.RestoreSteps(drawStep, xStep);
 
     QFont font(QStringLiteral("Courier New"), fontSize);
@@ -537,7 +555,9 @@ void ChartPainter::PrintPage(QPainter &canvas, int pw, int ph, bool landscape, i
     canvas.setPen(QPen(Qt::black, 1));
     canvas.setBrush(Qt::white);
     const int lh = int(std::nearbyint(canvas.fontMetrics().height() * 1.1));
-    TextBelow(canvas, m, m - int(lh * 1.5), title);
+    const QStringList titleLines = WrapToWidth(title, canvas.fontMetrics(), pw - 2 * m);
+    for (qsizetype i = 0; i < titleLines.size(); ++i)
+        TextBelow(canvas, m, m - int(lh * (1.5 + double(titleLines.size() - 1 - i))), titleLines.at(i));
 
     int k = 0;
     for (int i = 0; i < m_model.MaxKurven(); ++i) {

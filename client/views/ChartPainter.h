@@ -90,6 +90,7 @@ public:
 
     // Title line, chart and legend on a page of pw x ph pixels.
     void PrintPage(QPainter &canvas, int pw, int ph, bool landscape, int fontSize);
+    QString PrintTitle(TDateTime printed) const;
 
 private:
     void DrawCurve(QPainter &canvas, const TYNorm &norm, const TKurvenRec &curve, int curveIndex,

@@ -134,11 +134,12 @@ std::optional<TDateTime> ParseChartTimeText(QStringView text)
         if (split < 0)
             return std::nullopt;
     }
-    QDate date = QDate::fromString(text.left(split).toString(), dateFormat);
+    const QLocale locale = ProgramLocale();
+    QDate date = locale.toDate(text.left(split).toString(), dateFormat);
     // A two-digit year takes the stations' pivot: 90..99 are 19xx, the others 20xx.
     if (!dateFormat.contains(QLatin1String("yyyy")) && date.isValid() && date.year() < 1990)
         date = date.addYears(100);
-    const QTime time = QTime::fromString(text.mid(split + 1).toString(), LongTimeFormat());
+    const QTime time = locale.toTime(text.mid(split + 1).toString(), LongTimeFormat());
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return EncodeDateTime(date, time);

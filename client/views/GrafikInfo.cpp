@@ -44,7 +44,7 @@ QString LegendHeader(TDaTiForm form)
 {
     const QString blanks(DaTiFormPattern(form).size() + 5, QLatin1Char(' '));
     return QStringLiteral("%1 %2 %3 %4 %5 %6")
-        .arg(PadText(QStringLiteral("Name"), 14), PadText(QStringLiteral("Einh"), 5),
+        .arg(PadText(CaptionText(KurveTextId::ParamCaptions), 14), PadText(CaptionText(SharedTextId::UnitShort), 5),
              QStringLiteral("     0 %"), QStringLiteral("   100 %"), blanks + QStringLiteral("Min"),
              blanks + QStringLiteral("Max"));
 }

@@ -93,7 +93,7 @@ TLANForm::TLANForm(ChildHost &host)
 
     AddPage(ScrollBox1);
     OXADaten->SetColumns({{.Caption = QString(), .Length = 8, .WidthUnits = 8, .ParaColumnType = ColText}}, QString());
-    SetNumberedRowTitles(*OXADaten, QStringLiteral("KAN"), ValueRows);
+    SetNumberedRowTitles(*OXADaten, CaptionText(SharedTextId::ChannelRowPrefix), ValueRows);
     OXADaten->SetCell(0, 0, QStringLiteral("VISU"));
     AddGridPage(OXADaten);
     {
@@ -347,7 +347,7 @@ void TLANForm::SetValueColumns()
         styles.push_back({.CaptionId = 0, .Caption = QString(), .Length = 8, .WidthUnits = 10, .ParaColumnType = ColText});
     }
     OXADaten->SetColumns(styles, OXADaten->Title);
-    SetNumberedRowTitles(*OXADaten, QStringLiteral("KAN"), ValueRows);
+    SetNumberedRowTitles(*OXADaten, CaptionText(SharedTextId::ChannelRowPrefix), ValueRows);
     OXADaten->SetCell(0, 0, QStringLiteral("VISU"));
     for (int col = 1; col < OXADaten->ColCount(); col += 2) {
         OXADaten->SetCell(col, 0, QStringLiteral("StKe"));

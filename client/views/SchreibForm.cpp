@@ -442,7 +442,10 @@ void TSchreibForm::StartCyclicRequest(const QString &text)
 void TSchreibForm::ShowRangeLabel()
 {
     const int rate = RateOf(EditRate->text());
-    LabBereich->setText(QStringLiteral("%1/%2 Sek.").arg(rate * Kurve321->MaxLauf()).arg(rate * Kurve321->MaxVisible()));
+    LabBereich->setText(QStringLiteral("%1/%2 %3")
+                            .arg(rate * Kurve321->MaxLauf())
+                            .arg(rate * Kurve321->MaxVisible())
+                            .arg(CaptionText(SharedTextId::SecondsShort)));
 }
 
 void TSchreibForm::EditBereichChange()

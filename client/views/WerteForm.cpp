@@ -168,6 +168,9 @@ bool TWerteForm::ReadLine(const CommandRecord &head, int index, const QString &l
     case StepNames: {
         const QStringList lines = ChannelListLines(line, FFlags);
         KanaBox->addItems(lines.mid(0, std::max(0, ChannelCount - KanaBox->count())));
+        // A first read needs a channel: the first one until the operator chooses.
+        if (KanaBox->selectedItems().isEmpty() && KanaBox->count() > 0)
+            KanaBox->item(0)->setSelected(true);
         // At least one column of the list reads whole.
         KanaBox->setMinimumWidth(KanaBox->sizeHintForColumn(0) + 2 * KanaBox->frameWidth() + KanaBox->spacing() + 4);
         break;
@@ -302,7 +305,7 @@ QString TWerteForm::IntervalText() const
 
 void TWerteForm::ShowPeriodLabels()
 {
-    const QLocale locale = InterfaceLocale(ProgramLanguage());
+    const QLocale locale = ProgramLocale();
     LabStart->setText(FormatText(CaptionText(WerteTextId::StartLabel),
                                  {WertePeriod::DayText(Period.StartDate, locale), WertePeriod::TimeText(Period.StartTime)}));
     LabEnd->setText(FormatText(CaptionText(WerteTextId::EndLabel),
@@ -566,7 +569,7 @@ bool TWerteForm::ReadTotals(const QString &file)
     const TDateTime start = Period.Start(), end = Period.End();
     const TDateTime now = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
     if (!(end > start && now > end)) {
-        const QLocale locale = InterfaceLocale(ProgramLanguage());
+        const QLocale locale = ProgramLocale();
         ShowError(FormatText(CaptionText(SharedTextId::StartNotBeforeEnd),
                              {WertePeriod::DayText(start, locale), WertePeriod::DayText(end, locale)}));
         return false;

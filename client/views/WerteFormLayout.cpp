@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -25,6 +27,26 @@
 // The archive window's controls and their texts.
 
 namespace {
+
+// The calendar's own size hint leaves a column too narrow for a day name such as "Mo.", which it
+// then cuts to "...": each column gets the room of the widest name and the cell margins.
+void FitCalendarToDayNames(QCalendarWidget *calendar)
+{
+    const auto *days = calendar->findChild<QTableView *>();
+    int need = calendar->sizeHint().width();
+    if (days != nullptr && days->model() != nullptr) {
+        int widest = 0;
+        for (int col = 0; col < days->model()->columnCount(); ++col) {
+            const QModelIndex head = days->model()->index(0, col);
+            const QVariant font = head.data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : days->font());
+            widest = std::max(widest, metrics.horizontalAdvance(head.data().toString()));
+        }
+        const int margins = 2 * (days->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, days) + 1) + 2;
+        need = std::max(need, days->model()->columnCount() * (widest + margins) + 2 * days->frameWidth());
+    }
+    calendar->setMinimumWidth(need);
+}
 
 TRadioGroup MakeRadioGroup(int count)
 {
@@ -200,9 +222,12 @@ void TWerteForm::ApplyWindowTexts()
     LangRadioGroup(RadioZeit.Box, Zeit, 4);
     LangGroupBox(GroupCalendar, Anzeige);
     LangControl(Calendar1, Calendar);
-    // Day and month names in the interface language.
-    Calendar1->setLocale(InterfaceLocale(ProgramLanguage()));
-    Calendar1->setMinimumWidth(Calendar1->sizeHint().width());
+    // Day and month names in the interface language. The week's first day is set apart first: a
+    // new locale moves the columns but leaves the marked day at its old place.
+    const QLocale locale = ProgramLocale();
+    Calendar1->setFirstDayOfWeek(locale.firstDayOfWeek());
+    Calendar1->setLocale(locale);
+    FitCalendarToDayNames(Calendar1);
     Calendar1Change();
     LangControl(MaEdTime, Calendar);
     LangSpeedButton(SpeedButton1, SetStart, true);

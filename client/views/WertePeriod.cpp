@@ -2,9 +2,7 @@
 
 #include "WerteArchive.h"
 
-#include <array>
 #include <cmath>
-#include <utility>
 
 using namespace WerteArchive;
 
@@ -17,18 +15,6 @@ void SplitDateTime(TDateTime t, TDateTime &date, TDateTime &time)
 }
 
 } // namespace
-
-QLocale InterfaceLocale(TLanguage language)
-{
-    static const std::array<std::pair<QLocale::Language, QLocale::Territory>, 4> homes = {
-        {{QLocale::German, QLocale::Germany},
-         {QLocale::English, QLocale::UnitedKingdom},
-         {QLocale::Italian, QLocale::Italy},
-         {QLocale::Portuguese, QLocale::Portugal}}};
-    const auto &[speech, home] = homes.at(language);
-    const QLocale own;
-    return own.language() == speech ? own : QLocale(speech, home);
-}
 
 TDateTime WertePeriod::Today()
 {

@@ -9,10 +9,6 @@
 #include <QLocale>
 #include <QString>
 
-// The locale of an interface language: the program's own where it speaks that language, else
-// the language's home country's.
-QLocale InterfaceLocale(TLanguage language);
-
 class WertePeriod
 {
 public:

@@ -18,7 +18,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -218,6 +220,33 @@ TEST_F(WerteWindowTest, CalendarAndDatesFollowTheInterfaceLanguage)
     EXPECT_EQ(w->Panel5->text(), italian.standaloneMonthName(shown.month()) + "/" + QString::number(shown.year()));
     EXPECT_TRUE(w->LabStart->text().contains(italian.toString(Today.addDays(-1), QLocale::ShortFormat)))
         << w->LabStart->text().toStdString();
+}
+
+// In every language the calendar's columns hold their day names whole, the marked day is the
+// selected one (a week beginning on Sunday moves the columns), and the first channel is chosen.
+TEST_F(WerteWindowTest, TheCalendarShowsWholeDayNamesAndMarksTheSelectedDay)
+{
+    Start();
+    form->resize(1024, 768);
+    form->show();
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        SCOPED_TRACE(int(language));
+        form->Menu().Languages.at(language)->trigger();
+        TWerteForm *w = OpenArchive();
+        ASSERT_NE(w, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->SelectedLines(), std::vector<int>{1});
+        const auto *days = w->Calendar1->findChild<QTableView *>();
+        ASSERT_NE(days, nullptr);
+        const int margins = 2 * (days->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, days) + 1);
+        for (int col = 0; col < 7; ++col) {
+            const QString name = days->model()->index(0, col).data().toString();
+            EXPECT_GE(days->columnWidth(col), days->fontMetrics().horizontalAdvance(name) + margins) << name.toStdString();
+        }
+        EXPECT_EQ(days->currentIndex().data().toInt(), w->Calendar1->selectedDate().day());
+        w->close();
+        ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->subWindowList().isEmpty(); }));
+    }
 }
 
 TEST_F(WerteWindowTest, ASelectionTooLongForTheStationIsWidened)

@@ -72,6 +72,14 @@ TEST(ChartLegend, LineOfACurveWithoutValues)
     EXPECT_EQ(line, QStringLiteral("Leistung       Einh      0.00    10.00 30.12 00:00       \u2013 30.12 00:00       \u2013"));
     EXPECT_EQ(LegendHeader(dfDMHN),
               QStringLiteral("Name           Einh       0 %    100 %                 Min                 Max"));
+    // The header's words are the language's.
+    const std::pair<TLanguage, QString> heads[] = {{laEng, "Name           Unit "}, {laIta, "Nome           Unità"},
+                                                   {laPor, "Nome           Unid."}};
+    for (const auto &[language, head] : heads) {
+        ApplyTextBases(language);
+        EXPECT_TRUE(LegendHeader(dfDMHN).startsWith(head)) << LegendHeader(dfDMHN).toStdString();
+    }
+    ApplyTextBases(laGer);
     TKurvenRec seen = Record("P", 0);
     seen.MinSeen = -12.345f;
     seen.MaxSeen = 123.5f;

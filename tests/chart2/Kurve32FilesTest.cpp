@@ -1,6 +1,7 @@
 #include "ChartTestHelpers.h"
 #include "Clock.h"
 #include "CodePage.h"
+#include "PrintCheck.h"
 #include "ProgramFolder.h"
 
 #include <QApplication>
@@ -321,6 +322,28 @@ TEST_F(ChartFiles, PrintedPageKeepsTitleLegendAndChart)
     // The chart frame is drawn black at the margin.
     EXPECT_EQ(page.pixel(l.Margin - 1, l.Margin + l.ChartHeight / 2) & 0xFFFFFF, 0u);
     EXPECT_EQ(chart.DrawStep(), 1);   // the screen's values are back
+}
+
+// A live chart of three samples shows slots not filled yet: the title spans the samples, an empty
+// slot's time is no date.
+TEST_F(ChartFiles, ThePrintTitleSpansTheSamplesNotTheEmptySlots)
+{
+    TKurve32 chart;
+    SetupCurves(chart, 1);
+    chart.SetTitle(QStringLiteral("SCHREIBER"));
+    chart.SetMaxLauf(50);
+    const std::vector<float> value{1.0f};
+    for (int s = 0; s < 3; ++s)
+        chart.AddValues(value, TestTime(s), 0, true);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path("live.pdf"));
+    chart.Print(10, printer);
+    const QStringList pages = PdfPageTexts(PdfWords(Path("live.pdf")));
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_FALSE(pages.first().contains("1899")) << pages.first().toStdString();
+    EXPECT_TRUE(pages.first().contains("SCHREIBER " + ChartTimeText(TestTime(0)) + "-" + ChartTimeText(TestTime(2)) + " ("))
+        << pages.first().toStdString();
 }
 
 TEST_F(ChartFiles, PrintsToPdf)

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QKeyEvent>
@@ -339,6 +340,21 @@ TEST_F(MainFormTest, StatusPanelsNeverOverlapInANarrowWindow)
         for (qsizetype i = 1; i < panels.size(); ++i)
             EXPECT_LE(panels.at(i - 1)->geometry().right(), panels.at(i)->x()) << width;
     }
+}
+
+// A hint on the last panel reads whole: the other panels give way to it.
+TEST_F(MainFormTest, TheHintPanelShowsItsWholeHint)
+{
+    TMainForm form({});
+    form.show();
+    form.resize(853, 400);
+    QStatusTipEvent tip(QString::fromUtf8("Öffnet ein neues Terminal und zeigt es an"));
+    QCoreApplication::sendEvent(&form, &tip);
+    QCoreApplication::processEvents();
+    QList<QLabel *> panels = form.statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    const auto hint = std::find_if(panels.begin(), panels.end(), [](const QLabel *p) { return p->text().startsWith("Öffnet"); });
+    ASSERT_NE(hint, panels.end());
+    EXPECT_GE((*hint)->contentsRect().width(), (*hint)->fontMetrics().horizontalAdvance((*hint)->text()));
 }
 
 // Every tool button shows its picture and no caption, so the tool bar keeps its width in every

@@ -162,7 +162,8 @@ TEST(Models, PrintTitle)
 {
     const QDateTime when(QDate(2026, 3, 4), QTime(7, 5));
     EXPECT_EQ(PrintTitleText("Kanäle", "A1: ", 2, when), "Kanäle - R7222  - A1:  - 04.03.2026 07:05");
-    EXPECT_EQ(PrintTitleText("Terminal", "", 0, when), "Terminal - UNKNOWN -  - 04.03.2026 07:05");
+    EXPECT_EQ(PrintTitleText("Terminal", "", 0, when), "Terminal - 04.03.2026 07:05");
+    EXPECT_EQ(PrintTitleText("Kanäle", "A1: ", 0, when), "Kanäle - A1:  - 04.03.2026 07:05");
 }
 
 TEST(Channels, TextsBothWays)

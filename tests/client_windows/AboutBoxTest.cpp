@@ -13,9 +13,17 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-TEST(AboutVersionText, Format)
+TEST(AboutVersionText, SaysVersionInTheProgramsLanguage)
 {
-    EXPECT_EQ(AboutVersionText("1.0.0", "14.12.2026 10:00"), "Version: 1.0.0 / 14.12.2026 10:00");
+    const std::pair<TLanguage, const char *> cases[] = {{laGer, "Version: 1.0.0 / 14.12.2026 10:00"},
+                                                        {laEng, "Version: 1.0.0 / 14.12.2026 10:00"},
+                                                        {laIta, "Versione: 1.0.0 / 14.12.2026 10:00"},
+                                                        {laPor, "Versão: 1.0.0 / 14.12.2026 10:00"}};
+    for (const auto &[language, text] : cases) {
+        ApplyTextBases(language);
+        EXPECT_EQ(AboutVersionText("1.0.0", "14.12.2026 10:00"), QString::fromUtf8(text));
+    }
+    ApplyTextBases(laGer);
 }
 
 namespace {

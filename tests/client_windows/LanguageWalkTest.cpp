@@ -80,6 +80,10 @@ TEST_F(LanguageWalk, EveryDialogShowsOnlyTextsOfItsLanguage)
 
         TAbfrDlgAbout about(*main, main.get());
         about.FormActivate();
+        // Version and the program's date, the date in the language's words.
+        const QDate built = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
+        EXPECT_TRUE(about.Version->text().contains(InterfaceLocale(language).toString(built, ShortDateFormat())))
+            << about.Version->text().toStdString();
         Walk(&about, "about", language, {about.Version->text()});
         TAbfrDlgPass pass(main.get());
         Walk(&pass, "password", language);

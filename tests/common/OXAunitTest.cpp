@@ -1,5 +1,6 @@
 #include "OXAunit.h"
 
+#include <QFontMetrics>
 #include <QLocale>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -321,6 +322,29 @@ int PrintedPages(int lineCount)
     const QByteArray data = pdf.readAll();
     const qsizetype at = data.indexOf("/Count ");
     return at < 0 ? -1 : data.mid(at + 7, 6).split('\n').first().trimmed().toInt();
+}
+
+// A text wider than the room breaks at the last blank that fits; a word wider than the room where
+// it has to; nothing is lost but the blanks it breaks at.
+TEST(Printing, WrapToWidthKeepsEveryLineWithinTheRoom)
+{
+    const QFontMetrics metrics{QFont("Monospace", 10)};
+    const int room = metrics.horizontalAdvance("0123456789");
+    const struct { QString text; QStringList lines; } cases[] = {
+        {"", {""}},
+        {"short", {"short"}},
+        {"0123 5678 abcd", {"0123 5678", "abcd"}},
+        {"0123456789abcdefghij", {"0123456789", "abcdefghij"}},
+        {"          Terminal - 16.12.2026", {"         ", "Terminal -", "16.12.2026"}},
+        {"ab 0123456789012", {"ab", "0123456789", "012"}},
+    };
+    for (const auto &c : cases) {
+        const QStringList lines = WrapToWidth(c.text, metrics, room);
+        EXPECT_EQ(lines, c.lines) << c.text.toStdString();
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), room) << line.toStdString();
+    }
+    EXPECT_EQ(WrapToWidth("abc", metrics, 0), QStringList({"a", "b", "c"}));
 }
 
 TEST(Printing, TextLinesAfterTheTitleAreIndentedByTenBlanks)

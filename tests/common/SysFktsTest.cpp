@@ -72,6 +72,21 @@ TEST(SysFkts, ShortDateFormatGetsFourDigitYears)
     EXPECT_FALSE(LongTimeFormat().contains('t'));
 }
 
+// The dates the programs write themselves name months and days in the program's language.
+TEST(SysFkts, DateTimeTextSpeaksTheProgramsLanguage)
+{
+    const QString saved = ShortDateFormat();
+    SetShortDateFormat("d MMMM yyyy");
+    const QDateTime when(QDate(2026, 12, 16), QTime(1, 2, 3));
+    const struct { TLanguage language; const char *month; } months[] = {
+        {laEng, "December"}, {laIta, "dicembre"}, {laPor, "dezembro"}, {laGer, "Dezember"}};
+    for (const auto &m : months) {
+        SetProgramLocale(InterfaceLocale(m.language));
+        EXPECT_TRUE(DateTimeText(when).startsWith(QString("16 ") + m.month + " 2026 ")) << DateTimeText(when).toStdString();
+    }
+    SetShortDateFormat(saved);
+}
+
 TEST(Guard, SecondCopyGetsTheMessageAndFirstKeepsRunning)
 {
     const QString name = QString("OXAguardtest%1").arg(QCoreApplication::applicationPid());

@@ -58,10 +58,17 @@ TEST(TitleFit, OnceInstalledEveryDialogIsFittedWhenShown)
     FitDialogsToTheirTitles(*qApp);
     QMessageBox box(QMessageBox::Warning, LongTitle, "No.", QMessageBox::Ok);
     int shownWidth = 0;
+    Qt::WindowFlags shownFlags;
     QTimer::singleShot(0, &box, [&] {
         shownWidth = box.width();
+        shownFlags = box.windowFlags();
         box.accept();
     });
     box.exec();
     EXPECT_GE(shownWidth, TitleBarWidth(&box));
+    // Its title bar offers close only: the window manager is told so by the customised flags.
+    EXPECT_TRUE(shownFlags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(shownFlags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(shownFlags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(shownFlags.testFlag(Qt::WindowMaximizeButtonHint));
 }

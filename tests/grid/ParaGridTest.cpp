@@ -1,5 +1,6 @@
 #include "ParaGrid.h"
 #include "GridTestHelpers.h"
+#include "PrintCheck.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -483,6 +484,25 @@ TEST_F(ParaGridTest, PrintsToPdf)
     grid.Print({}, 10, printer);
     EXPECT_EQ(PdfPages(dir.filePath("wide.pdf")), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A choice cell prints the choice it shows; a page head longer than the page is wide goes on in
+// the next line, inside the printable area.
+TEST_F(ParaGridTest, PrintsWhatTheGridShowsWithinThePage)
+{
+    QTemporaryDir dir;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("shown.pdf"));
+    grid.SetCell(3, 2, "2");
+    grid.Title = "Relais - R7222  - A1:  - 16.12.2026 02:00 - " + QString("Zentrale ").repeated(6);
+    grid.Print({}, 10, printer);
+    const std::vector<PdfWord> words = PdfWords(dir.filePath("shown.pdf"));
+    const QString text = PdfPageTexts(words).join(' ');
+    EXPECT_TRUE(text.contains("R1 000000000000 0 AUS ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("R2 000000000000 0 PROG ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString("Zentrale ").repeated(6))) << text.toStdString();
+    EXPECT_EQ(PrintFaults(words, printer.pageLayout().paintRect(QPageLayout::Point)), QStringList());
 }
 
 namespace {

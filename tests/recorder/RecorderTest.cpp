@@ -156,6 +156,21 @@ TEST_F(RecorderTest, RefusedUnitsStopThePreparation)
     EXPECT_EQ(w->KanaBox->count(), 0);
 }
 
+// The range label gives seconds in the language's abbreviation.
+TEST_F(RecorderTest, TheRangeSaysSecondsInTheLanguage)
+{
+    TSchreibForm *w = OpenRecorder();
+    ASSERT_NE(w, nullptr);
+    const std::pair<TLanguage, const char *> labels[] = {{laEng, "100/3000 sec."}, {laPor, "100/3000 seg."},
+                                                         {laGer, "100/3000 Sek."}};
+    for (const auto &[language, label] : labels) {
+        form->Menu().Languages.at(language)->trigger();
+        w->EditRate->setText("1");
+        w->EditBereichChange();
+        EXPECT_EQ(w->LabBereich->text(), label);
+    }
+}
+
 TEST_F(RecorderTest, CyclicReadingFillsChartAndTable)
 {
     TSchreibForm *w = OpenRecorder();

@@ -1,6 +1,8 @@
 // The server's supervision: bus timeout, baud search, terminal memo and log switches.
 #include "BusFrame.h"
 #include "Clock.h"
+#include "ModalAnswers.h"
+#include "PrintCheck.h"
 #include "ServerFixture.h"
 #include "SimLines.h"
 
@@ -8,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QLabel>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QTest>
 #include <QTextBlock>
 #include <thread>
@@ -337,6 +341,25 @@ TEST_F(ServerTest, TheMemoIsSavedLoadedAndCleared)
     form->FileNew();
     EXPECT_EQ(form->MemoFileName(), "Untitled");
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+}
+
+// Without a printer the memo goes to a PDF file named after the program, not after the log path
+// the caption shows; a line wider than the page goes on in the next.
+TEST_F(ServerTest, TheMemoPrintsOnThePageIntoAFileNamedAfterTheProgram)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    start();
+    form->setWindowTitle("DULANIP " + dir.filePath("DULANIP.LOG"));
+    form->Memo1->setPlainText("B: ver.\n" + QString("0123456789 ").repeated(30));
+    ModalAnswers answers;
+    answers.fileName = dir.filePath("memo.pdf");
+    form->FilePrint();
+    EXPECT_EQ(answers.proposedFiles, QStringList{QCoreApplication::applicationName() + ".pdf"});
+    const std::vector<PdfWord> words = PdfWords(answers.fileName);
+    EXPECT_EQ(PdfPageTexts(words).join(' ').count("0123456789"), 30);
+    const QRectF printable = QPrinter(QPrinter::HighResolution).pageLayout().paintRect(QPageLayout::Point);
+    EXPECT_EQ(PrintFaults(words, printable), QStringList());
 }
 
 TEST_F(ServerTest, RequestsReachTheStationOverADialledLine)

@@ -120,7 +120,7 @@ TEST_F(Dialog, ShowsTheSettingsValue)
     Create();
     EXPECT_EQ(form->CombRate->currentText(), "19200");
     EXPECT_EQ(form->CombRate->count(), 12);
-    EXPECT_EQ(form->CombPari->currentText(), "Even");
+    EXPECT_EQ(form->CombPari->currentText(), "Gerade");
     EXPECT_EQ(form->CombHand->currentText(), "RTSCTS");
     EXPECT_EQ(form->EdPort->value(), 5);
     EXPECT_EQ(form->EdTimeOut->value(), 7);
@@ -198,6 +198,8 @@ TEST_F(Dialog, ALanguageSwitchRelabelsAndKeepsTheValues)
     form->ApplyLanguage();
     EXPECT_EQ(form->TBtn13->text(), Library(36160));
     EXPECT_EQ(form->PageControl1->tabText(2), Library(36122));
+    EXPECT_EQ(form->CombPari->itemText(0), Library(36180));   // the parities' names too
+    EXPECT_EQ(form->CombPari->itemText(1), "Dispari");
     EXPECT_EQ(form->EdPort->value(), 7);
     EXPECT_EQ(form->EdTimeOut->value(), 12);
     EXPECT_EQ(form->EdPause->value(), 60);

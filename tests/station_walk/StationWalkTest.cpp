@@ -7,8 +7,7 @@
 
 #include "ImageList.h"
 #include "OXAunit.h"
-#include "StationWindowFixture.h"
-#include "TransForm.h"
+#include "StationWalkFixture.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -22,25 +21,6 @@
 #include <QToolBar>
 
 namespace {
-
-struct Stop
-{
-    const char *name;
-    WindowKind kind;
-    int icon;           // -1: none of its own
-    const char *row;    // a text of the window's print; nullptr: the window does not print
-};
-const Stop Stops[] = {
-    {"login", wkPass, -1, nullptr},
-    {"datetime", wkZeit, -1, nullptr},
-    {"general", wkAllg, -1, "Station"},
-    {"channels", wkKanal, 18, "CHN1"},
-    {"relays", wkRelais, 48, "REL1"},
-    {"counters", wkZaehl, 49, "1:"},
-    {"transfer", wkTrans, -1, "ver."},
-    {"virtual", wkVirtu, -1, "SEITE -1-"},
-    {"optimisation", wkOpti, 30, "1."},
-};
 
 QImage Picture(const QIcon &icon)
 {
@@ -86,60 +66,6 @@ QStringList NarrowCombos(const QWidget *window)
     return narrow;
 }
 
-class StationWalk : public StationWindowFixture
-{
-protected:
-    void SetUp() override
-    {
-        StationWindowFixture::SetUp();
-        // The transfer window starts with its open dialog: a table of one command.
-        const QString table = dir.filePath("WALK.TAB");
-        QFile file(table);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("ver.\r\n");
-        file.close();
-        answers.fileName = table;
-        discard = true;
-        Start();
-        form->resize(1024, 768);
-        form->show();
-    }
-    void TearDown() override
-    {
-        DefaultPrinter().setOutputFileName(QString());
-        StationWindowFixture::TearDown();
-    }
-
-    // The window of a menu item once it has read its station.
-    QMdiSubWindow *OpenStop(const Stop &stop)
-    {
-        form->Menu().NewWindow.at(stop.kind)->trigger();
-        const QList<QMdiSubWindow *> windows = form->MdiArea()->subWindowList(QMdiArea::CreationOrder);
-        if (windows.isEmpty())
-            return nullptr;
-        QMdiSubWindow *w = windows.last();
-        const bool loaded = WaitFor([w] {
-            const auto *station = qobject_cast<const TStationForm *>(w);
-            const auto *gauge = w->findChild<QProgressBar *>();
-            return (station == nullptr || station->Steps().StepList.isEmpty()) && gauge != nullptr && gauge->isHidden();
-        }, 20000);
-        EXPECT_TRUE(loaded);
-        ProcessEventsFor(50);
-        return w;
-    }
-    void Close(QMdiSubWindow *w)
-    {
-        w->close();
-        EXPECT_TRUE(WaitFor([this] { return form->MdiArea()->subWindowList().isEmpty(); }));
-    }
-    static QAction *PrintButton(QMdiSubWindow *w)
-    {
-        if (auto *station = qobject_cast<TStationForm *>(w))
-            return station->TBtn19;
-        return qobject_cast<TTransForm *>(w)->TBtn19;
-    }
-};
-
 TEST_F(StationWalk, EveryStationWindowInEveryLanguage)
 {
     for (int language = 0; language < 4; ++language) {
@@ -174,6 +100,13 @@ TEST_F(StationWalk, EveryStationWindowInEveryLanguage)
                         EXPECT_NE(caption, "BEZ") << col;
                         EXPECT_GT(grid->columnWidth(col), grid->fontMetrics().horizontalAdvance(caption))
                             << caption.toStdString();
+                    }
+                    // Rows numbered by the window speak its language (the channel window's "CHN"
+                    // rows name the station's own parameters in every language).
+                    if (QLatin1String(stop.name) != QLatin1String("channels")) {
+                        const QString titles = Column(grid, 0).join(' ');
+                        const QStringList foreign = ForeignWords(titles, TLanguage(language), {SharedTextId::ChannelRowPrefix});
+                        EXPECT_TRUE(foreign.isEmpty()) << foreign.join(' ').toStdString();
                     }
                 }
                 const QString shots = qEnvironmentVariable("OXA_WALK_SHOTS");

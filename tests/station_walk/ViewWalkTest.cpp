@@ -5,7 +5,7 @@
 #include "ChartViewForm.h"
 #include "ImageList.h"
 #include "ProgramTexts.h"
-#include "StationWindowFixture.h"
+#include "StationWalkFixture.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -68,6 +68,11 @@ QStringList Faults(const QWidget *window)
                           .arg(button->width()).arg(button->height()).arg(need.width()).arg(need.height())
                       + button->text();
     }
+    // The texts the window makes itself in its language: the seconds of a range, a unit heading.
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->isVisible())
+            for (const QString &word : ForeignWords(label->text(), ProgramLanguage(), {SharedTextId::SecondsShort, SharedTextId::UnitShort}))
+                faults << "another language's \"" + word + "\": " + label->text();
     for (const QGroupBox *box : window->findChildren<QGroupBox *>())
         if (box->isVisible() && box->height() < box->minimumSizeHint().height())
             faults << QStringLiteral("group cut (%1 < %2): ").arg(box->height()).arg(box->minimumSizeHint().height()) + box->title();

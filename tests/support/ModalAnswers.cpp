@@ -35,6 +35,8 @@ void ModalAnswers::answer()
     }
     seen += QString::fromLatin1(dialog->metaObject()->className());
     auto *files = qobject_cast<QFileDialog *>(dialog);
+    if (files)
+        proposedFiles += files->findChild<QLineEdit *>("fileNameEdit")->text();
     if (files && !fileName.isEmpty()) {
         // selectFile drops a file the list may hold selected, but leaves a focused name field
         // alone: the name is typed there as well.

@@ -25,6 +25,8 @@ public:
 
     // What was answered, in order: a box's text, or the class name of any other dialog.
     QStringList seen;
+    // The file name each file dialog proposed, in order.
+    QStringList proposedFiles;
 
 private:
     void answer();

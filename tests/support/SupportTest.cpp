@@ -1,9 +1,14 @@
 #include "ModalAnswers.h"
+#include "PrintCheck.h"
 #include "SimLanServer.h"
 #include "TestSupport.h"
 
 #include <QDialog>
+#include <functional>
 #include <QFileDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -93,4 +98,31 @@ TEST(ModalAnswers, ChoosesTheFileOrCancels)
     answers.fileName = "/tmp/oxa-support-test.txt";
     EXPECT_EQ(QFileDialog::getSaveFileName(nullptr, "Speichern", "/tmp"), answers.fileName);
     EXPECT_EQ(answers.seen, (QStringList{"QFileDialog", "QFileDialog"}));
+}
+
+// The print check sees a word that runs past the printable area, a placeholder and an 1899 date,
+// and nothing on a clean page.
+TEST(PrintFaults, SeesWhatRunsPastTheAreaAndPlaceholders)
+{
+    QTemporaryDir dir;
+    const auto print = [&](const QString &name, const std::function<void(QPainter &, int)> &draw) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(name));
+        QPainter painter(&printer);
+        draw(painter, printer.width());
+        painter.end();
+        return std::pair{PdfWords(dir.filePath(name)), printer.pageLayout().paintRect(QPageLayout::Point)};
+    };
+    const auto [clean, area] = print("clean.pdf", [](QPainter &p, int) { p.drawText(10, 40, "Kanal 1 16.12.2026"); });
+    ASSERT_EQ(clean.size(), 3u);
+    EXPECT_EQ(PdfPageTexts(clean), QStringList{"Kanal 1 16.12.2026"});
+    EXPECT_EQ(PrintFaults(clean, area), QStringList());
+
+    const auto [wide, wideArea] = print("wide.pdf", [](QPainter &p, int width) { p.drawText(width - 20, 40, "Datum"); });
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_EQ(PrintFaults(wide, wideArea).size(), 1);
+
+    const auto [odd, oddArea] = print("odd.pdf", [](QPainter &p, int) { p.drawText(10, 40, "30 Dec 1899 Kanal %s"); });
+    EXPECT_EQ(PrintFaults(odd, oddArea).size(), 1);   // one fault per page
 }

@@ -196,9 +196,10 @@ TEST_F(TransWindowTest, AnEmptyReplyIsOkAndADenialBlanksTheGrid)
 
     server.model.attached().locked.insert("VER");
     w->TBtn15->trigger();
-    ASSERT_TRUE(WaitFor([w] { return w->TransGrid->GetCell(1, 1) == "0"; }));
-    EXPECT_EQ(w->TransGrid->GetCell(1, 2), "0");
-    EXPECT_EQ(w->TransGrid->GetCell(2, 3), "0");
+    ASSERT_TRUE(WaitFor([w] { return w->TransGrid->GetCell(1, 1).isEmpty(); }));
+    EXPECT_EQ(w->TransGrid->GetCell(1, 2), "");
+    EXPECT_EQ(w->TransGrid->GetCell(2, 1), "");
+    EXPECT_EQ(w->TransGrid->GetCell(2, 3), "");
     EXPECT_EQ(w->Memo1->toPlainText(), "OK");   // the denial is not logged
     EXPECT_TRUE(w->Meld->text().contains(CaptionText(SharedTextId::AccessWrite)));
     EXPECT_EQ(w->TransferMode(), TTransForm::tmReady);
@@ -317,7 +318,7 @@ TEST_F(TransWindowTest, NoAccessOnOneStationStopsTheScript)
     EXPECT_FALSE(server.requests.contains("A1: ver."));
     EXPECT_FALSE(QFile::exists(dir.filePath("x.log")));
     EXPECT_FALSE(form->Closing);
-    EXPECT_EQ(Window()->TransGrid->GetCell(1, 1), "0");
+    EXPECT_EQ(Window()->TransGrid->GetCell(1, 1), "");
 }
 
 // A script's STATION step identifies that station as opening a window on it does: afterwards the

@@ -55,6 +55,21 @@ protected:
     }
 };
 
+// Rows the station names no channel for are numbered with the language's channel prefix.
+TEST_F(ZaehlRelaisTest, UnnamedCounterRowsSpeakTheLanguage)
+{
+    const std::pair<TLanguage, const char *> rows[] = {{laEng, "CHN5"}, {laIta, "CAN5"}, {laGer, "KAN5"}};
+    for (const auto &[language, row] : rows) {
+        Start();
+        form->Menu().Languages.at(language)->trigger();
+        TZaehlForm *w = Counters();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(Titles(w->ZaehlerGrid).value(4), row);
+        w->close();
+        ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->subWindowList().isEmpty(); }));
+    }
+}
+
 TEST_F(ZaehlRelaisTest, TheCounterWindowShowsTheStationsCounters)
 {
     TZaehlForm *w = Counters();
