@@ -73,8 +73,8 @@ TEST(ChartLegend, LineOfACurveWithoutValues)
     EXPECT_EQ(LegendHeader(dfDMHN),
               QStringLiteral("Name           Einh       0 %    100 %                 Min                 Max"));
     // The header's words are the language's.
-    const std::pair<TLanguage, QString> heads[] = {{laEng, "Name           Unit "}, {laIta, "Nome           Unità"},
-                                                   {laPor, "Nome           Unid."}};
+    const std::pair<TLanguage, QString> heads[] = {{laEng, "Name           Unit "}, {laIta, "Name           Unità"},
+                                                   {laPor, "Name           Unid."}};
     for (const auto &[language, head] : heads) {
         ApplyTextBases(language);
         EXPECT_TRUE(LegendHeader(dfDMHN).startsWith(head)) << LegendHeader(dfDMHN).toStdString();

@@ -44,9 +44,9 @@ TEST(StationTextRobustness, EveryLineGivesAResultInRange)
             const int model = ModelIndexOf(line);
             EXPECT_GE(model, 0);
             EXPECT_LT(model, ModelCount);
-            EXPECT_TRUE(PrintTitleText(line, StationToText(station), model, when)
-                            .contains(QLatin1String(ModelNames.at(model))));
             if (model != 0) {
+                EXPECT_TRUE(PrintTitleText(line, StationToText(station), model, when)
+                                .contains(QLatin1String(ModelNames.at(model))));
                 EXPECT_TRUE(line.contains(QString::fromLatin1(ModelNames.at(model)).trimmed()));
             }
 

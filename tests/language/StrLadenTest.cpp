@@ -137,7 +137,7 @@ std::set<int> ServerCaptionNumbers()
     std::set<int> numbers;
     const std::pair<int, int> runs[] = {{1, 8},     {10, 19},   {30, 34},   {40, 47},  {50, 53},
                                         {100, 101}, {120, 122}, {130, 139}, {140, 147}, {150, 153},
-                                        {160, 168}, {170, 179}, {200, 202}, {2960, 2972}};
+                                        {160, 168}, {170, 182}, {200, 202}, {2960, 2972}};
     for (const auto &[first, last] : runs)
         for (int n = first; n <= last; ++n)
             numbers.insert(n);
@@ -148,11 +148,11 @@ TEST(StrLaden, ServerHoldsExactlyItsNumbersInEveryLanguage)
 {
     const std::set<int> captions = ServerCaptionNumbers();
     std::set<int> hints = captions;
-    for (int n : {100, 101, 179, 200, 201, 202})
+    for (int n : {100, 101, 179, 180, 181, 182, 200, 201, 202})   // 180-182: the parity names
         hints.erase(n);
     for (int n = 2960; n <= 2972; ++n)
         hints.erase(n);
-    ASSERT_EQ(captions.size(), 97u);
+    ASSERT_EQ(captions.size(), 100u);
     ASSERT_EQ(hints.size(), 78u);
 
     for (int language = 0; language < 4; ++language) {

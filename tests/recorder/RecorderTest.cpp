@@ -159,15 +159,18 @@ TEST_F(RecorderTest, RefusedUnitsStopThePreparation)
 // The range label gives seconds in the language's abbreviation.
 TEST_F(RecorderTest, TheRangeSaysSecondsInTheLanguage)
 {
-    TSchreibForm *w = OpenRecorder();
-    ASSERT_NE(w, nullptr);
     const std::pair<TLanguage, const char *> labels[] = {{laEng, "100/3000 sec."}, {laPor, "100/3000 seg."},
                                                          {laGer, "100/3000 Sek."}};
     for (const auto &[language, label] : labels) {
-        form->Menu().Languages.at(language)->trigger();
+        Start();
+        form->Menu().Languages.at(language)->trigger();   // refused while a window is open
+        TSchreibForm *w = OpenRecorder();
+        ASSERT_NE(w, nullptr);
         w->EditRate->setText("1");
         w->EditBereichChange();
         EXPECT_EQ(w->LabBereich->text(), label);
+        w->close();
+        ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->subWindowList().isEmpty(); }));
     }
 }
 
