@@ -218,7 +218,11 @@ TEST_F(AllgWindowTest, ClipboardAndPrintHoldEveryValue)
     EXPECT_EQ(data.count("/Type /Page\n"), 1);
     QStringList printed = AllgPrintLines(printer.docName(), w->Values());
     printed.removeAll(QString());
-    EXPECT_EQ(PdfTextLines(data), printed);
+    // The head wraps at the margin: its date goes on a line of its own.
+    const QStringList pdfLines = PdfTextLines(data);
+    ASSERT_GE(pdfLines.size(), 2);
+    EXPECT_EQ(pdfLines.at(0) + " " + pdfLines.at(1), printed.at(0));
+    EXPECT_EQ(pdfLines.mid(2), printed.mid(1));
     EXPECT_EQ(printed.at(1), "          Station        KESSEL1");
     EXPECT_EQ(printed.last(), "          MonBeg 0       7");
 }

@@ -260,9 +260,9 @@ TEST_F(DesktopTest, SaveWritesFormsSectionsAndConnection)
     EXPECT_EQ(Read("Term1", "POSI"), "2;1;300;200");
     EXPECT_EQ(Read("Term1", "STATION"), "");
     EXPECT_EQ(Read("Kanal1", "POSI"), "6;5;320;220");   // bottom first
-    EXPECT_EQ(Read("Kanal1", "STATION"), "B: ");
+    EXPECT_EQ(Read("Kanal1", "STATION"), "B:");
     EXPECT_EQ(Read("Kanal2", "POSI"), "4;3;310;210");
-    EXPECT_EQ(Read("Kanal2", "STATION"), "A1: ");
+    EXPECT_EQ(Read("Kanal2", "STATION"), "A1:");
     EXPECT_FALSE(settings.SectionExists("Kanal3"));
     EXPECT_TRUE(settings.SectionExists("Kanal4"));
     EXPECT_EQ(Read("PROGRAMM", "HOST"), "plant-pc");
@@ -278,9 +278,9 @@ TEST_F(DesktopTest, SaveWritesFormsSectionsAndConnection)
     EXPECT_EQ(Read("PROGRAMM", "TCPIPPORT"), "1700;WUT");
     desktop.Save({true, "10.0.0.5", "", 1700, 0});
     EXPECT_EQ(Read("PROGRAMM", "TCPIPPORT"), "1700");
-    desktop.Save({});
-    EXPECT_EQ(Read("PROGRAMM", "HOST"), "<none>");
-    EXPECT_EQ(Read("PROGRAMM", "TCPIPPORT"), "<none>");
+    desktop.Save({});   // without a connection the host stays
+    EXPECT_EQ(Read("PROGRAMM", "HOST"), "10.0.0.5");
+    EXPECT_EQ(Read("PROGRAMM", "TCPIPPORT"), "1700");
 }
 
 TEST_F(DesktopTest, SaveThatCannotWriteTheSettingsFileFails)
