@@ -101,15 +101,30 @@ TEST(CodePage, AWriteThatFailsKeepsTheOldFileAndSaysSo)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);   // no temporary file left
 }
 
-TEST(CodePage, AFullTmpfsKeepsTheOldFile)
+// A 64 KiB tmpfs over a temporary folder holding A.TXT with "old", for writes that meet a full disk.
+class FullTmpfs : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        mounted = true;
+        ASSERT_TRUE(WriteFileAtomically(path, "old").isEmpty());
+    }
+    void TearDown() override
+    {
+        if (mounted)
+            umount2(mountPoint.constData(), MNT_DETACH);
+    }
     QTemporaryDir dir;
     const QByteArray mountPoint = QFile::encodeName(dir.path());
-    if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    const auto unmount = qScopeGuard([&] { umount2(mountPoint.constData(), MNT_DETACH); });
     const QString path = dir.filePath(QStringLiteral("A.TXT"));
-    ASSERT_TRUE(WriteFileAtomically(path, "old").isEmpty());
+    bool mounted = false;
+};
+
+TEST_F(FullTmpfs, AWriteKeepsTheOldFile)
+{
     QFile filler(dir.filePath(QStringLiteral("FILLER")));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
     filler.write(QByteArray(128 * 1024, 'f'));
@@ -119,15 +134,8 @@ TEST(CodePage, AFullTmpfsKeepsTheOldFile)
     EXPECT_EQ(readAll(path), "old");
 }
 
-TEST(CodePage, AWriteCutShortByAFullTmpfsNamesTheReason)
+TEST_F(FullTmpfs, AWriteCutShortNamesTheReason)
 {
-    QTemporaryDir dir;
-    const QByteArray mountPoint = QFile::encodeName(dir.path());
-    if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-    const auto unmount = qScopeGuard([&] { umount2(mountPoint.constData(), MNT_DETACH); });
-    const QString path = dir.filePath(QStringLiteral("A.TXT"));
-    ASSERT_TRUE(WriteFileAtomically(path, "old").isEmpty());
     // Room for a part of the next write.
     ASSERT_TRUE(WriteFileAtomically(dir.filePath(QStringLiteral("FILLER")), QByteArray(40 * 1024, 'f')).isEmpty());
     EXPECT_EQ(WriteFileAtomically(path, QByteArray(64 * 1024, 'x')), QString::fromLocal8Bit(std::strerror(ENOSPC)));
