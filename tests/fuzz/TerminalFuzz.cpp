@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(SaveTerminalFile(again, text.split(QLatin1Char('\n'))).isEmpty());
     QString back;
     FUZZ_CHECK(LoadTerminalFile(again, back).isEmpty());
-    FUZZ_CHECK(back == text + QLatin1Char('\n'));
+    FUZZ_CHECK(back == text);   // a text saved unchanged loads back the same
 
     FuzzHost host({});
     auto *terminal = qobject_cast<TTermForm *>(host.Windows().CreateWindow(wkTerm));
