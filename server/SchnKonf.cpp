@@ -5,6 +5,7 @@
 #include "ServerSettings.h"
 #include "SvrUnit.h"
 #include "ThemeIcons.h"
+#include "PlainTextBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -444,7 +445,5 @@ int TFormSchnitt::SelectedDial()
 
 void TFormSchnitt::ShowMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowPlainTextBox(this, QMessageBox::Information, QApplication::applicationName(), text);
 }

@@ -4,6 +4,7 @@
 #include "ClientTexts.h"
 #include "PrintPath.h"
 #include "StationIdent.h"
+#include "PlainTextBox.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -314,9 +315,7 @@ void TVirtuForm::LoadFinished(bool)
 
 void TVirtuForm::Message(const QString &text)
 {
-    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowPlainTextBox(this, QMessageBox::Warning, windowTitle(), text);
 }
 
 bool TVirtuForm::eventFilter(QObject *watched, QEvent *event)

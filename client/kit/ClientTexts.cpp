@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "IniFile.h"
+#include "PlainTextBox.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -87,9 +88,7 @@ void SetFileDialogTexts(QFileDialog *dialog, int titleId, int id)
 
 void ShowStatusBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
-    QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ShowPlainTextBox(parent, icon, QApplication::applicationName(), text);
 }
 
 } // namespace

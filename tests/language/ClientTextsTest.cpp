@@ -3,6 +3,8 @@
 #include "ClientTexts.h"
 #include "IniFile.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -333,6 +336,21 @@ TEST_F(ClientTexts, ShowStatusColoursAndAsks)
         EXPECT_EQ(panel.palette().color(QPalette::Window), c.colour) << c.text;
         EXPECT_EQ(boxText, c.box ? QString(c.text) : QString()) << c.text;
     }
+}
+
+TEST_F(ClientTexts, AWindowClosedWhileItsErrorBoxIsOpenTakesTheBoxAlong)
+{
+    // A reply may close the window while its box waits for the operator.
+    auto *window = new QWidget;
+    window->show();
+    QPointer<QWidget> watched = window;
+    QTimer::singleShot(0, [window] { delete window; });
+    ShowErrorBox(window, "Keine Antwort");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watched.isNull());
+    const QWidgetList left = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(),
+                             [](QWidget *w) { return qobject_cast<QMessageBox *>(w) != nullptr; }));
 }
 
 TEST_F(ClientTexts, ShowStatusShowsStationTextAsPlainText)
