@@ -33,6 +33,7 @@ bool BusTransfer::Start(const Request &request, bool checksum)
     m_readCom.Reset();
     if (std::exchange(m_settling, false))
         m_port.PurgeRx();
+    m_settleWait.Stop();
     m_lastActivity = programClock().tickMs();
     if (m_log.Wants(false))
         LogLine(m_log, LogTo::File) << "TO ULAN: " << KindName(request.kind) << " " << LogLine::Command{frame};
@@ -68,57 +69,73 @@ ReplyChunk BusTransfer::Finish(QByteArray text, bool complete)
 
 void BusTransfer::Receive(int count)
 {
-    QByteArray idle;                  // bytes while no request is on the bus
-    // The request's state is settled before anyone hears of it.
-    if (const std::optional<ReplyChunk> chunk = Take(count, idle))
-        emit ReplyReady(*chunk);
-    if (!idle.isEmpty()) {
-        if (OnIdleBytes)
-            OnIdleBytes(idle);
-        emit TerminalEcho(idle);
-    }
+    ReceiveBytes(m_port.ReadAll(count));
 }
 
-std::optional<ReplyChunk> BusTransfer::Take(int count, QByteArray &idle)
+void BusTransfer::ReceiveBytes(QByteArray batch)
 {
     m_lastActivity = programClock().tickMs();
-    QByteArray batch = m_port.ReadAll(count);
-    if (m_cur.ready) {
-        if (m_capturing)
-            m_capture = (m_capture + batch.toUpper()).right(Bus::MaxReceive);
-        idle = std::move(batch);
-        return std::nullopt;
+    if (!m_cur.ready) {
+        TakeReply(std::move(batch));
+        return;
     }
+    // No request is on the bus.
+    if (m_capturing)
+        m_capture = (m_capture + batch.toUpper()).right(Bus::MaxReceive);
+    if (OnIdleBytes)
+        OnIdleBytes(batch);
+    emit TerminalEcho(batch);
+}
+
+// The batch goes into the receive buffer as far as it has room, the reply's complete lines taken
+// out as they come: a long reply never fills it however large the batch, a line that does is cut
+// off. Each reply chunk is handed on once the request's state is settled.
+void BusTransfer::TakeReply(QByteArray batch)
+{
     m_state = ULANWait;
     const qsizetype received = batch.size();
     // A zero byte ends what is taken from a batch.
     if (const qsizetype zero = batch.indexOf('\0'); zero >= 0)
         batch.truncate(zero);
     m_readCom.Write(m_log, received, batch);
-    m_reply.received += batch;
-    if (m_reply.received.size() > Bus::MaxReceive) {
-        m_log.Message(QString("RECEIVE OVERFLOW: %1 Byte").arg(m_reply.received.size()), true);
-        m_port.PurgeRx();
-        Settle();
-        return Finish("<<UNDEFINED>>", true);
-    }
     const ParserLog log([this](const QString &text, LogTo to) { m_log.Message(text, to); }, [this](LogTo to) { return m_log.Wants(to); });
-    switch (ParseBusReply(m_reply, log)) {
-    case ParseOutcome::Wait:
-        break;
-    case ParseOutcome::Resend:
-        WriteRequestFrame();
-        break;
-    case ParseOutcome::PartReady:
-        return Finish(std::exchange(m_reply.replyText, {}), false);
-    case ParseOutcome::Accepted:
-        m_state = Idle;
-        return Finish(std::exchange(m_reply.replyText, {}), true);
-    case ParseOutcome::Failed:
-        Settle();
-        return Finish(std::exchange(m_reply.replyText, {}), true);
+    for (qsizetype pos = 0;;) {
+        const qsizetype taken = std::min(Bus::MaxReceive - m_reply.received.size(), batch.size() - pos);
+        m_reply.received.append(batch.constData() + pos, taken);
+        pos += taken;
+        const qsizetype left = batch.size() - pos;
+        switch (ParseBusReply(m_reply, log)) {
+        case ParseOutcome::Wait:
+            if (left > 0)
+                Overflow(m_reply.received.size() + left);
+            return;
+        case ParseOutcome::Resend:
+            WriteRequestFrame();
+            return;
+        case ParseOutcome::PartReady:
+            emit ReplyReady(Finish(std::exchange(m_reply.replyText, {}), false));
+            if (left == 0)
+                return;
+            break;
+        case ParseOutcome::Accepted:
+            m_state = Idle;
+            emit ReplyReady(Finish(std::exchange(m_reply.replyText, {}), true));
+            return;
+        case ParseOutcome::Failed:
+            Settle();
+            emit ReplyReady(Finish(std::exchange(m_reply.replyText, {}), true));
+            return;
+        }
     }
-    return std::nullopt;
+}
+
+// The receive buffer is full and more has come: the reply is cut off.
+void BusTransfer::Overflow(qsizetype bytes)
+{
+    m_log.Message(QString("RECEIVE OVERFLOW: %1 Byte").arg(bytes), true);
+    m_port.PurgeRx();
+    Settle();
+    emit ReplyReady(Finish("<<UNDEFINED>>", true));
 }
 
 void BusTransfer::Cancel()
@@ -135,7 +152,7 @@ BusTransfer::Timeout BusTransfer::CheckTimeout(int timeoutMs)
 {
     const int64_t now = programClock().tickMs();
     // A cancelled transfer times out too: a station silent after CAN would hold the bus.
-    const bool waiting = m_state == ULANWait || (m_state == ULANCan && !m_cur.ready);
+    const bool waiting = (m_state == ULANWait || m_state == ULANCan) && !m_cur.ready;
     if (!waiting || now - m_lastActivity <= timeoutMs)
         return {};
     m_state = ULANTOut;
@@ -165,6 +182,10 @@ void BusTransfer::Settle()
 {
     m_lastActivity = m_givenUpAt = programClock().tickMs();
     m_settling = true;
+    m_settleWait.Start(MaxSettleMs, [this] {
+        if (m_state == ULANWait && m_cur.ready)
+            m_state = Idle;
+    }, [this] { return QuietTimeLeft() == 0; });
 }
 
 int64_t BusTransfer::QuietTimeLeft() const

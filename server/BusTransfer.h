@@ -4,6 +4,7 @@
 // request's state is settled, so a receiver may start the next request at once.
 
 #include "BusFrame.h"
+#include "ClockTimer.h"
 #include "RequestQueue.h"
 #include "ServerLog.h"
 
@@ -60,6 +61,7 @@ public:
     // After a request was given up, or its reply cut off (past the receive limit, or not a reply),
     // the next waits until the line has been quiet for QuietGapMs (at most MaxSettleMs), so the
     // rest of what the station sends is not taken for the next request's reply: the time left.
+    // After a reply that failed the bus is idle again once that wait is over.
     static constexpr int QuietGapMs = 300;
     static constexpr int MaxSettleMs = 2000;
     int64_t QuietTimeLeft() const;
@@ -81,6 +83,8 @@ public:
 
     // The port has count bytes waiting.
     void Receive(int count);
+    // Bytes received in one batch, of any size.
+    void ReceiveBytes(QByteArray batch);
 
 signals:
     void ReplyReady(const ReplyChunk &chunk);
@@ -98,7 +102,8 @@ private:
         int64_t writeTime = 0;
     };
     void WriteRequestFrame();
-    std::optional<ReplyChunk> Take(int count, QByteArray &idle);
+    void TakeReply(QByteArray batch);
+    void Overflow(qsizetype bytes);
     ReplyChunk Finish(QByteArray text, bool complete);
     std::optional<ReplyChunk> GiveUp();
     void Settle();   // the line may still carry what the station sends for the request
@@ -114,6 +119,7 @@ private:
     int64_t m_lastActivity = 0;
     bool m_settling = false;     // a request was given up; the line may still carry its reply
     int64_t m_givenUpAt = 0;
+    ClockTimer m_settleWait;
     bool m_capturing = false;
     QByteArray m_capture;
     ReadComLine m_readCom;         // the received bytes as the log shows them
