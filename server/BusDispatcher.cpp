@@ -235,7 +235,7 @@ void BusDispatcher::SendNext()
 // once and the one after it tried.
 void BusDispatcher::DispatchNextRequest()
 {
-    while (m_port.Port() != 0 && !m_queue.IsEmpty() && m_transfer.IsReady() && !LineTaken()) {
+    while (m_port.Port() != 0 && !m_queue.IsEmpty() && m_transfer.IsReady() && !LineTaken() && !m_cancelStep.Active()) {
         if (const int64_t wait = m_transfer.QuietTimeLeft(); wait > 0) {
             m_quietTimer.start(int(wait));
             return;
@@ -327,13 +327,15 @@ void BusDispatcher::DeliverClientReply(const ReplyChunk &chunk)
 void BusDispatcher::CancelTransfer()
 {
     m_transfer.Cancel();
-    programClock().pause(50);
-    if (m_port.InResponseMode()) {
-        m_port.Write("\r", 1);
-    } else {
-        emit TerminalEnter();
-        DispatchNextRequest();
-    }
+    const bool toModem = m_port.InResponseMode();
+    if (!toModem)
+        emit TerminalEnter();   // what it queues goes on the bus after the pause
+    m_cancelStep.Start(CancelPauseMs, [this, toModem] {
+        if (toModem)
+            m_port.Write("\r", 1);
+        else
+            DispatchNextRequest();
+    });
 }
 
 void BusDispatcher::Tick()

@@ -27,6 +27,7 @@ void HangUpOrAbort(TRS232Modem &modem);
 constexpr int ReopenIntervalMs = 3000;   // a lost serial line is tried again this often
 constexpr int AdjustPauseMs = 250;       // from the purge to the next rate of the baud search
 constexpr int ClosePauseMs = 200;        // before the purge, the port's close and the clients' close
+constexpr int CancelPauseMs = 50;        // from CAN to the next request, or the CR to a dialling modem
 // The answer to a client whose request comes while the line is the modem's or the baud search's.
 constexpr const char *BusBusyText = "<<BUS BUSY>>";
 
@@ -75,7 +76,8 @@ public:
 
     void QueueTerminalLine(const QByteArray &text);
     void SendNext();
-    // CAN to the station; then the terminal's Enter (TerminalEnter), or a CR to a dialling modem.
+    // CAN to the station and the terminal's Enter (TerminalEnter), or after a pause a CR to a
+    // dialling modem. No request goes on the bus during the pause.
     void CancelTransfer();
     void Tick();                                 // every second
     void ToggleAdjustment();
@@ -136,5 +138,6 @@ private:
     QString m_refused;               // why the device found last was not taken again
     bool m_closing = false;          // a close waits for the request on the bus
     ClockTimer m_closeStep;
+    ClockTimer m_cancelStep;
     std::optional<ServerSettings> m_applyAfterHangUp;
 };

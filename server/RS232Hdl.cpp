@@ -150,6 +150,8 @@ TRS232Main::TRS232Main() : m_lines(std::make_shared<TermiosLines>())
 {
     m_notifier.setEnabled(false);
     QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { ReadPending(); });
+    m_writeNotifier.setEnabled(false);
+    QObject::connect(&m_writeNotifier, &QSocketNotifier::activated, [this] { WriteUnsent(); });
     m_lineTimer.setInterval(LineCheckMs);
     QObject::connect(&m_lineTimer, &QTimer::timeout, [this] { CheckLines(); });
 }
@@ -237,6 +239,7 @@ bool TRS232Main::Open()
     m_counts.reset(ioctl(m_fd, TIOCGICOUNT, &counts) == 0 ? new Counts{counts} : nullptr);
     m_notifier.setSocket(m_fd);
     m_notifier.setEnabled(true);
+    m_writeNotifier.setSocket(m_fd);
     WatchLines();
     return true;
 }
@@ -294,6 +297,7 @@ void TRS232Main::Close()
     m_notifier.setEnabled(false);
     m_lineTimer.stop();
     m_readAhead.clear();
+    DropUnsent();
     if (m_fd >= 0) {
         ioctl(m_fd, TIOCNXCL);
         ::close(m_fd);
@@ -381,6 +385,26 @@ int TRS232Main::Write(const char *data, int count)
 {
     if (m_fd < 0)
         return 0;
+    // Bytes after held ones wait behind them.
+    if (!m_unsent.isEmpty()) {
+        m_unsent.append(data, count);
+        return count;
+    }
+    const int written = WriteNow(data, count);
+    if (written == count || m_lastError != EAGAIN)
+        return written;
+    m_lastError = 0;
+    m_unsent = QByteArray(data + written, count - written);
+    m_writeNotifier.setEnabled(true);
+    m_writeWait.Start(WriteWaitMs, [this] {
+        DropUnsent();
+        m_lastError = EAGAIN;
+    });
+    return count;
+}
+
+int TRS232Main::WriteNow(const char *data, int count)
+{
     int written = 0;
     while (written < count) {
         const ssize_t n = ::write(m_fd, data + written, size_t(count - written));
@@ -390,15 +414,28 @@ int TRS232Main::Write(const char *data, int count)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{m_fd, POLLOUT, 0};
-            if (poll(&p, 1, 2000) > 0)
-                continue;
-        }
-        m_lastError = errno;
+        m_lastError = n < 0 ? errno : EAGAIN;
         break;
     }
     return written;
+}
+
+// The line takes bytes again.
+void TRS232Main::WriteUnsent()
+{
+    const int written = WriteNow(m_unsent.constData(), int(m_unsent.size()));
+    m_unsent.remove(0, written);
+    if (m_unsent.isEmpty() || m_lastError != EAGAIN)
+        DropUnsent();
+    else
+        m_lastError = 0;
+}
+
+void TRS232Main::DropUnsent()
+{
+    m_unsent.clear();
+    m_writeNotifier.setEnabled(false);
+    m_writeWait.Stop();
 }
 
 int TRS232Main::Read(char *data, int count)
@@ -468,6 +505,7 @@ int TRS232Main::PurgeRx()
 
 int TRS232Main::PurgeTx()
 {
+    DropUnsent();
     if (m_fd >= 0 && tcflush(m_fd, TCOFLUSH) != 0)
         m_lastError = errno;
     return m_lastError;

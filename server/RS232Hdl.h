@@ -3,6 +3,8 @@
 // socket notifier on its descriptor, as the client connections are). Its events are raised
 // there: received bytes, modem-status lines, line errors, break, and a line that went away.
 
+#include "ClockTimer.h"
+
 #include <QByteArray>
 #include <QSocketNotifier>
 #include <QString>
@@ -115,7 +117,12 @@ public:
     // What the last open could not do on this platform and did instead; empty when nothing.
     QStringList Fallbacks() const { return m_fallbacks; }
 
-    int Write(const char *data, int count);   // bytes written; 0 when no port is open
+    // Bytes taken: written, or held while flow control stops the line and written as it takes
+    // them; what it has not taken WriteWaitMs after the hold began is dropped. 0 when no port is
+    // open, fewer on an error.
+    int Write(const char *data, int count);
+    static constexpr int WriteWaitMs = 2000;
+    int OutQueue() const { return int(m_unsent.size()); }
     int Read(char *data, int count);          // bytes read
     QByteArray ReadAll(int count);            // up to count bytes, read in pieces
     int InQueue() const;
@@ -154,6 +161,9 @@ private:
     void FailOpen(int error, const QString &text = QString());
     bool ApplySettings();
     void WatchLines();
+    int WriteNow(const char *data, int count);   // up to a hold or an error
+    void WriteUnsent();
+    void DropUnsent();
     void CheckLines();
     int LineStatus() const;
     TSignalStat LineBitState(int bit) const;
@@ -174,5 +184,8 @@ private:
     struct Counts;
     std::unique_ptr<Counts> m_counts;  // line-error counters at the last check; none on a pty
     QSocketNotifier m_notifier{QSocketNotifier::Read};
+    QByteArray m_unsent;               // held by flow control
+    QSocketNotifier m_writeNotifier{QSocketNotifier::Write};
+    ClockTimer m_writeWait;
     QTimer m_lineTimer;
 };

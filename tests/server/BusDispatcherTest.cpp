@@ -122,6 +122,8 @@ TEST_F(Dispatcher, TheNextRequestGoesOnTheLineBeforeTheReplyGoesToItsClient)
     EXPECT_LT(secondWrite, firstReply) << lines.join('|').toStdString();
 }
 
+// The pause after CAN is a timed step: another client's request is read meanwhile and goes on
+// the bus after it.
 TEST_F(Dispatcher, ACancelStopsTheStationAndAsksForTheTerminalsEnter)
 {
     QSignalSpy enter(dispatcher.get(), &BusDispatcher::TerminalEnter);
@@ -129,10 +131,19 @@ TEST_F(Dispatcher, ACancelStopsTheStationAndAsksForTheTerminalsEnter)
     client.write("\x02" "dirn\r\x1a");
     ASSERT_TRUE(WaitFor([&] { return sim.frames().size() == 1; }));
     client.write("\x03\x18\x1a");
-    ASSERT_TRUE(WaitFor([&] { return enter.count() == 1; }));
     EXPECT_TRUE(WaitFor([&] { return sim.received().contains('\x18'); }));
     const QByteArray reply = Reply();
     EXPECT_TRUE(reply.endsWith("A1>\x1a")) << reply.toStdString() << sim.received().toStdString();
+    QTcpSocket other;
+    other.connectToHost("127.0.0.1", dispatcher->Clients().ServerPort());
+    ASSERT_TRUE(WaitFor([&] { return other.state() == QAbstractSocket::ConnectedState; }));
+    other.write("\x02VER\n");
+    ASSERT_TRUE(WaitFor([&] { return dispatcher->QueueCount() == 1; }));
+    EXPECT_EQ(enter.count(), 1);
+    EXPECT_EQ(fake.pauses, 0);
+    EXPECT_EQ(sim.frames().size(), 1u);
+    fake.advance(CancelPauseMs);
+    EXPECT_TRUE(WaitFor([&] { return sim.frames().size() == 2; }));
 }
 
 TEST_F(Dispatcher, AppliedSettingsReachThePortAndTheModem)

@@ -1,9 +1,11 @@
 #include "RS232Hdl.h"
+#include "Clock.h"
 #include "TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <poll.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -155,6 +157,59 @@ TEST(RS232Hdl, ReceivesBurstsOnTheEventLoopAndClosesUnderTraffic)
     EXPECT_EQ(port.Port(), 0);
     // Writing to a closed port writes nothing.
     EXPECT_EQ(port.Write("x", 1), 0);
+}
+
+// The station stops the line with XOFF: a write returns at once, its bytes held without holding
+// up the event loop, and goes out whole after XON; held past the wait, it is dropped.
+TEST(RS232Hdl, AWriteHeldByFlowControlGoesOutAfterXonOrIsDroppedAfterTheWait)
+{
+    FakeClock clock;
+    setProgramClock(&clock);
+    Pty pty;
+    TRS232Main port;
+    port.OnReceive = [&](int count) { port.ReadAll(count); };
+    PortSettings settings = pty.Settings();
+    settings.handshake = Xon_Xoff;
+    port.SetSettings(settings);
+    ASSERT_EQ(port.Port(), 1);
+    const auto flow = [&](char c) {
+        ASSERT_EQ(::write(pty.master, &c, 1), 1);
+        // The line discipline takes it in a while: the line then has room, or none.
+        ASSERT_TRUE(WaitFor([&] {
+            pollfd p{pty.slaveFd, POLLOUT, 0};
+            return (poll(&p, 1, 0) == 1) == (c == 0x11);
+        }));
+    };
+    QByteArray got;
+    const auto readLine = [&] {
+        char buffer[256];
+        for (ssize_t n; (n = ::read(pty.master, buffer, sizeof buffer)) > 0;)
+            got.append(buffer, size_t(n));
+        return got;
+    };
+    const QByteArray frame = "\x02\x16\x16" "A1: ver.\n" "0123";
+    flow(0x13);
+    EXPECT_EQ(port.Write(frame.constData(), int(frame.size())), frame.size());
+    EXPECT_EQ(port.Write("\r", 1), 1);   // behind it
+    EXPECT_EQ(port.OutQueue(), frame.size() + 1);
+    ProcessEventsFor(50);
+    EXPECT_EQ(readLine(), QByteArray());
+    flow(0x11);
+    EXPECT_TRUE(WaitFor([&] { return readLine() == frame + "\r"; })) << got.toStdString();
+    EXPECT_EQ(port.OutQueue(), 0);
+    EXPECT_EQ(port.ErrString(), QString());
+
+    got.clear();
+    flow(0x13);
+    EXPECT_EQ(port.Write(frame.constData(), int(frame.size())), frame.size());
+    clock.advance(TRS232Main::WriteWaitMs);
+    EXPECT_TRUE(WaitFor([&] { return port.OutQueue() == 0; }));
+    EXPECT_FALSE(port.ErrString().isEmpty());
+    flow(0x11);
+    ProcessEventsFor(50);
+    EXPECT_EQ(readLine(), QByteArray());
+    port.SetPort(0);
+    setProgramClock(nullptr);
 }
 
 TEST(RS232Hdl, ALineThatHangsUpIsReportedOnceAndNoLongerRead)
