@@ -7,11 +7,11 @@
 #include "ProgramFolder.h"
 #include "SvrUnit.h"
 #include "SysFkts.h"
+#include "TextFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QHostInfo>
 #include <QFileDialog>
@@ -56,13 +56,13 @@ QString LoadMemoFile(const QString &fileName, QString &text)
         return file.errorString();
     if (file.size() > MaxMemoCharacters)
         return QString("%1 is too large (%2 Byte, at most %3 Byte)").arg(fileName).arg(file.size()).arg(MaxMemoCharacters);
-    text = AnsiToUnicode(file.readAll());
+    text = DecodeTextFile(file.readAll(), false);
     return QString();
 }
 
 QString SaveMemoFile(const QString &fileName, const QString &text)
 {
-    return WriteFileAtomically(fileName, UnicodeToAnsi(QString(text).replace('\n', "\r\n") + "\r\n"));
+    return WriteFileAtomically(fileName, EncodeTextFile(MemoTextLines(text), false));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "StationIdent.h"
 #include "SysFkts.h"
 #include "TerminalText.h"
+#include "TextFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -72,7 +73,7 @@ TTermForm::TTermForm(ChildHost &host) : TChildForm(host)
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TTermForm::ShowCaret);
     m_document = new MemoDocument(
         this, Memo1, CaptionText, LoadTerminalFile,
-        [](const QString &fileName, const QString &text) { return SaveTerminalFile(fileName, TerminalFileLines(text)); });
+        [](const QString &fileName, const QString &text) { return SaveTerminalFile(fileName, MemoTextLines(text)); });
     m_document->ShowFileError = [this](const QString &error) { QMessageBox::critical(this, windowTitle(), error); };
     m_document->ShowSearchResult = [this](bool found, const QString &text) { ShowSearchResult(found, text); };
     m_document->ShowProgress = [this](int percent) { ShowProgress(percent); };

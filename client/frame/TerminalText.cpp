@@ -2,10 +2,10 @@
 
 #include "CodePage.h"
 #include "OXAunit.h"
+#include "TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <array>
 
 QStringList SelectionLines(const QString &selectedText)
 {
@@ -48,29 +48,6 @@ bool IsReadOnlyFile(const QString &fileName)
     return info.exists() && (!info.isWritable() || !(info.permissions() & writeBits));
 }
 
-namespace {
-// The text of the bytes with CR LF as '\n', in one pass: a large file costs one allocation.
-QString DecodeLines(const QByteArray &bytes, bool oem)
-{
-    static const std::array<QChar, 256> ansi = [] {
-        std::array<QChar, 256> table{};
-        for (int b = 0; b < 256; ++b)
-            table.at(b) = AnsiToUnicode(QByteArray(1, char(b))).at(0);
-        return table;
-    }();
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
-            continue;
-        *out++ = oem ? OemChar(c) : ansi.at(static_cast<unsigned char>(c));
-    }
-    text.truncate(out - text.constData());
-    return text;
-}
-} // namespace
-
 QString LoadTerminalFile(const QString &fileName, QString &text)
 {
     QFile file(fileName);
@@ -81,26 +58,13 @@ QString LoadTerminalFile(const QString &fileName, QString &text)
     const QByteArray bytes = file.read(file.size());
     if (file.error() != QFileDevice::NoError)
         return file.errorString() + QLatin1String(": ") + fileName;
-    text = DecodeLines(bytes, IsOemTextFile(fileName));
-    // The break that ends the last line starts none: saved again, the file stays as it was.
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
+    text = DecodeTextFile(bytes, IsOemTextFile(fileName));
     return {};
-}
-
-QStringList TerminalFileLines(const QString &memoText)
-{
-    return memoText.isEmpty() ? QStringList() : memoText.split(QLatin1Char('\n'));
 }
 
 QString SaveTerminalFile(const QString &fileName, const QStringList &lines)
 {
-    QByteArray bytes;
-    const bool oem = IsOemTextFile(fileName);
-    for (const QString &line : lines) {
-        bytes += oem ? UnicodeToOem(line) : UnicodeToAnsi(line);
-        bytes += "\r\n";
-    }
+    const QByteArray bytes = EncodeTextFile(lines, IsOemTextFile(fileName));
     const QString backup = BackupFileName(fileName);
     const bool backedUp = backup != fileName && QFileInfo::exists(fileName);
     if (backedUp) {

@@ -21,11 +21,9 @@ bool IsReadOnlyFile(const QString &fileName);
 // Terminal files larger than this are refused.
 constexpr qint64 MaxTerminalFileSize = 64 * 1024 * 1024;
 
-// Each returns an empty text on success, else the error to show. The memo's text has '\n'
-// between lines; a file's last line break is the end of its last line.
+// Each returns an empty text on success, else the error to show. The text is as TextFile.h reads
+// and writes it.
 QString LoadTerminalFile(const QString &fileName, QString &text);
-// The lines of a memo's text as SaveTerminalFile writes them: none for an empty memo.
-QStringList TerminalFileLines(const QString &memoText);
 // An existing file is kept as ".BAK" (an older ".BAK" is deleted first); lines end in CR LF.
 QString SaveTerminalFile(const QString &fileName, const QStringList &lines);
 

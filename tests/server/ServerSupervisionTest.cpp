@@ -335,12 +335,42 @@ TEST_F(ServerTest, TheMemoIsSavedLoadedAndCleared)
     form->Lschen1Click();
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
     ASSERT_TRUE(form->LoadMemo(name));
-    EXPECT_EQ(form->Memo1->toPlainText(), QString("Zähler 1\r\nB: ver.\r\n").remove('\r'));
+    EXPECT_EQ(form->Memo1->toPlainText(), QString("Zähler 1\nB: ver."));
     EXPECT_EQ(form->MemoFileName(), name);
     EXPECT_FALSE(form->Memo1->document()->isModified());
     form->FileNew();
     EXPECT_EQ(form->MemoFileName(), "Untitled");
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+}
+
+// A file's last line break ends its last line: loaded and saved unchanged, a memo file stays
+// the same, byte for byte; one without a last break gets it once.
+TEST_F(ServerTest, AMemoFileLoadedAndSavedUnchangedStaysTheSame)
+{
+    start();
+    struct Case { QByteArray file, saved; };
+    const Case cases[] = {
+        {"", ""},
+        {"one\r\n", "one\r\n"},
+        {"Z\xe4hler 1\r\nB: ver.\r\n", "Z\xe4hler 1\r\nB: ver.\r\n"},
+        {"a\r\n\r\n\r\n", "a\r\n\r\n\r\n"},
+        {"\r\n\r\nlast\r\n", "\r\n\r\nlast\r\n"},
+        {"no last break", "no last break\r\n"},
+    };
+    const QString name = dir.filePath("memo.txt"), again = dir.filePath("again.txt");
+    for (const Case &k : cases) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(k.file);
+        file.close();
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(form->LoadMemo(round == 0 ? name : again));
+            ASSERT_TRUE(form->SaveMemo(again));
+            QFile saved(again);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_EQ(saved.readAll(), k.saved) << k.file.toStdString() << " round " << round;
+        }
+    }
 }
 
 // Without a printer the memo goes to a PDF file named after the program, not after the log path
