@@ -4,6 +4,7 @@
 #include "ServerFixture.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextBlock>
 #include <arpa/inet.h>
@@ -448,4 +449,48 @@ TEST_F(ServerTest, AFloodingClientCannotStarveTheOthers)
     }
     EXPECT_LE(form->QueueCount(), RequestQueue::MaxPerConnection);
     ::close(flooder);
+}
+
+// A client with a small receive buffer sends a request every few milliseconds and never reads,
+// answered by a station that talks much: in lines, it is dropped once its unsent replies pass the
+// cap; past the receive limit in one frame, each reply is cut off and the line waits to go quiet.
+// Another client is answered meanwhile, and after it a new client gets its own reply.
+TEST_F(ServerTest, AClientThatNeverReadsLongRepliesLeavesTheOthersTheirs)
+{
+    struct Case { QByteArray request; bool dropped; };
+    for (const Case &k : {Case{"\x02" "dump\r", true}, Case{"\x02" "dump\n", false}}) {
+        start();
+        sim.withModel([](StationModel &model) {
+            model.addCommand("dump", [](StationModel &, SimStation &, const QString &) {
+                QStringList lines;
+                for (int i = 0; i < 1000; ++i)
+                    lines << QString("%1 ").arg(i, 4, 10, QChar('0')) + QString(56, 'v');   // 60 KB
+                return lines;
+            });
+        });
+        const int silent = ConnectRaw(form->ServerPort(), false, 4096);
+        int taken = 0;
+        QObject::connect(&form->Dispatcher().Clients(), &ClientConnections::RequestReceived,
+                         [&](quint64, const QString &, int, const QByteArray &text) { taken += text.contains("dump"); });
+        Client reader(form->ServerPort());
+        const QByteArray whoami = "\r\nA1: 1,5 [ZENTRALE]\x1a";
+        reader.send("\x02whoami\n");
+        const auto dropped = [&] { return form->Memo1->toPlainText().contains("CLIENT NOT READING: 127.0.0.1"); };
+        // Dropped, or sent far more than it may have queued.
+        while (!(k.dropped ? dropped() : taken > 3 * RequestQueue::MaxPerConnection) && taken < 5000) {
+            (void)!::send(silent, k.request.constData(), size_t(k.request.size()), MSG_NOSIGNAL);
+            ProcessEventsFor(4);
+            if (reader.got.contains('\x1a')) {
+                EXPECT_EQ(std::exchange(reader.got, {}), whoami) << k.request.toStdString();
+                reader.send("\x02whoami\n");
+            }
+        }
+        EXPECT_EQ(dropped(), k.dropped) << form->Memo1->toPlainText().right(2000).toStdString();
+        ::close(silent);
+        EXPECT_EQ(reader.replies(1, 60000), whoami) << k.request.toStdString();
+        Client fresh(form->ServerPort());
+        fresh.send("\x02whoami\n");
+        EXPECT_EQ(fresh.replies(1, 60000), whoami) << k.request.toStdString();
+        form.reset();
+    }
 }
