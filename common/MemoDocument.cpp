@@ -31,6 +31,17 @@ QString LongLineError(const QString &fileName, const QString &text)
     }
     return {};
 }
+
+// The memo's text with '\n' between lines, as it is saved: its no-break spaces stay (the
+// document's plain text makes them spaces).
+QString SavedText(const QPlainTextEdit *memo)
+{
+    QString text = memo->document()->toRawText();
+    for (QChar &c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    return text;
+}
 } // namespace
 
 MemoDocument::MemoDocument(QWidget *window, QPlainTextEdit *memo, TFindDialog::TextSource captionText,
@@ -125,7 +136,7 @@ bool MemoDocument::Open(const QString &fileName)
 
 bool MemoDocument::Save(const QString &fileName)
 {
-    const QString error = m_save(fileName, m_memo->toPlainText());
+    const QString error = m_save(fileName, SavedText(m_memo));
     if (!error.isEmpty()) {
         if (ShowFileError)
             ShowFileError(error);

@@ -356,6 +356,7 @@ TEST_F(ServerTest, AMemoFileLoadedAndSavedUnchangedStaysTheSame)
         {"a\r\n\r\n\r\n", "a\r\n\r\n\r\n"},
         {"\r\n\r\nlast\r\n", "\r\n\r\nlast\r\n"},
         {"no last break", "no last break\r\n"},
+        {"no-break\xa0space\r\n", "no-break\xa0space\r\n"},
     };
     const QString name = dir.filePath("memo.txt"), again = dir.filePath("again.txt");
     for (const Case &k : cases) {
