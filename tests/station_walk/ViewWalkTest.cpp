@@ -119,8 +119,9 @@ TEST_F(ViewWalk, EachViewShowsItsPicturesAndWholeTextsInEachLanguage)
                     for (QAction *action : bar->actions()) {
                         if (action->isSeparator() || !action->isVisible())
                             continue;
-                        if (qobject_cast<const QWidgetAction *>(action) == nullptr)
+                        if (qobject_cast<const QWidgetAction *>(action) == nullptr) {
                             EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+                        }
                         // A button the bar has no room for goes to its extension menu.
                         const QWidget *button = bar->widgetForAction(action);
                         EXPECT_TRUE(!bar->isVisible() || (button != nullptr && button->isVisible()))
