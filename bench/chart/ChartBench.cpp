@@ -16,7 +16,7 @@ namespace {
 
 constexpr int Width = 1200;
 constexpr int Height = 800;
-constexpr int Curves = ChartModel::MaxBands;
+constexpr int Curves = ChartSamples::MaxBands;
 
 enum Data { Smooth, Noisy, RandomWalk, UniformNoise };
 
@@ -26,9 +26,9 @@ enum Data { Smooth, Noisy, RandomWalk, UniformNoise };
 std::vector<float> Samples(Data data, int c, std::mt19937 &random)
 {
     std::uniform_real_distribution<float> step(-0.08f, 0.08f), anywhere(-2, 2);
-    std::vector<float> samples(ChartModel::RingSize);
+    std::vector<float> samples(ChartSamples::RingSize);
     float v = (c - Curves / 2) * 0.3f;
-    for (int s = 0; s < ChartModel::RingSize; ++s) {
+    for (int s = 0; s < ChartSamples::RingSize; ++s) {
         switch (data) {
         case Smooth:
         case Noisy:
@@ -59,24 +59,24 @@ struct FullChart
     FullChart(Data data, int chartWidth)
     {
         model.SetLnColor(Qt::white);
-        model.SetMaxKurven(Curves);
+        model.Samples().SetMaxKurven(Curves);
         for (int i = 0; i < Curves; ++i) {
             TKurvenRec curve;
             curve.Colour = i;
             curve.Style = 3;
             curve.Low = -2;
             curve.High = 2;
-            model.SetKurvenRec(i, curve, false);
+            model.Samples().SetKurvenRec(i, curve, false);
         }
-        model.SetMaxLauf(ChartModel::RingSize);
-        model.SetLaufAnzeige(true);
+        model.View().SetMaxLauf(ChartSamples::RingSize);
+        model.View().SetLaufAnzeige(true);
         std::mt19937 random(7);
         std::vector<std::vector<float>> curves;
         for (int c = 0; c < Curves; ++c)
             curves.push_back(Samples(data, c, random));
         const TDateTime t0 = EncodeDateTime(QDate(2026, 3, 1), QTime(8, 0));
         std::vector<float> values(Curves);
-        for (int s = 0; s < ChartModel::RingSize; ++s) {
+        for (int s = 0; s < ChartSamples::RingSize; ++s) {
             for (int c = 0; c < Curves; ++c)
                 values[size_t(c)] = curves.at(size_t(c)).at(size_t(s));
             model.AddValues(values, t0 + s / 86400.0, 0, false);
@@ -167,9 +167,9 @@ BENCHMARK(BM_ChartAgainstPlainPolylines)
 void BM_AddStationLine(benchmark::State &state)
 {
     ChartModel model;
-    model.SetMaxKurven(ChartModel::MaxCurveCount);
+    model.Samples().SetMaxKurven(ChartSamples::MaxCurveCount);
     QString values;
-    for (int c = 0; c < ChartModel::MaxCurveCount; ++c)
+    for (int c = 0; c < ChartSamples::MaxCurveCount; ++c)
         values += QString::number(c * 1.25, 'f', 2) + u';';
     for (auto _ : state)
         benchmark::DoNotOptimize(model.AddStationLine(u"14.12.26 19:30:00", values, false, u';'));

@@ -151,21 +151,21 @@ void ChartPainter::DrawChart(QPainter &canvas, const ChartGeometry &g)
                                  QPoint(g.Left + g.Width + 1, g.Top + g.Height + 1),
                                  QPoint(g.Left - 1, g.Top + g.Height + 1)}));
     // A control narrower or lower than its margins has no chart to draw.
-    if (g.Width < 1 || g.Height < 1 || m_model.VisibleCount() < 1) {
+    if (g.Width < 1 || g.Height < 1 || m_model.View().VisibleCount() < 1) {
         canvas.restore();
         return;
     }
-    m_model.LayOut(g.Width, !m_model.LaufAnzeige());
+    m_model.View().LayOut(g.Width, !m_model.View().LaufAnzeige());
 
-    const int bands = m_model.BandCount();
+    const int bands = m_model.Samples().BandCount();
     const int bandHeight = m_model.Gestapelt() && bands > 0 ? g.Height / bands : g.Height;
     const TYLinNorm linear;
     const TYLogNorm logarithmic;
     for (int k = 0, i = 0; k < bands; ++i) {
-        const bool relayBand = m_model.RelayBand() && k + 1 == bands;
-        if (!relayBand && i >= m_model.MaxKurven())
+        const bool relayBand = m_model.Samples().RelayBand() && k + 1 == bands;
+        if (!relayBand && i >= m_model.Samples().MaxKurven())
             break;
-        if (!relayBand && !m_model.GetKurvenRec(i).Shown)
+        if (!relayBand && !m_model.Samples().GetKurvenRec(i).Shown)
             continue;
         const int bandTop = m_model.Gestapelt() ? g.Top + k * bandHeight : g.Top;
         const auto bandTopLine = [&] {
@@ -176,7 +176,7 @@ void ChartPainter::DrawChart(QPainter &canvas, const ChartGeometry &g)
             bandTopLine();
             DrawRelayTracks(canvas, bandTop, g.Left, bandHeight);
         } else {
-            const TKurvenRec &curve = m_model.GetKurvenRec(i);
+            const TKurvenRec &curve = m_model.Samples().GetKurvenRec(i);
             const TYNorm &norm = curve.Log ? static_cast<const TYNorm &>(logarithmic) : linear;
             // A range the mapping rejects leaves the band blank.
             if (norm.RangeValid(curve.Low, curve.High)) {
@@ -199,12 +199,12 @@ void ChartPainter::DrawCurve(QPainter &canvas, const TYNorm &norm, const TKurven
 {
     const TCurveStyle &style = CurveStyles.at(size_t(curve.Style));
     const QColor colour(CurvePalette.at(size_t(curve.Colour)));
-    const auto value = [&](int slot) { return m_model.SampleValue(slot, curveIndex); };
+    const auto value = [&](int slot) { return m_model.Samples().SampleValue(slot, curveIndex); };
     const auto row = [&](float v) { return top + norm.Map(height, v, curve.Low, curve.High); };
-    const auto column = [&](int slot) { return g.Left + m_model.SampleX(slot); };
-    const int step = std::max(m_model.DrawStep(), 1);
-    const int start = m_model.Start();
-    const int visible = m_model.VisibleCount();
+    const auto column = [&](int slot) { return g.Left + m_model.View().SampleX(slot); };
+    const int step = std::max(m_model.View().DrawStep(), 1);
+    const int start = m_model.View().Start();
+    const int visible = m_model.View().VisibleCount();
 
     const QPen pen(colour, style.Width * g.Factor, style.Pen);
     switch (style.Mark) {
@@ -223,9 +223,9 @@ void ChartPainter::DrawCurve(QPainter &canvas, const TYNorm &norm, const TKurven
         canvas.setBrush(Qt::NoBrush);
         const int d = style.Width * g.Factor;
         for (int o = 0; o < visible; o += step) {
-            const int slot = ChartModel::Slot(start + o + 1);
+            const int slot = ChartSamples::Slot(start + o + 1);
             const float v = value(slot);
-            if (v >= ChartModel::GapValue)
+            if (v >= ChartSamples::GapValue)
                 continue;
             const QPoint centre(column(slot), row(v));
             if (style.Mark == mkCircles)
@@ -243,9 +243,9 @@ void ChartPainter::DrawCurve(QPainter &canvas, const TYNorm &norm, const TKurven
         QList<QLine> bars;
         bars.reserve(visible / step + 1);
         for (int o = 0; o < visible; o += step) {
-            const int slot = ChartModel::Slot(start + o + 1);
+            const int slot = ChartSamples::Slot(start + o + 1);
             const float v = value(slot);
-            if (v < ChartModel::GapValue)
+            if (v < ChartSamples::GapValue)
                 bars << QLine(column(slot), row(v), column(slot), base);
         }
         canvas.drawLines(bars);
@@ -262,14 +262,14 @@ void ChartPainter::DrawCurve(QPainter &canvas, const TYNorm &norm, const TKurven
 std::vector<QPolygon> ChartPainter::CurvePolylines(const TYNorm &norm, int curveIndex, const ChartGeometry &g,
                                                    int top, int height, bool reduced) const
 {
-    const TKurvenRec &curve = m_model.GetKurvenRec(curveIndex);
+    const TKurvenRec &curve = m_model.Samples().GetKurvenRec(curveIndex);
     const bool steps = CurveStyles.at(size_t(curve.Style)).Mark == mkSteps;
     const int bottom = top + height;
-    const auto value = [&](int slot) { return m_model.SampleValue(slot, curveIndex); };
+    const auto value = [&](int slot) { return m_model.Samples().SampleValue(slot, curveIndex); };
     const auto row = [&](float v) { return top + norm.Map(height, v, curve.Low, curve.High); };
-    const int step = std::max(m_model.DrawStep(), 1);
-    const int start = m_model.Start();
-    const int visible = m_model.VisibleCount();
+    const int step = std::max(m_model.View().DrawStep(), 1);
+    const int start = m_model.View().Start();
+    const int visible = m_model.View().VisibleCount();
 
     std::vector<QPolygon> lines;
     QPolygon points;
@@ -288,13 +288,13 @@ std::vector<QPolygon> ChartPainter::CurvePolylines(const TYNorm &norm, int curve
         points.clear();
     };
     const float first = value(start);
-    int level = first >= ChartModel::GapValue ? bottom : row(first);
+    int level = first >= ChartSamples::GapValue ? bottom : row(first);
     add(QPoint(g.Left, level));
     for (int o = 0; o < visible; o += step) {
-        const int slot = ChartModel::Slot(start + o + 1);
+        const int slot = ChartSamples::Slot(start + o + 1);
         const float v = value(slot);
-        const int x = g.Left + m_model.SampleX(slot);
-        if (v >= ChartModel::GapValue) {
+        const int x = g.Left + m_model.View().SampleX(slot);
+        if (v >= ChartSamples::GapValue) {
             endLine();
             level = bottom;
             add(QPoint(x, level));
@@ -311,28 +311,28 @@ std::vector<QPolygon> ChartPainter::CurvePolylines(const TYNorm &norm, int curve
 
 void ChartPainter::DrawRelayTracks(QPainter &canvas, int top, int left, int height)
 {
-    const int trackHeight = height / (m_model.ShownRelayCount() + 1);
+    const int trackHeight = height / (m_model.Samples().ShownRelayCount() + 1);
     const int lift = trackHeight / 2;
     const int textHeight = canvas.fontMetrics().height();
-    const int step = std::max(m_model.DrawStep(), 1);
-    const int start = m_model.Start();
+    const int step = std::max(m_model.View().DrawStep(), 1);
+    const int start = m_model.View().Start();
     QPolygon points;
-    for (int r = 0, j = 0; r < m_model.RelAnz(); ++r) {
-        if (!(m_model.Relay() & (1u << r)))
+    for (int r = 0, j = 0; r < m_model.Samples().RelAnz(); ++r) {
+        if (!(m_model.Samples().Relay() & (1u << r)))
             continue;
-        const QColor colour = m_model.RelayColour(r);
+        const QColor colour = m_model.Samples().RelayColour(r);
         const int base = top + height - j * trackHeight;
-        const QString name = m_model.RelayName(r);
+        const QString name = m_model.Samples().RelayName(r);
         canvas.setPen(colour);
         canvas.drawText(left - canvas.fontMetrics().horizontalAdvance(name) - 3,
                         base - textHeight + canvas.fontMetrics().ascent(), name);
-        const auto level = [&](int slot) { return base - ((m_model.RelayMask(slot) >> r) & 1u ? lift : 0); };
+        const auto level = [&](int slot) { return base - ((m_model.Samples().RelayMask(slot) >> r) & 1u ? lift : 0); };
         canvas.setPen(QPen(colour, 1));
-        int previous = level(ChartModel::Slot(start + 1));
+        int previous = level(ChartSamples::Slot(start + 1));
         points << QPoint(left, previous);
-        for (int o = 0; o < m_model.VisibleCount(); o += step) {
-            const int slot = ChartModel::Slot(start + o + 1);
-            const int x = left + m_model.SampleX(slot);
+        for (int o = 0; o < m_model.View().VisibleCount(); o += step) {
+            const int slot = ChartSamples::Slot(start + o + 1);
+            const int x = left + m_model.View().SampleX(slot);
             const int now = level(slot);
             Append(points, QPoint(x, previous));
             Append(points, QPoint(x, now));
@@ -387,19 +387,19 @@ void ChartPainter::DrawTimeAxis(QPainter &canvas, const ChartGeometry &g)
         if (column - half > 0 && column + half < g.Width)
             TextOut(canvas, g.Left + column - half, g.Top + 1, text, g.LineColour, g.BackColour);
     };
-    const int start = m_model.Start();
-    const int visible = m_model.VisibleCount();
-    const TDateTime tMin = m_model.TMin(), tMax = m_model.TMax();
-    switch (ChooseTimeAxis(m_model.Equidistant() || m_model.Aequi(), m_model.Gitter(), tMin, tMax)) {
+    const int start = m_model.View().Start();
+    const int visible = m_model.View().VisibleCount();
+    const TDateTime tMin = m_model.View().TMin(), tMax = m_model.View().TMax();
+    switch (ChooseTimeAxis(m_model.View().Equidistant() || m_model.Aequi(), m_model.Gitter(), tMin, tMax)) {
     case TimeAxisKind::Samples: {
         const int n = visible / 5;
         if (n == 0)
             break;
         // The first position whose slot number is a multiple of n.
         for (int i = (n - start % n) % n; i < visible; i += n) {
-            const TDateTime t = m_model.SampleTime(ChartModel::Slot(start + i));
+            const TDateTime t = m_model.Samples().SampleTime(ChartSamples::Slot(start + i));
             if (t != 0)
-                line(int(i * m_model.XStep()), t, Qt::DashLine);
+                line(int(i * m_model.View().XStep()), t, Qt::DashLine);
         }
         break;
     }
@@ -411,7 +411,7 @@ void ChartPainter::DrawTimeAxis(QPainter &canvas, const ChartGeometry &g)
             const TDateTime t = day + double(first + k * step) / 86400.0;
             if (t > tMax)
                 break;
-            line(m_model.TimeToX(t, g.Width), t, Qt::DotLine);
+            line(m_model.View().TimeToX(t, g.Width), t, Qt::DotLine);
         }
         break;
     }
@@ -422,7 +422,7 @@ void ChartPainter::DrawTimeAxis(QPainter &canvas, const ChartGeometry &g)
         const TDateTime first = tMin + double(s - dayPart % s) / 86400.0;
         for (int k = 0; k < 5; ++k) {
             const TDateTime t = first + k * span / 5 / 86400.0;
-            line(m_model.TimeToX(t, g.Width), t, Qt::DashDotLine);
+            line(m_model.View().TimeToX(t, g.Width), t, Qt::DashDotLine);
         }
         break;
     }
@@ -436,20 +436,20 @@ void ChartPainter::DrawProtokoll(QPainter &canvas, const QColor &lineColour)
     const ChartModel &m = m_model;
     const auto yesNo = [](bool on) { return on ? QStringLiteral("True") : QStringLiteral("False"); };
     const auto curve0 = [&](int slot) {
-        return m.MaxKurven() > 0 ? FormatFixed(m.SampleValue(ChartModel::Slot(slot), 0), 2) : QStringLiteral("-");
+        return m.Samples().MaxKurven() > 0 ? FormatFixed(m.Samples().SampleValue(ChartSamples::Slot(slot), 0), 2) : QStringLiteral("-");
     };
     const QStringList lines = {
-        QStringLiteral("WPtr :%1").arg(m.WPtr()),
-        QStringLiteral("Start:%1/%2").arg(m.Start()).arg(m.SavedStart()),
-        QStringLiteral("Anza :%1/%2").arg(m.VisibleCount()).arg(m.SavedVisible()),
-        QStringLiteral("Schr.:%1").arg(m.DrawStep()),
+        QStringLiteral("WPtr :%1").arg(m.Samples().WPtr()),
+        QStringLiteral("Start:%1/%2").arg(m.View().Start()).arg(m.View().SavedStart()),
+        QStringLiteral("Anza :%1/%2").arg(m.View().VisibleCount()).arg(m.View().SavedVisible()),
+        QStringLiteral("Schr.:%1").arg(m.View().DrawStep()),
         QStringLiteral("Äqui.:") + yesNo(m.Aequi()),
-        QStringLiteral("Glei.:") + yesNo(m.Equidistant()),
+        QStringLiteral("Glei.:") + yesNo(m.View().Equidistant()),
         QStringLiteral("KMode:") + GitterName(m.Gitter()),
         QStringLiteral("Time :") + DaTiFormPattern(m.DaTiForm()),
-        QStringLiteral("Datum:%1-%2").arg(DateTimeText(DecodeDateTime(m.TMin())), DateTimeText(DecodeDateTime(m.TMax()))),
-        QStringLiteral("Start: ") + curve0(m.Start()),
-        QStringLiteral("Ende : ") + curve0(m.Start() + m.VisibleCount() - 1),
+        QStringLiteral("Datum:%1-%2").arg(DateTimeText(DecodeDateTime(m.View().TMin())), DateTimeText(DecodeDateTime(m.View().TMax()))),
+        QStringLiteral("Start: ") + curve0(m.View().Start()),
+        QStringLiteral("Ende : ") + curve0(m.View().Start() + m.View().VisibleCount() - 1),
     };
     // In the colour of this drawing: black on paper, the chart's line colour on the screen.
     canvas.setPen(lineColour);
@@ -469,7 +469,7 @@ void ChartPainter::DrawValueBox(QPainter &canvas, QSize control, int chartWidth,
     const int x = chartWidth + 52;
     const int boxWidth = int(std::nearbyint(control.width() / 9.0)) - 10;
     const int textHeight = metrics.height();
-    int lines = m_model.ShownCurveCount();
+    int lines = m_model.Samples().ShownCurveCount();
     if (lines * (textHeight + 1) > chartHeight)
         lines = int(std::nearbyint(double(chartHeight) / (textHeight + 1)));
     const int half = int(std::nearbyint((textHeight + 1) * (lines + 1) / 2.0));
@@ -477,8 +477,8 @@ void ChartPainter::DrawValueBox(QPainter &canvas, QSize control, int chartWidth,
     canvas.fillRect(QRect(x, centre - half - 1, boxWidth, 2 * half + 1), back);
     TextOut(canvas, x + indent, centre - half, firstText, line, back);
     int row = centre - half;
-    for (int i = 0, shown = 0; i < m_model.MaxKurven() && shown < std::min(lines, int(ChartModel::MaxBands)); ++i) {
-        const TKurvenRec &curve = m_model.GetKurvenRec(i);
+    for (int i = 0, shown = 0; i < m_model.Samples().MaxKurven() && shown < std::min(lines, int(ChartSamples::MaxBands)); ++i) {
+        const TKurvenRec &curve = m_model.Samples().GetKurvenRec(i);
         if (!curve.Shown)
             continue;
         row += textHeight;
@@ -492,9 +492,9 @@ void ChartPainter::DrawValueBox(QPainter &canvas, QSize control, int chartWidth,
 
 void ChartPainter::DrawTimeBox(QPainter &canvas, QSize control, int chartWidth, int chartHeight, int slot)
 {
-    const QString time = QLocale().toString(DecodeDateTime(m_model.SampleTime(slot)), DaTiFormPattern(m_model.DaTiForm()));
+    const QString time = QLocale().toString(DecodeDateTime(m_model.Samples().SampleTime(slot)), DaTiFormPattern(m_model.DaTiForm()));
     DrawValueBox(canvas, control, chartWidth, chartHeight, time, 2,
-                 [&](int curve, const TKurvenRec &) { return double(m_model.SampleValue(slot, curve)); });
+                 [&](int curve, const TKurvenRec &) { return double(m_model.Samples().SampleValue(slot, curve)); });
 }
 
 void ChartPainter::DrawLevelBox(QPainter &canvas, QSize control, int chartWidth, int chartHeight, int row)
@@ -513,8 +513,8 @@ void ChartPainter::DrawLevelBox(QPainter &canvas, QSize control, int chartWidth,
 QString ChartPainter::PrintTitle(TDateTime printed) const
 {
     TDateTime first = 0, last = 0;
-    for (int k = 1; k <= m_model.VisibleCount(); ++k) {
-        const TDateTime t = m_model.SampleTime(ChartModel::Slot(m_model.Start() + k));
+    for (int k = 1; k <= m_model.View().VisibleCount(); ++k) {
+        const TDateTime t = m_model.Samples().SampleTime(ChartSamples::Slot(m_model.View().Start() + k));
         if (t <= 0)
             continue;
         if (first <= 0)
@@ -531,8 +531,8 @@ void ChartPainter::PrintPage(QPainter &canvas, int pw, int ph, bool landscape, i
 {
     const ChartPrintLayout l = PrintLayoutFor(pw, ph, landscape);
     const int m = l.Margin;
-    const int drawStep = m_model.DrawStep();
-    const double xStep = m_model.XStep();
+    const int drawStep = m_model.View().DrawStep();
+    const double xStep = m_model.View().XStep();
     // The chart first: its background fill must not cover the title and the legend.
     canvas.setFont(QFont(QStringLiteral("Arial"), fontSize));
     ChartGeometry g;
@@ -546,7 +546,7 @@ void ChartPainter::PrintPage(QPainter &canvas, int pw, int ph, bool landscape, i
     DrawChart(canvas, g);
     const TDateTime printed = EncodeDateTime(QDate::currentDate(), QTime::currentTime());
     const QString title = PrintTitle(printed);
-    m_model.RestoreSteps(drawStep, xStep);
+    m_model.View().RestoreSteps(drawStep, xStep);
 
     QFont font(QStringLiteral("Courier New"), fontSize);
     font.setStyleHint(QFont::TypeWriter);
@@ -560,8 +560,8 @@ void ChartPainter::PrintPage(QPainter &canvas, int pw, int ph, bool landscape, i
         TextBelow(canvas, m, m - int(lh * (1.5 + double(titleLines.size() - 1 - i))), titleLines.at(i));
 
     int k = 0;
-    for (int i = 0; i < m_model.MaxKurven(); ++i) {
-        const TKurvenRec &curve = m_model.GetKurvenRec(i);
+    for (int i = 0; i < m_model.Samples().MaxKurven(); ++i) {
+        const TKurvenRec &curve = m_model.Samples().GetKurvenRec(i);
         if (!curve.Shown)
             continue;
         const int y = m + l.ChartHeight + ++k * lh;

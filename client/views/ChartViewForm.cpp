@@ -165,7 +165,7 @@ void TChartViewForm::CreateChartPage()
     ToolBar1 = new QToolBar;
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     BtnGesKurve = ToolBar1->addAction(ImageListIcon(39), QString(), this,
-                                      [this] { Guard([this] { Kurve321->ToggleWholeView(); }); });
+                                      [this] { Guard([this] { Chart().View().ToggleWholeView(); }); });
     CursorButtons = new QActionGroup(this);
     BtnZoom = ToolBar1->addAction(ImageListIcon(12), QString());
     BtnXWert = ToolBar1->addAction(ImageListIcon(67), QString());
@@ -175,7 +175,7 @@ void TChartViewForm::CreateChartPage()
     for (const auto &[button, mode] : modes) {
         button->setCheckable(true);
         CursorButtons->addAction(button);
-        connect(button, &QAction::triggered, this, [this, m = mode] { Guard([&] { Kurve321->SetKursorModus(m); }); });
+        connect(button, &QAction::triggered, this, [this, m = mode] { Guard([&] { Chart().View().SetKursorModus(m); }); });
     }
     BtnZoom->setChecked(true);
     BtnName = ToolBar1->addAction(ImageListIcon(42), QString(), this, [this] { Guard([this] { BtnNameClick(); }); });
@@ -185,14 +185,14 @@ void TChartViewForm::CreateChartPage()
 
     Kurve321 = new TKurve32;
     Kurve321->SetLanguage(ProgramLanguage());
-    Kurve321->SetLnColor(Qt::white);
-    Kurve321->SetBGColor(Qt::black);
-    Kurve321->SetNachKomma(2);
-    Kurve321->SetSaveInFile(false);
+    Chart().SetLnColor(Qt::white);
+    Chart().SetBGColor(Qt::black);
+    Chart().SetNachKomma(2);
+    Chart().Files().SetSaveInFile(false);
     KurvenParam321 = new TKurvenParam32;
     KurvenParam321->SetLanguage(ProgramLanguage());
     KurvenParam321->AdjustColumns();
-    UpDownNachKomma->setValue(Kurve321->NachKomma());
+    UpDownNachKomma->setValue(Chart().NachKomma());
 
     Splitter1 = new QSplitter(Qt::Vertical);
     Splitter1->addWidget(Kurve321);
@@ -207,9 +207,9 @@ void TChartViewForm::CreateChartPage()
     layout->addWidget(Splitter1, 1);
 
     connect(UpDownNachKomma, &QSpinBox::valueChanged, this, [this] { Guard([this] { UpDownNachKommaClick(); }); });
-    connect(Kurve321, &TKurve32::OnCuMoChange, this,
+    connect(&Chart(), &ChartModel::OnCuMoChange, this,
             [this](TKursorMode mode) { Guard([&] { Kurve321CuMoChange(mode); }); });
-    connect(Kurve321, &TKurve32::OnNorm, this,
+    connect(&Chart(), &ChartModel::OnNorm, this,
             [this](int curve, const TKurvenRec &record) { Guard([&] { Kurve321Norm(curve, record); }); });
     connect(KurvenParam321, &TKurvenParam32::OnChange, this, [this](int row) { Guard([&] { KurvenParam321Change(row); }); });
     connect(KurvenParam321, &TKurvenParam32::OnNorm, this, [this](int row) { Guard([&] { KurvenParam321Norm(row); }); });
@@ -301,25 +301,25 @@ void TChartViewForm::ApplyPendingSelection()
 
 void TChartViewForm::SetCurveCount(int count)
 {
-    Kurve321->SetMaxKurven(count);
+    Chart().Samples().SetMaxKurven(count);
     KurvenParam321->SetCurveCount(count);
     Legend->SetMaxKurven(count);
 }
 
 void TChartViewForm::ShowCurve(int k, const TKurvenRec &record)
 {
-    Kurve321->SetKurvenRec(k, record, false);
-    Legend->SetKurve(k, Kurve321->GetKurvenRec(k), false);
-    KurvenParam321->SetKurvenRec(k, Kurve321->GetKurvenRec(k));
+    Chart().Samples().SetKurvenRec(k, record, false);
+    Legend->SetKurve(k, Chart().Samples().GetKurvenRec(k), false);
+    KurvenParam321->SetKurvenRec(k, Chart().Samples().GetKurvenRec(k));
 }
 
 void TChartViewForm::AutoScaleCurves()
 {
-    for (int k = 0; k < Kurve321->MaxKurven(); ++k) {
+    for (int k = 0; k < Chart().Samples().MaxKurven(); ++k) {
         float low = 0, high = 0;
-        Kurve321->AutoScale(k, low, high, false);
+        Chart().Samples().AutoScale(k, low, high, false);
         KurvenParam321->SetRange(k, low, high);
-        Legend->SetKurve(k, Kurve321->GetKurvenRec(k), false);
+        Legend->SetKurve(k, Chart().Samples().GetKurvenRec(k), false);
     }
     Kurve321->update();
 }
@@ -374,18 +374,18 @@ void TChartViewForm::WMFocusPage(int index)
 
 void TChartViewForm::SetupValueTable(int rows)
 {
-    OXADaten->SetColumns(ValueTableStyles(std::max(1, Kurve321->ShownCurveCount()) + 1),
+    OXADaten->SetColumns(ValueTableStyles(std::max(1, Chart().Samples().ShownCurveCount()) + 1),
                          PrintTitleText(windowTitle(), ComboBox1->currentText(), Steps().ModelIndex));
     OXADaten->SetRowCount(rows);
-    OXADaten->SetRow(0, Kurve321->HeaderLine(), QLatin1Char('\t'));
+    OXADaten->SetRow(0, Chart().Files().HeaderLine(), QLatin1Char('\t'));
 }
 
 void TChartViewForm::FillValueTable()
 {
-    const int samples = std::max(1, Kurve321->VisibleCount());
+    const int samples = std::max(1, Chart().View().VisibleCount());
     SetupValueTable(samples + 1);
     for (int i = 0; i < samples; ++i)
-        OXADaten->SetRow(i + 1, Kurve321->SampleLine(i), QLatin1Char('\t'));
+        OXADaten->SetRow(i + 1, Chart().Files().SampleLine(i), QLatin1Char('\t'));
 }
 
 // --- tool bar ---
@@ -399,20 +399,20 @@ void TChartViewForm::LoadBtnClick()
     const QString file = ChooseFile(FileDialogTexts(), false);
     if (file.isEmpty())
         return;
-    const QString refused = Kurve321->LoadFromFile(file);
+    const QString refused = Chart().Files().LoadFromFile(file);
     if (!refused.isEmpty()) {
         ShowError(refused);
         return;
     }
-    KurvenParam321->SetCurveCount(Kurve321->MaxKurven());
-    Legend->SetMaxKurven(Kurve321->MaxKurven());
-    for (int k = 0; k < Kurve321->MaxKurven(); ++k) {
+    KurvenParam321->SetCurveCount(Chart().Samples().MaxKurven());
+    Legend->SetMaxKurven(Chart().Samples().MaxKurven());
+    for (int k = 0; k < Chart().Samples().MaxKurven(); ++k) {
         float low = 0, high = 0;
-        Kurve321->AutoScale(k, low, high, k == Kurve321->MaxKurven() - 1);
-        KurvenParam321->SetKurvenRec(k, Kurve321->GetKurvenRec(k));
-        Legend->SetKurve(k, Kurve321->GetKurvenRec(k), false);
+        Chart().Samples().AutoScale(k, low, high, k == Chart().Samples().MaxKurven() - 1);
+        KurvenParam321->SetKurvenRec(k, Chart().Samples().GetKurvenRec(k));
+        Legend->SetKurve(k, Chart().Samples().GetKurvenRec(k), false);
     }
-    Kurve321->ToggleWholeView();
+    Chart().View().ToggleWholeView();
 }
 
 void TChartViewForm::SaveBtnClick()
@@ -420,7 +420,7 @@ void TChartViewForm::SaveBtnClick()
     QWidget *page = PageControl1->currentWidget();
     if (page == TabSheet2) {
         const QString file = ChartFile();
-        Kurve321->SaveToFile(file);
+        Chart().Files().SaveToFile(file);
         ShowStatus(Meld, Panel1, FormatText(CaptionText(ChartSaved), {file}), 0);
     } else if (page == OXADaten) {
         const QString file = ChooseFile(FileDialogTexts(), true);
@@ -452,20 +452,20 @@ void TChartViewForm::BtnNameClick()
         Legend->hide();
         return;
     }
-    Legend->SetBGColor(Kurve321->BGColor());
-    Legend->SetLnColor(Kurve321->LnColor());
-    Legend->SetMaxKurven(Kurve321->MaxKurven());
-    Legend->SetDaTiFoKurs(Kurve321->DaTiForm());
+    Legend->SetBGColor(Chart().BGColor());
+    Legend->SetLnColor(Chart().LnColor());
+    Legend->SetMaxKurven(Chart().Samples().MaxKurven());
+    Legend->SetDaTiFoKurs(Chart().DaTiForm());
     Legend->SetTitle(windowTitle());
     Legend->setWindowIcon(ImageListIcon(m_legendIcon));
-    for (int k = 0; k < Kurve321->MaxKurven(); ++k)
-        Legend->SetKurve(k, Kurve321->GetKurvenRec(k), k == Kurve321->MaxKurven() - 1);
+    for (int k = 0; k < Chart().Samples().MaxKurven(); ++k)
+        Legend->SetKurve(k, Chart().Samples().GetKurvenRec(k), k == Chart().Samples().MaxKurven() - 1);
     Legend->ShowBeside(this);
 }
 
 void TChartViewForm::UpDownNachKommaClick()
 {
-    Kurve321->SetNachKomma(UpDownNachKomma->value());
+    Chart().SetNachKomma(UpDownNachKomma->value());
     LangDecimalsHint(UpDownNachKomma);
 }
 
@@ -483,29 +483,29 @@ void TChartViewForm::Kurve321Norm(int curve, const TKurvenRec &record)
 void TChartViewForm::KurvenParam321Change(int row)
 {
     const TKurvenRec record = KurvenParam321->GetKurvenRec(row);
-    Kurve321->SetOriginalRange(row, record.Low, record.High);
-    Kurve321->SetKurvenRec(row, record, true);
-    Legend->SetKurve(row, Kurve321->GetKurvenRec(row), true);
+    Chart().Samples().SetOriginalRange(row, record.Low, record.High);
+    Chart().Samples().SetKurvenRec(row, record, true);
+    Legend->SetKurve(row, Chart().Samples().GetKurvenRec(row), true);
 }
 
 void TChartViewForm::KurvenParam321Norm(int row)
 {
     float low = 0, high = 0;
-    Kurve321->AutoScale(row, low, high, true);
+    Chart().Samples().AutoScale(row, low, high, true);
     KurvenParam321->SetRange(row, low, high);
-    Legend->SetKurve(row, Kurve321->GetKurvenRec(row), true);
+    Legend->SetKurve(row, Chart().Samples().GetKurvenRec(row), true);
 }
 
 // Every curve takes its grid row's record (and its range as the saved one).
 void TChartViewForm::RecordsToChart(bool savedRanges)
 {
-    const int last = Kurve321->MaxKurven() - 1;
+    const int last = Chart().Samples().MaxKurven() - 1;
     for (int k = 0; k <= last; ++k) {
         const TKurvenRec record = KurvenParam321->GetKurvenRec(k);
         if (savedRanges)
-            Kurve321->SetOriginalRange(k, record.Low, record.High);
-        Kurve321->SetKurvenRec(k, record, k == last);
-        Legend->SetKurve(k, Kurve321->GetKurvenRec(k), k == last);
+            Chart().Samples().SetOriginalRange(k, record.Low, record.High);
+        Chart().Samples().SetKurvenRec(k, record, k == last);
+        Legend->SetKurve(k, Chart().Samples().GetKurvenRec(k), k == last);
     }
 }
 
@@ -584,25 +584,25 @@ QColor TChartViewForm::ChooseColour(const QColor &initial)
 
 void TChartViewForm::Linienfarbe1Click()
 {
-    if (const QColor colour = ChooseColour(Kurve321->LnColor()); colour.isValid())
-        Kurve321->SetLnColor(colour);
+    if (const QColor colour = ChooseColour(Chart().LnColor()); colour.isValid())
+        Chart().SetLnColor(colour);
 }
 
 void TChartViewForm::Hintergrundfarbe1Click()
 {
-    if (const QColor colour = ChooseColour(Kurve321->BGColor()); colour.isValid())
-        Kurve321->SetBGColor(colour);
+    if (const QColor colour = ChooseColour(Chart().BGColor()); colour.isValid())
+        Chart().SetBGColor(colour);
 }
 
 void TChartViewForm::Gestapelt1Click()
 {
-    Kurve321->SetGestapelt(!Kurve321->Gestapelt());
-    Gestapelt1->setChecked(Kurve321->Gestapelt());
+    Chart().SetGestapelt(!Chart().Gestapelt());
+    Gestapelt1->setChecked(Chart().Gestapelt());
 }
 
 void TChartViewForm::DateFormatClick(int form)
 {
-    Kurve321->SetDaTiForm(TDaTiForm(form));
+    Chart().SetDaTiForm(TDaTiForm(form));
     Legend->SetDaTiFoKurs(TDaTiForm(form));
     Legend->update();
 }
@@ -618,15 +618,15 @@ void TChartViewForm::SaveState(int number) const
         Host().IniWriteString(section, QStringLiteral("SELECT"), selection);
     Host().IniWriteString(section, QStringLiteral("KURVE"),
                           QStringLiteral("%1;%2;%3;%4;%5;%6")
-                              .arg(Kurve321->MaxKurven())
+                              .arg(Chart().Samples().MaxKurven())
                               .arg(KurvenParam321->height())
-                              .arg(ColourToSetting(Kurve321->LnColor()))
-                              .arg(ColourToSetting(Kurve321->BGColor()))
-                              .arg(Kurve321->NachKomma())
-                              .arg(int(Kurve321->KursorModus())));
+                              .arg(ColourToSetting(Chart().LnColor()))
+                              .arg(ColourToSetting(Chart().BGColor()))
+                              .arg(Chart().NachKomma())
+                              .arg(int(Chart().View().KursorModus())));
     Host().IniWriteString(section, QStringLiteral("TAB"), QString::number(PageControl1->currentIndex() + 1));
-    for (int k = 0; k < Kurve321->MaxKurven(); ++k)
-        Host().IniWriteString(section, QStringLiteral("KANAL%1").arg(k + 1), KurvenRecToText(*Kurve321, k));
+    for (int k = 0; k < Chart().Samples().MaxKurven(); ++k)
+        Host().IniWriteString(section, QStringLiteral("KANAL%1").arg(k + 1), KurvenRecToText(Chart().Samples().GetKurvenRec(k)));
 }
 
 void TChartViewForm::RestoreState(int number)
@@ -649,15 +649,15 @@ void TChartViewForm::RestoreState(int number)
     }
     if (const std::optional<QString> kurve = settings->Value(section, QStringLiteral("KURVE"))) {
         const QStringList f = kurve->split(QLatin1Char(';'));
-        SetCurveCount(std::clamp(FieldInt(f, 0, 2), 1, TKurve32::MaxCurveCount));
+        SetCurveCount(std::clamp(FieldInt(f, 0, 2), 1, ChartSamples::MaxCurveCount));
         const int gridHeight = std::max(0, FieldInt(f, 1, DefaultGridHeight));
         Splitter1->setSizes({std::max(1, Splitter1->height() - gridHeight), gridHeight});
         KurvenParam321->AdjustColumns();
-        Kurve321->SetLnColor(ColourFromSetting(FieldInt(f, 2, 0xFFFFFF)));
-        Kurve321->SetBGColor(ColourFromSetting(FieldInt(f, 3, 0)));
-        Kurve321->SetNachKomma(FieldInt(f, 4, 2));
-        Kurve321->SetKursorModus(TKursorMode(std::clamp(FieldInt(f, 5, 0), 0, int(kmHori))));
-        UpDownNachKomma->setValue(Kurve321->NachKomma());
+        Chart().SetLnColor(ColourFromSetting(FieldInt(f, 2, 0xFFFFFF)));
+        Chart().SetBGColor(ColourFromSetting(FieldInt(f, 3, 0)));
+        Chart().SetNachKomma(FieldInt(f, 4, 2));
+        Chart().View().SetKursorModus(TKursorMode(std::clamp(FieldInt(f, 5, 0), 0, int(kmHori))));
+        UpDownNachKomma->setValue(Chart().NachKomma());
     }
     const int tab = CellValue(settings->ReadString(section, QStringLiteral("TAB"), QStringLiteral("1")));
     SavedPage = tab >= 1 && tab <= PageControl1->count() && PageControl1->isTabVisible(tab - 1) ? tab : 1;

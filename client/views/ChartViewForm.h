@@ -61,6 +61,7 @@ public:
     QSpinBox *UpDownNachKomma;
     QSplitter *Splitter1;
     TKurve32 *Kurve321;
+    ChartModel &Chart() const { return Kurve321->Model(); }
     TKurvenParam32 *KurvenParam321;
     TParaGrid *OXADaten;              // the table page
     TFormGrafikInfo *Legend;

@@ -73,7 +73,7 @@ void TGraphicInfo::SetCaptionFont(const QFont &font)
 
 void TGraphicInfo::SetMaxKurven(int count)
 {
-    if (count <= 0 || count > TKurve32::MaxCurveCount)
+    if (count <= 0 || count > ChartSamples::MaxCurveCount)
         return;
     const int old = MaxKurven();
     m_records.resize(size_t(count));

@@ -39,8 +39,10 @@ public:
 
 } // namespace
 
-TKurve32::TKurve32(QWidget *parent) : QWidget(parent)
+TKurve32::TKurve32(QWidget *parent) : QWidget(parent), m_view(m_model.View())
 {
+    connect(&m_model, &ChartModel::Changed, this, &TKurve32::Changed);
+    connect(&m_model, &ChartModel::SampleToShow, this, &TKurve32::SampleToShow);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     QFont chartFont(QStringLiteral("Arial"));
@@ -58,7 +60,7 @@ void TKurve32::SetLanguage(TLanguage language)
 
 int TKurve32::CursorBoxWidth() const
 {
-    return KursorModus() == kmZoom ? 0 : int(std::nearbyint(width() / 9.0));
+    return m_view.KursorModus() == kmZoom ? 0 : int(std::nearbyint(width() / 9.0));
 }
 
 int TKurve32::ChartHeight() const
@@ -83,7 +85,7 @@ void TKurve32::DrawChart(QPainter &canvas, int factor, int top, int left, int he
     g.Factor = factor;
     g.LineColour = lineColour;
     g.BackColour = backColour;
-    ChartPainter(*this).DrawChart(canvas, g);
+    ChartPainter(m_model).DrawChart(canvas, g);
 }
 
 void TKurve32::Changed(bool repaint)
@@ -102,10 +104,11 @@ void TKurve32::SampleToShow()
 void TKurve32::RenderChart(bool newestTimeBox)
 {
     m_invalid = false;
-    SetCursor(false, CursorPos());
+    m_view.SetCursor(false, m_view.CursorPos());
     m_figure = Figure::None;
     m_levelBox = false;
-    m_timeBoxSlot = newestTimeBox && KursorModus() != kmZoom && WPtr() >= 0 ? WPtr() : -1;
+    const int newest = m_model.Samples().WPtr();
+    m_timeBoxSlot = newestTimeBox && m_view.KursorModus() != kmZoom && newest >= 0 ? newest : -1;
     if (width() < 1 || height() < 1) {
         m_cache = QImage();
         return;
@@ -114,7 +117,7 @@ void TKurve32::RenderChart(bool newestTimeBox)
         m_cache = QImage(size(), QImage::Format_RGB32);
     QPainter canvas(&m_cache);
     canvas.setFont(font());
-    DrawChart(canvas, 1, ChartTop, ChartLeft, ChartHeight(), ChartWidth(), LnColor(), BGColor());
+    DrawChart(canvas, 1, ChartTop, ChartLeft, ChartHeight(), ChartWidth(), m_model.LnColor(), m_model.BGColor());
 }
 
 void TKurve32::UpdateOverlay()
@@ -142,7 +145,7 @@ void TKurve32::PaintOverlay()
 {
     QPainter canvas(this);
     canvas.drawImage(0, 0, m_cache);
-    canvas.setPen(QPen(FigureColour(BGColor()), 1));
+    canvas.setPen(QPen(FigureColour(m_model.BGColor()), 1));
     canvas.setBrush(Qt::NoBrush);
     switch (m_figure) {
     case Figure::ZoomFrame:
@@ -158,7 +161,7 @@ void TKurve32::PaintOverlay()
     case Figure::None:
         break;
     }
-    ChartPainter painter(*this);
+    ChartPainter painter(m_model);
     if (m_timeBoxSlot >= 0)
         painter.DrawTimeBox(canvas, size(), ChartWidth(), ChartHeight(), m_timeBoxSlot);
     else if (m_levelBox)
@@ -169,13 +172,13 @@ void TKurve32::PaintOverlay()
 
 void TKurve32::BeginMouseAction(int x, int y)
 {
-    SetLaufAnzeige(false);
+    m_view.SetLaufAnzeige(false);
     m_x0 = x;
     m_y0 = y;
     m_x1 = x + 1;
     m_y1 = y + 1;
-    SetCursor(true, std::clamp(PositionRightOf(1, x), 1, std::max(VisibleCount(), 1)));
-    switch (KursorModus()) {
+    m_view.SetCursor(true, std::clamp(m_view.PositionRightOf(1, x), 1, std::max(m_view.VisibleCount(), 1)));
+    switch (m_view.KursorModus()) {
     case kmZoom:
         setCursor(Qt::SizeFDiagCursor);
         m_figure = Figure::ZoomFrame;
@@ -191,7 +194,6 @@ void TKurve32::BeginMouseAction(int x, int y)
         m_figureAt = m_y1;
         break;
     }
-    DoLaufChange();
     UpdateOverlay();
 }
 
@@ -199,31 +201,31 @@ void TKurve32::TrackMouse(int x, int y, bool buttonHeld)
 {
     if (!buttonHeld) {
         // A cursor stepped by MoveCursor goes when the mouse moves.
-        if (CursorActive()) {
+        if (m_view.CursorActive()) {
             m_figure = Figure::None;
-            SetCursor(false, CursorPos());
+            m_view.SetCursor(false, m_view.CursorPos());
             UpdateOverlay();
         }
         return;
     }
-    NoteMouseAction();
-    if (!CursorActive())
+    m_view.NoteMouseAction();
+    if (!m_view.CursorActive())
         return;
     const int oldX = m_x1;
     m_x1 = x;
     m_y1 = y;
-    switch (KursorModus()) {
+    switch (m_view.KursorModus()) {
     case kmZoom:
         break;
     case kmVerti: {
         m_figureAt = x;
-        const int moved = x > oldX ? PositionRightOf(CursorPos(), x) : PositionLeftOf(CursorPos(), x);
-        const int position = std::clamp(moved, 1, std::max(VisibleCount(), 1));
-        if (position != CursorPos()) {
-            SetCursor(true, position);
-            m_timeBoxSlot = Slot(Start() + position - 1);
+        const int at = m_view.CursorPos();
+        const int moved = x > oldX ? m_view.PositionRightOf(at, x) : m_view.PositionLeftOf(at, x);
+        const int position = std::clamp(moved, 1, std::max(m_view.VisibleCount(), 1));
+        if (position != m_view.CursorPos()) {
+            m_view.TrackCursor(position);
+            m_timeBoxSlot = ChartSamples::Slot(m_view.Start() + position - 1);
             m_levelBox = false;
-            emit OnCursPos(position);
         }
         break;
     }
@@ -240,21 +242,21 @@ void TKurve32::TrackMouse(int x, int y, bool buttonHeld)
 void TKurve32::EndMouseAction()
 {
     unsetCursor();
-    SetCursor(false, CursorPos());
-    NoteMouseAction();
+    m_view.SetCursor(false, m_view.CursorPos());
+    m_view.NoteMouseAction();
     m_figure = Figure::None;
     UpdateOverlay();
-    if (KursorModus() == kmZoom)
-        ZoomFrame(m_x0, m_y0, m_x1, m_y1, ChartHeight());
+    if (m_view.KursorModus() == kmZoom)
+        m_view.ZoomFrame(m_x0, m_y0, m_x1, m_y1, ChartHeight());
 }
 
 void TKurve32::MoveCursor(int delta)
 {
-    ChartModel::MoveCursor(delta);
-    const int slot = Slot(Start() + CursorPos());
+    m_view.MoveCursor(delta);
+    const int slot = ChartSamples::Slot(m_view.Start() + m_view.CursorPos());
     m_figure = Figure::VerticalLine;
-    m_figureAt = SampleX(slot) + ChartLeft;
-    if (KursorModus() == kmVerti) {
+    m_figureAt = m_view.SampleX(slot) + ChartLeft;
+    if (m_view.KursorModus() == kmVerti) {
         m_timeBoxSlot = slot;
         m_levelBox = false;
     }
@@ -298,17 +300,17 @@ void TKurve32::mouseReleaseEvent(QMouseEvent *event)
 
 void TKurve32::CopyToClipboard() const
 {
-    QApplication::clipboard()->setText(ClipboardText());
+    QApplication::clipboard()->setText(m_model.Files().ClipboardText());
 }
 
 void TKurve32::Print(int fontSize, QPrinter &printer)
 {
     PrintGuard guard;
-    printer.setDocName(Title());
+    printer.setDocName(m_model.Title());
     QPainter &canvas = guard.painter;
     if (!canvas.begin(&printer))
         throw std::runtime_error("Cannot print: the printer did not start");
-    ChartPainter(*this).PrintPage(canvas, printer.width(), printer.height(),
+    ChartPainter(m_model).PrintPage(canvas, printer.width(), printer.height(),
                                   printer.pageLayout().orientation() == QPageLayout::Landscape, fontSize);
     // The sample columns now hold printer pixels.
     Changed(true);

@@ -80,10 +80,10 @@ TSchreibForm::TSchreibForm(ChildHost &host) : TChartViewForm(host, Caption, Help
     CreateSelectionPage();
     CreateChartTools();
 
-    connect(Kurve321, &TKurve32::OnLaufChange, this, [this](bool live) { Guard([&] { Kurve321LaufChange(live); }); });
-    connect(Kurve321, &TKurve32::OnSchreiben, this,
+    connect(&Chart(), &ChartModel::OnLaufChange, this, [this](bool live) { Guard([&] { Kurve321LaufChange(live); }); });
+    connect(&Chart(), &ChartModel::OnSchreiben, this,
             [this](const QString &file) { Guard([&] { Kurve321Schreiben(file); }); });
-    connect(Kurve321, &TKurve32::OnMinMax, this, [this](int curve) { Guard([&] { Kurve321MinMax(curve); }); });
+    connect(&Chart(), &ChartModel::OnMinMax, this, [this](int curve) { Guard([&] { Kurve321MinMax(curve); }); });
 
     std::vector<StepBinding> steps;
     for (int step = 0; step <= SchreibStep::Names; ++step)
@@ -94,7 +94,7 @@ TSchreibForm::TSchreibForm(ChildHost &host) : TChartViewForm(host, Caption, Help
         return ReadPreparationLine(head.Step, line);
     };
     FinishCreate();
-    Kurve321->SetFileName(ProgramFolder::dataFolder() + windowTitle());
+    Chart().Files().SetFileName(ProgramFolder::dataFolder() + windowTitle());
     RadioMessClick();
     EditBereichChange();
     OpenReadable(QSize(576, 411));
@@ -329,7 +329,7 @@ void TSchreibForm::LeseBtnClick()
     m_firstReply = true;
     const int item = MeasuringItem();
     const QList<QRadioButton *> items = RadioGroupItems(RadioMess);
-    Kurve321->SetTitle(QStringLiteral("%1 %2").arg(ComboBox1->currentText(),
+    Chart().SetTitle(QStringLiteral("%1 %2").arg(ComboBox1->currentText(),
                                                     item >= 0 ? items.at(item)->text().remove(QLatin1Char('&')) : QString()));
     const int selected = int(SelectedLines().size());
     QString request;
@@ -356,16 +356,16 @@ void TSchreibForm::LeseBtnClick()
         request = BuildChannelRequest();
     }
     StartCyclicRequest(request);
-    Kurve321->Clear();
+    Chart().Clear();
     ShowRangeLabel();
 }
 
 // The chart of a start: 30-second grid, times of day, live display.
 void TSchreibForm::LiveChart()
 {
-    Kurve321->SetGitter(km30Sek);
-    Kurve321->SetDaTiForm(dfHNS);
-    Kurve321->SetLaufAnzeige(true);
+    Chart().SetGitter(km30Sek);
+    Chart().SetDaTiForm(dfHNS);
+    Chart().View().SetLaufAnzeige(true);
 }
 
 QString TSchreibForm::BuildChannelRequest()
@@ -385,7 +385,7 @@ QString TSchreibForm::BuildChannelRequest()
             record.Name = KanaBox->item(channel - 1)->text().mid(4, 8);
             record.Colour = channel % 14;
         } else {
-            Kurve321->SetOriginalRange(int(k), record.Low, record.High);
+            Chart().Samples().SetOriginalRange(int(k), record.Low, record.High);
         }
         record.Unit = item == 0 ? PowerUnits.at(size_t(channel))
                     : item == 1 ? EnergyUnits.at(size_t(channel))
@@ -443,8 +443,8 @@ void TSchreibForm::ShowRangeLabel()
 {
     const int rate = RateOf(EditRate->text());
     LabBereich->setText(QStringLiteral("%1/%2 %3")
-                            .arg(rate * Kurve321->MaxLauf())
-                            .arg(rate * Kurve321->MaxVisible())
+                            .arg(rate * Chart().View().MaxLauf())
+                            .arg(rate * Chart().View().MaxVisible())
                             .arg(CaptionText(SharedTextId::SecondsShort)));
 }
 
@@ -457,7 +457,7 @@ void TSchreibForm::EditBereichChange()
         range = 100;
     if (range < UpDownBereich->minimum() || range > UpDownBereich->maximum())
         return;
-    Kurve321->SetMaxLauf(range);
+    Chart().View().SetMaxLauf(range);
     ShowRangeLabel();
 }
 
@@ -472,7 +472,7 @@ void TSchreibForm::PollLines(const QStringList &lines)
     QString saveError;
     bool added = false;
     try {
-        added = Kurve321->AddStationLine(lines.at(0), lines.at(1), true, QLatin1Char(';'));
+        added = Chart().AddStationLine(lines.at(0), lines.at(1), true, QLatin1Char(';'));
     } catch (const std::exception &e) {
         added = true;   // the sample is stored; its auto-save file failed
         saveError = QString::fromLocal8Bit(e.what());
@@ -492,7 +492,7 @@ void TSchreibForm::PollLines(const QStringList &lines)
 // newest visible sample is an old one: it is in the table already.)
 void TSchreibForm::AddTableSample()
 {
-    const QString line = Kurve321->SampleLine(TKurve32::Slot(Kurve321->WPtr() - Kurve321->Start() - 1));
+    const QString line = Chart().Files().SampleLine(ChartSamples::Slot(Chart().Samples().WPtr() - Chart().View().Start() - 1));
     if (line.startsWith(QLatin1Char('\t')) || line.contains(QStringLiteral("\t\t")))
         return;
     int last = OXADaten->RowCount() - 1;
@@ -506,8 +506,8 @@ void TSchreibForm::TableFromCurves()
 {
     SetupValueTable(2);
     int row = 1;
-    for (int i = 0; i < Kurve321->VisibleCount(); ++i) {
-        const QString line = Kurve321->SampleLine(i);
+    for (int i = 0; i < Chart().View().VisibleCount(); ++i) {
+        const QString line = Chart().Files().SampleLine(i);
         if (line.isEmpty() || line.startsWith(QStringLiteral("0\t")))
             continue;
         OXADaten->SetRowCount(row + 1);
@@ -521,12 +521,12 @@ void TSchreibForm::TableFromCurves()
 
 void TSchreibForm::BtnLaufStopClick()
 {
-    Kurve321->SetLaufAnzeige(false);
+    Chart().View().SetLaufAnzeige(false);
 }
 
 void TSchreibForm::BtnLaufOnClick()
 {
-    Kurve321->ResumeLive();
+    Chart().View().ResumeLive();
 }
 
 void TSchreibForm::Kurve321LaufChange(bool live)
@@ -541,12 +541,12 @@ void TSchreibForm::Kurve321Schreiben(const QString &file)
 
 void TSchreibForm::Kurve321MinMax(int curve)
 {
-    Legend->SetKurve(curve, Kurve321->GetKurvenRec(curve), Legend->isVisible());
+    Legend->SetKurve(curve, Chart().Samples().GetKurvenRec(curve), Legend->isVisible());
 }
 
 void TSchreibForm::CheckFileClick()
 {
-    Kurve321->SetSaveInFile(CheckFile->isChecked());
+    Chart().Files().SetSaveInFile(CheckFile->isChecked());
 }
 
 // --- settings ---

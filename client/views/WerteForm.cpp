@@ -71,22 +71,22 @@ TWerteForm::TWerteForm(ChildHost &host)
     CreateChartExtras();
 
     // Chart as the window shows archives.
-    Kurve321->SetLnColor(QColor(0xFF, 0xFF, 0xFF));
-    Kurve321->SetBGColor(Qt::black);
-    Kurve321->SetNachKomma(2);
+    Chart().SetLnColor(QColor(0xFF, 0xFF, 0xFF));
+    Chart().SetBGColor(Qt::black);
+    Chart().SetNachKomma(2);
     UpDownNachKomma->setValue(2);
-    Kurve321->SetSaveInFile(false);
-    Kurve321->SetFileName(ProgramFolder::dataFolder());
+    Chart().Files().SetSaveInFile(false);
+    Chart().Files().SetFileName(ProgramFolder::dataFolder());
     Kurve321->SetLanguage(ProgramLanguage());
-    Kurve321->Clear();
-    Kurve321->SetDaTiForm(dfHNS);
-    Kurve321->SetGitter(km1Min);
-    Kurve321->SetLaufAnzeige(true);
-    Kurve321->SetMaxVisible(TKurve32::RingSize - 1);
-    Kurve321->SetMaxLauf(300);
-    Kurve321->SetMaxSich(50);
+    Chart().Clear();
+    Chart().SetDaTiForm(dfHNS);
+    Chart().SetGitter(km1Min);
+    Chart().View().SetLaufAnzeige(true);
+    Chart().View().SetMaxVisible(ChartSamples::RingSize - 1);
+    Chart().View().SetMaxLauf(300);
+    Chart().View().SetMaxSich(50);
     for (int i = 1; i <= ChannelCount; ++i)
-        ChannelRecs.at(size_t(i)) = Kurve321->GetKurvenRec(0);
+        ChannelRecs.at(size_t(i)) = Chart().Samples().GetKurvenRec(0);
 
     Period.Reset();
     SetupSteps();
@@ -195,7 +195,7 @@ void TWerteForm::ReadRecord(const QString &line)
     switch (Records.Judge(text, t)) {
     case RecordFilter::Verdict::Add:
         try {
-            if (Kurve321->AddStationLine(QStringView(text).left(17), QStringView(text).mid(18), false, u';'))
+            if (Chart().AddStationLine(QStringView(text).left(17), QStringView(text).mid(18), false, u';'))
                 Records.Accepted(t);
         } catch (const std::exception &e) {
             // A failed auto-save; the sample is kept.
@@ -225,7 +225,7 @@ void TWerteForm::StationIdentified()
 {
     const QString title = PrintTitleText(windowTitle(), ComboBox1->currentText(), Steps().ModelIndex);
     OXADaten->Title = title;
-    Kurve321->SetTitle(title);
+    Chart().SetTitle(title);
     ShowPage(SelectionPage);
 }
 
@@ -275,13 +275,13 @@ void TWerteForm::ShowReadResult()
 {
     if (Records.Count <= 0)
         return;
-    Kurve321->SetMaxVisible(std::max(2, Records.Count));
-    Kurve321->SetMaxLauf(std::max(3, Records.Count));
+    Chart().View().SetMaxVisible(std::max(2, Records.Count));
+    Chart().View().SetMaxLauf(std::max(3, Records.Count));
     if (AutoScaleFlag)
         AutoScaleCurves();
     LabGrafBeze->setText(CaptionText(Descriptor.TextId));
     OpenReadable(size());   // the caption widens the chart's tool bar
-    Kurve321->ToggleWholeView();
+    Chart().View().ToggleWholeView();
     ShowPage(SavedPage > 1 ? SavedPage - 1 : int(ChartPage));
     if (!ErrorShown())
         ShowStatus(Meld, Panel1, RecordsText.arg(Records.Count), 0);
@@ -374,7 +374,7 @@ ChannelSelection TWerteForm::BuildChannelList()
         for (uint8_t channel : selection.Channels)
             KanaBox->item(channel - 1)->setSelected(true);
     SetCurveCount(int(selection.Channels.size()));
-    Kurve321->SetLaufAnzeige(false);
+    Chart().View().SetLaufAnzeige(false);
     const QString text = SelectionText();
     const bool keepRanges = AutoRead || text == LastSelection;
     AutoScaleFlag = !keepRanges;
@@ -390,7 +390,7 @@ ChannelSelection TWerteForm::BuildChannelList()
         record.Unit = units.at(size_t(channel));
         ShowCurve(int(k), record);
         if (keepRanges)
-            Kurve321->SetOriginalRange(int(k), record.Low, record.High);
+            Chart().Samples().SetOriginalRange(int(k), record.Low, record.High);
     }
     LastSelection = text;
     return selection;
@@ -402,8 +402,8 @@ void TWerteForm::LeseBtnClick()
     UnreadableLines = 0;
     const TDateTime start = Period.Start(), end = Period.End();
     const int quantity = RadioMess.ItemIndex(), period = RadioZeit.ItemIndex();
-    Kurve321->Clear();
-    Kurve321->SetTitle(QStringLiteral("%1 %2 %3").arg(ComboBox1->currentText(),
+    Chart().Clear();
+    Chart().SetTitle(QStringLiteral("%1 %2 %3").arg(ComboBox1->currentText(),
                                                        RadioMess.Buttons->button(quantity)->text(),
                                                        RadioZeit.Buttons->button(period)->text()));
     BeginAction();
@@ -426,8 +426,8 @@ void TWerteForm::LeseBtnClick()
     Descriptor.ChannelList = selection.Text.left(ListTextLimit);
     if (selection.Corrected)
         QTimer::singleShot(0, this, [this] { ShowStatus(Meld, Panel1, ChannelsCorrected, 0); });
-    Kurve321->SetDaTiForm(Descriptor.DaTiForm);
-    Kurve321->SetAequi(Descriptor.Equidistant);
+    Chart().SetDaTiForm(Descriptor.DaTiForm);
+    Chart().SetAequi(Descriptor.Equidistant);
     Records.Maxima = maxima;
     if (maxima || period != pInterval) {
         Records.PeriodMode = !maxima;
@@ -466,19 +466,19 @@ QString TWerteForm::ChartFile() const
 
 void TWerteForm::UpKursorClick(int position)
 {
-    const int delta = position - Kurve321->CursorPos();
+    const int delta = position - Chart().View().CursorPos();
     if (delta != 0)
         Kurve321->MoveCursor(delta > 0 ? 1 : -1);
 }
 
 void TWerteForm::Info1Click()
 {
-    Kurve321->SetProtokoll(!Kurve321->Protokoll());
+    Chart().SetProtokoll(!Chart().Protokoll());
 }
 
 void TWerteForm::qui1Click()
 {
-    Kurve321->SetAequi(!Kurve321->Aequi());
+    Chart().SetAequi(!Chart().Aequi());
 }
 
 void TWerteForm::ShowInfo1Click()

@@ -173,13 +173,13 @@ void TWerteForm::CreateChartExtras()
     ToolBar1->addWidget(UpKursor);
     ToolBar1->addWidget(LabGrafBeze);
     connect(UpKursor, &QSpinBox::valueChanged, this, [this](int position) { Guard([&] { UpKursorClick(position); }); });
-    connect(Kurve321, &TKurve32::OnCuMoChange, this,
+    connect(&Chart(), &ChartModel::OnCuMoChange, this,
             [this](TKursorMode mode) { UpKursor->setEnabled(mode == kmVerti); });
-    connect(Kurve321, &TKurve32::OnCursMax, this, [this](int max) {
+    connect(&Chart(), &ChartModel::OnCursMax, this, [this](int max) {
         const QSignalBlocker blocker(UpKursor);
         UpKursor->setMaximum(std::clamp(max, 1, 32767));
     });
-    connect(Kurve321, &TKurve32::OnCursPos, this, [this](int position) {
+    connect(&Chart(), &ChartModel::OnCursPos, this, [this](int position) {
         QTimer::singleShot(0, this, [this, position] {
             const QSignalBlocker blocker(UpKursor);
             UpKursor->setValue(position);

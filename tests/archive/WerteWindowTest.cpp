@@ -159,18 +159,18 @@ TEST_F(WerteWindowTest, ReadsAnIntervalArchiveInBlocksIntoChartAndTable)
                                           "A1: eint~/## 1+3 48 25", "A1: eint~/## 1+3 24 24"}));
     EXPECT_EQ(w->Records.Count, 96);
     EXPECT_EQ(MemoLines(w).filter("DOUBLE: ").size(), 3);
-    EXPECT_EQ(w->Kurve321->MaxKurven(), 2);
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Name, "Pumpe");
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Unit, "m3");
-    EXPECT_EQ(w->Kurve321->VisibleCount(), 96);
+    EXPECT_EQ(w->Chart().Samples().MaxKurven(), 2);
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Name, "Pumpe");
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Unit, "m3");
+    EXPECT_EQ(w->Chart().View().VisibleCount(), 96);
     EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheet2);
     EXPECT_EQ(w->Meld->text(), "Records: 96");
     EXPECT_EQ(w->LabGrafBeze->text(), CaptionText(790));
     // The newest sample: channel 1 at 00:00 (quarter 0) and channel 3.
-    const int newest = w->Kurve321->WPtr();
-    EXPECT_FLOAT_EQ(w->Kurve321->SampleValue(newest, 0), 1000.02f);
-    EXPECT_FLOAT_EQ(w->Kurve321->SampleValue(newest, 1), 3000.02f);
-    EXPECT_EQ(DecodeDateTime(w->Kurve321->SampleTime(newest)), QDateTime(Today, QTime(0, 0), Qt::UTC));
+    const int newest = w->Chart().Samples().WPtr();
+    EXPECT_FLOAT_EQ(w->Chart().Samples().SampleValue(newest, 0), 1000.02f);
+    EXPECT_FLOAT_EQ(w->Chart().Samples().SampleValue(newest, 1), 3000.02f);
+    EXPECT_EQ(DecodeDateTime(w->Chart().Samples().SampleTime(newest)), QDateTime(Today, QTime(0, 0), Qt::UTC));
 
     w->PageControl1->setCurrentWidget(w->OXADaten);
     EXPECT_EQ(w->OXADaten->RowCount(), 97);
@@ -262,7 +262,7 @@ TEST_F(WerteWindowTest, ASelectionTooLongForTheStationIsWidened)
     ASSERT_TRUE(Read(w));
     EXPECT_EQ(Sent("eint~/## 1+").first(), "A1: eint~/## 1+3+5+7+9+11+13..23 96 25");
     EXPECT_EQ(w->SelectedLines().size(), 17u);
-    EXPECT_EQ(w->Kurve321->MaxKurven(), 17);
+    EXPECT_EQ(w->Chart().Samples().MaxKurven(), 17);
     EXPECT_TRUE(answers.seen.contains("Channels corrected!"));
 }
 
@@ -278,9 +278,9 @@ TEST_F(WerteWindowTest, HiddenItemsAnswerTheirKeys)
     w->KanaBox->setFocus();
     QTest::keyClick(w->KanaBox, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(w->PageControl1->isTabVisible(spezial));
-    const bool aequi = w->Kurve321->Aequi();
+    const bool aequi = w->Chart().Aequi();
     QTest::keyClick(w->KanaBox, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_NE(w->Kurve321->Aequi(), aequi);
+    EXPECT_NE(w->Chart().Aequi(), aequi);
 }
 
 TEST_F(WerteWindowTest, ReadsEntryArchivesAndMaximaByPeriod)
@@ -296,7 +296,7 @@ TEST_F(WerteWindowTest, ReadsEntryArchivesAndMaximaByPeriod)
     EXPECT_EQ(reads.first(), "A1: etag~/## 1..2 10");
     EXPECT_EQ(reads.last(), "A1: etag~/## 1..2 0");
     EXPECT_EQ(w->Records.Count, 11);
-    EXPECT_TRUE(w->Kurve321->Aequi());
+    EXPECT_TRUE(w->Chart().Aequi());
 
     // A maximum of one channel, its tag as the descriptor spells it.
     w->PageControl1->setCurrentWidget(w->TabSheet1);
@@ -414,9 +414,9 @@ TEST_F(WerteWindowTest, ARestoredTablePageReadsByItselfAndShowsTheTable)
     EXPECT_EQ(w->OXADaten->RowCount(), 97);
     // KANAL1 went to the first SELECT number's record, and the saved ranges stay.
     EXPECT_EQ(w->ChannelRecs.at(3).Colour, 5);
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Colour, 5);
-    EXPECT_FLOAT_EQ(w->Kurve321->OriginalRange(1).High, 500);
-    EXPECT_EQ(w->Kurve321->NachKomma(), 3);
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Colour, 5);
+    EXPECT_FLOAT_EQ(w->Chart().Samples().OriginalRange(1).High, 500);
+    EXPECT_EQ(w->Chart().NachKomma(), 3);
     EXPECT_FALSE(w->AutoRead);
     // Once only: the next end of a run does not read again.
     const int requests = int(server.requests.size());

@@ -1,9 +1,9 @@
 // Chart files as an operator may open them: each loads whole or is refused and leaves the chart
 // as it was; a loaded chart saved again reads back the same samples and curves.
+#include "ChartModel.h"
 #include "Clock.h"
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
-#include "Kurve32.h"
 #include "SysFkts.h"
 
 #include <QApplication>
@@ -13,21 +13,22 @@
 namespace {
 
 // Three curves and a few samples, so a refused file has something to keep.
-void MakeChart(TKurve32 &chart)
+void MakeChart(ChartModel &chart)
 {
-    chart.SetMaxKurven(3);
-    chart.SetMaxLauf(40);
+    chart.Samples().SetMaxKurven(3);
+    chart.View().SetMaxLauf(40);
     const float values[] = {1.5f, -2, 300};
     for (int s = 0; s < 5; ++s)
         chart.AddValues(values, 46000.0 + s / 86400.0, 0, false);
 }
 
-QString Fingerprint(const TKurve32 &chart)
+QString Fingerprint(const ChartModel &chart)
 {
-    QString text = QString::number(chart.MaxKurven()) + QLatin1Char('|') + QString::number(chart.WPtr())
-                   + QLatin1Char('|') + chart.HeaderLine();
-    for (int i = 0; i < chart.VisibleCount(); ++i)
-        text += QLatin1Char('\n') + chart.SampleLine(i);
+    const ChartSamples &samples = chart.Samples();
+    QString text = QString::number(samples.MaxKurven()) + QLatin1Char('|') + QString::number(samples.WPtr())
+                   + QLatin1Char('|') + chart.Files().HeaderLine();
+    for (int i = 0; i < chart.View().VisibleCount(); ++i)
+        text += QLatin1Char('\n') + chart.Files().SampleLine(i);
     return text;
 }
 
@@ -53,27 +54,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    TKurve32 chart;
+    ChartModel chart;
     MakeChart(chart);
     const QString before = Fingerprint(chart);
-    const QString refused = chart.LoadFromFile(path);
+    const QString refused = chart.Files().LoadFromFile(path);
     if (!refused.isEmpty()) {
         FUZZ_CHECK(Fingerprint(chart) == before);
         return 0;
     }
-    FUZZ_CHECK(chart.MaxKurven() >= 1 && chart.MaxKurven() <= TKurve32::MaxCurveCount);
-    FUZZ_CHECK(chart.WPtr() >= -1 && chart.WPtr() < TKurve32::RingSize);
+    FUZZ_CHECK(chart.Samples().MaxKurven() >= 1 && chart.Samples().MaxKurven() <= ChartSamples::MaxCurveCount);
+    FUZZ_CHECK(chart.Samples().WPtr() >= -1 && chart.Samples().WPtr() < ChartSamples::RingSize);
     if (Fingerprint(chart) == before)
         return 0;   // ignored (fewer than 4 lines)
-    chart.SaveToFile(again);
-    TKurve32 back;
+    chart.Files().SaveToFile(again);
+    ChartModel back;
     MakeChart(back);
-    FUZZ_CHECK(back.LoadFromFile(again).isEmpty());
-    FUZZ_CHECK(back.MaxKurven() == chart.MaxKurven());
-    for (int i = 0; i < chart.MaxKurven(); ++i)
-        FUZZ_CHECK(back.GetKurvenRec(i).Name == chart.GetKurvenRec(i).Name
-                   && back.GetKurvenRec(i).Unit == chart.GetKurvenRec(i).Unit);
-    for (int i = 0; i < chart.VisibleCount(); ++i)
-        FUZZ_CHECK(back.SampleLine(i) == chart.SampleLine(i));
+    FUZZ_CHECK(back.Files().LoadFromFile(again).isEmpty());
+    FUZZ_CHECK(back.Samples().MaxKurven() == chart.Samples().MaxKurven());
+    for (int i = 0; i < chart.Samples().MaxKurven(); ++i)
+        FUZZ_CHECK(back.Samples().GetKurvenRec(i).Name == chart.Samples().GetKurvenRec(i).Name
+                   && back.Samples().GetKurvenRec(i).Unit == chart.Samples().GetKurvenRec(i).Unit);
+    for (int i = 0; i < chart.View().VisibleCount(); ++i)
+        FUZZ_CHECK(back.Files().SampleLine(i) == chart.Files().SampleLine(i));
     return 0;
 }

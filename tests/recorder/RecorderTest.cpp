@@ -89,7 +89,7 @@ protected:
         return WaitFor([&] {
             fake.advance(500);
             ProcessEventsFor(5);
-            return w->Kurve321->WPtr() + 1 >= count;
+            return w->Chart().Samples().WPtr() + 1 >= count;
         }, 20000);
     }
     int Sent(const QString &text) const { return int(server.requests.count(text)); }
@@ -186,19 +186,19 @@ TEST_F(RecorderTest, CyclicReadingFillsChartAndTable)
     EXPECT_EQ(w->LabBereich->text(), "100/3000 Sek.");
     ASSERT_TRUE(Samples(w, 2));
     EXPECT_GE(Sent("A1: datum~//,pmom~## 1..2"), 2);
-    const int newest = w->Kurve321->WPtr();
-    EXPECT_EQ(w->Kurve321->SampleValue(newest, 0), 230.1f);
-    EXPECT_EQ(w->Kurve321->SampleValue(newest, 1), 5.2f);
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(0).Name, "Netz");
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Unit, "kW");
+    const int newest = w->Chart().Samples().WPtr();
+    EXPECT_EQ(w->Chart().Samples().SampleValue(newest, 0), 230.1f);
+    EXPECT_EQ(w->Chart().Samples().SampleValue(newest, 1), 5.2f);
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).Name, "Netz");
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Unit, "kW");
     EXPECT_EQ(w->KurvenParam321->RowCount(), 3);
-    EXPECT_EQ(w->Kurve321->Title(), "A1;ZENTRALE;R7222 ;V3.12 Momentanleistung");
+    EXPECT_EQ(w->Chart().Title(), "A1;ZENTRALE;R7222 ;V3.12 Momentanleistung");
     // The first reply scaled the fresh curves to their values.
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(0).High, 1000.0f);
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).High, 1000.0f);
 
     // The table lists each sample once and a blank spare row, which the next reply fills.
     w->ShowPage(TChartViewForm::TablePage);
-    const int samples = w->Kurve321->WPtr() + 1;
+    const int samples = w->Chart().Samples().WPtr() + 1;
     ASSERT_EQ(w->OXADaten->RowCount(), samples + 2);
     EXPECT_EQ(w->OXADaten->GetCell(0, samples + 1), "");
     EXPECT_NE(w->OXADaten->GetCell(0, samples), "");
@@ -206,7 +206,7 @@ TEST_F(RecorderTest, CyclicReadingFillsChartAndTable)
     // Later replies fill the spare row first, then add a row each.
     for (int more = 1; more <= 2; ++more) {
         ASSERT_TRUE(Samples(w, samples + more));
-        const int rows = w->Kurve321->WPtr() + 2;
+        const int rows = w->Chart().Samples().WPtr() + 2;
         ASSERT_EQ(w->OXADaten->RowCount(), rows);
         EXPECT_NE(w->OXADaten->GetCell(0, rows - 1), "");
         EXPECT_EQ(w->OXADaten->GetCell(2, rows - 1), FormatFixed(5.2, 2));
@@ -214,7 +214,7 @@ TEST_F(RecorderTest, CyclicReadingFillsChartAndTable)
 
     // Automatic save files follow the check box.
     w->CheckFile->click();
-    EXPECT_TRUE(w->Kurve321->SaveInFile());
+    EXPECT_TRUE(w->Chart().Files().SaveInFile());
 }
 
 // The curve grid's columns fill its width, also when the window grew while the chart page was
@@ -255,13 +255,13 @@ TEST_F(RecorderTest, StartAgainReplacesTheRequestAndAStationChangeStopsIt)
     Select(w, {3, 4});
     w->LeseBtnClick();
     EXPECT_EQ(w->Request(), "datum~//,eint~## 3..4");
-    EXPECT_EQ(w->Kurve321->WPtr(), -1);   // a start clears the chart
+    EXPECT_EQ(w->Chart().Samples().WPtr(), -1);   // a start clears the chart
     const int first = int(server.requests.size());
     ASSERT_TRUE(Samples(w, 2));
     for (const QString &request : Since(first))
         EXPECT_NE(request, "A1: datum~//,pmom~## 1");
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Unit, "kWh");
-    EXPECT_EQ(w->Kurve321->SampleValue(w->Kurve321->WPtr(), 0), 13.25f);
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Unit, "kWh");
+    EXPECT_EQ(w->Chart().Samples().SampleValue(w->Chart().Samples().WPtr(), 0), 13.25f);
 
     ChooseStation(w, "B");
     EXPECT_TRUE(w->Request().isEmpty());
@@ -282,10 +282,10 @@ TEST_F(RecorderTest, FreeCommandAndRegistersRecordTheStack)
     w->EditStack->setText("2");
     w->LeseBtnClick();
     EXPECT_EQ(w->Request(), "datum~//,dr,pmom~ 1#-,pmom~ 2#-,! \"%!;%!\"");
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Name, "STACK2");
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Name, "STACK2");
     ASSERT_TRUE(Samples(w, 1));
-    EXPECT_EQ(w->Kurve321->SampleValue(0, 0), 5.2f);   // the top of the stack first
-    EXPECT_EQ(w->Kurve321->SampleValue(0, 1), 230.1f);
+    EXPECT_EQ(w->Chart().Samples().SampleValue(0, 0), 5.2f);   // the top of the stack first
+    EXPECT_EQ(w->Chart().Samples().SampleValue(0, 1), 230.1f);
 
     ChooseStation(w, "C2");
     w->Check.at(0)->setChecked(true);   // RegU
@@ -293,10 +293,10 @@ TEST_F(RecorderTest, FreeCommandAndRegistersRecordTheStack)
     w->LeseBtnClick();
     EXPECT_EQ(w->Request(), "datum~//,RegI#-,RegU#-,! \"%!;%!\"");
     ASSERT_TRUE(Samples(w, 1));
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(0).Name, "RegU");
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Unit, "A");
-    EXPECT_EQ(w->Kurve321->SampleValue(0, 0), 230.1f);
-    EXPECT_EQ(w->Kurve321->SampleValue(0, 1), 5.2f);
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).Name, "RegU");
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Unit, "A");
+    EXPECT_EQ(w->Chart().Samples().SampleValue(0, 0), 230.1f);
+    EXPECT_EQ(w->Chart().Samples().SampleValue(0, 1), 5.2f);
 }
 
 TEST_F(RecorderTest, InputsAreCheckedAndClamped)
@@ -336,7 +336,7 @@ TEST_F(RecorderTest, InputsAreCheckedAndClamped)
             EXPECT_FALSE(w->Polling());
         } else {
             EXPECT_EQ(w->PollPeriod(), c.period);
-            EXPECT_EQ(w->Kurve321->MaxKurven(), c.curves);
+            EXPECT_EQ(w->Chart().Samples().MaxKurven(), c.curves);
         }
     }
 
@@ -379,21 +379,21 @@ TEST_F(RecorderTest, AnImpossibleStampOrAShortReplyAddsNoSample)
         ProcessEventsFor(5);
         return Since(first).size() >= 3;
     }));
-    EXPECT_EQ(w->Kurve321->WPtr(), -1);
+    EXPECT_EQ(w->Chart().Samples().WPtr(), -1);
     stamp = "14.12.26 10:00:00";
     ASSERT_TRUE(Samples(w, 1));
-    EXPECT_EQ(w->Kurve321->SampleValue(0, 0), 230.1f);
+    EXPECT_EQ(w->Chart().Samples().SampleValue(0, 0), 230.1f);
 
     // A message line in place of the stamp is shown, not read.
     stamp = "<<BUS BUSY>>";
-    const int samples = w->Kurve321->WPtr();
+    const int samples = w->Chart().Samples().WPtr();
     const int sent = int(server.requests.size());
     ASSERT_TRUE(WaitFor([&] {
         fake.advance(500);
         ProcessEventsFor(5);
         return Since(sent).size() >= 2 && answers.seen.contains("<<BUS BUSY>>");
     }));
-    EXPECT_EQ(w->Kurve321->WPtr(), samples);
+    EXPECT_EQ(w->Chart().Samples().WPtr(), samples);
 }
 
 TEST_F(RecorderTest, SettingsRoundTripWithoutSecrets)
@@ -416,8 +416,8 @@ TEST_F(RecorderTest, SettingsRoundTripWithoutSecrets)
     EXPECT_EQ(again->SavedMode, 2);
     EXPECT_EQ(again->EditRate->text(), "7");
     EXPECT_EQ(again->EditStack->text(), "3");
-    EXPECT_EQ(again->Kurve321->MaxLauf(), 150);
-    EXPECT_TRUE(again->CheckFile->isChecked() && again->Kurve321->SaveInFile());
+    EXPECT_EQ(again->Chart().View().MaxLauf(), 150);
+    EXPECT_TRUE(again->CheckFile->isChecked() && again->Chart().Files().SaveInFile());
     EXPECT_EQ(again->EditBefehl->text(), "pmom~ 1#-;x");
 }
 
@@ -430,8 +430,8 @@ TEST_F(RecorderTest, ARestoredWindowRecordsChannelsAgainButNoFreeCommand)
     EXPECT_EQ(w->PollPeriod(), 5000);
     EXPECT_EQ(w->SelectionText(), "2;4");
     EXPECT_EQ(w->PageControl1->currentIndex(), TChartViewForm::TablePage);
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(0).High, 500.0f);   // the saved range, no autoscale
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(0).Colour, 3);
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).High, 500.0f);   // the saved range, no autoscale
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).Colour, 3);
     EXPECT_EQ(w->SavedMode, -1);
     w->close();
 

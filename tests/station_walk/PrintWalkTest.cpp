@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] {
             fake.advance(500);
             ProcessEventsFor(5);
-            return w->Kurve321->WPtr() + 1 >= 3;
+            return w->Chart().Samples().WPtr() + 1 >= 3;
         }, 20000));
     }
 };

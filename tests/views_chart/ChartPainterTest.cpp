@@ -13,14 +13,7 @@
 
 namespace {
 
-constexpr int Curves = ChartModel::MaxBands;
-
-// The model's zoom is the display's to call; the test calls it as the widget does.
-struct ZoomableModel : ChartModel
-{
-    using ChartModel::SetCursor;
-    using ChartModel::ZoomFrame;
-};
+constexpr int Curves = ChartSamples::MaxBands;
 
 struct Case
 {
@@ -31,33 +24,33 @@ struct Case
     bool zoomed;
 };
 
-void Fill(ZoomableModel &model, const Case &c)
+void Fill(ChartModel &model, const Case &c)
 {
-    model.SetMaxKurven(Curves);
+    model.Samples().SetMaxKurven(Curves);
     for (int i = 0; i < Curves; ++i) {
         TKurvenRec curve;
         curve.Colour = i;
         curve.Style = c.style;
         curve.Low = -2;
         curve.High = 2;
-        model.SetKurvenRec(i, curve, false);
-        model.SetOriginalRange(i, -2, 2);
+        model.Samples().SetKurvenRec(i, curve, false);
+        model.Samples().SetOriginalRange(i, -2, 2);
     }
-    model.SetMaxLauf(ChartModel::RingSize);
-    model.SetLaufAnzeige(true);
+    model.View().SetMaxLauf(ChartSamples::RingSize);
+    model.View().SetLaufAnzeige(true);
     std::vector<float> values(Curves);
-    for (int s = 0; s < ChartModel::RingSize; ++s) {
+    for (int s = 0; s < ChartSamples::RingSize; ++s) {
         for (int i = 0; i < Curves; ++i)
             values[size_t(i)] = c.value(s, i);
         model.AddValues(values, TestTime(s), 0, false);
     }
-    model.LayOut(c.width, false);
+    model.View().LayOut(c.width, false);
     if (c.zoomed) {
         // A frame over a third of the chart, as a drag from left to right.
         const int x0 = 50 + c.width / 3, x1 = 50 + 2 * c.width / 3;
-        model.SetCursor(true, model.PositionRightOf(1, x0));
-        model.ZoomFrame(x0, 20, x1, 700, 780);
-        model.LayOut(c.width, !model.LaufAnzeige());
+        model.View().SetCursor(true, model.View().PositionRightOf(1, x0));
+        model.View().ZoomFrame(x0, 20, x1, 700, 780);
+        model.View().LayOut(c.width, !model.View().LaufAnzeige());
     }
 }
 
@@ -104,7 +97,7 @@ std::vector<std::vector<float>> RandomSamples(bool walk)
 {
     std::mt19937 random(walk ? 7 : 11);
     std::uniform_real_distribution<float> step(-0.08f, 0.08f), anywhere(-2, 2);
-    std::vector<std::vector<float>> samples(Curves, std::vector<float>(ChartModel::RingSize));
+    std::vector<std::vector<float>> samples(Curves, std::vector<float>(ChartSamples::RingSize));
     for (int c = 0; c < Curves; ++c) {
         float v = walk ? (c - Curves / 2) * 0.3f : 0;
         for (float &sample : samples.at(size_t(c))) {
@@ -131,7 +124,7 @@ float UniformNoise(int s, int c)
 
 float Stepped(int s, int c)
 {
-    return s % 97 == 0 ? ChartModel::GapValue : float(((s / (7 + c)) % 5) - 2) * 0.7f;
+    return s % 97 == 0 ? ChartSamples::GapValue : float(((s / (7 + c)) % 5) - 2) * 0.7f;
 }
 
 } // namespace
@@ -155,7 +148,7 @@ TEST(ChartPainter, ColumnRunsGiveTheSamePixelsAsEverySample)
     cases.push_back({"random walk steps", RandomWalk, 0, 233, false});
     cases.push_back({"random walk zoomed", RandomWalk, 3, 350, true});
     for (const Case &c : cases) {
-        ZoomableModel model;
+        ChartModel model;
         Fill(model, c);
         ChartPainter painter(model);
         ChartGeometry g;
@@ -183,7 +176,7 @@ TEST(ChartPainter, ChartInTheImageEqualsThePaintersChart)
 {
     // A clip over the whole image leaves every line to the painter.
     for (const Case &c : {Case{"noisy", Noisy, 3, 1140, false}, Case{"stepped", Stepped, 0, 1140, true}}) {
-        ZoomableModel model;
+        ChartModel model;
         Fill(model, c);
         ChartGeometry g;
         g.Area = QRect(0, 0, 1200, 800);
@@ -215,9 +208,9 @@ TEST(ChartPainter, DrawsAModelWithoutWidgetAndItsOverlayInThePassedColour)
     // The diagnostic texts take the colour of the drawing: black on a white page, not the
     // screen's white line colour.
     ChartModel model;
-    model.SetMaxKurven(1);
+    model.Samples().SetMaxKurven(1);
     model.SetLnColor(Qt::white);
-    model.SetMaxLauf(50);
+    model.View().SetMaxLauf(50);
     std::vector<float> values{1};
     for (int s = 0; s < 50; ++s)
         model.AddValues(values, TestTime(s), 0, false);
@@ -244,5 +237,5 @@ TEST(ChartPainter, DrawsAModelWithoutWidgetAndItsOverlayInThePassedColour)
         return n;
     };
     EXPECT_GT(dark(page(true)), dark(page(false)) + 300);
-    EXPECT_EQ(model.XStep(), 10);
+    EXPECT_EQ(model.View().XStep(), 10);
 }

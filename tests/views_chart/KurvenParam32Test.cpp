@@ -264,13 +264,13 @@ TEST_F(CurveGrid, EditedCurveIsRedrawnByTheChart)
     TKurve32 chart;
     chart.resize(400, 220);
     SetupCurves(chart, 1);
-    chart.SetMaxLauf(20);
+    chart.Model().View().SetMaxLauf(20);
     AddSamples(chart, 20, [](int, int) { return 5.0f; });
-    grid.SetKurvenRec(0, chart.GetKurvenRec(0));
+    grid.SetKurvenRec(0, chart.Model().Samples().GetKurvenRec(0));
     QObject::connect(&grid, &TKurvenParam32::OnChange, &grid, [&](int kan) {
         const TKurvenRec r = grid.GetKurvenRec(kan);
-        chart.SetKurvenRec(kan, r, true);
-        chart.SetOriginalRange(kan, r.Low, r.High);
+        chart.Model().Samples().SetKurvenRec(kan, r, true);
+        chart.Model().Samples().SetOriginalRange(kan, r.Low, r.High);
     });
     const QRect band(60, 10, 200, 200);
     EXPECT_GT(CountColour(Rendered(chart), CurvePalette.at(0), band), 100);   // red at 5 of 0..10

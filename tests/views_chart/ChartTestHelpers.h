@@ -14,13 +14,13 @@ inline TDateTime TestTime(int second, int stepMs = 1000)
 // Curve i: colour i, polyline style 3 (one pixel), range 0..10, shown.
 inline void SetupCurves(TKurve32 &chart, int count)
 {
-    chart.SetMaxKurven(count);
+    chart.Model().Samples().SetMaxKurven(count);
     for (int i = 0; i < count; ++i) {
         TKurvenRec curve;
         curve.Colour = i;
         curve.Style = 3;
-        chart.SetKurvenRec(i, curve, false);
-        chart.SetOriginalRange(i, curve.Low, curve.High);
+        chart.Model().Samples().SetKurvenRec(i, curve, false);
+        chart.Model().Samples().SetOriginalRange(i, curve.Low, curve.High);
     }
 }
 
@@ -28,11 +28,11 @@ inline void SetupCurves(TKurve32 &chart, int count)
 template <typename ValueOf>
 void AddSamples(TKurve32 &chart, int n, ValueOf value, int stepMs = 1000)
 {
-    std::vector<float> values(size_t(chart.MaxKurven()));
+    std::vector<float> values(size_t(chart.Model().Samples().MaxKurven()));
     for (int s = 0; s < n; ++s) {
-        for (int c = 0; c < chart.MaxKurven(); ++c)
+        for (int c = 0; c < chart.Model().Samples().MaxKurven(); ++c)
             values[size_t(c)] = value(s, c);
-        chart.AddValues(values, TestTime(s, stepMs), 0, false);
+        chart.Model().AddValues(values, TestTime(s, stepMs), 0, false);
     }
 }
 
@@ -57,5 +57,5 @@ inline int CountColour(const QImage &image, QRgb colour, QRect area = QRect())
 // Screen column of the o-th visible sample.
 inline int SampleColumn(const TKurve32 &chart, int o)
 {
-    return 50 + chart.SampleX(TKurve32::Slot(chart.Start() + o + 1));
+    return 50 + chart.Model().View().SampleX(ChartSamples::Slot(chart.Model().View().Start() + o + 1));
 }

@@ -19,15 +19,15 @@ protected:
     {
         chart.resize(410, 220);
         chart.setFont(PixelTestFont(8));
-        chart.SetLnColor(Qt::white);
-        chart.SetMaxLauf(50);
-        chart.SetLaufAnzeige(true);
+        chart.Model().SetLnColor(Qt::white);
+        chart.Model().View().SetMaxLauf(50);
+        chart.Model().View().SetLaufAnzeige(true);
     }
     void HideCurve(int index)
     {
-        TKurvenRec hidden = chart.GetKurvenRec(index);
+        TKurvenRec hidden = chart.Model().Samples().GetKurvenRec(index);
         hidden.Shown = false;
-        chart.SetKurvenRec(index, hidden, false);
+        chart.Model().Samples().SetKurvenRec(index, hidden, false);
     }
     int Row(float v, float low = 0, float high = 10) const { return 10 + TYLinNorm().Map(200, v, low, high); }
 
@@ -39,14 +39,14 @@ protected:
 TEST_F(ChartDrawing, CurveRunsThroughItsSamples)
 {
     SetupCurves(chart, 1);
-    TKurvenRec curve = chart.GetKurvenRec(0);
+    TKurvenRec curve = chart.Model().Samples().GetKurvenRec(0);
     curve.Colour = 0;
-    chart.SetKurvenRec(0, curve, false);
+    chart.Model().Samples().SetKurvenRec(0, curve, false);
     const auto ramp = [](int s, int) { return float(s % 25) * 0.4f; };
     AddSamples(chart, 50, ramp, FastMs);
     const QImage image = Rendered(chart);
     EXPECT_EQ(chart.ChartWidth(), 350);
-    EXPECT_FALSE(chart.Equidistant());
+    EXPECT_FALSE(chart.Model().View().Equidistant());
     for (int o = 0; o < 50; ++o) {
         if (Row(ramp(o, 0)) == 110 || Row(ramp(o, 0)) == 60 || Row(ramp(o, 0)) == 160)
             continue;   // the dotted scale lines are drawn over the curve
@@ -61,9 +61,9 @@ TEST_F(ChartDrawing, CurveRunsThroughItsSamples)
 TEST_F(ChartDrawing, GapInterruptsTheCurve)
 {
     SetupCurves(chart, 1);
-    TKurvenRec curve = chart.GetKurvenRec(0);
+    TKurvenRec curve = chart.Model().Samples().GetKurvenRec(0);
     curve.Colour = 0;
-    chart.SetKurvenRec(0, curve, false);
+    chart.Model().Samples().SetKurvenRec(0, curve, false);
     AddSamples(chart, 50, [](int s, int) { return s == 25 ? 100000.0f : 4.0f; }, FastMs);
     const QImage image = Rendered(chart);
     const int row = Row(4);
@@ -101,11 +101,11 @@ TEST_F(ChartDrawing, MarkKindsAndReferenceLine)
         {"bars", 14, {{10, 0, low}, {10, 0, 200}, {30, 0, between}}, {{10, 3, 200}, {25, 0, Row(5)}}},
     };
     for (const Case &c : cases) {
-        TKurvenRec curve = chart.GetKurvenRec(0);
+        TKurvenRec curve = chart.Model().Samples().GetKurvenRec(0);
         curve.Colour = 0;
         curve.Style = c.style;
         curve.Reference = 6;
-        chart.SetKurvenRec(0, curve, true);
+        chart.Model().Samples().SetKurvenRec(0, curve, true);
         const QImage image = Rendered(chart);
         const auto pixel = [&](const Probe &p) {
             return image.pixel(SampleColumn(chart, p.sample) + p.dx, p.row) & 0xFFFFFF;
@@ -122,9 +122,9 @@ TEST_F(ChartDrawing, CanvasOfItsOwnGeometryAndLineWidth)
 {
     // As a printer page: chart at left 120, top 100, 500 x 300, lines twice as wide, black on white.
     SetupCurves(chart, 1);
-    TKurvenRec curve = chart.GetKurvenRec(0);
+    TKurvenRec curve = chart.Model().Samples().GetKurvenRec(0);
     curve.Colour = 0;
-    chart.SetKurvenRec(0, curve, false);
+    chart.Model().Samples().SetKurvenRec(0, curve, false);
     AddSamples(chart, 50, [](int, int) { return 4.0f; }, FastMs);
     QImage page(800, 600, QImage::Format_RGB32);
     page.fill(Qt::gray);
@@ -139,14 +139,14 @@ TEST_F(ChartDrawing, CanvasOfItsOwnGeometryAndLineWidth)
     EXPECT_EQ(page.pixel(300, 101) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(page.pixel(400, 210) & 0xFFFFFF, 0xFFFFFFu);              // background over the control's size
     EXPECT_EQ(page.pixel(700, 450) & 0xFFFFFF, QColor(Qt::gray).rgb() & 0xFFFFFF);   // and no further
-    EXPECT_EQ(chart.XStep(), 10);
+    EXPECT_EQ(chart.Model().View().XStep(), 10);
 }
 
 TEST_F(ChartDrawing, StackedBandsEachWithTopLine)
 {
     chart.resize(410, 300);
     SetupCurves(chart, 3);
-    chart.SetGestapelt(true);
+    chart.Model().SetGestapelt(true);
     AddSamples(chart, 50, [](int, int) { return 5.0f; }, FastMs);
     const QImage image = Rendered(chart);
     for (int top : {10, 103, 196}) {
@@ -162,13 +162,13 @@ TEST_F(ChartDrawing, StackedBandsEachWithTopLine)
 TEST_F(ChartDrawing, LogarithmicScaleAndRejectedRange)
 {
     SetupCurves(chart, 1);
-    chart.SetGestapelt(true);
-    TKurvenRec curve = chart.GetKurvenRec(0);
+    chart.Model().SetGestapelt(true);
+    TKurvenRec curve = chart.Model().Samples().GetKurvenRec(0);
     curve.Colour = 0;
     curve.Log = true;
     curve.Low = 0.1f;
     curve.High = 1000;
-    chart.SetKurvenRec(0, curve, false);
+    chart.Model().Samples().SetKurvenRec(0, curve, false);
     AddSamples(chart, 50, [](int, int) { return 1.0f; }, FastMs);
     QImage image = Rendered(chart);
     const int row100 = 10 + TYLogNorm().Map(200, 100, 0.1f, 1000);
@@ -179,7 +179,7 @@ TEST_F(ChartDrawing, LogarithmicScaleAndRejectedRange)
     EXPECT_EQ(image.pixel(200, 10 + TYLogNorm().Map(200, 1, 0.1f, 1000)) & 0xFFFFFF, Red);
 
     curve.Low = 0;   // a log range from 0 cannot be mapped: the band stays blank
-    chart.SetKurvenRec(0, curve, true);
+    chart.Model().Samples().SetKurvenRec(0, curve, true);
     image = Rendered(chart);
     EXPECT_EQ(CountColour(image, Red), 0);
     EXPECT_EQ(CountColour(image, White, QRect(0, 11, 47, 200)), 0);
@@ -189,9 +189,9 @@ TEST_F(ChartDrawing, AtMostElevenBands)
 {
     SetupCurves(chart, 12);
     for (int i = 0; i < 12; ++i) {
-        TKurvenRec curve = chart.GetKurvenRec(i);
+        TKurvenRec curve = chart.Model().Samples().GetKurvenRec(i);
         curve.High = 12;
-        chart.SetKurvenRec(i, curve, false);
+        chart.Model().Samples().SetKurvenRec(i, curve, false);
     }
     AddSamples(chart, 50, [](int, int c) { return c + 0.5f; }, FastMs);
     QImage image = Rendered(chart);
@@ -199,8 +199,8 @@ TEST_F(ChartDrawing, AtMostElevenBands)
     EXPECT_EQ(CountColour(image, CurvePalette.at(11)), 0);
 
     // With the relay band the first ten curves are drawn.
-    chart.SetRelFrei(true);
-    chart.SetRelay(1);
+    chart.Model().Samples().SetRelFrei(true);
+    chart.Model().Samples().SetRelay(1);
     image = Rendered(chart);
     EXPECT_GT(CountColour(image, CurvePalette.at(9)), 0);
     EXPECT_EQ(CountColour(image, CurvePalette.at(10)), 0);
@@ -210,11 +210,11 @@ TEST_F(ChartDrawing, RelayTracks)
 {
     SetupCurves(chart, 1);
     HideCurve(0);
-    chart.SetRelFrei(true);
-    chart.SetRelay(0b11);
+    chart.Model().Samples().SetRelFrei(true);
+    chart.Model().Samples().SetRelay(0b11);
     std::vector<float> none(1, 0.0f);
     for (int s = 0; s < 50; ++s)
-        chart.AddValues(none, TestTime(s, FastMs), s >= 25 ? 0b01u : 0b10u, false);
+        chart.Model().AddValues(none, TestTime(s, FastMs), s >= 25 ? 0b01u : 0b10u, false);
     const QImage image = Rendered(chart);
     // Two tracks, 66 pixels apart from the bottom, lifted by 33 when the relay is on.
     const int early = SampleColumn(chart, 10);
@@ -227,7 +227,7 @@ TEST_F(ChartDrawing, RelayTracks)
     EXPECT_GT(CountColour(image, Red, QRect(0, 190, 47, 20)), 0);   // the name "r0"
 
     // Every curve shown besides the relay band.
-    chart.SetMaxKurven(70);
+    chart.Model().Samples().SetMaxKurven(70);
     EXPECT_GT(CountColour(Rendered(chart), Red, QRect(50, 150, 351, 61)), 0);
 }
 
@@ -257,8 +257,8 @@ TEST_F(ChartDrawing, TimeGridAndAxisChoice)
 
     // A 5-minute view with the minute grid: a dotted line at every whole minute.
     SetupCurves(chart, 1);
-    chart.SetMaxLauf(301);
-    chart.SetGitter(km1Min);
+    chart.Model().View().SetMaxLauf(301);
+    chart.Model().SetGitter(km1Min);
     AddSamples(chart, 301, [](int, int) { return 0.0f; });
     const QImage image = Rendered(chart);
     for (int minute = 1; minute <= 4; ++minute) {
@@ -273,10 +273,10 @@ TEST_F(ChartDrawing, SampleAxisOnEverySeventhSlot)
 {
     SetupCurves(chart, 1);
     HideCurve(0);
-    chart.SetAequi(true);
-    chart.SetMaxLauf(35);                             // a line every 7 samples, 10 pixels apart
+    chart.Model().SetAequi(true);
+    chart.Model().View().SetMaxLauf(35);                             // a line every 7 samples, 10 pixels apart
     AddSamples(chart, 40, [](int, int) { return 0.0f; });
-    ASSERT_EQ(chart.Start(), 4);
+    ASSERT_EQ(chart.Model().View().Start(), 4);
     const QImage image = Rendered(chart);
     for (int i = 0; i < 35; ++i) {
         const bool line = (i + 4) % 7 == 0;           // slots 7, 14, 21, 28, 35
@@ -289,21 +289,21 @@ TEST_F(ChartDrawing, TimesThatGoBackAreDrawnEvenly)
     SetupCurves(chart, 1);
     AddSamples(chart, 50, [](int, int) { return 1.0f; });
     Rendered(chart);
-    EXPECT_FALSE(chart.Equidistant());
+    EXPECT_FALSE(chart.Model().View().Equidistant());
     const float v[] = {1};
-    chart.AddValues(v, TestTime(10), 0, false);       // older than the sample before
+    chart.Model().AddValues(v, TestTime(10), 0, false);       // older than the sample before
     Rendered(chart);
-    EXPECT_TRUE(chart.Equidistant());
+    EXPECT_TRUE(chart.Model().View().Equidistant());
 
     // The whole view of a full ring is drawn by time: its first slot is the newest sample.
     TKurve32 full;
     full.resize(410, 220);
     SetupCurves(full, 1);
     AddSamples(full, 3100, [](int, int) { return 1.0f; });
-    full.ToggleWholeView();
+    full.Model().View().ToggleWholeView();
     Rendered(full);
-    EXPECT_FALSE(full.Equidistant());
-    EXPECT_EQ(full.DrawStep(), 3000 / 350 + 1);
+    EXPECT_FALSE(full.Model().View().Equidistant());
+    EXPECT_EQ(full.Model().View().DrawStep(), 3000 / 350 + 1);
 }
 
 TEST_F(ChartDrawing, SmallControlsAndEmptyRings)
@@ -318,22 +318,22 @@ TEST_F(ChartDrawing, SmallControlsAndEmptyRings)
     for (const Case &c : cases) {
         TKurve32 small;
         small.resize(c.width, c.height);
-        small.SetGestapelt(c.gestapelt);
-        small.SetProtokoll(c.protokoll);
-        small.ToggleWholeView();                       // on an empty ring, before any curve
+        small.Model().SetGestapelt(c.gestapelt);
+        small.Model().SetProtokoll(c.protokoll);
+        small.Model().View().ToggleWholeView();                       // on an empty ring, before any curve
         Rendered(small);
-        EXPECT_GE(small.Start(), 0);
-        EXPECT_LT(small.Start(), TKurve32::RingSize);
-        EXPECT_GE(small.DrawStep(), 1);
+        EXPECT_GE(small.Model().View().Start(), 0);
+        EXPECT_LT(small.Model().View().Start(), ChartSamples::RingSize);
+        EXPECT_GE(small.Model().View().DrawStep(), 1);
         SetupCurves(small, 2);
-        small.SetLaufAnzeige(false);
+        small.Model().View().SetLaufAnzeige(false);
         AddSamples(small, 10, [](int, int) { return 3.0f; });
         Rendered(small);
-        EXPECT_GE(small.DrawStep(), 1) << c.width << "x" << c.height;
+        EXPECT_GE(small.Model().View().DrawStep(), 1) << c.width << "x" << c.height;
     }
     // A printer-like canvas with a negative width draws the frame only.
     QImage image(100, 100, QImage::Format_RGB32);
     QPainter canvas(&image);
     chart.DrawChart(canvas, 2, 10, 50, 80, -5, Qt::white, Qt::black);
-    EXPECT_GE(chart.DrawStep(), 1);
+    EXPECT_GE(chart.Model().View().DrawStep(), 1);
 }

@@ -78,11 +78,11 @@ protected:
         w->KanaBox->item(0)->setSelected(true);
         w->KanaBox->item(2)->setSelected(true);
         w->LeseBtnClick();
-        w->Kurve321->SetMaxVisible(3);
-        w->Kurve321->AddStationLine(u"14.12.26 10:00:00", u"1.5;10", false, ';');
-        w->Kurve321->AddStationLine(u"14.12.26 10:00:03", u"2.5;20", false, ';');
-        w->Kurve321->AddStationLine(u"14.12.26 10:00:06", u"3.5;30", false, ';');
-        w->Kurve321->ToggleWholeView();
+        w->Chart().View().SetMaxVisible(3);
+        w->Chart().AddStationLine(u"14.12.26 10:00:00", u"1.5;10", false, ';');
+        w->Chart().AddStationLine(u"14.12.26 10:00:03", u"2.5;20", false, ';');
+        w->Chart().AddStationLine(u"14.12.26 10:00:06", u"3.5;30", false, ';');
+        w->Chart().View().ToggleWholeView();
     }
     static QStringList Row(const ParaTable *grid, int row)
     {
@@ -158,24 +158,24 @@ TEST_F(ChartViewTest, PopupItemsServeTheirOwnerOnly)
     EXPECT_EQ(w->Datumformat1->actions().size(), 8);
     EXPECT_EQ(w->Datumformat1->actions().at(2)->text(), DaTiFormPattern(dfHNS));
     // Without its owner an item does nothing.
-    const float high = w->Kurve321->GetKurvenRec(0).High;
+    const float high = w->Chart().Samples().GetKurvenRec(0).High;
     w->Anpassen1Click();
     w->Gestapelt1Click();
-    EXPECT_TRUE(w->Kurve321->Gestapelt() && w->Gestapelt1->isChecked());
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(0).High, high);
+    EXPECT_TRUE(w->Chart().Gestapelt() && w->Gestapelt1->isChecked());
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).High, high);
 }
 
 TEST_F(ChartViewTest, ValueTableHoldsEveryVisibleSampleUnderTheHeader)
 {
     TTestChartForm *w = OpenChart();
     Record(w);
-    ASSERT_EQ(w->Kurve321->VisibleCount(), 3);
+    ASSERT_EQ(w->Chart().View().VisibleCount(), 3);
     w->ShowPage(TChartViewForm::TablePage);
     ASSERT_EQ(w->OXADaten->RowCount(), 4);
     EXPECT_EQ(w->OXADaten->ColCount(), 3);
-    EXPECT_EQ(Row(w->OXADaten, 0), Cells(w->Kurve321->HeaderLine()));
+    EXPECT_EQ(Row(w->OXADaten, 0), Cells(w->Chart().Files().HeaderLine()));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Row(w->OXADaten, i + 1), Cells(w->Kurve321->SampleLine(i)));
+        EXPECT_EQ(Row(w->OXADaten, i + 1), Cells(w->Chart().Files().SampleLine(i)));
     EXPECT_EQ(w->OXADaten->GetCell(1, 3), FormatFixed(3.5, 2));
     EXPECT_TRUE(w->OXADaten->Title.startsWith(w->windowTitle()));
 }
@@ -196,15 +196,15 @@ TEST_F(ChartViewTest, SaveWritesTheChartFileAndLoadReadsItBack)
     w->SetCurveCount(1);
     answers.fileName = file;
     w->LoadBtnClick();
-    ASSERT_EQ(w->Kurve321->MaxKurven(), 2);
+    ASSERT_EQ(w->Chart().Samples().MaxKurven(), 2);
     EXPECT_EQ(w->KurvenParam321->RowCount(), 3);
-    EXPECT_EQ(w->Kurve321->SampleValue(w->Kurve321->WPtr(), 1), 30.0f);
+    EXPECT_EQ(w->Chart().Samples().SampleValue(w->Chart().Samples().WPtr(), 1), 30.0f);
     for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(w->KurvenParam321->GetKurvenRec(k).High, w->Kurve321->GetKurvenRec(k).High);
-        EXPECT_EQ(w->Legend->GraphicInfo1->Kurve(k).Name, w->Kurve321->GetKurvenRec(k).Name);
+        EXPECT_EQ(w->KurvenParam321->GetKurvenRec(k).High, w->Chart().Samples().GetKurvenRec(k).High);
+        EXPECT_EQ(w->Legend->GraphicInfo1->Kurve(k).Name, w->Chart().Samples().GetKurvenRec(k).Name);
     }
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(0).Low, 1.0f);   // autoscaled to 1..10
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(0).High, 10.0f);
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).Low, 1.0f);   // autoscaled to 1..10
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).High, 10.0f);
 
     // A refused file is reported and changes nothing.
     QFile bad(ProgramFolder::dataFolder() + "BAD.TMP");
@@ -215,7 +215,7 @@ TEST_F(ChartViewTest, SaveWritesTheChartFileAndLoadReadsItBack)
     w->LoadBtnClick();
     EXPECT_TRUE(WaitFor([this] { return !answers.seen.isEmpty() && answers.seen.last().contains("BAD.TMP"); }));
     EXPECT_TRUE(w->Meld->text().contains("no time"));
-    EXPECT_EQ(w->Kurve321->MaxKurven(), 2);
+    EXPECT_EQ(w->Chart().Samples().MaxKurven(), 2);
 }
 
 TEST_F(ChartViewTest, GridAndLegendFollowTheChartAndTheChartTheGrid)
@@ -227,25 +227,25 @@ TEST_F(ChartViewTest, GridAndLegendFollowTheChartAndTheChartTheGrid)
     record.Colour = 5;
     w->KurvenParam321->SetKurvenRec(1, record);
     emit w->KurvenParam321->OnChange(1);
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).High, 500.0f);
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).Colour, 5);
-    EXPECT_EQ(w->Kurve321->OriginalRange(1).High, 500.0f);
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).High, 500.0f);
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Colour, 5);
+    EXPECT_EQ(w->Chart().Samples().OriginalRange(1).High, 500.0f);
     EXPECT_EQ(w->Legend->GraphicInfo1->Kurve(1).High, 500.0f);
 
     record.High = 42;
-    emit w->Kurve321->OnNorm(1, record);
+    emit w->Chart().OnNorm(1, record);
     EXPECT_EQ(w->KurvenParam321->GetKurvenRec(1).High, 42.0f);
     EXPECT_EQ(w->Legend->GraphicInfo1->Kurve(1).High, 42.0f);
 
     emit w->KurvenParam321->OnNorm(1);   // autoscale 10..30
-    EXPECT_EQ(w->Kurve321->GetKurvenRec(1).High, 100.0f);
+    EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).High, 100.0f);
     EXPECT_EQ(w->KurvenParam321->GetKurvenRec(1).High, 100.0f);
     EXPECT_EQ(w->KurvenParam321->GetKurvenRec(1).Low, 10.0f);
 
-    w->Kurve321->SetKursorModus(kmHori);
+    w->Chart().View().SetKursorModus(kmHori);
     EXPECT_TRUE(w->BtnYWert->isChecked());
     w->UpDownNachKomma->setValue(4);
-    EXPECT_EQ(w->Kurve321->NachKomma(), 4);
+    EXPECT_EQ(w->Chart().NachKomma(), 4);
     EXPECT_EQ(w->UpDownNachKomma->toolTip(), "4 Nachkommastellen");
 }
 
@@ -253,13 +253,13 @@ TEST_F(ChartViewTest, SettingsKeepSelectionCurvesAndPage)
 {
     TTestChartForm *w = OpenChart();
     Record(w);
-    TKurvenRec record = w->Kurve321->GetKurvenRec(1);
+    TKurvenRec record = w->Chart().Samples().GetKurvenRec(1);
     record.Low = -5;
     record.High = 250.5;
     record.Colour = 7;
-    w->Kurve321->SetKurvenRec(1, record, false);
-    w->Kurve321->SetBGColor(QColor(0, 0, 128));
-    w->Kurve321->SetKursorModus(kmVerti);
+    w->Chart().Samples().SetKurvenRec(1, record, false);
+    w->Chart().SetBGColor(QColor(0, 0, 128));
+    w->Chart().View().SetKursorModus(kmVerti);
     w->UpDownNachKomma->setValue(3);
     w->ShowPage(TChartViewForm::TablePage);
     w->SaveState(7);
@@ -283,9 +283,9 @@ TEST_F(ChartViewTest, SettingsKeepSelectionCurvesAndPage)
     EXPECT_EQ(again->ChannelRecs.at(1).Name, "Netz");
     EXPECT_EQ(again->ChannelRecs.at(2).Name, TKurvenRec().Name);
     EXPECT_EQ(again->SavedPage, 3);
-    EXPECT_EQ(again->Kurve321->MaxKurven(), 2);
-    EXPECT_EQ(again->Kurve321->BGColor(), QColor(0, 0, 128));
-    EXPECT_EQ(again->Kurve321->KursorModus(), kmVerti);
+    EXPECT_EQ(again->Chart().Samples().MaxKurven(), 2);
+    EXPECT_EQ(again->Chart().BGColor(), QColor(0, 0, 128));
+    EXPECT_EQ(again->Chart().View().KursorModus(), kmVerti);
     EXPECT_TRUE(again->BtnXWert->isChecked());
     EXPECT_EQ(again->UpDownNachKomma->value(), 3);
     again->ApplyPendingSelection();

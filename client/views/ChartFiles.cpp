@@ -1,4 +1,6 @@
 // Chart text files, auto-save files and clipboard text.
+#include "ChartFiles.h"
+
 #include "ChartModel.h"
 
 #include "ClientTexts.h"
@@ -71,39 +73,44 @@ QString LegendNumber(float value)
 
 // --- text lines ---
 
-QString ChartModel::HeaderLine() const
+ChartFiles::ChartFiles(ChartModel &model) : m_model(model)
 {
+}
+
+QString ChartFiles::HeaderLine() const
+{
+    const ChartSamples &samples = m_model.Samples();
     QString line = QStringLiteral("Time");
-    for (int i = 0; i < m_maxKurven; ++i) {
-        const TKurvenRec &curve = m_curves.at(size_t(i));
+    for (int i = 0; i < samples.MaxKurven(); ++i) {
+        const TKurvenRec &curve = samples.GetKurvenRec(i);
         if (curve.Shown)
             line += QLatin1Char('\t') + curve.Name + QLatin1Char('/') + curve.Unit;
     }
-    if (RelayBand())
-        for (int r = 0; r < m_relAnz; ++r)
-            if (m_relay & (1u << r))
-                line += QLatin1Char('\t') + RelayName(r);
+    if (samples.RelayBand())
+        for (int r = 0; r < samples.RelAnz(); ++r)
+            if (samples.RelayShown(r))
+                line += QLatin1Char('\t') + samples.RelayName(r);
     return line;
 }
 
-QString ChartModel::SampleLine(int position) const
+QString ChartFiles::SampleLine(int position) const
 {
-    const size_t slot = size_t(Slot(m_start + position + 1));
-    const TDateTime t = m_times.at(slot);
+    const ChartSamples &samples = m_model.Samples();
+    const int slot = ChartSamples::Slot(m_model.View().Start() + position + 1);
+    const TDateTime t = samples.SampleTime(slot);
     QString line = t == 0 ? QStringLiteral("0") : ChartTimeText(t);
-    for (int i = 0; i < m_maxKurven; ++i)
-        if (m_curves.at(size_t(i)).Shown)
-            AppendValue(line, m_values.at(slot * size_t(m_maxKurven) + size_t(i)), m_nachKomma);
-    if (RelayBand())
-        for (int r = 0; r < m_relAnz; ++r)
-            if (m_relay & (1u << r))
-                line += (m_relayMasks.at(slot) & (1u << r)) ? QStringLiteral("\t1") : QStringLiteral("\t0");
+    for (int i = 0; i < samples.MaxKurven(); ++i)
+        if (samples.GetKurvenRec(i).Shown)
+            AppendValue(line, samples.SampleValue(slot, i), m_model.NachKomma());
+    if (samples.RelayBand())
+        for (int r = 0; r < samples.RelAnz(); ++r)
+            if (samples.RelayShown(r))
+                line += (samples.RelayMask(slot) & (1u << r)) ? QStringLiteral("\t1") : QStringLiteral("\t0");
     return line;
 }
 
-QString KurvenRecToText(const ChartModel &chart, int index)
+QString KurvenRecToText(const TKurvenRec &r)
 {
-    const TKurvenRec &r = chart.GetKurvenRec(index);
     // ';' would split the record when it is read back.
     QString name = r.Name;
     QString unit = r.Unit;
@@ -116,23 +123,25 @@ QString KurvenRecToText(const ChartModel &chart, int index)
 
 // --- files ---
 
-void ChartModel::SaveToFile(const QString &fileName) const
-{
-    QString text = m_title + CrLf + HeaderLine() + CrLf;
-    for (int i = 0; i < m_visibleCount; ++i)
-        text += SampleLine(i) + CrLf;
-    WriteAnsiFile(fileName, text);
-}
-
-QString ChartModel::ClipboardText() const
+QString ChartFiles::VisibleLines() const
 {
     QString text = HeaderLine() + CrLf;
-    for (int i = 0; i < m_visibleCount; ++i)
+    for (int i = 0; i < m_model.View().VisibleCount(); ++i)
         text += SampleLine(i) + CrLf;
     return text;
 }
 
-QString ChartModel::LoadFromFile(const QString &fileName)
+void ChartFiles::SaveToFile(const QString &fileName) const
+{
+    WriteAnsiFile(fileName, m_model.Title() + CrLf + VisibleLines());
+}
+
+QString ChartFiles::ClipboardText() const
+{
+    return VisibleLines();
+}
+
+QString ChartFiles::LoadFromFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -145,13 +154,13 @@ QString ChartModel::LoadFromFile(const QString &fileName)
     const QString &header = lines.at(1);
     const qsizetype firstTab = header.indexOf(QLatin1Char('\t'));
     const QStringList fields = (firstTab < 0 ? QString() : header.mid(firstTab + 1)).split(QLatin1Char('\t'));
-    if (fields.size() > MaxCurveCount)
-        return Message(KurveTextId::TooManyCurves, {fileName, QString::number(MaxCurveCount)});
+    if (fields.size() > ChartSamples::MaxCurveCount)
+        return Message(KurveTextId::TooManyCurves, {fileName, QString::number(ChartSamples::MaxCurveCount)});
 
     // Every line is checked before the chart changes; "0" marks an empty slot.
     struct Row
     {
-        TDateTime time;
+        QStringView time;
         QStringView values;
     };
     std::vector<Row> rows;
@@ -159,19 +168,20 @@ QString ChartModel::LoadFromFile(const QString &fileName)
     for (qsizetype n = 2; n < lines.size(); ++n) {
         const QString &line = lines.at(n);
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        const QString timeText = (tab < 0 ? line : line.left(tab)).trimmed();
+        const QStringView timeText = QStringView(line).left(tab < 0 ? line.size() : tab).trimmed();
         if (timeText == QLatin1String("0"))
             continue;
         const auto time = ParseChartTimeText(timeText);
         if (!time || *time == 0)
-            return Message(KurveTextId::BadFileTime, {timeText.left(40), QString::number(n + 1), fileName});
-        rows.push_back({*time, tab < 0 ? QStringView() : QStringView(line).mid(tab + 1)});
+            return Message(KurveTextId::BadFileTime, {timeText.left(40).toString(), QString::number(n + 1), fileName});
+        rows.push_back({timeText, tab < 0 ? QStringView() : QStringView(line).mid(tab + 1)});
     }
 
-    Clear();
-    SetMaxKurven(int(fields.size()));
+    ChartSamples &samples = m_model.Samples();
+    m_model.Clear();
+    samples.SetMaxKurven(int(fields.size()));
     for (int i = 0; i < int(fields.size()); ++i) {
-        TKurvenRec curve = m_curves.at(size_t(i));
+        TKurvenRec curve = samples.GetKurvenRec(i);
         const QString &field = fields.at(i);
         const qsizetype slash = field.indexOf(QLatin1Char('/'));
         curve.Shown = true;
@@ -180,29 +190,30 @@ QString ChartModel::LoadFromFile(const QString &fileName)
         curve.Low = 0;
         curve.High = 100;
         curve.Colour = i % int(CurvePalette.size());
-        m_curves.at(size_t(i)) = curve;
-        m_saved.at(size_t(i)) = {0, 100};
+        samples.SetKurvenRec(i, curve, false);
+        samples.SetOriginalRange(i, 0, 100);
     }
-    SetMaxVisible(int(lines.size()) - 2);
+    m_model.View().SetMaxVisible(int(lines.size()) - 2);
     for (size_t k = 0; k < rows.size(); ++k)
-        AddParsedLine(rows.at(k).time, rows.at(k).values, k + 1 == rows.size(), QLatin1Char('\t'));
-    Changed(true);
+        m_model.AddTextLine(rows.at(k).time, rows.at(k).values, k + 1 == rows.size(), QLatin1Char('\t'));
+    emit m_model.Changed(true);
     return {};
 }
 
 // --- auto-save ---
 
-QString ChartModel::AutoSaveFileName() const
+QString ChartFiles::AutoSaveFileName() const
 {
     const QFileInfo info(m_fileName);
     const QString folder = m_fileName.isEmpty() || info.isRelative()
         ? ProgramFolder::dataFolder() : info.absolutePath() + QLatin1Char('/');
-    const QString base = m_fileName.isEmpty() ? SafeFileBaseName(m_title) : SafeFileBaseName(info.completeBaseName());
+    const QString base = m_fileName.isEmpty() ? SafeFileBaseName(m_model.Title()) : SafeFileBaseName(info.completeBaseName());
     return folder + base + QLatin1Char('.') + QString::number(m_autoSaveCounter).rightJustified(3, QLatin1Char('0'));
 }
 
-void ChartModel::WriteAutoSaveFile()
+void ChartFiles::WriteAutoSaveFile()
 {
+    const ChartSamples &samples = m_model.Samples();
     const QString fileName = AutoSaveFileName();
     // Also after a failure the next block goes to the next file.
     struct Advance
@@ -210,16 +221,17 @@ void ChartModel::WriteAutoSaveFile()
         int &counter;
         ~Advance() { counter = counter % 1000 + 1; }
     } advance{m_autoSaveCounter};
+    const int decimals = m_model.NachKomma();
     QString text;
-    text.reserve(1000 * (20 + ShownCurveCount() * (m_nachKomma + 7)));
+    text.reserve(1000 * (20 + samples.ShownCurveCount() * (decimals + 7)));
     for (int i = 1; i <= 1000; ++i) {
-        const size_t slot = size_t(Slot(m_wPtr + RingSize + i - 1001));
-        text += ChartTimeText(m_times.at(slot));
-        for (int c = 0; c < m_maxKurven; ++c)
-            if (m_curves.at(size_t(c)).Shown)
-                AppendValue(text, m_values.at(slot * size_t(m_maxKurven) + size_t(c)), m_nachKomma);
+        const int slot = ChartSamples::Slot(samples.WPtr() + ChartSamples::RingSize + i - 1001);
+        text += ChartTimeText(samples.SampleTime(slot));
+        for (int c = 0; c < samples.MaxKurven(); ++c)
+            if (samples.GetKurvenRec(c).Shown)
+                AppendValue(text, samples.SampleValue(slot, c), decimals);
         text += CrLf;
     }
     WriteAnsiFile(fileName, text);
-    DoSchreiben(fileName);
+    emit m_model.OnSchreiben(fileName);
 }
