@@ -2,7 +2,6 @@
 
 #include "AbfrCopy.h"
 #include "ChildHost.h"
-#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Clock.h"
 #include "GrafikInfo.h"
@@ -27,6 +26,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -340,7 +340,8 @@ void TChartViewForm::PageControl1Change(int index)
     if (PageControl1->widget(index) == OXADaten)
         FillValueTable();
     ShowStationStatus();
-    PostChildMessage(this, WM_FOCUS_PAGE, 0, index);
+    // The focus moves once the page change is done.
+    QTimer::singleShot(0, this, [this, index] { Guard([&] { WMFocusPage(index); }); });
 }
 
 bool TChartViewForm::ButtonAllowed(int button, const QWidget *page) const
