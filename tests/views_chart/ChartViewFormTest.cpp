@@ -8,6 +8,7 @@
 #include "KurvenParam32.h"
 #include "StationWindowFixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -121,6 +122,18 @@ TEST_F(ChartViewTest, ListsTheStationsChannelsAndGatesTheButtonsByPage)
     }
     w->SetToolbarState(TStationForm::ToolbarState::Busy);
     EXPECT_FALSE(w->TBtn13->isEnabled() || w->TBtn17->isEnabled() || w->TBtn19->isEnabled());
+}
+
+// After a page change the focus goes to the page's control: the channel list, the curve grid.
+TEST_F(ChartViewTest, APageChangeFocusesThePagesControl)
+{
+    TTestChartForm *w = OpenChart();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    w->ShowPage(TChartViewForm::ChartPage);
+    EXPECT_TRUE(WaitFor([w] { return QApplication::focusWidget() == w->KurvenParam321; }));
+    w->ShowPage(TChartViewForm::SelectionPage);
+    EXPECT_TRUE(WaitFor([w] { return QApplication::focusWidget() == w->KanaBox; }));
 }
 
 TEST_F(ChartViewTest, AUserWhoMayOnlyReadMayRead)
