@@ -13,35 +13,10 @@
 #include <memory>
 
 namespace {
-constexpr int TurnMs = 100;                 // work between two looks at the events
-constexpr qsizetype LoadPart = 64 * 1024;   // characters put into the memo at a time, whole lines
-
-// The first line of text longer than the memo lays out in time, as an error; empty when there is none.
-QString LongLineError(const QString &fileName, const QString &text)
-{
-    qsizetype line = 1;
-    for (qsizetype start = 0; start <= text.size(); ++line) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        if (end - start > MemoDocument::MaxLineLength)
-            return QStringLiteral("Line %1 too long (%2 characters, at most %3): %4")
-                .arg(line).arg(end - start).arg(MemoDocument::MaxLineLength).arg(fileName);
-        start = end + 1;
-    }
-    return {};
-}
-
-// The memo's text with '\n' between lines, as it is saved: its no-break spaces stay (the
-// document's plain text makes them spaces).
-QString SavedText(const QPlainTextEdit *memo)
-{
-    QString text = memo->document()->toRawText();
-    for (QChar &c : text)
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = QLatin1Char('\n');
-    return text;
-}
+constexpr int TurnMs = 100;              // work between two looks at the events
+constexpr qint64 LoadPart = 64 * 1024;   // bytes read at a time; the memo takes the whole lines of them
+constexpr qsizetype SearchPart = 256 * 1024;   // positions of the text searched at a time
+constexpr size_t ReplaceBatch = 1000;           // replacements in one undo step of the memo's
 } // namespace
 
 MemoDocument::MemoDocument(QWidget *window, QPlainTextEdit *memo, TFindDialog::TextSource captionText,
@@ -52,6 +27,11 @@ MemoDocument::MemoDocument(QWidget *window, QPlainTextEdit *memo, TFindDialog::T
     m_turns->setSingleShot(true);
     m_turns->setInterval(0);
     connect(m_turns, &QTimer::timeout, this, &MemoDocument::RunTurn);
+    // A step added where the replace-all's were takes their place.
+    connect(memo->document(), &QTextDocument::undoCommandAdded, this, [this] {
+        if (!Busy() && m_memo->document()->availableUndoSteps() <= m_replaceTo)
+            m_replaceFrom = m_replaceTo = -1;
+    });
 }
 
 void MemoDocument::RunInParts(qsizetype total, std::function<qsizetype()> step, std::function<void(bool)> finish)
@@ -71,8 +51,8 @@ void MemoDocument::RunTurn()
     qsizetype left = 0;
     while ((left = m_step()) > 0 && turn.elapsed() < TurnMs) {
     }
-    if (left == 0) {
-        EndParts(true);
+    if (left <= 0) {
+        EndParts(left == 0);
         return;
     }
     if (ShowProgress)
@@ -102,10 +82,10 @@ bool MemoDocument::Open(const QString &fileName)
 {
     if (Busy())
         return false;
-    auto text = std::make_shared<QString>();
-    QString error = m_load(fileName, *text);
+    auto reader = std::make_shared<TextFileReader>();
+    QString error = m_load(fileName, *reader);
     if (error.isEmpty())
-        error = LongLineError(fileName, *text);
+        error = reader->CheckLineLengths(MaxLineLength);
     if (!error.isEmpty()) {
         if (ShowFileError)
             ShowFileError(error);
@@ -113,30 +93,45 @@ bool MemoDocument::Open(const QString &fileName)
     }
     m_memo->clear();
     m_memo->setUndoRedoEnabled(false);
-    auto done = std::make_shared<qsizetype>(0);
-    RunInParts(text->size(), [this, text, done] {
-        qsizetype end = *done + LoadPart;
-        if (end >= text->size()) {
-            end = text->size();
-        } else {
-            const qsizetype lf = text->indexOf(QLatin1Char('\n'), end);
-            end = lf < 0 ? text->size() : lf + 1;
-        }
+    // Read and decoded but not in the memo yet: the start of a line that goes on in the next part.
+    auto text = std::make_shared<QString>();
+    auto failure = std::make_shared<QString>();
+    RunInParts(reader->Size(), [this, reader, text, failure] {
+        *failure = reader->ReadPart(LoadPart, *text);
+        if (!failure->isEmpty())
+            return qsizetype(-1);
+        const qsizetype end = reader->Left() == 0 ? text->size() : text->lastIndexOf(QLatin1Char('\n')) + 1;
         QTextCursor cursor(m_memo->document());
         cursor.movePosition(QTextCursor::End);
-        cursor.insertText(text->sliced(*done, end - *done));
-        *done = end;
-        return text->size() - end;
-    }, [this](bool) {
+        cursor.insertText(QStringView(*text).first(end).toString());
+        text->remove(0, end);
+        return qsizetype(reader->Left());
+    }, [this, failure](bool) {
         m_memo->setUndoRedoEnabled(true);
         m_memo->document()->setModified(false);
+        if (failure->isEmpty())
+            return;
+        if (ShowFileError)
+            ShowFileError(*failure);
+        if (LoadBroken)
+            LoadBroken();
     });
     return true;
 }
 
+QString MemoDocument::Text() const
+{
+    // As toPlainText(), but a no-break space stays what it is.
+    QString text = m_memo->document()->toRawText();
+    for (QChar &c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    return text;
+}
+
 bool MemoDocument::Save(const QString &fileName)
 {
-    const QString error = m_save(fileName, SavedText(m_memo));
+    const QString error = m_save(fileName, Text());
     if (!error.isEmpty()) {
         if (ShowFileError)
             ShowFileError(error);
@@ -187,45 +182,112 @@ void MemoDocument::Find(const TFindDialog *dialog)
         ShowSearchResult(found, dialog->FindText());
 }
 
+namespace {
+// A replace under way: the memo's text as it was, searched in parts; then the hits replaced.
+struct ReplaceWork
+{
+    ReplaceWork(QString memoText, QTextDocument *document, int selStart, int selLength, const QString &findText,
+                const QString &replaceText, FindOptions options, bool all)
+        : text(std::move(memoText)), search(text, selStart, selLength, findText, replaceText, options, all),
+          cursor(document)
+    {
+    }
+    const QString text;
+    ReplaceSearch search;
+    bool searched = false;
+    std::vector<int> hits;   // from the end backwards, so that no replacement moves a hit still to come
+    size_t made = 0;
+    int lastStart = -1;      // of the last replacement once all are made
+    QTextCursor cursor;
+};
+
+// Replaces found, the text at position, where it differs from replacement: fewer and smaller edits
+// for the memo to keep and to undo.
+void ReplaceAt(QTextCursor &cursor, int position, QStringView found, QStringView replacement)
+{
+    const auto same = [](auto from, qsizetype length, auto with) {
+        return qsizetype(std::mismatch(from, from + length, with).first - from);
+    };
+    const qsizetype shorter = std::min(found.size(), replacement.size());
+    const qsizetype head = same(found.begin(), shorter, replacement.begin());
+    const qsizetype tail = same(found.rbegin(), shorter - head, replacement.rbegin());
+    cursor.setPosition(position + int(head));
+    cursor.setPosition(position + int(found.size() - tail), QTextCursor::KeepAnchor);
+    cursor.insertText(replacement.sliced(head, replacement.size() - head - tail).toString());
+}
+} // namespace
+
 bool MemoDocument::Replace(const QString &findText, const QString &replaceText, FindOptions options, bool all)
 {
     if (Busy())
         return false;
-    QTextCursor selection = m_memo->textCursor();
-    auto hits = std::make_shared<std::vector<int>>(
-        ReplaceHits(m_memo->toPlainText(), selection.selectionStart(), selection.selectionEnd() - selection.selectionStart(),
-                    findText, replaceText, options, all));
-    if (hits->empty())
-        return false;
-    const int lastStart = ReplacedStart(*hits, int(findText.size()), int(replaceText.size()));
-    // From the end backwards, so that no replacement moves a hit still to come.
-    std::sort(hits->begin(), hits->end(), std::greater<>());
-    auto cursor = std::make_shared<QTextCursor>(m_memo->document());
-    cursor->beginEditBlock();
-    auto made = std::make_shared<size_t>(0);
-    RunInParts(qsizetype(hits->size()), [=] {
-        const int hit = hits->at((*made)++);
-        cursor->setPosition(hit);
-        cursor->setPosition(hit + int(findText.size()), QTextCursor::KeepAnchor);
-        cursor->insertText(replaceText);
-        return qsizetype(hits->size() - *made);
+    const QTextCursor selection = m_memo->textCursor();
+    auto work = std::make_shared<ReplaceWork>(Text(), m_memo->document(), selection.selectionStart(),
+                                              selection.selectionEnd() - selection.selectionStart(), findText,
+                                              replaceText, options, all);
+    const qsizetype size = work->text.size();
+    const int findLength = int(findText.size());
+    // The search counts for the first half of the progress, the replacements for the second.
+    RunInParts(2 * size, [=, this] {
+        if (!work->searched) {
+            if (work->search.Continue(SearchPart))
+                return 2 * size - work->search.Searched();
+            work->searched = true;
+            work->hits = work->search.Hits();
+            if (work->hits.empty())
+                return qsizetype(0);
+            work->lastStart = ReplacedStart(work->hits, findLength, int(replaceText.size()));
+            std::sort(work->hits.begin(), work->hits.end(), std::greater<>());
+            m_replaceFrom = m_memo->document()->availableUndoSteps();
+        }
+        // Each batch of replacements is an undo step of the memo's, undone in a bounded time.
+        work->cursor.beginEditBlock();
+        for (const size_t end = std::min(work->made + ReplaceBatch, work->hits.size()); work->made < end;) {
+            const int hit = work->hits.at(work->made++);
+            ReplaceAt(work->cursor, hit, QStringView(work->text).sliced(hit, findLength), replaceText);
+        }
+        work->cursor.endEditBlock();
+        const auto left = qsizetype(work->hits.size() - work->made);
+        return left == 0 ? 0 : std::max<qsizetype>(1, size * left / qsizetype(work->hits.size()));
     }, [=, this](bool complete) {
-        cursor->endEditBlock();
+        if (!work->hits.empty())
+            m_replaceTo = m_memo->document()->availableUndoSteps();
         if (!complete)
             return;
-        QTextCursor last = m_memo->textCursor();
-        last.setPosition(lastStart);
-        last.setPosition(lastStart + int(replaceText.size()), QTextCursor::KeepAnchor);
-        m_memo->setTextCursor(last);
+        if (!work->hits.empty()) {
+            QTextCursor last = m_memo->textCursor();
+            last.setPosition(work->lastStart);
+            last.setPosition(work->lastStart + int(replaceText.size()), QTextCursor::KeepAnchor);
+            m_memo->setTextCursor(last);
+        }
+        if (ShowSearchResult)
+            ShowSearchResult(!work->hits.empty(), findText);
+    });
+    return true;
+}
+
+bool MemoDocument::Undo()
+{
+    if (Busy())
+        return false;
+    QTextDocument *document = m_memo->document();
+    const int from = m_replaceFrom;
+    if (from < 0 || document->availableUndoSteps() <= from || document->availableUndoSteps() > m_replaceTo) {
+        m_memo->undo();
+        return true;
+    }
+    RunInParts(document->availableUndoSteps() - from, [document, from] {
+        document->undo();
+        return qsizetype(document->availableUndoSteps() - from);
+    }, [this, document](bool) {
+        m_replaceTo = document->availableUndoSteps();   // a cancelled undo goes on with the next
+        m_memo->ensureCursorVisible();
     });
     return true;
 }
 
 void MemoDocument::ReplaceFromDialog(bool all)
 {
-    if (!m_replace || Busy())
-        return;
-    const bool found = Replace(m_replace->FindText(), m_replace->ReplaceText(), m_replace->Options(), all);
-    if (ShowSearchResult)
-        ShowSearchResult(found, m_replace->FindText());
+    if (m_replace)
+        Replace(m_replace->FindText(), m_replace->ReplaceText(), m_replace->Options(), all);
 }

@@ -6,6 +6,7 @@
 // parts between events, the memo read-only meanwhile, so that the window keeps answering.
 
 #include "Search.h"
+#include "TextFileReader.h"
 
 #include <QObject>
 #include <QString>
@@ -19,8 +20,9 @@ class QWidget;
 class MemoDocument : public QObject
 {
 public:
-    // Each returns an empty text on success, else the error to show.
-    using LoadFile = std::function<QString(const QString &fileName, QString &text)>;
+    // Each returns an empty text on success, else the error to show. LoadFile opens the reader on
+    // the file in the owner's format.
+    using LoadFile = std::function<QString(const QString &fileName, TextFileReader &reader)>;
     using SaveFile = std::function<QString(const QString &fileName, const QString &text)>;
     // Longer lines take the memo too long to lay out: a text that holds one is not opened.
     static constexpr qsizetype MaxLineLength = 32 * 1024;
@@ -32,15 +34,21 @@ public:
     std::function<void(const QString &error)> ShowFileError;   // a file that cannot be read or written
     std::function<void(bool found, const QString &text)> ShowSearchResult;
     std::function<void(int percent)> ShowProgress;   // after each part of long work; 100 at its end
+    // A load that could not read the file to its end, after the error is shown: the memo holds a part.
+    std::function<void()> LoadBroken;
 
     // The memo keeps its text on an error. Larger texts are still coming in when it returns.
     bool Open(const QString &fileName);
     // Long work is under way; Cancel ends it where it stands (a load leaves the text read so far).
     bool Busy() const { return bool(m_step); }
     void Cancel();
-    // Replaces as the replace dialog does, as one undo step; with a hit the last replacement is
-    // selected. False when there is no hit or long work is under way.
+    // Replaces as the replace dialog does, as one undo step, searching and replacing in parts; at
+    // the end, the last replacement is selected and ShowSearchResult tells whether there was a hit.
+    // False when long work is under way.
     bool Replace(const QString &findText, const QString &replaceText, FindOptions options, bool all);
+    // Undoes the last step as the memo does; a replace-all in parts, as it was made. False when long
+    // work is under way.
+    bool Undo();
     bool Save(const QString &fileName);
     // The memo's lines below header, with emptyLines between; Print takes the print path's printer.
     void PrintTo(QPrinter &printer, const QString &header, int emptyLines) const;
@@ -51,9 +59,10 @@ public:
     void ApplyTexts();   // of the dialogs made so far
 
 private:
+    QString Text() const;   // '\n' between lines
     void Find(const TFindDialog *dialog);
     void ReplaceFromDialog(bool all);
-    // Runs step until it returns 0 (the work left), a turn at a time; then finish.
+    // Runs step until it returns 0 (the work left) or -1 (a failure), a turn at a time; then finish.
     void RunInParts(qsizetype total, std::function<qsizetype()> step, std::function<void(bool complete)> finish);
     void RunTurn();
     void EndParts(bool complete);
@@ -70,4 +79,8 @@ private:
     std::function<qsizetype()> m_step;
     std::function<void(bool)> m_finish;
     bool m_wasReadOnly = false;
+    // The memo's undo steps from and up to which the last replace-all was made, as long as they are
+    // there; -1 without.
+    int m_replaceFrom = -1;
+    int m_replaceTo = -1;
 };

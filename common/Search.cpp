@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -101,8 +102,13 @@ bool IsWordBreakChar(QChar c)
     return !((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'));
 }
 
-static int FindIn(const Buffer &buf, int selStart, int selLength, const QString &text, FindOptions options)
+// Looks at budget start positions at most, taking them off budget. When it is used up before a hit,
+// the position to go on from is stoppedAt: a search from there (in the same buffer) goes on as
+// this one would have.
+static int FindIn(const Buffer &buf, int selStart, int selLength, const QString &text, FindOptions options,
+                  qsizetype &budget, int &stoppedAt)
 {
+    stoppedAt = -1;
     const int bufLen = buf.length();
     const int textLen = int(text.size());
     if (bufLen <= 0 || textLen == 0)
@@ -133,6 +139,11 @@ static int FindIn(const Buffer &buf, int selStart, int selLength, const QString 
 
     int p = start;
     while (count >= 0) {
+        if (budget <= 0) {
+            stoppedAt = p;
+            return -1;
+        }
+        --budget;
         if (wholeWord)
             NextWordStart(buf, p, count, dir);
         int i = 0;
@@ -151,7 +162,9 @@ static int FindIn(const Buffer &buf, int selStart, int selLength, const QString 
 
 int FindInBuffer(QStringView buffer, int selStart, int selLength, const QString &text, FindOptions options)
 {
-    return FindIn(Buffer(buffer), selStart, selLength, text, options);
+    qsizetype budget = std::numeric_limits<qsizetype>::max();
+    int stoppedAt = -1;
+    return FindIn(Buffer(buffer), selStart, selLength, text, options, budget, stoppedAt);
 }
 
 bool FindInMemo(QPlainTextEdit *memo, const QString &text, FindOptions options)
@@ -172,44 +185,72 @@ bool FindInMemo(QPlainTextEdit *memo, const QString &text, FindOptions options)
     return true;
 }
 
-std::vector<int> ReplaceHits(const QString &text, int selStart, int selLength, const QString &findText,
+ReplaceSearch::ReplaceSearch(QStringView text, int selStart, int selLength, const QString &findText,
                              const QString &replaceText, FindOptions options, bool all)
+    : m_text(text), m_findText(findText), m_replaceText(replaceText), m_options(options), m_all(all),
+      m_endAt(int(text.size())), m_length(int(text.size())), m_selStart(selStart), m_selLength(selLength)
+{
+}
+
+bool ReplaceSearch::Continue(qsizetype budget)
 {
     // The hits are found in the original text. Each later search sees one character of what was
     // replaced already (forwards the one before where it starts, backwards the one where it ends):
     // the search reads that character in its place. Only the last one can be seen again.
-    const bool down = (options & frDown) != 0;
-    const int findLength = int(findText.size());
-    int patchAt = -1;
-    QChar patch;
-    int endAt = int(text.size());   // backwards: where the text ends once the hits behind are replaced
-    const auto seen = [&](int p) { return p == patchAt ? patch : text.at(p); };
-    std::vector<int> hits;
-    for (int hit = FindInBuffer(text, selStart, selLength, findText, options); hit >= 0;) {
-        hits.push_back(hit);
-        if (!all)
-            break;
-        if (down) {
-            const int rest = hit + findLength;
-            // Before the rest: the replacement's end, else what stood before the hit (a break at the start).
-            patch = !replaceText.isEmpty() ? replaceText.back() : hit > 0 ? seen(hit - 1) : QChar(' ');
-            patchAt = rest - 1;
-            const int next = FindIn(Buffer(QStringView(text).sliced(patchAt), 0, patch), 1, 0, findText, options);
-            hit = next < 0 ? -1 : patchAt + next;
-        } else {
-            const int after = hit + findLength;
-            const bool atEnd = replaceText.isEmpty() && after == endAt;
-            if (atEnd) {
-                endAt = hit;
-            } else {
-                patch = !replaceText.isEmpty() ? replaceText.front() : seen(after);
-                patchAt = hit;
-            }
-            hit = FindIn(Buffer(QStringView(text).first(atEnd ? hit : hit + 1), atEnd ? -1 : hit, patch), hit, 0,
-                         findText, options);
+    const bool down = (m_options & frDown) != 0;
+    const int findLength = int(m_findText.size());
+    const auto seen = [this](int p) { return p == m_patchAt ? m_patch : m_text.at(p); };
+    while (!m_done) {
+        int stoppedAt = -1;
+        const int found = FindIn(Buffer(m_text.sliced(m_offset, m_length), m_bufferPatchAt, m_patch), m_selStart,
+                                 m_selLength, m_findText, m_options, budget, stoppedAt);
+        if (stoppedAt >= 0) {
+            m_selStart = down ? stoppedAt : stoppedAt + findLength;
+            m_selLength = 0;
+            m_searched = down ? m_offset + stoppedAt : m_text.size() - stoppedAt;
+            return true;
         }
+        if (found < 0 || !m_all) {
+            if (found >= 0)
+                m_hits.push_back(m_offset + found);
+            m_done = true;
+            break;
+        }
+        const int hit = m_offset + found;
+        m_hits.push_back(hit);
+        if (down) {
+            // Before the rest: the replacement's end, else what stood before the hit (a break at the start).
+            m_patch = !m_replaceText.isEmpty() ? m_replaceText.back() : hit > 0 ? seen(hit - 1) : QChar(' ');
+            m_patchAt = hit + findLength - 1;
+            m_offset = m_patchAt;
+            m_length = int(m_text.size()) - m_patchAt;
+            m_bufferPatchAt = 0;
+            m_selStart = 1;
+        } else {
+            const bool atEnd = m_replaceText.isEmpty() && hit + findLength == m_endAt;
+            if (atEnd) {
+                m_endAt = hit;
+            } else {
+                m_patch = !m_replaceText.isEmpty() ? m_replaceText.front() : seen(hit + findLength);
+                m_patchAt = hit;
+            }
+            m_length = atEnd ? hit : hit + 1;
+            m_bufferPatchAt = atEnd ? -1 : hit;
+            m_selStart = hit;
+        }
+        m_selLength = 0;
     }
-    return hits;
+    m_searched = m_text.size();
+    return false;
+}
+
+std::vector<int> ReplaceHits(const QString &text, int selStart, int selLength, const QString &findText,
+                             const QString &replaceText, FindOptions options, bool all)
+{
+    ReplaceSearch search(text, selStart, selLength, findText, replaceText, options, all);
+    while (search.Continue(std::numeric_limits<qsizetype>::max())) {
+    }
+    return search.Hits();
 }
 
 int ReplacedStart(const std::vector<int> &hits, int findLength, int replaceLength)

@@ -47,6 +47,37 @@ struct ReplaceResult
 // they are replaced; time and memory linear in the text.
 std::vector<int> ReplaceHits(const QString &text, int selStart, int selLength, const QString &findText,
                              const QString &replaceText, FindOptions options, bool all);
+// The same search a bounded part of the text at a time.
+class ReplaceSearch
+{
+public:
+    // text stays as it is until the search is over.
+    ReplaceSearch(QStringView text, int selStart, int selLength, const QString &findText, const QString &replaceText,
+                  FindOptions options, bool all);
+    // Searches on through budget positions at most; false once the search is over.
+    bool Continue(qsizetype budget);
+    const std::vector<int> &Hits() const { return m_hits; }
+    qsizetype Searched() const { return m_searched; }   // of the text's length, for progress
+
+private:
+    QStringView m_text;
+    QString m_findText;
+    QString m_replaceText;
+    FindOptions m_options;
+    bool m_all;
+    std::vector<int> m_hits;
+    int m_patchAt = -1;   // the one character of a replacement the next search may see, and where
+    QChar m_patch;
+    int m_endAt;          // backwards: where the text ends once the hits behind are replaced
+    // The next search: in the text from offset on, length long (a patch at bufferPatchAt of it), from the selection.
+    int m_offset = 0;
+    int m_length;
+    int m_bufferPatchAt = -1;
+    int m_selStart;
+    int m_selLength;
+    qsizetype m_searched = 0;
+    bool m_done = false;
+};
 // Where the last replacement of hits (from ReplaceHits) starts once all are made; -1 for none.
 int ReplacedStart(const std::vector<int> &hits, int findLength, int replaceLength);
 // The replacement of the hits in the text.

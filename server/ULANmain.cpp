@@ -49,15 +49,12 @@ QString PrintHeaderText(const QString &caption, const QString &text, const QDate
 namespace {
 
 // Memo files hold ANSI text; a file larger than the memo holds is refused.
-QString LoadMemoFile(const QString &fileName, QString &text)
+QString OpenMemoFile(const QString &fileName, TextFileReader &reader)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    if (file.size() > MaxMemoCharacters)
-        return QString("%1 is too large (%2 Byte, at most %3 Byte)").arg(fileName).arg(file.size()).arg(MaxMemoCharacters);
-    text = DecodeTextFile(file.readAll(), false);
-    return QString();
+    QString error = reader.Open(fileName, TextFileReader::Ansi, true);
+    if (error.isEmpty() && reader.Size() > MaxMemoCharacters)
+        error = QString("%1 is too large (%2 Byte, at most %3 Byte)").arg(fileName).arg(reader.Size()).arg(MaxMemoCharacters);
+    return error;
 }
 
 QString SaveMemoFile(const QString &fileName, const QString &text)
@@ -81,7 +78,7 @@ TULANForm::TULANForm(QWidget *parent)
     Memo1->installEventFilter(this);
     Memo1->setProperty(HelpContextProperty, 100);
     setCentralWidget(Memo1);
-    m_document = new MemoDocument(this, Memo1, CaptionText, LoadMemoFile, SaveMemoFile);
+    m_document = new MemoDocument(this, Memo1, CaptionText, OpenMemoFile, SaveMemoFile);
     m_document->ShowFileError = [this](const QString &error) { QMessageBox::warning(this, windowTitle(), error); };
     m_document->ShowSearchResult = [this](bool found, const QString &text) { ShowFound(found, text); };
     const int widths[7] = {160, 150, 60, 50, 50, 50, 50};

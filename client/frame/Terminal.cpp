@@ -72,11 +72,12 @@ TTermForm::TTermForm(ChildHost &host) : TChildForm(host)
     setWidget(Memo1);
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TTermForm::ShowCaret);
     m_document = new MemoDocument(
-        this, Memo1, CaptionText, LoadTerminalFile,
+        this, Memo1, CaptionText, OpenTerminalFile,
         [](const QString &fileName, const QString &text) { return SaveTerminalFile(fileName, MemoTextLines(text)); });
     m_document->ShowFileError = [this](const QString &error) { QMessageBox::critical(this, windowTitle(), error); };
     m_document->ShowSearchResult = [this](bool found, const QString &text) { ShowSearchResult(found, text); };
     m_document->ShowProgress = [this](int percent) { ShowProgress(percent); };
+    m_document->LoadBroken = [this] { close(); };   // as a cancelled load: no part of a file is kept
 
     SaveFileDialog = new QFileDialog(this);
     SaveFileDialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -101,7 +102,7 @@ TTermForm::TTermForm(ChildHost &host) : TChildForm(host)
     Print1 = item(File1, &TTermForm::Print1Click, {});
     Edit1 = new QMenu(this);
     connect(Edit1, &QMenu::aboutToShow, this, &TTermForm::SetEditItems);
-    Rckgngig1 = item(Edit1, [this] { Memo1->undo(); }, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Rckgngig1 = item(Edit1, [this] { m_document->Undo(); }, QKeySequence(Qt::CTRL | Qt::Key_Z));
     Edit1->addSeparator();
     Cut1 = item(Edit1, [this] { Memo1->cut(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
     Copy1 = item(Edit1, [this] { Memo1->copy(); }, QKeySequence(Qt::CTRL | Qt::Key_C));

@@ -48,18 +48,24 @@ bool IsReadOnlyFile(const QString &fileName)
     return info.exists() && (!info.isWritable() || !(info.permissions() & writeBits));
 }
 
+QString OpenTerminalFile(const QString &fileName, TextFileReader &reader)
+{
+    QString error = reader.Open(fileName, IsOemTextFile(fileName) ? TextFileReader::Oem : TextFileReader::Ansi, true);
+    if (error.isEmpty() && reader.Size() > MaxTerminalFileSize)
+        error = QStringLiteral("File too large: %1").arg(fileName);
+    return error;
+}
+
 QString LoadTerminalFile(const QString &fileName, QString &text)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString() + QLatin1String(": ") + fileName;
-    if (file.size() > MaxTerminalFileSize)
-        return QStringLiteral("File too large: %1").arg(fileName);
-    const QByteArray bytes = file.read(file.size());
-    if (file.error() != QFileDevice::NoError)
-        return file.errorString() + QLatin1String(": ") + fileName;
-    text = DecodeTextFile(bytes, IsOemTextFile(fileName));
-    return {};
+    TextFileReader reader;
+    QString error = OpenTerminalFile(fileName, reader);
+    QString read;
+    if (error.isEmpty())
+        error = reader.ReadPart(reader.Size(), read);
+    if (error.isEmpty())
+        text = std::move(read);
+    return error;
 }
 
 QString SaveTerminalFile(const QString &fileName, const QStringList &lines)

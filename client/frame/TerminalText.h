@@ -2,6 +2,8 @@
 // What the terminal window computes without a widget: the lines to send, the reply lines to show,
 // terminal text files and the printed page text.
 
+#include "TextFileReader.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +25,8 @@ constexpr qint64 MaxTerminalFileSize = 64 * 1024 * 1024;
 
 // Each returns an empty text on success, else the error to show. The text is as TextFile.h reads
 // and writes it.
+QString OpenTerminalFile(const QString &fileName, TextFileReader &reader);
+// The whole file at once.
 QString LoadTerminalFile(const QString &fileName, QString &text);
 // An existing file is kept as ".BAK" (an older ".BAK" is deleted first); lines end in CR LF.
 QString SaveTerminalFile(const QString &fileName, const QStringList &lines);

@@ -247,10 +247,13 @@ TEST_F(TerminalForm, OpenAndSaveKeepUmlautsOfADatFileAndLeaveABak)
 // Loaded and saved unchanged, a file is the same byte for byte: it does not grow by a line.
 TEST_F(TerminalForm, AFileSavedUnchangedStaysTheSame)
 {
-    const QByteArray files[] = {"a\r\nb\r\n", "a\r\n\r\nb\r\n\r\n", "x\r\n", "", "A1> \x84\x94\r\n"};
-    for (const QByteArray &bytes : files) {
+    // No-break spaces: 0xFF in code page 850, 0xA0 in Windows-1252.
+    const std::pair<const char *, QByteArray> files[] = {
+        {"same.dat", "a\r\nb\r\n"}, {"same.dat", "a\r\n\r\nb\r\n\r\n"}, {"same.dat", "x\r\n"}, {"same.dat", ""},
+        {"same.dat", "A1> \x84\x94\xff\r\n"}, {"same.txt", "Z\xe4hler\xa0" "1\r\n"}};
+    for (const auto &[file, bytes] : files) {
         SCOPED_TRACE(bytes.toPercentEncoding().toStdString());
-        const QString name = dir.filePath("same.dat");
+        const QString name = dir.filePath(file);
         writeAll(name, bytes);
         ASSERT_TRUE(form->Open(name));
         form->Save1Click();
@@ -297,6 +300,25 @@ TEST_F(TerminalForm, EscCancelsALoadAndClosesTheWindow)
     ASSERT_TRUE(form->Memo1->isReadOnly());   // still loading
     QTest::keyClick(form->Memo1, Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !window || window->isHidden(); }));
+}
+
+// A file that shrinks while it comes in is reported and the window closes: no part of it is kept to
+// be saved over it.
+TEST_F(TerminalForm, AFileThatShrinksWhileLoadingIsReportedAndTheWindowCloses)
+{
+    const QString name = dir.filePath("big.txt");
+    writeAll(name, QByteArray(4'000'000, 'x').replace(QByteArray(100, 'x'), QByteArray(99, 'x') + '\n'));
+    QPointer<TTermForm> window = form;
+    QObject::connect(form, &TTermForm::progressChanged, [&](const QString &text) {
+        if (!text.isEmpty())
+            QFile::resize(name, 1000);
+    });
+    ModalAnswers answers;
+    ASSERT_TRUE(form->Open(name));
+    EXPECT_TRUE(WaitFor([&] { return !window || window->isHidden(); }));
+    ASSERT_EQ(answers.seen.size(), 1);
+    EXPECT_TRUE(answers.seen.at(0).contains("File changed while being read: " + name)) << answers.seen.at(0).toStdString();
+    EXPECT_EQ(readAll(name).size(), 1000);
 }
 
 // Lines longer than the memo lays out in time are refused with a message.

@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextCursor>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QDeadlineTimer>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -156,23 +158,38 @@ ReplaceResult ReplaceHitByHit(QString &text, int selStart, int selLength, const 
     return result;
 }
 
+// A replace-all in a short text of a few letters and breaks, where hits touch and overlap.
+struct RandomReplace
+{
+    explicit RandomReplace(std::mt19937 &random)
+    {
+        const QString letters = QStringLiteral("aAb -");
+        const auto word = [&](int minLength, int maxLength) {
+            QString w;
+            for (int n = std::uniform_int_distribution(minLength, maxLength)(random); n > 0; --n)
+                w += letters.at(std::uniform_int_distribution(0, int(letters.size()) - 1)(random));
+            return w;
+        };
+        original = word(0, 14);
+        find = word(1, 3);
+        replacement = word(0, 3);
+        options = FindOptions(std::uniform_int_distribution(0, 7)(random));
+        selStart = std::uniform_int_distribution(0, int(original.size()))(random);
+        selLength = std::uniform_int_distribution(0, int(original.size()) - selStart)(random);
+    }
+    QString original;
+    QString find;
+    QString replacement;
+    FindOptions options;
+    int selStart;
+    int selLength;
+};
+
 TEST(ReplaceInText, AllGivesWhatReplacingHitByHitGives)
 {
     std::mt19937 random(59);
-    const QString letters = QStringLiteral("aAb -");
-    const auto word = [&](int minLength, int maxLength) {
-        QString w;
-        for (int n = std::uniform_int_distribution(minLength, maxLength)(random); n > 0; --n)
-            w += letters.at(std::uniform_int_distribution(0, int(letters.size()) - 1)(random));
-        return w;
-    };
     for (int i = 0; i < 50000; ++i) {
-        const QString original = word(0, 14);
-        const QString find = word(1, 3);
-        const QString replacement = word(0, 3);
-        const auto options = FindOptions(std::uniform_int_distribution(0, 7)(random));
-        const int selStart = std::uniform_int_distribution(0, int(original.size()))(random);
-        const int selLength = std::uniform_int_distribution(0, int(original.size()) - selStart)(random);
+        const auto [original, find, replacement, options, selStart, selLength] = RandomReplace(random);
         QString expected = original;
         const ReplaceResult model = ReplaceHitByHit(expected, selStart, selLength, find, replacement, options);
         QString text = original;
@@ -181,6 +198,13 @@ TEST(ReplaceInText, AllGivesWhatReplacingHitByHitGives)
                                   << selStart << ' ' << selLength;
         ASSERT_EQ(r.count, model.count);
         ASSERT_EQ(r.lastStart, model.lastStart);
+        // Searched a position at a time, it finds the same hits.
+        const std::vector<int> hits = ReplaceHits(original, selStart, selLength, find, replacement, options, true);
+        ReplaceSearch search(original, selStart, selLength, find, replacement, options, true);
+        while (search.Continue(1)) {
+        }
+        ASSERT_EQ(search.Hits(), hits) << qPrintable(original + '|' + find + '|' + replacement) << ' ' << options;
+        ASSERT_EQ(search.Searched(), original.size());
     }
 }
 
@@ -201,13 +225,59 @@ TEST(MemoDocument, ReplaceSelectsTheLastReplacementAndUndoesInOneStep)
     EXPECT_EQ(memo.toPlainText(), "B: ver.\nB: dirn");
     EXPECT_EQ(memo.textCursor().selectionStart(), 8);
     EXPECT_EQ(memo.textCursor().selectedText(), "B:");
-    memo.undo();
+    ASSERT_TRUE(document->Undo());
     EXPECT_EQ(memo.toPlainText(), "A1: ver.\nA1: dirn");
-    EXPECT_FALSE(document->Replace("zz", "B:", frDown, true));
+    QStringList results;
+    document->ShowSearchResult = [&](bool found, const QString &text) { results << QString::number(found) + text; };
+    EXPECT_TRUE(document->Replace("zz", "B:", frDown, true));
+    EXPECT_TRUE(document->Replace("dirn", "B:", frDown, false));
+    EXPECT_EQ(results, (QStringList{"0zz", "1dirn"}));
+    EXPECT_EQ(memo.toPlainText(), "A1: ver.\nA1: B:");
 }
 
-// A replace-all over a large text runs in parts: the events between them are served, the memo is
-// read-only meanwhile, and the whole replacement is one undo step.
+// In the memo, where only what differs between a hit and its replacement is edited, a replace-all
+// gives what it gives in the text, and selects the last replacement.
+TEST(MemoDocument, AReplaceAllInTheMemoGivesWhatTheTextGives)
+{
+    QWidget window;
+    QPlainTextEdit memo(&window);
+    MemoDocument *document = Document(window, memo);
+    std::mt19937 random(591);
+    for (int i = 0; i < 3000; ++i) {
+        const auto [original, find, replacement, options, selStart, selLength] = RandomReplace(random);
+        QString expected = original;
+        const ReplaceResult r = ReplaceInText(expected, selStart, selLength, find, replacement, options, true);
+        memo.setPlainText(original);
+        Select(memo, selStart, selLength);
+        ASSERT_TRUE(document->Replace(find, replacement, options, true));
+        ASSERT_FALSE(document->Busy());
+        const std::string trace = qPrintable(original + '|' + find + '|' + replacement + '|' + QString::number(options));
+        ASSERT_EQ(memo.toPlainText(), expected) << trace;
+        if (r.count > 0) {
+            ASSERT_EQ(memo.textCursor().selectionStart(), r.lastStart) << trace;
+        }
+    }
+}
+
+// The memo's text with many hits of "abc".
+QString ManyHits()
+{
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("abc %1\n").arg(i);
+    return text;
+}
+
+void WaitUntilDone(const MemoDocument &document)
+{
+    QDeadlineTimer deadline(std::chrono::minutes(10));
+    while (document.Busy() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(document.Busy());
+}
+
+// A replace-all over a large text is searched and replaced in parts: the events between them are
+// served, the memo is read-only meanwhile, and the whole replacement is one undo step.
 TEST(MemoDocument, AReplaceAllOfManyHitsLetsEventsThroughAndUndoesInOneStep)
 {
     QWidget window;
@@ -215,30 +285,117 @@ TEST(MemoDocument, AReplaceAllOfManyHitsLetsEventsThroughAndUndoesInOneStep)
     MemoDocument *document = Document(window, memo);
     std::vector<int> progress;
     document->ShowProgress = [&](int percent) { progress.push_back(percent); };
-    QString text;
-    for (int i = 0; i < 200000; ++i)
-        text += QStringLiteral("abc %1\n").arg(i);
+    QStringList results;
+    document->ShowSearchResult = [&](bool found, const QString &text) { results << QString::number(found) + text; };
+    const QString text = ManyHits();
     memo.setPlainText(text);
     Select(memo, 0, 0);
     bool served = false;
     QTimer::singleShot(0, &memo, [&] { served = document->Busy() && memo.isReadOnly(); });
     ASSERT_TRUE(document->Replace("abc", "abcd", frDown, true));
     EXPECT_FALSE(document->Replace("abc", "x", frDown, true));   // one at a time
-    QDeadlineTimer deadline(std::chrono::minutes(10));
-    while (document->Busy() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_FALSE(document->Busy());
+    WaitUntilDone(*document);
     EXPECT_TRUE(served);
     EXPECT_FALSE(memo.isReadOnly());
-    ASSERT_FALSE(progress.empty());
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 100);
+    EXPECT_EQ(results, QStringList{"1abc"});
     QString expected = text;
     expected.replace("abc", "abcd");
     EXPECT_EQ(memo.toPlainText(), expected);
     EXPECT_EQ(memo.textCursor().selectedText(), "abcd");
     EXPECT_EQ(memo.textCursor().selectionStart(), expected.lastIndexOf("abcd"));
-    memo.undo();
+}
+
+// The undo of a large replace-all is one step that runs in parts; the steps before and after it stay.
+TEST(MemoDocument, TheUndoOfAReplaceAllRunsInPartsAndKeepsTheOtherSteps)
+{
+    QWidget window;
+    QPlainTextEdit memo(&window);
+    MemoDocument *document = Document(window, memo);
+    const QString text = ManyHits();
+    memo.setPlainText(text);
+    QTextCursor(memo.document()).insertText("X");
+    Select(memo, 0, 0);
+    ASSERT_TRUE(document->Replace("abc", "abcd", frDown, true));
+    WaitUntilDone(*document);
+    const QString replaced = memo.toPlainText();
+    QTextCursor end(memo.document());
+    end.movePosition(QTextCursor::End);
+    end.insertText("Y");
+
+    ASSERT_TRUE(document->Undo());
+    EXPECT_EQ(memo.toPlainText(), replaced);
+    bool served = false;
+    QTimer::singleShot(0, &memo, [&] { served = document->Busy() && memo.isReadOnly(); });
+    ASSERT_TRUE(document->Undo());
+    EXPECT_FALSE(document->Undo());   // one at a time
+    WaitUntilDone(*document);
+    EXPECT_TRUE(served);
+    EXPECT_EQ(memo.toPlainText(), "X" + text);
+    ASSERT_TRUE(document->Undo());
     EXPECT_EQ(memo.toPlainText(), text);
+}
+
+// Cancelled part way, the replacements made so far are one undo step, and no result is shown.
+TEST(MemoDocument, AReplaceAllCancelledPartWayUndoesInOneStep)
+{
+    QWidget window;
+    QPlainTextEdit memo(&window);
+    MemoDocument *document = Document(window, memo);
+    bool shown = false;
+    document->ShowSearchResult = [&](bool, const QString &) { shown = true; };
+    const QString text = ManyHits();
+    memo.setPlainText(text);
+    Select(memo, 0, 0);
+    ASSERT_TRUE(document->Replace("abc", "abcd", frDown, true));
+    QDeadlineTimer deadline(std::chrono::minutes(10));
+    while (memo.toPlainText() == text && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    document->Cancel();
+    EXPECT_FALSE(document->Busy());
+    EXPECT_FALSE(memo.isReadOnly());
+    EXPECT_FALSE(shown);
+    const QString partly = memo.toPlainText();
+    EXPECT_TRUE(partly.contains("abcd") && partly.contains("abc "));
+    ASSERT_TRUE(document->Undo());
+    WaitUntilDone(*document);
+    EXPECT_EQ(memo.toPlainText(), text);
+}
+
+// A file comes in parts, the events served between them; a line that goes on in the next part
+// and a CR LF split between two parts come out whole.
+TEST(MemoDocument, AFileLoadsInPartsAndItsLinesComeOutWhole)
+{
+    QTemporaryDir dir;
+    QByteArray bytes;
+    while (bytes.size() < 65535 - 536)
+        bytes += QByteArray(98, 'x') + "\r\n";
+    bytes += QByteArray(65535 - bytes.size(), 'y') + "\r\n";   // the CR ends the first 64 KiB
+    while (bytes.size() < 4'000'000)
+        bytes += "A1> Kanal## 1..24 12,5;13,75;Zaehler 7;0;0;0\r\n";
+    const QString name = dir.filePath("big.txt");
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    QWidget window;
+    QPlainTextEdit memo(&window);
+    const auto open = [](const QString &fileName, TextFileReader &reader) {
+        return reader.Open(fileName, TextFileReader::Ansi, true);
+    };
+    auto *document = new MemoDocument(&window, &memo, [](int n) { return QString::number(n); }, open,
+                                      [](const QString &, const QString &) { return QString(); });
+    bool served = false;
+    QTimer::singleShot(0, &memo, [&] { served = document->Busy() && memo.isReadOnly(); });
+    ASSERT_TRUE(document->Open(name));
+    WaitUntilDone(*document);
+    EXPECT_TRUE(served);
+    EXPECT_EQ(memo.toPlainText(), QString::fromLatin1(bytes).replace("\r\n", "\n").chopped(1));
+    EXPECT_FALSE(memo.document()->isModified());
+    EXPECT_FALSE(memo.document()->isUndoAvailable());
 }
 
 QPushButton *Button(const QDialog &dialog, const QString &text)

@@ -1,0 +1,36 @@
+#pragma once
+// A text file read a part at a time, in memory bounded by the part: each byte decoded through its
+// code page, CR LF as '\n' also where one part ends between the two.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+class TextFileReader
+{
+public:
+    enum CodePage { Ansi, Oem };   // Windows-1252, code page 850
+
+    // The error to show, else empty. lastBreakEndsLine: the break behind the last line starts no
+    // further line, so that a text saved with a break behind each line is the file again.
+    QString Open(const QString &fileName, CodePage codePage, bool lastBreakEndsLine);
+    // The first line longer than maxLength characters (or a read error) as the error to show, else
+    // empty; the file is read through from its start in parts, and the reader left at its start.
+    QString CheckLineLengths(qsizetype maxLength);
+    qint64 Size() const { return m_size; }
+    qint64 Left() const { return m_size - m_read; }
+    // Appends the text of the next maxBytes bytes at most; the error to show, else empty (also at the
+    // end). A file that shrinks meanwhile is an error.
+    QString ReadPart(qint64 maxBytes, QString &text);
+
+private:
+    QString ReadError() const;
+
+    QFile m_file;
+    CodePage m_codePage = Ansi;
+    bool m_lastBreakEndsLine = false;
+    qint64 m_size = 0;
+    qint64 m_read = 0;
+    bool m_heldCr = false;   // the last part ended in CR: a break if the next starts with LF
+    QByteArray m_bytes;
+};
