@@ -5,18 +5,34 @@
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr int TurnMs = 100;              // work between two looks at the events
 constexpr qint64 LoadPart = 64 * 1024;   // bytes read at a time; the memo takes the whole lines of them
 constexpr qsizetype SearchPart = 256 * 1024;   // positions of the text searched at a time
 constexpr size_t ReplaceBatch = 1000;           // replacements in one undo step of the memo's
+
+// Appends the text of count lines from block on to text, '\n' between lines, and moves block
+// behind them; false once there are no more. As toPlainText(), but a no-break space stays what it is.
+bool ReadLines(QTextBlock &block, int count, QString &text)
+{
+    for (; count > 0 && block.isValid(); --count) {
+        if (block.previous().isValid())
+            text += QLatin1Char('\n');
+        text += block.text();
+        block = block.next();
+    }
+    return block.isValid();
+}
 } // namespace
 
 MemoDocument::MemoDocument(QWidget *window, QPlainTextEdit *memo, TFindDialog::TextSource captionText,
@@ -121,11 +137,10 @@ bool MemoDocument::Open(const QString &fileName)
 
 QString MemoDocument::Text() const
 {
-    // As toPlainText(), but a no-break space stays what it is.
-    QString text = m_memo->document()->toRawText();
-    for (QChar &c : text)
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = QLatin1Char('\n');
+    QString text;
+    text.reserve(m_memo->document()->characterCount());
+    QTextBlock block = m_memo->document()->begin();
+    ReadLines(block, std::numeric_limits<int>::max(), text);
     return text;
 }
 
@@ -183,18 +198,18 @@ void MemoDocument::Find(const TFindDialog *dialog)
 }
 
 namespace {
-// A replace under way: the memo's text as it was, searched in parts; then the hits replaced.
+// A replace under way: the memo's text read a number of lines at a time and searched in parts;
+// then the hits replaced.
 struct ReplaceWork
 {
-    ReplaceWork(QString memoText, QTextDocument *document, int selStart, int selLength, const QString &findText,
-                const QString &replaceText, FindOptions options, bool all)
-        : text(std::move(memoText)), search(text, selStart, selLength, findText, replaceText, options, all),
-          cursor(document)
+    explicit ReplaceWork(QTextDocument *document) : block(document->begin()), cursor(document)
     {
+        text.reserve(document->characterCount());
     }
-    const QString text;
-    ReplaceSearch search;
-    bool searched = false;
+    static constexpr int ReadPart = 2000;   // lines
+    QString text;
+    QTextBlock block;   // the next to read
+    std::optional<ReplaceSearch> search;
     std::vector<int> hits;   // from the end backwards, so that no replacement moves a hit still to come
     size_t made = 0;
     int lastStart = -1;      // of the last replacement once all are made
@@ -222,18 +237,23 @@ bool MemoDocument::Replace(const QString &findText, const QString &replaceText, 
     if (Busy())
         return false;
     const QTextCursor selection = m_memo->textCursor();
-    auto work = std::make_shared<ReplaceWork>(Text(), m_memo->document(), selection.selectionStart(),
-                                              selection.selectionEnd() - selection.selectionStart(), findText,
-                                              replaceText, options, all);
-    const qsizetype size = work->text.size();
+    const int selStart = selection.selectionStart();
+    const int selLength = selection.selectionEnd() - selStart;
+    auto work = std::make_shared<ReplaceWork>(m_memo->document());
+    const qsizetype size = m_memo->document()->characterCount();
+    const int blocks = m_memo->document()->blockCount();
     const int findLength = int(findText.size());
-    // The search counts for the first half of the progress, the replacements for the second.
-    RunInParts(2 * size, [=, this] {
-        if (!work->searched) {
-            if (work->search.Continue(SearchPart))
-                return 2 * size - work->search.Searched();
-            work->searched = true;
-            work->hits = work->search.Hits();
+    // Reading the text, searching it and replacing the hits count for a third of the progress each.
+    RunInParts(3 * size, [=, this] {
+        if (!work->search) {
+            if (ReadLines(work->block, ReplaceWork::ReadPart, work->text))
+                return 3 * size - size * work->block.blockNumber() / blocks;
+            work->search.emplace(work->text, selStart, selLength, findText, replaceText, options, all);
+        }
+        if (work->hits.empty()) {
+            if (work->search->Continue(SearchPart))
+                return 2 * size - work->search->Searched();
+            work->hits = work->search->Hits();
             if (work->hits.empty())
                 return qsizetype(0);
             work->lastStart = ReplacedStart(work->hits, findLength, int(replaceText.size()));
