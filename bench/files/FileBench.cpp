@@ -81,7 +81,7 @@ struct Memo
 {
     QWidget window;
     QPlainTextEdit *edit = new QPlainTextEdit(&window);
-    MemoDocument *document = new MemoDocument(&window, edit, [](int) { return QString(); }, LoadTerminalFile,
+    MemoDocument *document = new MemoDocument(&window, edit, [](int) { return QString(); }, OpenTerminalFile,
                                               [](const QString &, const QString &) { return QString(); });
     Memo()
     {
@@ -120,12 +120,26 @@ void BM_TerminalReplaceAll(benchmark::State &state)
         Memo memo;
         memo.edit->setPlainText(text);
         memo.edit->moveCursor(QTextCursor::Start);
+        QCoreApplication::processEvents();   // the memo's own work on the new text is not the replace's
         const double before = ResetPeakMemory();
         state.ResumeTiming();
         state.counters["longest_turn_ms"] = LongestTurnMs(*memo.document, [&] {
             memo.document->Replace(QStringLiteral("abc"), QStringLiteral("abcd"), frDown, true);
         });
         state.counters["added_peak_MB"] = AddedPeakMB(before);
+        // The undo of it, one step, in parts as well; for reference, the same steps redone and undone in one call.
+        state.PauseTiming();
+        QElapsedTimer undo;
+        undo.start();
+        state.counters["undo_longest_turn_ms"] = LongestTurnMs(*memo.document, [&] { memo.document->Undo(); });
+        state.counters["undo_ms"] = double(undo.elapsed());
+        while (memo.edit->document()->isRedoAvailable())
+            memo.edit->redo();
+        undo.restart();
+        while (memo.edit->document()->isUndoAvailable())
+            memo.edit->undo();
+        state.counters["memo_undo_ms"] = double(undo.elapsed());
+        state.ResumeTiming();
     }
 }
 
