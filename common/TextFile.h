@@ -1,14 +1,12 @@
 #pragma once
 // Text files as the memos hold them: in the file each line ends in CR LF, in the memo '\n' stands
 // between lines. A file's last line break ends its last line and starts no further one, so a
-// text loaded and saved unchanged stays the same file.
+// text loaded and saved unchanged stays the same file. Files are read with TextFileReader.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-// The memo's text of a file's bytes, in the OEM code page or in Windows-1252.
-QString DecodeTextFile(const QByteArray &bytes, bool oem);
 // The lines of a memo's text: none for an empty memo.
 QStringList MemoTextLines(const QString &memoText);
 // The file's bytes of the lines, each ended by CR LF.

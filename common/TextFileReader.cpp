@@ -29,14 +29,13 @@ const CharTable &TableOf(TextFileReader::CodePage codePage)
 }
 } // namespace
 
-QString TextFileReader::Open(const QString &fileName, CodePage codePage, bool lastBreakEndsLine)
+QString TextFileReader::Open(const QString &fileName, CodePage codePage)
 {
     m_file.close();
     m_file.setFileName(fileName);
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))   // parts large enough by themselves
         return ReadError();
     m_codePage = codePage;
-    m_lastBreakEndsLine = lastBreakEndsLine;
     m_size = m_file.size();
     m_read = 0;
     m_heldCr = false;
@@ -123,7 +122,7 @@ QString TextFileReader::ReadPart(qint64 maxBytes, QString &text)
         if (m_heldCr)
             *out++ = QLatin1Char('\r');
         m_heldCr = false;
-        if (m_lastBreakEndsLine && out > first && out[-1] == QLatin1Char('\n'))
+        if (out > first && out[-1] == QLatin1Char('\n'))
             --out;
     }
     text.truncate(out - text.constData());

@@ -1,6 +1,7 @@
 #pragma once
-// A text file read a part at a time, in memory bounded by the part: each byte decoded through its
-// code page, CR LF as '\n' also where one part ends between the two.
+// A text file (as TextFile.h describes it) read a part at a time, in memory bounded by the part:
+// each byte decoded through its code page, CR LF as '\n' also where one part ends between the two,
+// and the break behind the last line starting no further line.
 
 #include <QByteArray>
 #include <QFile>
@@ -11,9 +12,8 @@ class TextFileReader
 public:
     enum CodePage { Ansi, Oem };   // Windows-1252, code page 850
 
-    // The error to show, else empty. lastBreakEndsLine: the break behind the last line starts no
-    // further line, so that a text saved with a break behind each line is the file again.
-    QString Open(const QString &fileName, CodePage codePage, bool lastBreakEndsLine);
+    // The error to show, else empty.
+    QString Open(const QString &fileName, CodePage codePage);
     // The first line longer than maxLength characters (or a read error) as the error to show, else
     // empty; the file is read through from its start in parts, and the reader left at its start.
     QString CheckLineLengths(qsizetype maxLength);
@@ -28,7 +28,6 @@ private:
 
     QFile m_file;
     CodePage m_codePage = Ansi;
-    bool m_lastBreakEndsLine = false;
     qint64 m_size = 0;
     qint64 m_read = 0;
     bool m_heldCr = false;   // the last part ended in CR: a break if the next starts with LF

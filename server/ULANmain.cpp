@@ -51,7 +51,7 @@ namespace {
 // Memo files hold ANSI text; a file larger than the memo holds is refused.
 QString OpenMemoFile(const QString &fileName, TextFileReader &reader)
 {
-    QString error = reader.Open(fileName, TextFileReader::Ansi, true);
+    QString error = reader.Open(fileName, TextFileReader::Ansi);
     if (error.isEmpty() && reader.Size() > MaxMemoCharacters)
         error = QString("%1 is too large (%2 Byte, at most %3 Byte)").arg(fileName).arg(reader.Size()).arg(MaxMemoCharacters);
     return error;

@@ -50,7 +50,7 @@ bool IsReadOnlyFile(const QString &fileName)
 
 QString OpenTerminalFile(const QString &fileName, TextFileReader &reader)
 {
-    QString error = reader.Open(fileName, IsOemTextFile(fileName) ? TextFileReader::Oem : TextFileReader::Ansi, true);
+    QString error = reader.Open(fileName, IsOemTextFile(fileName) ? TextFileReader::Oem : TextFileReader::Ansi);
     if (error.isEmpty() && reader.Size() > MaxTerminalFileSize)
         error = QStringLiteral("File too large: %1").arg(fileName);
     return error;

@@ -384,7 +384,7 @@ TEST(MemoDocument, AFileLoadsInPartsAndItsLinesComeOutWhole)
     QWidget window;
     QPlainTextEdit memo(&window);
     const auto open = [](const QString &fileName, TextFileReader &reader) {
-        return reader.Open(fileName, TextFileReader::Ansi, true);
+        return reader.Open(fileName, TextFileReader::Ansi);
     };
     auto *document = new MemoDocument(&window, &memo, [](int n) { return QString::number(n); }, open,
                                       [](const QString &, const QString &) { return QString(); });

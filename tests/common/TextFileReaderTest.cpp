@@ -16,10 +16,10 @@ QString WriteFile(const QTemporaryDir &dir, const QByteArray &bytes)
 }
 
 // The file read a part of partBytes at a time.
-QString ReadInParts(const QString &name, qint64 partBytes, TextFileReader::CodePage codePage, bool lastBreakEndsLine)
+QString ReadInParts(const QString &name, qint64 partBytes, TextFileReader::CodePage codePage)
 {
     TextFileReader reader;
-    EXPECT_EQ(reader.Open(name, codePage, lastBreakEndsLine), "");
+    EXPECT_EQ(reader.Open(name, codePage), "");
     QString text;
     while (reader.Left() > 0)
         EXPECT_EQ(reader.ReadPart(partBytes, text), "");
@@ -31,7 +31,6 @@ struct ReadCase
     const char *name;
     QByteArray bytes;
     TextFileReader::CodePage codePage;
-    bool lastBreakEndsLine;
     QString text;
 };
 
@@ -44,20 +43,19 @@ TEST_P(TextFileReaderTable, GivesTheSameTextInPartsOfAnySize)
     QTemporaryDir dir;
     const QString name = WriteFile(dir, c.bytes);
     for (qint64 part = 1; part <= c.bytes.size() + 1; ++part)
-        EXPECT_EQ(ReadInParts(name, part, c.codePage, c.lastBreakEndsLine), c.text) << "parts of " << part;
+        EXPECT_EQ(ReadInParts(name, part, c.codePage), c.text) << "parts of " << part;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, TextFileReaderTable,
     testing::Values(
-        ReadCase{"CrLfIsOneBreak", "a\r\nb\r\n", TextFileReader::Ansi, true, "a\nb"},
-        ReadCase{"TheLastBreakKept", "a\r\nb\r\n", TextFileReader::Ansi, false, "a\nb\n"},
-        ReadCase{"EmptyLinesAtTheEnd", "a\r\n\r\n", TextFileReader::Ansi, true, "a\n"},
-        ReadCase{"LoneCrAndLf", "a\rb\nc\r", TextFileReader::Ansi, true, "a\rb\nc\r"},
-        ReadCase{"CrCrLf", "a\r\r\nb", TextFileReader::Ansi, true, "a\r\nb"},
-        ReadCase{"Windows1252", "\x80 \xe4\r\n", TextFileReader::Ansi, true, QString::fromUtf8("€ ä")},
-        ReadCase{"CodePage850", "\x84\x94\x81\xe1\r\n", TextFileReader::Oem, true, QString::fromUtf8("äöüß")},
-        ReadCase{"Empty", "", TextFileReader::Ansi, true, ""}),
+        ReadCase{"CrLfIsOneBreak", "a\r\nb\r\n", TextFileReader::Ansi, "a\nb"},
+        ReadCase{"EmptyLinesAtTheEnd", "a\r\n\r\n", TextFileReader::Ansi, "a\n"},
+        ReadCase{"LoneCrAndLf", "a\rb\nc\r", TextFileReader::Ansi, "a\rb\nc\r"},
+        ReadCase{"CrCrLf", "a\r\r\nb", TextFileReader::Ansi, "a\r\nb"},
+        ReadCase{"Windows1252", "\x80 \xe4\r\n", TextFileReader::Ansi, QString::fromUtf8("€ ä")},
+        ReadCase{"CodePage850", "\x84\x94\x81\xe1\r\n", TextFileReader::Oem, QString::fromUtf8("äöüß")},
+        ReadCase{"Empty", "", TextFileReader::Ansi, ""}),
     [](const testing::TestParamInfo<ReadCase> &info) { return std::string(info.param.name); });
 
 TEST(TextFileReader, FindsTheFirstLineTooLongAlsoWhereAReadSplitsItsCrLf)
@@ -67,14 +65,14 @@ TEST(TextFileReader, FindsTheFirstLineTooLongAlsoWhereAReadSplitsItsCrLf)
     const qsizetype length = 1024 * 1024 - 1;
     const QString name = WriteFile(dir, "ab\r\n" + QByteArray(length - 4, 'x') + "\r\nshort\r\n" + QByteArray(7, 'y'));
     TextFileReader reader;
-    ASSERT_EQ(reader.Open(name, TextFileReader::Ansi, true), "");
+    ASSERT_EQ(reader.Open(name, TextFileReader::Ansi), "");
     EXPECT_EQ(reader.CheckLineLengths(length - 4), "");
     EXPECT_EQ(reader.CheckLineLengths(length - 5),
               QString("Line 2 too long (%1 characters, at most %2): %3").arg(length - 4).arg(length - 5).arg(name));
     EXPECT_EQ(reader.CheckLineLengths(6), QString("Line 2 too long (%1 characters, at most 6): %2").arg(length - 4).arg(name));
     // The last line, without a break behind it.
     const QString last = WriteFile(dir, "ab\r\nxyz");
-    ASSERT_EQ(reader.Open(last, TextFileReader::Ansi, true), "");
+    ASSERT_EQ(reader.Open(last, TextFileReader::Ansi), "");
     EXPECT_EQ(reader.CheckLineLengths(2), QString("Line 2 too long (3 characters, at most 2): %1").arg(last));
     // After the check the reader reads from the start.
     EXPECT_EQ(reader.CheckLineLengths(3), "");
@@ -87,9 +85,9 @@ TEST(TextFileReader, AFileThatCannotBeOpenedOrShrinksIsAnError)
 {
     QTemporaryDir dir;
     TextFileReader reader;
-    EXPECT_TRUE(reader.Open(dir.filePath("missing.txt"), TextFileReader::Ansi, true).endsWith(dir.filePath("missing.txt")));
+    EXPECT_TRUE(reader.Open(dir.filePath("missing.txt"), TextFileReader::Ansi).endsWith(dir.filePath("missing.txt")));
     const QString name = WriteFile(dir, "abc\r\ndef\r\n");
-    ASSERT_EQ(reader.Open(name, TextFileReader::Ansi, true), "");
+    ASSERT_EQ(reader.Open(name, TextFileReader::Ansi), "");
     QString text;
     ASSERT_EQ(reader.ReadPart(4, text), "");
     QFile::resize(name, 6);
