@@ -763,6 +763,7 @@ private:
     ScriptValue* AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op);
     ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
     ScriptObject* Wrap(EvalFrame* f, ScriptValue* v);
+    FunctionObject* StringMethod(EvalFrame* f, const ParseNode* member);
     LocalsObject* Locals(EvalFrame* f);
     void Declare(EvalFrame* f, const ParseNode* id);
     bool AssignLoopName(EvalFrame* f, const std::string& name, bool first);
@@ -937,6 +938,11 @@ ScriptValue* Machine::MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool r
     ScriptValue* leaf = LeafValue(f, n->First());
     if (!reference && leaf->IsObject())
         if (PropertyCell* cell = OwnCell(static_cast<ScriptObject*>(leaf), n->Last())) return Held(cell->value);
+    if (!reference && leaf->IsString() && n->Last()->Name() == "length") {  // the wrapper's own cell
+        ScriptValue* length = Held(NewNumberInline(double(static_cast<StringValue*>(leaf)->Text().size())));
+        Discard(leaf);
+        return length;
+    }
     Retain(leaf);
     ScriptValue* object = leaf->IsString() || leaf->IsNumber() || leaf->IsBoolean() ? Wrap(f, leaf) : leaf;
     Retain(object);
@@ -1549,6 +1555,21 @@ bool Machine::Identifier(EvalFrame* f) {
     return true;
 }
 
+// For s.name(...) with a string in a cell (see CellValue): the method a wrapper of s would give
+// when it is one of the plain string methods, which then runs on s itself; else null. Under a window
+// the wrapper's constructor is always the built-in String (the window answers its built-in names
+// itself), so the method is its prototype's.
+FunctionObject* Machine::StringMethod(EvalFrame* f, const ParseNode* member) {
+    if (!IsWindow(f->global) || member->Last()->Name() == "length") return nullptr;  // length: the wrapper's own
+    ScriptValue* text = CellValue(f, member->First());
+    if (!text || !text->IsString()) return nullptr;
+    ScriptValue* v = PrototypeOf(3)->Get(member->Last()->Text());
+    FunctionObject* method = v ? v->AsFunction() : nullptr;
+    if (method && IsPlainStringMethod(method->nativeId)) return method;
+    Discard(v);
+    return nullptr;
+}
+
 ScriptObject* Machine::Wrap(EvalFrame* f, ScriptValue* v) {
     ScriptValue* ctorValue = f->global ? f->global->Get("String") : nullptr;
     FunctionObject* ctor = ctorValue ? ctorValue->AsFunction() : nullptr;
@@ -1661,6 +1682,13 @@ bool Machine::Call(EvalFrame* f) {
     switch (f->step) {
     case 0:
         if (!list) return false;
+        if (FunctionObject* method = IsMemberOfLeaf(calleeNode) ? StringMethod(f, calleeNode) : nullptr) {
+            ctx.budget -= 2;  // o.name and its object
+            Replace(f->callee, method);
+            Replace(f->receiver, CellValue(f, calleeNode->First()));  // the string itself
+            f->step = 2;
+            return Call(f);
+        }
         if (calleeNode->token == TokIdent) {
             Replace(f->callee, Resolve(f, calleeNode));
             Replace(f->receiver, f->with);
@@ -1751,6 +1779,12 @@ bool Machine::Call(EvalFrame* f) {
         if (!fn) return false;
         const EvalFrame* parent = Parent(f);
         const bool construct = fn->nativeId >= kFirstConstructor || (parent && parent->node->token == TokNew);
+        if (f->receiver && f->receiver->IsString() && !construct) {  // found by StringMethod
+            --ctx.budget;  // the method's frame
+            ScriptValue* v = CallPlainStringMethod(fn->nativeId, static_cast<StringValue*>(f->receiver), f->building);
+            Finish(f, v ? v : Undefined());
+            return true;
+        }
         return BeginCall(f, fn, f->building, f->receiver, construct);
     }
     default:  // kAwaitBody
