@@ -197,15 +197,14 @@ ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* argum
         default: break;
     }
     const StringValue* string = StringReceiver(receiver);
-    return string ? CallPlainStringMethod(id, string, arguments) : nullptr;
+    return string ? CallPlainStringMethod(id, string, Argument(arguments, 1), Argument(arguments, 2)) : nullptr;
 }
 
 }  // namespace
 
 bool IsPlainStringMethod(int id) { return id == 1030 || id == 1034 || id == 1036 || id == 1042; }
 
-ScriptValue* CallPlainStringMethod(int id, const StringValue* string, ScriptObject* arguments) {
-    ScriptValue* first = Argument(arguments, 1);
+ScriptValue* CallPlainStringMethod(int id, const StringValue* string, ScriptValue* first, ScriptValue* second) {
     if (!first) return nullptr;
     const std::string& text = string->Text();
     switch (id) {
@@ -215,18 +214,16 @@ ScriptValue* CallPlainStringMethod(int id, const StringValue* string, ScriptObje
         }
         case 1034: {  // indexOf
             textWork += text.size();  // scanned
-            ScriptValue* second = GivenArgument(arguments, 2);
-            const auto from = PositionArgument(second ? second->ToNumber() : 0.0);
+            const auto from = PositionArgument(second && !second->IsNull() ? second->ToNumber() : 0.0);
             return from ? NewNumber(IndexOfText(text, first->ToText(), *from)) : nullptr;
         }
         case 1036: {  // lastIndexOf
             textWork += text.size();  // scanned
-            ScriptValue* second = GivenArgument(arguments, 2);
-            const auto from = PositionArgument(second ? second->ToNumber() : static_cast<double>(text.size()) - 1);
+            const auto from = PositionArgument(second && !second->IsNull() ? second->ToNumber()
+                                                                           : static_cast<double>(text.size()) - 1);
             return from ? NewNumber(LastIndexOfText(text, first->ToText(), *from)) : nullptr;
         }
         case 1042: {  // substring: charged with the piece copied (by NewString)
-            ScriptValue* second = Argument(arguments, 2);
             const auto a = PositionArgument(first->ToNumber());
             const auto b = PositionArgument(second ? second->ToNumber() : static_cast<double>(text.size()));
             return a && b ? NewString(SubstringText(text, *a, *b)) : nullptr;

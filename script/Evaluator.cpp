@@ -695,6 +695,7 @@ private:
     bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
+    bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method);
     ScriptValue* InlineCall(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, const ParseNode* list);
     ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args);
     bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
@@ -1781,7 +1782,10 @@ bool Machine::Call(EvalFrame* f) {
         const bool construct = fn->nativeId >= kFirstConstructor || (parent && parent->node->token == TokNew);
         if (f->receiver && f->receiver->IsString() && !construct) {  // found by StringMethod
             --ctx.budget;  // the method's frame
-            ScriptValue* v = CallPlainStringMethod(fn->nativeId, static_cast<StringValue*>(f->receiver), f->building);
+            PropertyCell* first = f->building->CellAt(0);
+            PropertyCell* second = f->building->CellAt(1);
+            ScriptValue* v = CallPlainStringMethod(fn->nativeId, static_cast<StringValue*>(f->receiver),
+                                                   first ? first->value : nullptr, second ? second->value : nullptr);
             Finish(f, v ? v : Undefined());
             return true;
         }
@@ -1813,6 +1817,8 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     if (!method && calleeNode->token != TokIdent) return false;
     for (const ParseNode* c = list->First(); c; c = c->Next())
         if (!IsQuick(c)) return false;
+    if (method && list->count <= 2)
+        if (FunctionObject* stringMethod = StringMethod(parent, calleeNode)) return StringCall(parent, node, stringMethod);
     ScriptValue* callee = nullptr;
     // o of o.name(...): a plain object whose own cell, or its constructor's plain prototype's, holds the method
     ScriptObject* receiver = nullptr;
@@ -1890,6 +1896,33 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     }
     Release(receiver);
     Release(callee);
+    return true;
+}
+
+// s.name(a, b) with a plain string method found by StringMethod and quick arguments: the method runs
+// on s at once, counted as the pushes of the call, the member, its object and the method. False when
+// an argument fails (nothing done: a frame of the call evaluates them again and reports it).
+bool Machine::StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method) {
+    const int budget = ctx.budget;
+    ScriptValue* arguments[2] = {};
+    int n = 0;
+    for (const ParseNode* c = node->Child(1)->First(); c; c = c->Next())
+        if (!(arguments[n++] = QuickValue(parent, c))) break;
+    ScriptValue* text = n == int(node->Child(1)->count) && (n == 0 || arguments[n - 1])
+                            ? CellValue(parent, node->First()->First())
+                            : nullptr;
+    if (text && !text->IsString()) text = nullptr;
+    ScriptValue* v = text ? CallPlainStringMethod(method->nativeId, static_cast<StringValue*>(text), arguments[0], arguments[1])
+                          : nullptr;
+    Retain(v);
+    for (ScriptValue* a : arguments) Release(a);
+    if (!text) {
+        ctx.budget = budget;
+        return false;
+    }
+    ctx.budget -= 4;
+    Store(parent, v ? v : Undefined());
+    Release(v);
     return true;
 }
 
