@@ -394,7 +394,10 @@ struct CodeNode {
     NameKind kind = NameKind::Local;
     int cost = 0;                     // root: the pushes OperandOf counts for the expression
     bool boolean = false;             // root: a comparison
+    mutable int misses = 0;           // root: runs in a row that found a name holding no number
 };
+// Misses in a row after which an expression is left to the ordinary way (its names hold other values).
+constexpr int kMostMisses = 16;
 
 constexpr size_t kCodeLimit = 1 << 16;  // nodes kept; past it no further expressions are compiled
 constexpr int kCodeDepth = 12;
@@ -446,6 +449,20 @@ double RunParameter(const CodeNode* n, CodeRun& run) {
 }
 
 double RunLiteral(const CodeNode* n, CodeRun&) { return n->number; }
+
+inline PropertyCell* OwnCell(ScriptObject* object, const ParseNode* name);
+
+// o.name of a plain object's own cell, o a name or `this` (the object a call was made on: without
+// one, `this` is the global, which answers otherwise).
+double RunMember(const CodeNode* n, CodeRun& run) {
+    ScriptValue* object = nullptr;
+    if (n->name->token == TokThis) object = run.frame->thisObject;
+    else if (!run.parameters || n->kind != NameKind::Parameter) object = NameValue(n, run);
+    PropertyCell* cell = object && object->IsObject() && !object->IsBuiltin()
+                             ? OwnCell(static_cast<ScriptObject*>(object), n->name->Next())
+                             : nullptr;
+    return NumberOf(cell ? cell->value : nullptr, run);
+}
 
 double RunElement(const CodeNode* n, CodeRun& run) {
     const double key = n->left->run(n->left, run);
@@ -566,6 +583,11 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         if (key->token != TokIdent) cost += keyCost;
         if (!NameNode(definition, owner, n->First(), node)) return nullptr;
         node.run = RunElement;
+    } else if (IsMemberOfLeaf(n) && (n->First()->token == TokThis ||
+                                     (n->First()->token == TokIdent && NameNode(definition, owner, n->First(), node)))) {
+        ++cost;
+        node.name = n->First();
+        node.run = RunMember;
     } else if (IsFramelessOperator(t) && n->count == 2 && (top || !IsComparison(t))) {
         const ParseNode* right = n->Last();
         const bool literal = IsNumberLiteral(right->token);
@@ -697,7 +719,8 @@ private:
     bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
     bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method);
     ScriptValue* InlineCall(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, const ParseNode* list);
-    ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args);
+    ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
+                                ScriptObject* receiver);
     bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
                        ArrayObject* args, const ParseNode* next, int position, int step);
     bool Statement(EvalFrame* parent, const ParseNode* node);
@@ -844,7 +867,11 @@ bool Machine::RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean
         return false;
     CodeRun run{f, definition, false};
     r = code->run(code, run);
-    if (run.failed) return false;
+    if (run.failed) {
+        if (++code->misses >= kMostMisses) n->code = nullptr;
+        return false;
+    }
+    code->misses = 0;
     boolean = code->boolean;
     ctx.budget -= code->cost;
     return true;
@@ -1873,7 +1900,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     if (failed || ctx.frames.size() + 1 >= kMaxFrames) {
         ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
         ReleaseArguments(args);
-    } else if ((value = ReturnedNumber(parent, fn, returned, args))) {
+    } else if ((value = ReturnedNumber(parent, fn, returned, args, receiver))) {
         Store(parent, value);
         ReleaseArguments(args);
     } else if ((ok = PushFrame(parent, body))) {
@@ -1956,10 +1983,12 @@ ScriptValue* Machine::InlineCall(EvalFrame* parent, FunctionObject* fn, const Pa
 
 // The value of a call whose body returns the number expression e over its parameters, found without
 // frames (counted as the pushes of the body and the return); null when the body needs them.
-ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args) {
+ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
+                                     ScriptObject* receiver) {
     if (!e) return nullptr;
     EvalFrame call;  // what the body's frame would read the names through
     call.function = fn;
+    call.thisObject = receiver;
     call.arguments = args;
     call.global = fn->scope ? fn->scope : parent->global;
     double d;
