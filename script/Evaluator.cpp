@@ -271,7 +271,8 @@ constexpr uint64_t FramelessOperators() {
     uint64_t bits = 0;
     for (TokenCode t : std::initializer_list<TokenCode>{TokPlus, NodeBinaryMinus, TokStar, TokSlash, TokPercent, TokShl,
                                                          TokShr, TokUShr, TokEqual, TokNotEqual, TokLess, TokLessEqual,
-                                                         TokGreater, TokGreaterEqual, TokAmp, TokBar, TokCaret})
+                                                         TokGreater, TokGreaterEqual, TokAmp, TokBar, TokCaret,
+                                                         TokAmpAmp, TokBarBar})
         bits |= uint64_t(1) << (t - kFramelessBase);
     return bits;
 }
@@ -507,6 +508,17 @@ double RunOperatorLiteral(const CodeNode* n, CodeRun& run) {
     return Apply<T>(n->left->run(n->left, run), n->number);
 }
 
+// A value's truth as ToBoolean gives it: NaN is false.
+[[gnu::always_inline]] inline bool Truth(double d) { return d == d && d != 0.0; }
+
+// && and || give true or false (1 or 0); the right side runs only when the left does not decide.
+template <bool And>
+double RunLogical(const CodeNode* n, CodeRun& run) {
+    const bool left = Truth(n->left->run(n->left, run));
+    if (left != And) return left;
+    return Truth(n->right->run(n->right, run));
+}
+
 template <TokenCode T>
 CodeFunction OperatorFunction(bool literal) {
     return literal ? RunOperatorLiteral<T> : RunOperator<T>;
@@ -588,6 +600,13 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         ++cost;
         node.name = n->First();
         node.run = RunMember;
+    } else if ((t == TokAmpAmp || t == TokBarBar) && n->count == 2) {
+        if (!top) return nullptr;  // a truth value: only at the top, or under another && or ||
+        if (!(node.left = Compile(definition, owner, n->First(), true, depth + 1, cost)) ||
+            !(node.right = Compile(definition, owner, n->Last(), true, depth + 1, cost)))
+            return nullptr;
+        node.run = t == TokAmpAmp ? RunLogical<true> : RunLogical<false>;
+        node.boolean = true;
     } else if (IsFramelessOperator(t) && n->count == 2 && (top || !IsComparison(t))) {
         const ParseNode* right = n->Last();
         const bool literal = IsNumberLiteral(right->token);
@@ -910,6 +929,17 @@ bool Machine::OperandOf(EvalFrame* f, const ParseNode* n, Operand& o) {
     Operand left, right;
     const ParseNode* first = n->First();
     const ParseNode* last = n->Last();
+    if (t == TokAmpAmp || t == TokBarBar) {  // true or false; the right side only when the left does not decide
+        bool truth = false;
+        for (const ParseNode* side : {first, last}) {
+            if (!OperandOf(f, side, left)) return false;
+            truth = left.value ? left.value->ToBoolean() : left.number != 0.0;
+            Release(left.value);
+            if (truth != (t == TokAmpAmp)) break;
+        }
+        o.value = Bool(truth);
+        return true;
+    }
     if (IsLeaf(first->token)) {  // as OperandOf has it, without the call
         --ctx.budget;
         LeafOperand(f, first, left);

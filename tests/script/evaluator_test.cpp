@@ -98,7 +98,8 @@ TEST(Evaluator, OperatorsOverNamesAgreeWithOperatorsOverCalls) {
     const char* values[] = {"0",   "-0",        "1.5",   "-7",  "7",    "3",       "9007199254740993", "1e300",
                             "-1e300", "4294967301", "'x' * 1", "'12'", "true", "null", "'ab'", "-2147483648",
                             "0 / 0",  "1 / 0"};
-    const char* ops[] = {"+", "-", "*", "/", "%", "<<", ">>", ">>>", "&", "|", "^", "==", "!=", "<", "<=", ">", ">="};
+    const char* ops[] = {"+", "-",  "*", "/", "%", "<<", ">>", ">>>", "&",  "|",
+                         "^", "==", "!=", "<", "<=", ">", ">=", "&&",  "||"};
     std::string body;
     for (const char* op : ops) {
         const std::string o(op);
@@ -157,6 +158,11 @@ TEST(Evaluator, NumberExpressionsOverProperties) {
         {"function m(o) { var z = o.w * 2; return z } e = new Object; e.w = 4; f = new Object; f.u = 1; f.w = 8;\n"
          "g = new Object; g.w = true; '' + m(e) + m(f) + m(g) + m(e)",
          1789, "81628"},
+        {"function big(o) { return o != null && o.v > 2 }\n"
+         "function any(a, b) { var n = 0; if (a.v > 1 || b.v > 1) n = 1; return n }\n"
+         "p = new Object; p.v = 5; q = new Object; q.v = 0 / 0;\n"
+         "'' + big(p) + big(null) + (p.v > 9 || p.v < 6) + any(q, p) + any(q, q) + (p.v && q.v) + (q.v || p.w)",
+         1789, "truefalsetrue10falsefalse"},
     });
 }
 
