@@ -197,27 +197,33 @@ ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* argum
         default: break;
     }
     const StringValue* string = StringReceiver(receiver);
-    ScriptValue* first = Argument(arguments, 1);
-    if (!string || !first) return nullptr;
+    return string ? CallPlainStringMethod(id, string, Argument(arguments, 1), Argument(arguments, 2)) : nullptr;
+}
+
+}  // namespace
+
+bool IsPlainStringMethod(int id) { return id == 1030 || id == 1034 || id == 1036 || id == 1042; }
+
+ScriptValue* CallPlainStringMethod(int id, const StringValue* string, ScriptValue* first, ScriptValue* second) {
+    if (!first) return nullptr;
     const std::string& text = string->Text();
-    textWork += text.size();  // scanned or copied from
     switch (id) {
         case 1030: {  // charAt
             const auto n = PositionArgument(first->ToNumber());
             return n ? NewString(CharAtText(text, *n)) : nullptr;
         }
         case 1034: {  // indexOf
-            ScriptValue* second = GivenArgument(arguments, 2);
-            const auto from = PositionArgument(second ? second->ToNumber() : 0.0);
+            textWork += text.size();  // scanned
+            const auto from = PositionArgument(second && !second->IsNull() ? second->ToNumber() : 0.0);
             return from ? NewNumber(IndexOfText(text, first->ToText(), *from)) : nullptr;
         }
         case 1036: {  // lastIndexOf
-            ScriptValue* second = GivenArgument(arguments, 2);
-            const auto from = PositionArgument(second ? second->ToNumber() : static_cast<double>(text.size()) - 1);
+            textWork += text.size();  // scanned
+            const auto from = PositionArgument(second && !second->IsNull() ? second->ToNumber()
+                                                                           : static_cast<double>(text.size()) - 1);
             return from ? NewNumber(LastIndexOfText(text, first->ToText(), *from)) : nullptr;
         }
-        case 1042: {  // substring
-            ScriptValue* second = Argument(arguments, 2);
+        case 1042: {  // substring: charged with the piece copied (by NewString)
             const auto a = PositionArgument(first->ToNumber());
             const auto b = PositionArgument(second ? second->ToNumber() : static_cast<double>(text.size()));
             return a && b ? NewString(SubstringText(text, *a, *b)) : nullptr;
@@ -225,6 +231,8 @@ ScriptValue* CallStringMethod(int id, ScriptValue* receiver, ScriptObject* argum
         default: return nullptr;
     }
 }
+
+namespace {
 
 double MathFunction(int id, double x) {
     switch (id) {

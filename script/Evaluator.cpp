@@ -271,7 +271,8 @@ constexpr uint64_t FramelessOperators() {
     uint64_t bits = 0;
     for (TokenCode t : std::initializer_list<TokenCode>{TokPlus, NodeBinaryMinus, TokStar, TokSlash, TokPercent, TokShl,
                                                          TokShr, TokUShr, TokEqual, TokNotEqual, TokLess, TokLessEqual,
-                                                         TokGreater, TokGreaterEqual, TokAmp, TokBar, TokCaret})
+                                                         TokGreater, TokGreaterEqual, TokAmp, TokBar, TokCaret,
+                                                         TokAmpAmp, TokBarBar})
         bits |= uint64_t(1) << (t - kFramelessBase);
     return bits;
 }
@@ -394,7 +395,10 @@ struct CodeNode {
     NameKind kind = NameKind::Local;
     int cost = 0;                     // root: the pushes OperandOf counts for the expression
     bool boolean = false;             // root: a comparison
+    mutable int misses = 0;           // root: runs in a row that found a name holding no number
 };
+// Misses in a row after which an expression is left to the ordinary way (its names hold other values).
+constexpr int kMostMisses = 16;
 
 constexpr size_t kCodeLimit = 1 << 16;  // nodes kept; past it no further expressions are compiled
 constexpr int kCodeDepth = 12;
@@ -447,6 +451,20 @@ double RunParameter(const CodeNode* n, CodeRun& run) {
 
 double RunLiteral(const CodeNode* n, CodeRun&) { return n->number; }
 
+inline PropertyCell* OwnCell(ScriptObject* object, const ParseNode* name);
+
+// o.name of a plain object's own cell, o a name or `this` (the object a call was made on: without
+// one, `this` is the global, which answers otherwise).
+double RunMember(const CodeNode* n, CodeRun& run) {
+    ScriptValue* object = nullptr;
+    if (n->name->token == TokThis) object = run.frame->thisObject;
+    else if (!run.parameters || n->kind != NameKind::Parameter) object = NameValue(n, run);
+    PropertyCell* cell = object && object->IsObject() && !object->IsBuiltin()
+                             ? OwnCell(static_cast<ScriptObject*>(object), n->name->Next())
+                             : nullptr;
+    return NumberOf(cell ? cell->value : nullptr, run);
+}
+
 double RunElement(const CodeNode* n, CodeRun& run) {
     const double key = n->left->run(n->left, run);
     ScriptValue* array = NameValue(n, run);
@@ -488,6 +506,17 @@ double RunOperator(const CodeNode* n, CodeRun& run) {
 template <TokenCode T>
 double RunOperatorLiteral(const CodeNode* n, CodeRun& run) {
     return Apply<T>(n->left->run(n->left, run), n->number);
+}
+
+// A value's truth as ToBoolean gives it: NaN is false.
+[[gnu::always_inline]] inline bool Truth(double d) { return d == d && d != 0.0; }
+
+// && and || give true or false (1 or 0); the right side runs only when the left does not decide.
+template <bool And>
+double RunLogical(const CodeNode* n, CodeRun& run) {
+    const bool left = Truth(n->left->run(n->left, run));
+    if (left != And) return left;
+    return Truth(n->right->run(n->right, run));
 }
 
 template <TokenCode T>
@@ -566,6 +595,18 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         if (key->token != TokIdent) cost += keyCost;
         if (!NameNode(definition, owner, n->First(), node)) return nullptr;
         node.run = RunElement;
+    } else if (IsMemberOfLeaf(n) && (n->First()->token == TokThis ||
+                                     (n->First()->token == TokIdent && NameNode(definition, owner, n->First(), node)))) {
+        ++cost;
+        node.name = n->First();
+        node.run = RunMember;
+    } else if ((t == TokAmpAmp || t == TokBarBar) && n->count == 2) {
+        if (!top) return nullptr;  // a truth value: only at the top, or under another && or ||
+        if (!(node.left = Compile(definition, owner, n->First(), true, depth + 1, cost)) ||
+            !(node.right = Compile(definition, owner, n->Last(), true, depth + 1, cost)))
+            return nullptr;
+        node.run = t == TokAmpAmp ? RunLogical<true> : RunLogical<false>;
+        node.boolean = true;
     } else if (IsFramelessOperator(t) && n->count == 2 && (top || !IsComparison(t))) {
         const ParseNode* right = n->Last();
         const bool literal = IsNumberLiteral(right->token);
@@ -695,8 +736,10 @@ private:
     bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
+    bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method);
     ScriptValue* InlineCall(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, const ParseNode* list);
-    ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args);
+    ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
+                                ScriptObject* receiver);
     bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
                        ArrayObject* args, const ParseNode* next, int position, int step);
     bool Statement(EvalFrame* parent, const ParseNode* node);
@@ -763,6 +806,7 @@ private:
     ScriptValue* AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op);
     ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
     ScriptObject* Wrap(EvalFrame* f, ScriptValue* v);
+    FunctionObject* StringMethod(EvalFrame* f, const ParseNode* member);
     LocalsObject* Locals(EvalFrame* f);
     void Declare(EvalFrame* f, const ParseNode* id);
     bool AssignLoopName(EvalFrame* f, const std::string& name, bool first);
@@ -842,7 +886,11 @@ bool Machine::RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean
         return false;
     CodeRun run{f, definition, false};
     r = code->run(code, run);
-    if (run.failed) return false;
+    if (run.failed) {
+        if (++code->misses >= kMostMisses) n->code = nullptr;
+        return false;
+    }
+    code->misses = 0;
     boolean = code->boolean;
     ctx.budget -= code->cost;
     return true;
@@ -881,6 +929,17 @@ bool Machine::OperandOf(EvalFrame* f, const ParseNode* n, Operand& o) {
     Operand left, right;
     const ParseNode* first = n->First();
     const ParseNode* last = n->Last();
+    if (t == TokAmpAmp || t == TokBarBar) {  // true or false; the right side only when the left does not decide
+        bool truth = false;
+        for (const ParseNode* side : {first, last}) {
+            if (!OperandOf(f, side, left)) return false;
+            truth = left.value ? left.value->ToBoolean() : left.number != 0.0;
+            Release(left.value);
+            if (truth != (t == TokAmpAmp)) break;
+        }
+        o.value = Bool(truth);
+        return true;
+    }
     if (IsLeaf(first->token)) {  // as OperandOf has it, without the call
         --ctx.budget;
         LeafOperand(f, first, left);
@@ -937,6 +996,11 @@ ScriptValue* Machine::MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool r
     ScriptValue* leaf = LeafValue(f, n->First());
     if (!reference && leaf->IsObject())
         if (PropertyCell* cell = OwnCell(static_cast<ScriptObject*>(leaf), n->Last())) return Held(cell->value);
+    if (!reference && leaf->IsString() && n->Last()->Name() == "length") {  // the wrapper's own cell
+        ScriptValue* length = Held(NewNumberInline(double(static_cast<StringValue*>(leaf)->Text().size())));
+        Discard(leaf);
+        return length;
+    }
     Retain(leaf);
     ScriptValue* object = leaf->IsString() || leaf->IsNumber() || leaf->IsBoolean() ? Wrap(f, leaf) : leaf;
     Retain(object);
@@ -1549,6 +1613,21 @@ bool Machine::Identifier(EvalFrame* f) {
     return true;
 }
 
+// For s.name(...) with a string in a cell (see CellValue): the method a wrapper of s would give
+// when it is one of the plain string methods, which then runs on s itself; else null. Under a window
+// the wrapper's constructor is always the built-in String (the window answers its built-in names
+// itself), so the method is its prototype's.
+FunctionObject* Machine::StringMethod(EvalFrame* f, const ParseNode* member) {
+    if (!IsWindow(f->global) || member->Last()->Name() == "length") return nullptr;  // length: the wrapper's own
+    ScriptValue* text = CellValue(f, member->First());
+    if (!text || !text->IsString()) return nullptr;
+    ScriptValue* v = PrototypeOf(3)->Get(member->Last()->Text());
+    FunctionObject* method = v ? v->AsFunction() : nullptr;
+    if (method && IsPlainStringMethod(method->nativeId)) return method;
+    Discard(v);
+    return nullptr;
+}
+
 ScriptObject* Machine::Wrap(EvalFrame* f, ScriptValue* v) {
     ScriptValue* ctorValue = f->global ? f->global->Get("String") : nullptr;
     FunctionObject* ctor = ctorValue ? ctorValue->AsFunction() : nullptr;
@@ -1661,6 +1740,13 @@ bool Machine::Call(EvalFrame* f) {
     switch (f->step) {
     case 0:
         if (!list) return false;
+        if (FunctionObject* method = IsMemberOfLeaf(calleeNode) ? StringMethod(f, calleeNode) : nullptr) {
+            ctx.budget -= 2;  // o.name and its object
+            Replace(f->callee, method);
+            Replace(f->receiver, CellValue(f, calleeNode->First()));  // the string itself
+            f->step = 2;
+            return Call(f);
+        }
         if (calleeNode->token == TokIdent) {
             Replace(f->callee, Resolve(f, calleeNode));
             Replace(f->receiver, f->with);
@@ -1751,6 +1837,15 @@ bool Machine::Call(EvalFrame* f) {
         if (!fn) return false;
         const EvalFrame* parent = Parent(f);
         const bool construct = fn->nativeId >= kFirstConstructor || (parent && parent->node->token == TokNew);
+        if (f->receiver && f->receiver->IsString() && !construct) {  // found by StringMethod
+            --ctx.budget;  // the method's frame
+            PropertyCell* first = f->building->CellAt(0);
+            PropertyCell* second = f->building->CellAt(1);
+            ScriptValue* v = CallPlainStringMethod(fn->nativeId, static_cast<StringValue*>(f->receiver),
+                                                   first ? first->value : nullptr, second ? second->value : nullptr);
+            Finish(f, v ? v : Undefined());
+            return true;
+        }
         return BeginCall(f, fn, f->building, f->receiver, construct);
     }
     default:  // kAwaitBody
@@ -1779,6 +1874,8 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     if (!method && calleeNode->token != TokIdent) return false;
     for (const ParseNode* c = list->First(); c; c = c->Next())
         if (!IsQuick(c)) return false;
+    if (method && list->count <= 2)
+        if (FunctionObject* stringMethod = StringMethod(parent, calleeNode)) return StringCall(parent, node, stringMethod);
     ScriptValue* callee = nullptr;
     // o of o.name(...): a plain object whose own cell, or its constructor's plain prototype's, holds the method
     ScriptObject* receiver = nullptr;
@@ -1833,7 +1930,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     if (failed || ctx.frames.size() + 1 >= kMaxFrames) {
         ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
         ReleaseArguments(args);
-    } else if ((value = ReturnedNumber(parent, fn, returned, args))) {
+    } else if ((value = ReturnedNumber(parent, fn, returned, args, receiver))) {
         Store(parent, value);
         ReleaseArguments(args);
     } else if ((ok = PushFrame(parent, body))) {
@@ -1856,6 +1953,33 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     }
     Release(receiver);
     Release(callee);
+    return true;
+}
+
+// s.name(a, b) with a plain string method found by StringMethod and quick arguments: the method runs
+// on s at once, counted as the pushes of the call, the member, its object and the method. False when
+// an argument fails (nothing done: a frame of the call evaluates them again and reports it).
+bool Machine::StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method) {
+    const int budget = ctx.budget;
+    ScriptValue* arguments[2] = {};
+    int n = 0;
+    for (const ParseNode* c = node->Child(1)->First(); c; c = c->Next())
+        if (!(arguments[n++] = QuickValue(parent, c))) break;
+    ScriptValue* text = n == int(node->Child(1)->count) && (n == 0 || arguments[n - 1])
+                            ? CellValue(parent, node->First()->First())
+                            : nullptr;
+    if (text && !text->IsString()) text = nullptr;
+    ScriptValue* v = text ? CallPlainStringMethod(method->nativeId, static_cast<StringValue*>(text), arguments[0], arguments[1])
+                          : nullptr;
+    Retain(v);
+    for (ScriptValue* a : arguments) Release(a);
+    if (!text) {
+        ctx.budget = budget;
+        return false;
+    }
+    ctx.budget -= 4;
+    Store(parent, v ? v : Undefined());
+    Release(v);
     return true;
 }
 
@@ -1889,10 +2013,12 @@ ScriptValue* Machine::InlineCall(EvalFrame* parent, FunctionObject* fn, const Pa
 
 // The value of a call whose body returns the number expression e over its parameters, found without
 // frames (counted as the pushes of the body and the return); null when the body needs them.
-ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args) {
+ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
+                                     ScriptObject* receiver) {
     if (!e) return nullptr;
     EvalFrame call;  // what the body's frame would read the names through
     call.function = fn;
+    call.thisObject = receiver;
     call.arguments = args;
     call.global = fn->scope ? fn->scope : parent->global;
     double d;

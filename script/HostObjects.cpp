@@ -4,6 +4,8 @@
 #include "Natives.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <span>
 
 namespace qvn {
@@ -315,9 +317,25 @@ BuiltinObject* HostObject::Member(int nameId) const {
     return nullptr;
 }
 
+// The tables are fixed: each kind looks a name up in them once (every global name a script uses
+// that is built in is asked of the window).
 std::optional<HostProperty> HostObject::DescribeProperty(int nameId) const {
+    struct Answer {
+        bool known = false;
+        std::optional<HostProperty> property;
+    };
+    static std::array<std::unique_ptr<Answer[]>, kTypeIdCount> answers;
     const char* name = NameOf(nameId);
-    return name ? DescribeHostProperty(TypeIdOf(), name) : std::nullopt;
+    const int typeId = TypeIdOf();
+    if (!name || typeId < 0 || typeId >= kTypeIdCount) return name ? DescribeHostProperty(typeId, name) : std::nullopt;
+    std::unique_ptr<Answer[]>& kind = answers[size_t(typeId)];
+    if (!kind) kind = std::make_unique<Answer[]>(kNameCount);
+    Answer& answer = kind[nameId];
+    if (!answer.known) {
+        answer.property = DescribeHostProperty(typeId, name);
+        answer.known = true;
+    }
+    return answer.property;
 }
 
 std::string HostObject::ToText() const {

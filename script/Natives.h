@@ -31,6 +31,12 @@ public:
 // left as a NativeWork in frame.callee.
 ScriptValue* CallNative(EvalContext& context, EvalFrame& frame);
 
+// charAt, indexOf, lastIndexOf and substring: they only read their string and arguments, so a call on
+// a string needs neither a wrapper object nor a frame.
+bool IsPlainStringMethod(int nativeId);
+// Arguments 1 and 2, null when not given.
+ScriptValue* CallPlainStringMethod(int nativeId, const StringValue* text, ScriptValue* first, ScriptValue* second);
+
 // The prototype of Object (2), String (3), Number (4), Math (7) or Date (8); JS_Init asks for each.
 BuiltinObject* CreatePrototype(int typeId);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -126,6 +127,29 @@ TEST(Budget, StringWorkUsesUpTheBudget) {
         JS_DeleteEvalContext(context);
         JS_DeleteScript(unit);
     }
+}
+
+// A character or a short piece of a long text costs what is read, not the length of the text: a
+// slice goes through many of them.
+TEST(Budget, ShortPiecesOfALongTextCostFewSteps) {
+    TestHost host;
+    JS_Script* unit = TestHost::Load(Doubled("x", 20) +
+                                     "n = 0; function f(s) { while (1) { c = s.charAt(n); p = s.substring(n, n + 3); n++ } } f(s)");
+    ASSERT_NE(unit, nullptr);
+    JS_Context* context = JS_CreateEvalContext(host.Window(), unit, nullptr, host.Window());
+    const char* text = nullptr;
+    int code = JS_SUSPENDED;
+    for (int i = 0; i < 100 && GlobalNumber(host, "n") < 1 && code == JS_SUSPENDED; ++i)
+        code = JS_Evaluate(context, &text);  // until the loop runs
+    long most = 0;  // a slice may first go to destroying what earlier work left
+    for (int slice = 0; slice < 5; ++slice) {
+        const long before = GlobalNumber(host, "n");
+        ASSERT_EQ(JS_Evaluate(context, &text), JS_SUSPENDED);
+        most = std::max(most, GlobalNumber(host, "n") - before);
+    }
+    EXPECT_GT(most, 100);
+    JS_DeleteEvalContext(context);
+    JS_DeleteScript(unit);
 }
 
 // s is 8 MiB; every way to a string past 16 MiB is a run-time error, reported with its expression.

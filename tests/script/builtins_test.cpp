@@ -115,6 +115,25 @@ TEST(Builtins, StringMethods) {
     });
 }
 
+// Called on a string held by a name (global, parameter, local, inside with), the methods read the
+// string itself; the results and the failures are those of a wrapper.
+TEST(Builtins, StringMethodsOnANamedString) {
+    RunTable({
+        {"s = 'abcdef'; s.charAt(2) + s.substring(4, 1) + s.indexOf('d') + s.lastIndexOf('c', 9) + s.length", "cbcd326"},
+        {"function f(s, i) { return s.charAt(i) + s.substring(i) + s.length } f('xyz', 1)", "yyz3"},
+        {"function f(t) { var s = t + 'q'; var n = s.length; return s.charAt(n - 1) + s.indexOf('q', 2) } f('ab')",
+         "q2"},
+        {"s = 'abc'; s.charAt()", nullptr},
+        {"s = 'abc'; s.substring(0, 1e10)", nullptr},
+        {"s = 'abc'; t = s.charAt(9); t.length + '[' + t + ']'", "0[]"},
+        {"s = 'abc'; o = new Object; o.s = 'xyz'; with (o) r = s.charAt(1); r", "y"},
+        {"s = 'aBc'; s.toUpperCase() + s.charAt(1).toLowerCase()", "ABCb"},
+        {"s = 'abc'; function f() { return this.charAt(0) } String.prototype.f = f; s.f()", "a"},
+        {"s = 'abc'; new s.charAt(1) == 'b'", "false"},
+        {"n = 12; n.charAt(1)", "2"},
+    });
+}
+
 // Pieces are separate strings (join ends each element with the separator): empty ones, separators at
 // either end, bytes above 127, receivers that are no plain string, and a receiver at the length limit.
 TEST(Builtins, Split) {

@@ -98,7 +98,8 @@ TEST(Evaluator, OperatorsOverNamesAgreeWithOperatorsOverCalls) {
     const char* values[] = {"0",   "-0",        "1.5",   "-7",  "7",    "3",       "9007199254740993", "1e300",
                             "-1e300", "4294967301", "'x' * 1", "'12'", "true", "null", "'ab'", "-2147483648",
                             "0 / 0",  "1 / 0"};
-    const char* ops[] = {"+", "-", "*", "/", "%", "<<", ">>", ">>>", "&", "|", "^", "==", "!=", "<", "<=", ">", ">="};
+    const char* ops[] = {"+", "-",  "*", "/", "%", "<<", ">>", ">>>", "&",  "|",
+                         "^", "==", "!=", "<", "<=", ">", ">=", "&&",  "||"};
     std::string body;
     for (const char* op : ops) {
         const std::string o(op);
@@ -137,6 +138,31 @@ TEST(Evaluator, NumberExpressionsOverNames) {
         {"g = 3; h = g; g++; g = g * 2; x = g++; '' + h + ' ' + g + ' ' + x", 1789, "3 9 8"},
         {"function f(n) { var s = 0; var i; for (i = 0; i < n; i++) s = s + i * 3 % 7 - (i >> 2); return s } f(100)", 1789,
          "-903"},
+    });
+}
+
+// Number expressions over o.name and this.name read a plain object's own cells; anything else (a
+// prototype's name, a value that is no number, a built-in object, the global as `this`, a cell
+// changed or removed) is found as the general rules find it.
+TEST(Evaluator, NumberExpressionsOverProperties) {
+    ExpectCases({
+        {"function P(x) { this.x = x } function sq() { return this.x * this.x } P.prototype.sq = sq;\n"
+         "function k(o) { return o.k + 1 } P.prototype.k = 10; a = new P(3); b = new P('4'); c = new P(0 / 0);\n"
+         "'' + a.sq() + ' ' + b.sq() + ' ' + c.sq() + ' ' + k(a) + ' ' + k(b) + ' ' + (a.x < b.x) + (a.x - 1 == 2)",
+         1789, "9 16 NaN 11 11 truetrue"},
+        {"function d(p, q) { return p.v - q.v } o = new Object; o.v = 5; r = new Object; r.v = 2; t = 0;\n"
+         "for (i = 0; i < 40; i++) { t += d(o, r); if (i == 8) r.v = 'x'; if (i == 30) r.v = 1 } t",
+         1789, "47244640429"},
+        {"function n(a) { return a.length + 1 } x = new Array(); x[2] = 1; '' + n(x) + n('abc') + n(5)", 1789, "442"},
+        {"v = 7; function t() { return this.v * 2 } t() + ' ' + (this.v + 1)", 1789, "14 8"},
+        {"function m(o) { var z = o.w * 2; return z } e = new Object; e.w = 4; f = new Object; f.u = 1; f.w = 8;\n"
+         "g = new Object; g.w = true; '' + m(e) + m(f) + m(g) + m(e)",
+         1789, "81628"},
+        {"function big(o) { return o != null && o.v > 2 }\n"
+         "function any(a, b) { var n = 0; if (a.v > 1 || b.v > 1) n = 1; return n }\n"
+         "p = new Object; p.v = 5; q = new Object; q.v = 0 / 0;\n"
+         "'' + big(p) + big(null) + (p.v > 9 || p.v < 6) + any(q, p) + any(q, q) + (p.v && q.v) + (q.v || p.w)",
+         1789, "truefalsetrue10falsefalse"},
     });
 }
 
