@@ -182,10 +182,10 @@ void TMainForm::CreateDesktop(const std::vector<WindowKindEntry> &catalog)
 // Each kind with a factory gets its menu item and tool button; the others stay disabled.
 void TMainForm::ConnectWindowCreators()
 {
-    for (int kind = 0; kind < WindowKindCount; ++kind) {
-        const WindowKindEntry &entry = m_desktop->Entry(kind);
-        if (!entry.create)
+    for (const WindowKindEntry &row : m_desktop->Rows()) {
+        if (!row.create)
             continue;
+        const int kind = row.kind;
         for (QAction *action : {m_menu.NewWindow.at(kind), m_menu.NewWindowButton.at(kind)}) {
             if (!action)
                 continue;
