@@ -154,7 +154,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const std::vector<Windo
 
     programClock().pause(1000);
     m_timer->start();
-    PostChildMessage(this, WM_CONNECT_HOST);
+    ConnectToHostLater();
     ApplyLanguageTexts();
 
     const QString exe = QCoreApplication::applicationFilePath();
@@ -358,18 +358,6 @@ bool TMainForm::event(QEvent *e)
         m_panels.at(spHelp)->setText(static_cast<QStatusTipEvent *>(e)->tip());
         return true;
     }
-    if (ChildMessage::isChildMessage(e)) {
-        switch (static_cast<ChildMessage *>(e)->message()) {
-        case WM_SEND_NEXT_COMMAND:
-            Guarded([this] { PumpCommandQueue(); });
-            return true;
-        case WM_CONNECT_HOST:
-            Guarded([this] { ConnectToHost(); });
-            return true;
-        default:
-            break;
-        }
-    }
     return QMainWindow::event(e);
 }
 
@@ -496,6 +484,11 @@ void TMainForm::Timer1Timer()
     m_session.TimerTick();
 }
 
+void TMainForm::ConnectToHostLater()
+{
+    QMetaObject::invokeMethod(this, [this] { Guarded([this] { ConnectToHost(); }); }, Qt::QueuedConnection);
+}
+
 void TMainForm::ConnectToHost()
 {
     if (Closing)
@@ -533,7 +526,7 @@ void TMainForm::SocketDisconnect()
     WriteLog(QStringLiteral("DISC: ") + m_peerText);
     EnableCommands(false);
     if (m_reconnectPending)
-        PostChildMessage(this, WM_CONNECT_HOST);
+        ConnectToHostLater();
     m_reconnectPending = false;
 }
 
@@ -577,7 +570,7 @@ void TMainForm::linkWrite(const QByteArray &bytes)
 
 void TMainForm::postSendNext()
 {
-    PostChildMessage(this, WM_SEND_NEXT_COMMAND);
+    QMetaObject::invokeMethod(this, [this] { Guarded([this] { PumpCommandQueue(); }); }, Qt::QueuedConnection);
 }
 
 void TMainForm::showCommand(const QString &text)

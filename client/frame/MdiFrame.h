@@ -155,6 +155,7 @@ private:
     void PumpCommandQueue();
     void Timer1Timer();
     void ConnectToHost();
+    void ConnectToHostLater();   // on the next turn of the event loop
     void SocketConnect();
     void SocketDisconnect();
     void SocketError(QAbstractSocket::SocketError error);

@@ -2,8 +2,6 @@
 
 #include "MdiFrame.h"
 
-#include "ChildMessage.h"
-#include "ClientMessages.h"
 #include "IniFile.h"
 #include "ProgramFolder.h"
 #include "domainpw.h"
@@ -61,7 +59,7 @@ void TMainForm::BuildHostMenu()
 void TMainForm::HostsClick()
 {
     if (!m_menu.Hosts->menu())
-        PostChildMessage(this, WM_CONNECT_HOST);
+        ConnectToHostLater();
 }
 
 void TMainForm::SelectHost(const QString &entryName)
@@ -80,7 +78,7 @@ void TMainForm::SelectHost(const QString &entryName)
     if (linkConnected())
         m_socket->disconnectFromHost();
     else
-        PostChildMessage(this, WM_CONNECT_HOST);
+        ConnectToHostLater();
 }
 
 bool TMainForm::ConnectScriptHost(const QString &entryName)

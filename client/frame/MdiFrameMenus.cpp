@@ -2,8 +2,6 @@
 
 #include "MdiFrame.h"
 
-#include "ChildMessage.h"
-#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Desktop.h"
 #include "Terminal.h"
