@@ -5,9 +5,6 @@
 #include "ClientTexts.h"
 #include "Desktop.h"
 #include "Terminal.h"
-#include "domainpw.h"
-#include "host.h"
-#include "hosts.h"
 #include "ImageList.h"
 #include "IniFile.h"
 #include "HostEntries.h"
@@ -54,9 +51,9 @@ void TMainForm::CreateMenus(const std::vector<WindowKindEntry> &catalog)
     m.OberflcheLoad1 = AddItem(programm, &TMainForm::Oberflcheladen1Click);
     m.OberflcheSave1 = AddItem(programm, &TMainForm::Oberflchespeichen1Click);
     programm->addSeparator();
-    m.Hosts = AddItem(programm, &TMainForm::HostsClick);
+    m.Hosts = AddItem(programm, nullptr);   // the host items get their handlers in HostSelection
     m.HostsMenu = new QMenu(this);
-    m.Disconnect = AddItem(programm, &TMainForm::DisconnectClick);
+    m.Disconnect = AddItem(programm, nullptr);
     m.HostList = AddItem(programm, nullptr);
     programm->addSeparator();
     QMenu *sprache = programm->addMenu(QString());
@@ -226,12 +223,7 @@ void TMainForm::ApplyLanguageTexts()
 
 void TMainForm::ApplyDialogTexts()
 {
-    m_domainPWDlg->ApplyTexts();
-    m_hostListDlg->ApplyTexts();
-    m_hostDlg->ApplyTexts();
-    LangMenuItem(m_menu.Disconnect, Connected, ImageListIcon(71), 2702, 170);
-    LangMenuItem(m_menu.HostList, m_settings && m_settings->SectionExists(QStringLiteral("HOSTS")), ImageListIcon(10), 2703, 180);
-    LangMenuItem(m_menu.Hosts, true, ImageListIcon(70), m_menu.HostsMenu->actions().size() > 1 ? 2705 : 2704, 160);
+    m_hosts->ApplyTexts();
 }
 
 void TMainForm::LanguageClick(TLanguage language)
@@ -350,10 +342,11 @@ void TMainForm::Oberflchespeichen1Click()
         return;
     DesktopConnection connection;
     connection.connected = linkConnected();
-    connection.address = m_host.hostAddress;
-    connection.hostName = m_host.hostName;
-    connection.port = m_host.port;
-    connection.mode = m_host.mode;
+    const CurrentHost &host = m_hosts->Current();
+    connection.address = host.hostAddress;
+    connection.hostName = host.hostName;
+    connection.port = host.port;
+    connection.mode = host.mode;
     m_desktop->Save(connection);
 }
 
