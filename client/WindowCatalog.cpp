@@ -43,7 +43,7 @@ const std::vector<WindowKindEntry> &WindowCatalog()
          .helpMode = true, .create = Create<TPassForm>},
         {.kind = wkZeit, .logName = "TIME", .menu = Configure, .separatorBefore = true, .text = 32, .image = 26,
          .helpContext = 520, .helpMode = true, .create = Create<TZeitForm>},
-        {.kind = wkAllg, .logName = "GENERAL", .menu = Configure, .text = 33, .image = 27, .helpContext = 530,
+        {.kind = wkAllg, .replaces = wkZolt, .logName = "GENERAL", .menu = Configure, .text = 33, .image = 27, .helpContext = 530,
          .toolButton = 4, .helpMode = true, .create = Create<TAllgForm>},
         {.kind = wkKanal, .logName = "CHANNEL", .menu = Configure, .text = 34, .image = 18, .helpContext = 540,
          .helpMode = true, .create = Create<TKanalForm>},

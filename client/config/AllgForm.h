@@ -13,12 +13,16 @@ class QGroupBox;
 class QLineEdit;
 class QSpinBox;
 
+// Stored desktops open the windows of the former kind Zolt as general windows.
+inline constexpr WindowKind wkZolt{5, "Zolt"};
+inline constexpr WindowKind wkAllg{12, "Allg"};
+
 class TAllgForm : public TStationForm
 {
     Q_OBJECT
 public:
     explicit TAllgForm(ChildHost &host);
-    int Kind() const override { return wkAllg; }
+    WindowKind Kind() const override { return wkAllg; }
 
     QWidget *TabSheet1;
     QGroupBox *GroupGrund, *GroupInter, *GroupTarif, *GroupKost, *GroupPegel, *GroupTagBeg;

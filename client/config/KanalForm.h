@@ -8,12 +8,14 @@
 
 #include <array>
 
+inline constexpr WindowKind wkKanal{14, "Kanal"};
+
 class TKanalForm : public TStationForm
 {
     Q_OBJECT
 public:
     explicit TKanalForm(ChildHost &host);
-    int Kind() const override { return wkKanal; }
+    WindowKind Kind() const override { return wkKanal; }
 
     TParaGrid *KanalDaten;
     TParaGrid *AnalogDaten;

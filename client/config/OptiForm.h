@@ -53,12 +53,14 @@ private:
     QLineEdit *m_edit = nullptr;
 };
 
+inline constexpr WindowKind wkOpti{2, "Opti"};
+
 class TOptiForm : public TStationForm
 {
     Q_OBJECT
 public:
     explicit TOptiForm(ChildHost &host);
-    int Kind() const override { return wkOpti; }
+    WindowKind Kind() const override { return wkOpti; }
 
     // Page 1: parameters.
     QWidget *TabSheet1 = nullptr;

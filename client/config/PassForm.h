@@ -24,12 +24,14 @@ QString PasswordCommand(uint8_t station, int user, const QString &current, const
                         const QString &options);
 QString OptionsCommand(uint8_t station, int user, const QString &current, const QString &options);
 
+inline constexpr WindowKind wkPass{3, "Pass"};
+
 class TPassForm : public TStationForm
 {
     Q_OBJECT
 public:
     explicit TPassForm(ChildHost &host);
-    int Kind() const override { return wkPass; }
+    WindowKind Kind() const override { return wkPass; }
 
     QLabel *Label1, *StatLabel, *Label2, *UserLabel, *LabListe, *LabPass, *LabNutzerPara, *LabNutzer,
         *LabNeu, *LabRechte, *LabTime;

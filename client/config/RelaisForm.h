@@ -15,12 +15,14 @@ namespace RelaisStep {
 constexpr int Ident = 1, Names = 2, Modes = 3, States = 4;
 }
 
+inline constexpr WindowKind wkRelais{4, "Relais"};
+
 class TRelaisForm : public TStationForm
 {
     Q_OBJECT
 public:
     explicit TRelaisForm(ChildHost &host);
-    int Kind() const override { return wkRelais; }
+    WindowKind Kind() const override { return wkRelais; }
 
     TParaGrid *RelaisDaten;
     int RelayCount = 0;

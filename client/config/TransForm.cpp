@@ -196,9 +196,7 @@ uint8_t TTransForm::TargetStation() const
 
 bool TTransForm::FirstStep()
 {
-    TransferCreating = true;
-    BtnLoadClick();
-    return std::exchange(TransferCreating, false);
+    return OpenChosenFile();
 }
 
 void TTransForm::Identify()
@@ -237,19 +235,23 @@ QString TTransForm::ScriptPath(const QString &folder, const QString &argument) c
 
 void TTransForm::BtnLoadClick()
 {
+    OpenChosenFile();
+}
+
+bool TTransForm::OpenChosenFile()
+{
     QFileDialog dialog(this);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     LangOpenDialog(&dialog, FileDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        TransferCreating = false;
-        return;
-    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
     const QString file = dialog.selectedFiles().constFirst();
     if (QFileInfo(file).suffix().compare(QLatin1String("TXT"), Qt::CaseInsensitive) == 0)
         StartScript(file, false);
     else if (LoadTable(file))
         setWindowTitle(CaptionText(Caption).remove(QLatin1Char('&')) + QLatin1Char(' ')
                        + QFileInfo(file).fileName().toUpper());
+    return true;
 }
 
 bool TTransForm::LoadTable(const QString &fileName)

@@ -30,6 +30,8 @@ constexpr int FileDialog = 2600;
 constexpr int HelpContext = 500;
 } // namespace TransTextId
 
+inline constexpr WindowKind wkTrans{7, "Trans"};
+
 class TTransForm : public TChildForm
 {
     Q_OBJECT
@@ -37,7 +39,7 @@ public:
     explicit TTransForm(ChildHost &host);
     ~TTransForm() override;
 
-    int Kind() const override { return wkTrans; }
+    WindowKind Kind() const override { return wkTrans; }
     void SaveState(int number) const override;
     void RestoreState(int number) override;
 
@@ -94,6 +96,8 @@ protected:
     TParaGrid *ActiveGrid() const override { return TransGrid; }
 
 private:
+    // The open dialog and the chosen script or table; false when the dialog was cancelled.
+    bool OpenChosenFile();
     enum class ToolRow { Initial, Ready, Timeout };
     void ApplyTexts();
     void SetToolRow(ToolRow row);

@@ -17,12 +17,14 @@ namespace VirtuStep {
 constexpr int Ident = 1, Names = 2, Programme = 3;
 }
 
+inline constexpr WindowKind wkVirtu{8, "Virtu"};
+
 class TVirtuForm : public TStationForm
 {
     Q_OBJECT
 public:
     explicit TVirtuForm(ChildHost &host);
-    int Kind() const override { return wkVirtu; }
+    WindowKind Kind() const override { return wkVirtu; }
 
     QLabel *LabQuell, *LabZiel, *LabFak, *Label3, *Label4, *LabHiNr, *LabProg;
     QListWidget *ListQuell, *ListZiel;

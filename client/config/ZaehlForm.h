@@ -18,6 +18,8 @@ namespace ZaehlStep {
 constexpr int Ident = 1, Units = 2, Names = 3, Total = 4, Tariff1 = 5, Tariff2 = 6, BothTariffs = 7;
 }
 
+inline constexpr WindowKind wkZaehl{10, "Zaehl"};
+
 class TZaehlForm : public TStationForm
 {
     Q_OBJECT
@@ -25,7 +27,7 @@ public:
     static constexpr int MaxCounterChannels = 64;
 
     explicit TZaehlForm(ChildHost &host);
-    int Kind() const override { return wkZaehl; }
+    WindowKind Kind() const override { return wkZaehl; }
 
     TParaGrid *ZaehlerGrid;
     int CounterChannelCount = 0;

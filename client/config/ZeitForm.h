@@ -28,12 +28,14 @@ QString ProgrammeProposal(const QString &line, int programme);
 // digits; invalid when either cannot be read.
 QDateTime ManualDateTime(const QString &date, const QString &time);
 
+inline constexpr WindowKind wkZeit{11, "Zeit"};
+
 class TZeitForm : public TStationForm
 {
     Q_OBJECT
 public:
     explicit TZeitForm(ChildHost &host);
-    int Kind() const override { return wkZeit; }
+    WindowKind Kind() const override { return wkZeit; }
 
     QLabel *LabStaZeit, *LabelLfdZeit, *LabDat, *LabZeit, *LabHiNr, *LabAkProg, *LabAktProg, *LabPoProg,
         *LabPotProg;

@@ -11,35 +11,12 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QStringList>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
 
 const QString Programm = QStringLiteral("PROGRAMM");
-
-bool IsKind(int kind)
-{
-    return kind >= 0 && kind < WindowKindCount;
-}
-
-// The kinds listed in FORMS; fields that are no number count as 0, kinds outside the table are
-// dropped.
-std::vector<int> FormsKinds(const IniFile &settings)
-{
-    std::vector<int> kinds;
-    const QString forms = settings.ReadString(Programm, QStringLiteral("FORMS"), QString());
-    if (forms.isEmpty())
-        return kinds;
-    for (const QString &field : forms.split(QLatin1Char(';'))) {
-        bool ok = false;
-        const int kind = field.trimmed().toInt(&ok);
-        if (!ok)
-            kinds.push_back(0);
-        else if (IsKind(kind))
-            kinds.push_back(kind);
-    }
-    return kinds;
-}
 
 DesktopWindow *AsDesktopWindow(QMdiSubWindow *window)
 {
@@ -52,16 +29,53 @@ Desktop::Desktop(QWidget *mainWindow, QMdiArea *area, IniFile &settings, ChildHo
                  const std::vector<WindowKindEntry> &catalog)
     : m_mainWindow(mainWindow), m_area(area), m_settings(settings), m_host(host), m_hooks(std::move(hooks))
 {
-    for (int kind = 0; kind < WindowKindCount; ++kind)
-        m_entries.at(kind).kind = kind;
     for (const WindowKindEntry &entry : catalog)
         Register(entry);
 }
 
+const WindowKindEntry *Desktop::Row(int kind) const
+{
+    const auto row = std::find_if(m_rows.begin(), m_rows.end(), [kind](const WindowKindEntry &r) { return r.kind == kind; });
+    return row == m_rows.end() ? nullptr : &*row;
+}
+
 void Desktop::Register(WindowKindEntry entry)
 {
-    const int kind = entry.kind;
-    m_entries.at(kind) = std::move(entry);
+    const auto row = std::find_if(m_rows.begin(), m_rows.end(), [&](const WindowKindEntry &r) { return r.kind == entry.kind; });
+    if (row != m_rows.end())
+        *row = std::move(entry);
+    else
+        m_rows.push_back(std::move(entry));
+}
+
+std::optional<WindowKind> Desktop::StoredKind(int number) const
+{
+    if (number == wkDummy)
+        return wkDummy;
+    for (const WindowKindEntry &row : m_rows) {
+        if (row.kind == number)
+            return row.kind;
+        if (row.replaces && *row.replaces == number)
+            return *row.replaces;
+    }
+    return std::nullopt;
+}
+
+// The kinds listed in FORMS; fields that are no number count as 0, kinds the desktop does not
+// know are dropped.
+std::vector<WindowKind> Desktop::FormsKinds() const
+{
+    std::vector<WindowKind> kinds;
+    const QString forms = m_settings.ReadString(Programm, QStringLiteral("FORMS"), QString());
+    if (forms.isEmpty())
+        return kinds;
+    for (const QString &field : forms.split(QLatin1Char(';'))) {
+        bool ok = false;
+        const int number = field.trimmed().toInt(&ok);
+        if (const std::optional<WindowKind> kind = StoredKind(ok ? number : 0))
+            kinds.push_back(*kind);
+    }
+    return kinds;
 }
 
 void Desktop::ShowFileStatus()
@@ -76,11 +90,10 @@ void Desktop::RestoreMaximizedChildren()
             window->showNormal();
 }
 
-void Desktop::Announce(QMdiSubWindow *window, int kind)
+void Desktop::Announce(QMdiSubWindow *window, const char *logName)
 {
     const int32_t id = WindowRegistry::instance().idOf(window);
-    m_hooks.log(QStringLiteral("CREATE %1: %2")
-                    .arg(QLatin1String(m_entries.at(kind).logName), QString::number(id, 16).toUpper()));
+    m_hooks.log(QStringLiteral("CREATE %1: %2").arg(QLatin1String(logName), QString::number(id, 16).toUpper()));
     programClock().pause(200);
 }
 
@@ -93,12 +106,13 @@ void Desktop::AddWindow(QMdiSubWindow *window)
 
 QMdiSubWindow *Desktop::CreateWindow(int kind)
 {
-    if (!IsKind(kind) || !m_entries.at(kind).create)
+    const WindowKindEntry *row = Row(kind);
+    if (!row || !row->create)
         return nullptr;
-    const WindowKindEntry &entry = m_entries.at(kind);
+    const WindowKindEntry &entry = *row;
 
     RestoreMaximizedChildren();
-    const int number = ++m_counters.at(kind);
+    const int number = ++m_counters[kind];
     QMdiSubWindow *window = entry.create(m_host);
     if (!window)
         return nullptr;
@@ -114,7 +128,7 @@ QMdiSubWindow *Desktop::CreateWindow(int kind)
         window->close();
         return nullptr;
     }
-    Announce(window, kind);
+    Announce(window, entry.logName);
     SendFirstCommand(window, entry, number);
     return window;
 }
@@ -140,7 +154,9 @@ void Desktop::SendFirstCommand(QMdiSubWindow *window, const WindowKindEntry &ent
 void Desktop::ShowOpenedTerminal(QMdiSubWindow *terminal)
 {
     AddWindow(terminal);
-    Announce(terminal, wkTerm);
+    const DesktopWindow *w = AsDesktopWindow(terminal);
+    const WindowKindEntry *row = w ? Row(w->Kind()) : nullptr;
+    Announce(terminal, row ? row->logName : "");
     m_hooks.queueCommand(WindowRegistry::instance().idOf(terminal), QStringLiteral("   "), 1);
 }
 
@@ -151,8 +167,8 @@ void Desktop::Save(const DesktopConnection &connection)
         bool accepted = true;
         // The old desktop's window sections go first.
         ResetCounters();
-        for (int kind : FormsKinds(m_settings))
-            accepted = m_settings.EraseSection(SectionName(kind, ++m_counters.at(kind))) && accepted;
+        for (const WindowKind kind : FormsKinds())
+            accepted = m_settings.EraseSection(SectionName(kind, ++m_counters[kind])) && accepted;
         accepted = m_settings.DeleteKey(Programm, QStringLiteral("FORMS")) && accepted;
         ResetCounters();
 
@@ -182,9 +198,9 @@ void Desktop::Save(const DesktopConnection &connection)
         QStringList forms;
         for (QMdiSubWindow *window : m_area->subWindowList(QMdiArea::StackingOrder)) {
             DesktopWindow *w = AsDesktopWindow(window);
-            if (!w || !IsKind(w->Kind()))
+            if (!w || !Row(w->Kind()))
                 continue;
-            w->SaveState(++m_counters.at(w->Kind()));
+            w->SaveState(++m_counters[w->Kind()]);
             forms << QString::number(w->Kind());
         }
         if (!forms.isEmpty())
@@ -208,8 +224,11 @@ bool Desktop::Load()
     programClock().pause(500);
     m_hooks.restoreMainWindow();
 
-    for (int kind : FormsKinds(m_settings)) {
-        CreateWindow(kind == wkZolt ? wkAllg : kind);   // the old kind opens a general-parameters window
+    for (const WindowKind kind : FormsKinds()) {
+        // A former kind opens the window of the row that replaces it.
+        const auto replacing = std::find_if(m_rows.begin(), m_rows.end(),
+                                            [kind](const WindowKindEntry &r) { return r.replaces && *r.replaces == kind; });
+        CreateWindow(replacing != m_rows.end() ? replacing->kind : kind);
         ShowFileStatus();
         programClock().pause(100);
     }

@@ -7,9 +7,10 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <vector>
 
 class ChildHost;
@@ -34,7 +35,8 @@ struct WindowKindEntry
     using Factory = std::function<QMdiSubWindow *(ChildHost &host)>;
     using FirstStep = std::function<bool(QMdiSubWindow *window)>;
 
-    int kind = wkDummy;          // WindowKind: the FORMS value and the section prefix
+    WindowKind kind = wkDummy;   // the FORMS value and the section prefix
+    std::optional<WindowKind> replaces{};   // a former kind whose stored windows open as this one
     const char *logName = "";    // in the log line "CREATE %s: %x"
     WindowMenu menu = WindowMenu::None;   // the menu of its item, in the order of the rows
     bool separatorBefore = false;
@@ -70,12 +72,14 @@ public:
         std::function<void(QMdiSubWindow *)> created;        // a new window, before it is shown
     };
 
-    // The factories get host; the catalog's entries replace the empty ones of their kinds.
+    // The factories get host; the catalog's rows are the kinds the desktop knows.
     Desktop(QWidget *mainWindow, QMdiArea *area, IniFile &settings, ChildHost &host, Hooks hooks,
             const std::vector<WindowKindEntry> &catalog = {});
 
-    const WindowKindEntry &Entry(int kind) const { return m_entries.at(kind); }
-    // Replaces the entry of its kind.
+    const std::vector<WindowKindEntry> &Rows() const { return m_rows; }
+    // The row of a kind number; nullptr when no row has it.
+    const WindowKindEntry *Row(int kind) const;
+    // Replaces the row of its kind, or adds it after the others.
     void Register(WindowKindEntry entry);
 
     // The window creator of a kind: a new numbered window, restored from its section, that
@@ -93,9 +97,12 @@ public:
     void RestoreMaximizedChildren();
 
 private:
-    void ResetCounters() { m_counters.fill(0); }
+    void ResetCounters() { m_counters.clear(); }
+    // The kind of a FORMS number: a row's, a kind a row replaces, or wkDummy for 0.
+    std::optional<WindowKind> StoredKind(int number) const;
+    std::vector<WindowKind> FormsKinds() const;
     void AddWindow(QMdiSubWindow *window);             // into the area, registered, shown
-    void Announce(QMdiSubWindow *window, int kind);    // log line and pause
+    void Announce(QMdiSubWindow *window, const char *logName);   // log line and pause
     void SendFirstCommand(QMdiSubWindow *window, const WindowKindEntry &entry, int number);
     void ShowFileStatus();                             // text 177 with the settings file
 
@@ -104,6 +111,6 @@ private:
     IniFile &m_settings;
     ChildHost &m_host;
     Hooks m_hooks;
-    std::array<WindowKindEntry, WindowKindCount> m_entries;
-    std::array<int, WindowKindCount> m_counters{};
+    std::vector<WindowKindEntry> m_rows;
+    std::map<int, int> m_counters;   // the last section number of each kind
 };

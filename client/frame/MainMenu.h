@@ -1,9 +1,8 @@
 #pragma once
 // The main window's menu items and tool buttons, named as the design names them.
 
-#include "DesktopWindow.h"
-
 #include <array>
+#include <map>
 
 class QAction;
 class QComboBox;
@@ -16,9 +15,10 @@ struct MainMenuItems
     std::array<QAction *, 4> Languages;   // Deutsch1, Englisch1, Italienisch1, Portugiesisch1
     QMenu *HostsMenu;
     QAction *Terminal1, *TerminalOpen, *Konfigurieren, *Anzeige;
-    // The window creators of the catalog's kinds, by kind; nullptr for the kinds without a row.
-    std::array<QAction *, WindowKindCount> NewWindow;
-    std::array<QAction *, WindowKindCount> NewWindowButton;
+    // The window creators of the catalog's rows, by kind number; a row without a menu or a tool
+    // button has nullptr there.
+    std::map<int, QAction *> NewWindow;
+    std::map<int, QAction *> NewWindowButton;
     QAction *Window1, *WindowCascadeItem, *WindowArrangeItem, *WindowMinimizeItem, *WindowAlleSchliessen;
     QAction *Help1, *HelpIndex, *HelpErsteSchritte, *HelpHilfebenutzen, *HelpInfo;
     QAction *ToolButton2, *ToolButton6, *ToolButton7, *ToolButton8, *ToolButton9, *ToolButton10, *ToolButton12,

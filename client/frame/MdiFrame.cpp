@@ -14,12 +14,9 @@
 #include "Terminal.h"
 #include "Desktop.h"
 #include "IniFile.h"
-#include "InstanceLock.h"
 #include "ProgramFolder.h"
 #include "SysFkts.h"
 #include "WindowRegistry.h"
-#include "host.h"
-#include "hosts.h"
 
 #include <QCloseEvent>
 #include <QApplication>
@@ -115,6 +112,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const std::vector<Windo
     CreateStatusBar();
     CreateMenus(catalog);
     CreateToolBar(catalog);
+    CreateHosts();
     UpdateMenuItems();
     RegisterDisplayFont();
     setProperty(HelpContextProperty, MainHelpContext);
@@ -154,7 +152,7 @@ void TMainForm::FormCreate(const QStringList &arguments, const std::vector<Windo
 
     programClock().pause(1000);
     m_timer->start();
-    PostChildMessage(this, WM_CONNECT_HOST);
+    ConnectToHostLater();
     ApplyLanguageTexts();
 
     const QString exe = QCoreApplication::applicationFilePath();
@@ -182,10 +180,10 @@ void TMainForm::CreateDesktop(const std::vector<WindowKindEntry> &catalog)
 // Each kind with a factory gets its menu item and tool button; the others stay disabled.
 void TMainForm::ConnectWindowCreators()
 {
-    for (int kind = 0; kind < WindowKindCount; ++kind) {
-        const WindowKindEntry &entry = m_desktop->Entry(kind);
-        if (!entry.create)
+    for (const WindowKindEntry &row : m_desktop->Rows()) {
+        if (!row.create)
             continue;
+        const int kind = row.kind;
         for (QAction *action : {m_menu.NewWindow.at(kind), m_menu.NewWindowButton.at(kind)}) {
             if (!action)
                 continue;
@@ -201,7 +199,20 @@ void TMainForm::CreateDialogs()
     m_openDialog = new QFileDialog(this);
     m_aboutDlg = new TAbfrDlgAbout(*this, this);
     connect(m_menu.HelpInfo, &QAction::triggered, m_aboutDlg, &QDialog::exec);
-    CreateHostDialogs();
+}
+
+void TMainForm::CreateHosts()
+{
+    HostSelection::Hooks hooks;
+    hooks.guarded = [this](const std::function<void()> &handler) { Guarded(handler); };
+    hooks.linkConnected = [this] { return linkConnected(); };
+    hooks.commandsEnabled = [this] { return Connected; };
+    hooks.connectLater = [this] { ConnectToHostLater(); };
+    hooks.disconnect = [this] { m_socket->disconnectFromHost(); };
+    hooks.write = [this](const QByteArray &bytes) { linkWrite(bytes); };
+    hooks.closeWindows = [this] { WindowAlleSchliessenClick(); };
+    hooks.showError = [this](const QString &text) { SetStatusText(text); };
+    m_hosts = new HostSelection(this, m_menu, hooks);
 }
 
 void TMainForm::CreateStatusBar()
@@ -236,27 +247,10 @@ void TMainForm::ReadProgramSettings()
         if (!WriteNewSettings(*m_settings, ProgramLanguage()))
             SettingsNotWritten();
     }
-    auto read = [this](const char *key, const QString &def) {
-        return m_settings->ReadString(ProgramSection, QLatin1String(key), def);
-    };
     if ((StartupAction == saNone || StartupAction == saScript) && m_settings->ReadBool(ProgramSection, "DESKLOAD", false))
         StartupAction += saDesktop;
 
-    m_programCredentials.save = m_settings->ReadBool(ProgramSection, "AUTHSAVE", false);
-    m_programCredentials.coder = m_settings->ReadBool(ProgramSection, "AUTHCODER", true);
-    const bool hasAuthUser = !read("AUTHUSER", QString()).isEmpty();
-    UpgradeStoredCredentials(*m_settings);   // stored credentials are always kept protected
-    auto credential = [&](const char *key) { return ReadCredential(read(key, QString())).value_or(QString()); };
-    m_programCredentials.user = credential("AUTHUSER");
-    if (m_programCredentials.user.isEmpty())
-        m_programCredentials.user = WindowsUserName();
-    m_programCredentials.password = credential("AUTHPASS");
-    m_programCredentials.domain = credential("AUTHDOMAIN");
-
-    m_host.setHost(read("HOST", QString()));
-    const PortSetting port = ParsePortSetting(read("TCPIPPORT", QString::number(DefaultPort)), hasAuthUser);
-    m_host.port = port.port;
-    m_host.mode = ConnectionMode(port.mode);
+    m_hosts->ReadSettings(*m_settings);
 
     m_session.ReplyTimeout = ReadTimingSettings(*m_settings).replyTimeout;
     SetProgramLanguage(LanguageSetting(m_settings->ReadInteger(ProgramSection, "LANGUAGE", laGer)));
@@ -328,13 +322,8 @@ void TMainForm::FormClose()
     m_timer->stop();
     qApp->removeEventFilter(this);
     m_desktop.reset();
-    // The host dialogs are windows of their own and outlive the close: they let go of the settings.
-    m_hostListDlg->hide();
-    m_hostDlg->hide();
-    m_hostListDlg->setSettings(nullptr);
-    m_hostDlg->setSettings(nullptr);
+    m_hosts->SetSettings(nullptr);
     m_settings.reset();
-    m_reconnectPending = false;
     m_socket->abort();
     programClock().pause(500);
     m_session.Close();
@@ -357,18 +346,6 @@ bool TMainForm::event(QEvent *e)
     if (e->type() == QEvent::StatusTip) {
         m_panels.at(spHelp)->setText(static_cast<QStatusTipEvent *>(e)->tip());
         return true;
-    }
-    if (ChildMessage::isChildMessage(e)) {
-        switch (static_cast<ChildMessage *>(e)->message()) {
-        case WM_SEND_NEXT_COMMAND:
-            Guarded([this] { PumpCommandQueue(); });
-            return true;
-        case WM_CONNECT_HOST:
-            Guarded([this] { ConnectToHost(); });
-            return true;
-        default:
-            break;
-        }
     }
     return QMainWindow::event(e);
 }
@@ -496,54 +473,62 @@ void TMainForm::Timer1Timer()
     m_session.TimerTick();
 }
 
+void TMainForm::ConnectToHostLater()
+{
+    QMetaObject::invokeMethod(this, [this] { Guarded([this] { ConnectToHost(); }); }, Qt::QueuedConnection);
+}
+
 void TMainForm::ConnectToHost()
 {
     if (Closing)
         return;   // an attempt posted before the close
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
-    const QString target = !m_host.hostAddress.isEmpty() ? m_host.hostAddress : m_host.hostName;
+    const CurrentHost &host = m_hosts->Current();
+    const QString target = !host.hostAddress.isEmpty() ? host.hostAddress : host.hostName;
     if (target.isEmpty())
         return;
-    m_session.StartConnection(m_host.mode);
+    m_session.StartConnection(host.mode);
     // A server that runs already would only show its "already running" notice and end: it is
     // started when none runs, also after the last disconnect made it end.
-    if (m_host.mode == ModeLanStart && !InstanceLock::isHeldElsewhere(LanServerName))
+    if (host.mode == ModeLanStart && !InstanceLock::isHeldElsewhere(LanServerName))
         StartLanServer(ProgramFolder::executableFolder());
-    SetConnectionPanel(QStringLiteral("TRY: %1 [%2:%3]").arg(m_host.entryName, m_host.hostText).arg(m_host.port), QFrame::Plain);
+    SetConnectionPanel(QStringLiteral("TRY: %1 [%2:%3]").arg(host.entryName, host.hostText).arg(host.port), QFrame::Plain);
     m_panels.at(spError)->clear();
-    m_socket->connectToHost(target, quint16(m_host.port));
+    m_socket->connectToHost(target, quint16(host.port));
 }
 
 void TMainForm::SocketConnect()
 {
-    SetConnectionPanel(QStringLiteral("CONN: %1 [%2:%3]").arg(m_host.entryName, m_host.hostText).arg(m_host.port), QFrame::Raised);
+    const CurrentHost &host = m_hosts->Current();
+    SetConnectionPanel(QStringLiteral("CONN: %1 [%2:%3]").arg(host.entryName, host.hostText).arg(host.port), QFrame::Raised);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_peerText = QStringLiteral("%1:%2").arg(m_socket->peerAddress().toString()).arg(m_socket->peerPort());
     WriteLog(QStringLiteral("CONN: ") + m_peerText);
     EnableCommands(true);
     if (m_session.TakeLoginTurn())
-        SendServerLogin();
+        m_hosts->SendServerLogin();
     RunStartupAction();
 }
 
 void TMainForm::SocketDisconnect()
 {
-    SetConnectionPanel(QStringLiteral("DISC: %1 [%2:%3]").arg(m_host.entryName, m_host.hostText).arg(m_host.port), QFrame::Sunken);
+    const CurrentHost &host = m_hosts->Current();
+    SetConnectionPanel(QStringLiteral("DISC: %1 [%2:%3]").arg(host.entryName, host.hostText).arg(host.port), QFrame::Sunken);
     WriteLog(QStringLiteral("DISC: ") + m_peerText);
     EnableCommands(false);
-    if (m_reconnectPending)
-        PostChildMessage(this, WM_CONNECT_HOST);
-    m_reconnectPending = false;
+    if (m_hosts->TakeReconnect())
+        ConnectToHostLater();
 }
 
 void TMainForm::SocketError(QAbstractSocket::SocketError error)
 {
     SetConnectionPanel(QString(), QFrame::Sunken);
-    const QString address = m_socket->peerName().isEmpty() ? m_host.hostText : m_socket->peerName();
+    const CurrentHost &host = m_hosts->Current();
+    const QString address = m_socket->peerName().isEmpty() ? host.hostText : m_socket->peerName();
     SetStatusText(QStringLiteral("TCP-ERR: %1 %2/%3 Code:%4")
                       .arg(SocketErrorKind(error, m_socket->state()), address)
-                      .arg(m_host.port)
+                      .arg(host.port)
                       .arg(int(error)));
 }
 
@@ -575,9 +560,23 @@ void TMainForm::linkWrite(const QByteArray &bytes)
     m_socket->flush();   // each frame leaves on its own, before any pause that follows it
 }
 
+bool TMainForm::ConnectScriptHost(const QString &entryName)
+{
+    if (!m_settings || !SelectHostTarget(*m_settings, entryName))
+        return false;
+    StartupAction = saScriptStep;
+    SelectHost(entryName);
+    return true;
+}
+
+void TMainForm::CloseProgram()
+{
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
 void TMainForm::postSendNext()
 {
-    PostChildMessage(this, WM_SEND_NEXT_COMMAND);
+    QMetaObject::invokeMethod(this, [this] { Guarded([this] { PumpCommandQueue(); }); }, Qt::QueuedConnection);
 }
 
 void TMainForm::showCommand(const QString &text)

@@ -4,9 +4,8 @@
 
 #include "ChildHost.h"
 #include "ClientSettings.h"
-#include "Credentials.h"
 #include "Desktop.h"
-#include "HostEntries.h"
+#include "HostSelection.h"
 #include "LogFile.h"
 #include "MainMenu.h"
 #include "ServerSession.h"
@@ -26,9 +25,6 @@ class QMdiSubWindow;
 class TAbfrDlgAbout;
 class TTermForm;
 class TAbfrHelp;
-class TDomainPWDlg;
-class THost;
-class THostlist;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -42,8 +38,6 @@ struct StartupHooks
     std::function<void(const QString &script)> runScript;   // 10 and 11: a transfer window runs the script
     std::function<QObject *()> transferWindow;              // 100: the running transfer window, if any
 };
-
-inline const QString DefaultHostEntry = QStringLiteral("Default");   // the host of PROGRAMM
 
 class TMainForm : public QMainWindow, public ChildHost, private SessionLink
 {
@@ -87,14 +81,13 @@ public:
     void ShowHelp(int context);
     void ShowHelp(const QString &topic);
     void HelpRequested(QWidget *focus);     // F1: the help context of the focused control or its window
-    void SendServerLogin();
     void ApplyLanguageTexts();
     void ApplyDialogTexts();
     void EnableCommands(bool value);
     void UpdateMenuItems();
     void ShowCaretPosition(int line, int column, int length);
-    void BuildHostMenu();
-    void SelectHost(const QString &entryName);
+    void BuildHostMenu() { m_hosts->BuildHostMenu(); }
+    void SelectHost(const QString &entryName) { m_hosts->SelectHost(entryName); }
     void Oberflchespeichen1Click();
     void Oberflcheladen1Click();
     void TerminalOpenClick();
@@ -105,7 +98,7 @@ public:
     const MenuItems &Menu() const { return m_menu; }
     QMdiArea *MdiArea() const { return m_mdiArea; }
     const ServerSession &Session() const { return m_session; }
-    const CurrentHost &Host() const { return m_host; }
+    const CurrentHost &Host() const { return m_hosts->Current(); }
 
     StartupHooks Hooks;
     QString SettingsFolder;
@@ -143,18 +136,14 @@ private:
     void WindowMinimizeItemClick();
     void WindowAlleSchliessenClick();
     void WindowListUpdate(QMenu *menu);
-    void HostsClick();
-    void DisconnectClick();
-    void CreateHostDialogs();
-    bool RunCredentialDialog();
-    CredentialParts LoginCredentials() const;
-    void StoreHostCredentials();
+    void CreateHosts();
     void ReadProgramSettings();
     void RegisterDisplayFont();
     void SetConnectionPanel(const QString &text, int bevel);
     void PumpCommandQueue();
     void Timer1Timer();
     void ConnectToHost();
+    void ConnectToHostLater();   // on the next turn of the event loop
     void SocketConnect();
     void SocketDisconnect();
     void SocketError(QAbstractSocket::SocketError error);
@@ -167,7 +156,7 @@ private:
     void postSendNext() override;
     void writeLog(const QString &line) override { WriteLog(line); }
     void showCommand(const QString &text) override;
-    void credentialRequest(const QString &hint) override;
+    void credentialRequest(const QString &hint) override { m_hosts->CredentialRequest(hint); }
 
     std::unique_ptr<IniFile> m_settings;
     QString m_commandShown;   // status panel 2 without the wait
@@ -175,18 +164,11 @@ private:
     MenuItems m_menu{};
     LogFile m_log;
     ServerSession m_session;
-    CurrentHost m_host;
-    authtyp m_programCredentials;
-    authtyp m_hostCredentials;          // of the current host, or the operator's last entries
-    bool m_credentialDialogOpen = false;
-    TDomainPWDlg *m_domainPWDlg = nullptr;
-    THost *m_hostDlg = nullptr;
-    THostlist *m_hostListDlg = nullptr;
+    HostSelection *m_hosts = nullptr;
     TAbfrDlgAbout *m_aboutDlg = nullptr;
     QFileDialog *m_openDialog = nullptr;
     std::vector<QAction *> m_creatorItems;   // menu items and tool buttons of kinds with a factory
     QPointer<TAbfrHelp> m_helpWindow;
-    bool m_reconnectPending = false;
     bool m_readInProgress = false;
     int m_displayFont = -1;
     QString m_peerText;                 // "address:port" of the connection, for the disconnect line

@@ -2,14 +2,9 @@
 
 #include "MdiFrame.h"
 
-#include "ChildMessage.h"
-#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Desktop.h"
 #include "Terminal.h"
-#include "domainpw.h"
-#include "host.h"
-#include "hosts.h"
 #include "ImageList.h"
 #include "IniFile.h"
 #include "HostEntries.h"
@@ -56,9 +51,9 @@ void TMainForm::CreateMenus(const std::vector<WindowKindEntry> &catalog)
     m.OberflcheLoad1 = AddItem(programm, &TMainForm::Oberflcheladen1Click);
     m.OberflcheSave1 = AddItem(programm, &TMainForm::Oberflchespeichen1Click);
     programm->addSeparator();
-    m.Hosts = AddItem(programm, &TMainForm::HostsClick);
+    m.Hosts = AddItem(programm, nullptr);   // the host items get their handlers in HostSelection
     m.HostsMenu = new QMenu(this);
-    m.Disconnect = AddItem(programm, &TMainForm::DisconnectClick);
+    m.Disconnect = AddItem(programm, nullptr);
     m.HostList = AddItem(programm, nullptr);
     programm->addSeparator();
     QMenu *sprache = programm->addMenu(QString());
@@ -86,11 +81,13 @@ void TMainForm::CreateMenus(const std::vector<WindowKindEntry> &catalog)
             : row.menu == WindowMenu::Configure        ? konfig
             : row.menu == WindowMenu::Display          ? anzeige
                                                        : nullptr;
+        m.NewWindow[row.kind] = nullptr;
+        m.NewWindowButton[row.kind] = nullptr;   // the tool bar fills in those with a place
         if (!menu)
             continue;
         if (row.separatorBefore)
             menu->addSeparator();
-        m.NewWindow.at(row.kind) = AddItem(menu, nullptr);
+        m.NewWindow[row.kind] = AddItem(menu, nullptr);
     }
     m.TerminalOpen = AddItem(terminal, &TMainForm::TerminalOpenClick);
 
@@ -206,11 +203,11 @@ void TMainForm::ApplyLanguageTexts()
         {m.ToolButton12, 69, 11, false}, {m.ToolButton13, 6, 5, true},
     };
     // The window items and buttons take the texts of their catalog rows.
-    for (int kind = 0; m_desktop && kind < WindowKindCount; ++kind) {
-        const WindowKindEntry &row = m_desktop->Entry(kind);
-        if (QAction *item = m.NewWindow.at(kind))
+    static const std::vector<WindowKindEntry> NoRows;
+    for (const WindowKindEntry &row : m_desktop ? m_desktop->Rows() : NoRows) {
+        if (QAction *item = m.NewWindow.at(row.kind))
             LangMenuItem(item, false, ImageListIcon(row.image), row.text, row.helpContext);
-        if (QAction *button = m.NewWindowButton.at(kind))
+        if (QAction *button = m.NewWindowButton.at(row.kind))
             buttons.push_back({button, row.text, row.image, false});
     }
     for (const ButtonText &b : buttons) {
@@ -226,12 +223,7 @@ void TMainForm::ApplyLanguageTexts()
 
 void TMainForm::ApplyDialogTexts()
 {
-    m_domainPWDlg->ApplyTexts();
-    m_hostListDlg->ApplyTexts();
-    m_hostDlg->ApplyTexts();
-    LangMenuItem(m_menu.Disconnect, Connected, ImageListIcon(71), 2702, 170);
-    LangMenuItem(m_menu.HostList, m_settings && m_settings->SectionExists(QStringLiteral("HOSTS")), ImageListIcon(10), 2703, 180);
-    LangMenuItem(m_menu.Hosts, true, ImageListIcon(70), m_menu.HostsMenu->actions().size() > 1 ? 2705 : 2704, 160);
+    m_hosts->ApplyTexts();
 }
 
 void TMainForm::LanguageClick(TLanguage language)
@@ -266,7 +258,8 @@ void TMainForm::UpdateMenuItems()
     const QMdiSubWindow *active = m_mdiArea->currentSubWindow();
     const DesktopWindow *window = dynamic_cast<const DesktopWindow *>(active);
     const bool termActive = window && window->Kind() == wkTerm;
-    const bool helpMode = window && m_desktop && m_desktop->Entry(window->Kind()).helpMode;
+    const WindowKindEntry *row = window && m_desktop ? m_desktop->Row(window->Kind()) : nullptr;
+    const bool helpMode = row && row->helpMode;
     const MenuItems &m = m_menu;
     m.Sprache1->setEnabled(!active);
     for (QAction *item : {m.ToolButton6, m.ToolButton7, m.ToolButton8, m.ToolButton9, m.ToolButton10})
@@ -307,8 +300,8 @@ void TMainForm::ConnectChild(QMdiSubWindow *window)
     if (!terminal)
         return;
     connect(terminal, &TTermForm::caretPositionChanged, this, &TMainForm::ShowCaretPosition);
-    if (QAction *newTerminal = m_menu.NewWindow.at(wkTerm))
-        connect(terminal, &TTermForm::newTerminalRequested, newTerminal, &QAction::trigger);
+    if (const auto newTerminal = m_menu.NewWindow.find(wkTerm); newTerminal != m_menu.NewWindow.end() && newTerminal->second)
+        connect(terminal, &TTermForm::newTerminalRequested, newTerminal->second, &QAction::trigger);
     connect(terminal, &TTermForm::openTerminalRequested, m_menu.TerminalOpen, &QAction::trigger);
     connect(terminal, &TTermForm::progressChanged, this, [this](const QString &text) { m_panels.at(spHelp)->setText(text); });
 }
@@ -349,10 +342,11 @@ void TMainForm::Oberflchespeichen1Click()
         return;
     DesktopConnection connection;
     connection.connected = linkConnected();
-    connection.address = m_host.hostAddress;
-    connection.hostName = m_host.hostName;
-    connection.port = m_host.port;
-    connection.mode = m_host.mode;
+    const CurrentHost &host = m_hosts->Current();
+    connection.address = host.hostAddress;
+    connection.hostName = host.hostName;
+    connection.port = host.port;
+    connection.mode = host.mode;
     m_desktop->Save(connection);
 }
 

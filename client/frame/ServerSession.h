@@ -16,7 +16,7 @@ class SessionLink
 public:
     virtual bool linkConnected() const = 0;
     virtual void linkWrite(const QByteArray &bytes) = 0;
-    virtual void postSendNext() = 0;                          // WM_SEND_NEXT_COMMAND to the main window
+    virtual void postSendNext() = 0;                          // a pump of the queue on the next turn of the loop
     virtual void writeLog(const QString &line) = 0;
     virtual void showCommand(const QString &text) = 0;        // the command sent last, masked
     virtual void credentialRequest(const QString &hint) = 0;

@@ -15,6 +15,8 @@ class QMenu;
 class QPlainTextEdit;
 class QPrinter;
 
+inline constexpr WindowKind wkTerm{1, "Term"};
+
 class TTermForm : public TChildForm
 {
     Q_OBJECT
@@ -36,7 +38,7 @@ public:
     // in parts after the return, the window's commands off meanwhile; Esc cancels and closes the window.
     bool Open(const QString &fileName);
     // Window section "Term<number>": position and station.
-    int Kind() const override { return wkTerm; }
+    WindowKind Kind() const override { return wkTerm; }
     void RestoreState(int number) override;
     void SaveState(int number) const override;
 

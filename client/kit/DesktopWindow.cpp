@@ -9,10 +9,11 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 
-QString SectionName(int kind, int number)
+QString SectionName(WindowKind kind, int number)
 {
-    return QString::fromLatin1(SectionPrefixTable.at(kind)) + QString::number(number);
+    return QString::fromLatin1(kind.prefix) + QString::number(number);
 }
 
 QRect ParseWindowRect(QSize screen, const QString &text, QString *rest)
@@ -54,7 +55,7 @@ QSize AvailableScreenSize()
     return screen ? screen->availableGeometry().size() : QSize(1024, 768);
 }
 
-void SaveWindowSection(IniFile &settings, int kind, int number, const QWidget *window,
+void SaveWindowSection(IniFile &settings, WindowKind kind, int number, const QWidget *window,
                        uint8_t station)
 {
     const QString section = SectionName(kind, number);
@@ -62,7 +63,7 @@ void SaveWindowSection(IniFile &settings, int kind, int number, const QWidget *w
     settings.WriteString(section, QStringLiteral("STATION"), StationToText(station));
 }
 
-uint8_t RestoreWindowSection(const IniFile &settings, int kind, int number, QWidget *window,
+uint8_t RestoreWindowSection(const IniFile &settings, WindowKind kind, int number, QWidget *window,
                              QSize screen)
 {
     const QString section = WindowRestoreSection(settings, kind, number);
@@ -72,12 +73,12 @@ uint8_t RestoreWindowSection(const IniFile &settings, int kind, int number, QWid
     return TextToStation(settings.ReadString(section, QStringLiteral("STATION"), QStringLiteral("0")));
 }
 
-QString WindowRestoreSection(const IniFile &settings, int kind, int number)
+QString WindowRestoreSection(const IniFile &settings, WindowKind kind, int number)
 {
     const QString own = SectionName(kind, number);
     if (!settings.ReadString(own, QStringLiteral("POSI"), QString()).isEmpty())
         return own;
-    return QString::fromLatin1(SectionPrefixTable.at(kind));
+    return QString::fromLatin1(kind.prefix);
 }
 
 QString WindowRectText(const QRect &r)

@@ -5,31 +5,26 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <array>
 #include <cstdint>
 
 class IniFile;
 class QMdiSubWindow;
 class QWidget;
 
-// A kind's number is what FORMS stores and its prefix names its sections: both belong to the
-// settings file, whose sections every window writes itself. The rest of a kind is its row in the
-// window catalog.
-enum WindowKind : int {
-    wkDummy, wkTerm, wkOpti, wkPass, wkRelais, wkZolt, wkSchreib, wkTrans,
-    wkVirtu, wkWerte, wkZaehl, wkZeit, wkAllg, wkPanel, wkKanal, wkLan,
+// A kind of child window: the number FORMS stores and the prefix that names its sections. Both
+// belong to the settings file, so they never change; each window's header holds its own kind, and
+// the rest of a kind is its row in the window catalog.
+struct WindowKind
+{
+    int number = 0;
+    const char *prefix = "Dummy";
+    constexpr operator int() const { return number; }
 };
-constexpr int WindowKindCount = 16;
 
-inline constexpr std::array<const char *, WindowKindCount> SectionPrefixTable = {
-    "Dummy", "Term", "Opti", "Pass", "Relais", "Zolt", "Schreib", "Trans",
-    "Virtu", "Werte", "Zaehl", "Zeit", "Allg", "Panel", "Kanal", "Lan"};
+// A FORMS field that names no window.
+inline constexpr WindowKind wkDummy{0, "Dummy"};
 
-// Set by the command-transfer window's first step while its open-table button runs; the window
-// clears it when the operator cancels the file dialog there, and the step then returns false.
-inline bool TransferCreating = false;
-
-QString SectionName(int kind, int number);   // "Kanal3"
+QString SectionName(WindowKind kind, int number);   // "Kanal3"
 
 // The window bounds of a POSI text "top;left;width;height", kept on a screen of the given size;
 // Rest gets what follows the four fields.
@@ -39,12 +34,12 @@ QSize AvailableScreenSize();
 // The common keys of a window section. The save writes POSI and STATION to the numbered section;
 // the restore reads the numbered section, or the bare prefix section when the numbered one has no
 // POSI, applies the bounds to the window and returns STATION (0 when none).
-void SaveWindowSection(IniFile &settings, int kind, int number, const QWidget *window,
+void SaveWindowSection(IniFile &settings, WindowKind kind, int number, const QWidget *window,
                        uint8_t station);
-uint8_t RestoreWindowSection(const IniFile &settings, int kind, int number, QWidget *window,
+uint8_t RestoreWindowSection(const IniFile &settings, WindowKind kind, int number, QWidget *window,
                              QSize screen = AvailableScreenSize());
 // The section the restore reads, for a window's own keys.
-QString WindowRestoreSection(const IniFile &settings, int kind, int number);
+QString WindowRestoreSection(const IniFile &settings, WindowKind kind, int number);
 // "top;left;width;height", as POSI holds it.
 QString WindowRectText(const QRect &r);
 // Moves and shrinks a child window into its MDI area, so that its title bar and frame stay in view,
@@ -61,7 +56,7 @@ class DesktopWindow
 {
 public:
     virtual ~DesktopWindow() = default;
-    virtual int Kind() const = 0;
+    virtual WindowKind Kind() const = 0;
     virtual void SaveState(int number) const = 0;   // writes the window's section
     virtual void RestoreState(int number) = 0;      // reads it (RestoreWindowSection and more)
 };

@@ -40,6 +40,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 };
 
+inline constexpr WindowKind wkLan{15, "Lan"};
+
 class TLANForm : public TStationForm
 {
     Q_OBJECT
@@ -50,7 +52,7 @@ public:
     static inline const QString DirCommand = QStringLiteral("dirs###,ver&.,station&.+");
 
     explicit TLANForm(ChildHost &host);
-    int Kind() const override { return wkLan; }
+    WindowKind Kind() const override { return wkLan; }
 
     LanTopology Topology;
     LanDrawing Drawing{Topology};

@@ -60,12 +60,14 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
+inline constexpr WindowKind wkPanel{13, "Panel"};
+
 class TDispForm : public TViewForm
 {
     Q_OBJECT
 public:
     explicit TDispForm(ChildHost &host);
-    int Kind() const override { return wkPanel; }
+    WindowKind Kind() const override { return wkPanel; }
 
     // Controls, by the rows of PanelControlTable.
     TPanelPage *DispPage;

@@ -28,13 +28,15 @@ namespace SchreibStep {
 constexpr int EnergyUnits = 2, PowerUnits = 3, AnalogUnits = 4, Names = 5;
 }
 
+inline constexpr WindowKind wkSchreib{6, "Schreib"};
+
 class TSchreibForm : public TChartViewForm
 {
     Q_OBJECT
 public:
     static constexpr int MaxSelected = 24;
     explicit TSchreibForm(ChildHost &host);
-    int Kind() const override { return wkSchreib; }
+    WindowKind Kind() const override { return wkSchreib; }
 
     // Controls of the selection page.
     QLabel *LabKanal, *LabRate, *LabStack, *LabBefehl;

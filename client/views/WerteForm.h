@@ -41,12 +41,14 @@ struct TRadioGroup
     void SetItemIndex(int index);
 };
 
+inline constexpr WindowKind wkWerte{9, "Werte"};
+
 class TWerteForm : public TChartViewForm
 {
     Q_OBJECT
 public:
     explicit TWerteForm(ChildHost &host);
-    int Kind() const override { return wkWerte; }
+    WindowKind Kind() const override { return wkWerte; }
 
     // Selection page.
     QLabel *KanalAuswahl;                // the channel list's label

@@ -17,6 +17,10 @@ namespace {
 
 const QSize Screen(1024, 768);
 
+// Kinds as stored desktops number them; the windows of this layer's tests are stand-ins.
+constexpr WindowKind wkTerm{1, "Term"}, wkTrans{7, "Trans"}, wkAllg{12, "Allg"}, wkKanal{14, "Kanal"};
+constexpr WindowKind wkZolt{5, "Zolt"};
+
 TEST(ParseWindowRect, KeepsWindowsOnTheScreen)
 {
     const std::tuple<const char *, QRect> cases[] = {
@@ -58,11 +62,11 @@ TEST(WindowSections, NamesAndFirstCommands)
 class FakeWindow : public QMdiSubWindow, public DesktopWindow
 {
 public:
-    FakeWindow(int kind, IniFile &settings) : m_kind(kind), m_settings(settings)
+    FakeWindow(WindowKind kind, IniFile &settings) : m_kind(kind), m_settings(settings)
     {
         setAttribute(Qt::WA_DeleteOnClose);
     }
-    int Kind() const override { return m_kind; }
+    WindowKind Kind() const override { return m_kind; }
     void SaveState(int number) const override
     {
         SaveWindowSection(m_settings, m_kind, number, this, station);
@@ -87,7 +91,7 @@ protected:
     }
 
 private:
-    int m_kind;
+    WindowKind m_kind;
     IniFile &m_settings;
 };
 
@@ -144,10 +148,11 @@ protected:
         mainWindow.resize(1000, 700);
         area->resize(1000, 700);
         mainWindow.show();
-        const std::pair<int, const char *> kinds[] = {{wkTerm, "TERMINAL"}, {wkAllg, "GENERAL"}, {wkKanal, "CHANNEL"}};
+        const std::pair<WindowKind, const char *> kinds[] = {{wkTerm, "TERMINAL"}, {wkAllg, "GENERAL"}, {wkKanal, "CHANNEL"}};
         for (const auto &row : kinds) {
-            const int kind = row.first;
+            const WindowKind kind = row.first;
             desktop.Register({.kind = kind,
+                              .replaces = kind == wkAllg ? std::optional(wkZolt) : std::nullopt,
                               .logName = row.second,
                               .create =
                                   [this, kind](ChildHost &h) {
@@ -236,7 +241,7 @@ TEST_F(DesktopTest, WindowWithoutPosiFallsBackToTheBarePrefix)
 
 TEST_F(DesktopTest, KindsWithoutWindowsCreateNothing)
 {
-    for (int kind : {int(wkDummy), int(wkOpti), int(wkLan), -1, 16, 99})
+    for (int kind : {int(wkDummy), int(wkTrans), int(wkZolt), -1, 16, 99})
         EXPECT_EQ(desktop.CreateWindow(kind), nullptr) << kind;
     EXPECT_TRUE(queued.empty());
     EXPECT_TRUE(log.isEmpty());

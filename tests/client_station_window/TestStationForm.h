@@ -6,6 +6,9 @@
 #include "ParaGrid.h"
 #include "StationForm.h"
 
+// The kind whose sections the test window uses.
+inline constexpr WindowKind wkZaehl{10, "Zaehl"};
+
 inline TParaTabStyle Column(const QString &caption)
 {
     TParaTabStyle style;
@@ -26,7 +29,7 @@ public:
         Steps().OnModelRead = [this] { Grid->SetRowCount(5); };
         FinishCreate();
     }
-    int Kind() const override { return wkZaehl; }
+    WindowKind Kind() const override { return wkZaehl; }
 
     TParaGrid *Grid = new TParaGrid;
 

@@ -9,6 +9,9 @@
 
 #include <QLabel>
 
+// The kind whose sections the test window uses.
+inline constexpr WindowKind wkWerte{9, "Werte"};
+
 class TTestViewForm : public TViewForm
 {
 public:
@@ -33,7 +36,7 @@ public:
                    rows);
         FinishCreate();
     }
-    int Kind() const override { return wkWerte; }
+    WindowKind Kind() const override { return wkWerte; }
 
     TParaGrid *Grid = new TParaGrid;
     QLabel *Polled = new QLabel;

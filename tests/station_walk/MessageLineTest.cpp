@@ -2,7 +2,7 @@
 // reply: the window reads the same values as without it, counts no change, closes without the
 // unsent-changes query, and "Senden an" writes the station's values back as they were.
 
-#include "StationWindowFixture.h"
+#include "StationWalkFixture.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -6,6 +6,19 @@
 #include "StationWindowFixture.h"
 #include "TransForm.h"
 
+#include "AllgForm.h"
+#include "KanalForm.h"
+#include "LanForm.h"
+#include "OptiForm.h"
+#include "PanelForm.h"
+#include "PassForm.h"
+#include "RelaisForm.h"
+#include "SchreibForm.h"
+#include "VirtuForm.h"
+#include "WerteForm.h"
+#include "ZaehlForm.h"
+#include "ZeitForm.h"
+
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>

@@ -227,7 +227,11 @@ TEST_F(TransWindowTest, ACancelledOpenDialogClosesTheNewWindow)
     EXPECT_TRUE(WaitFor([this] { return Window() == nullptr; }));
     ProcessEventsFor(50);
     EXPECT_EQ(server.requests.size(), before);
-    EXPECT_FALSE(TransferCreating);
+
+    // The cancel leaves nothing behind: the next window whose dialog chooses a table stays.
+    answers.fileName = WriteFile("t.tab", {"Kanal 1=Süd"});
+    form->Menu().NewWindow.at(wkTrans)->trigger();
+    EXPECT_NE(Window(), nullptr);
 }
 
 TEST_F(TransWindowTest, SavingATableAndLoadingItAgainGivesTheSameRows)

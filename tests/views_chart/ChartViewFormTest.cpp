@@ -4,6 +4,7 @@
 
 #include "ChartViewForm.h"
 #include "GrafikInfo.h"
+#include "WerteForm.h"
 #include "IniFile.h"
 #include "KurvenParam32.h"
 #include "StationWindowFixture.h"
@@ -37,7 +38,7 @@ public:
         };
         FinishCreate();
     }
-    int Kind() const override { return wkWerte; }
+    WindowKind Kind() const override { return wkWerte; }
 
     // The selected channels become the curves, with the records kept for them.
     void LeseBtnClick() override

@@ -8,6 +8,16 @@
 #include "WindowCatalog.h"
 #include "WindowRegistry.h"
 
+#include "AllgForm.h"
+#include "KanalForm.h"
+#include "PanelForm.h"
+#include "PassForm.h"
+#include "RelaisForm.h"
+#include "Terminal.h"
+#include "VirtuForm.h"
+#include "ZaehlForm.h"
+#include "ZeitForm.h"
+
 #include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <set>
@@ -15,7 +25,7 @@
 class TestWindow : public QMdiSubWindow, public DesktopWindow
 {
 public:
-    TestWindow(ChildHost &host, int kind) : Host(host), m_kind(kind)
+    TestWindow(ChildHost &host, WindowKind kind) : Host(host), m_kind(kind)
     {
         setAttribute(Qt::WA_DeleteOnClose);
         setWidget(new QWidget);
@@ -30,7 +40,7 @@ public:
     }
 
     int32_t Handle() const { return WindowRegistry::instance().idOf(this); }
-    int Kind() const override { return m_kind; }
+    WindowKind Kind() const override { return m_kind; }
     void SaveState(int number) const override
     {
         if (IniFile *settings = Host.Settings())
@@ -57,7 +67,7 @@ protected:
     }
 
 private:
-    int m_kind;
+    WindowKind m_kind;
 };
 
 // The program's catalog with test windows as the factories of the given kinds, and none for the

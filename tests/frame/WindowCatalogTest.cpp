@@ -71,11 +71,20 @@ TEST_F(WindowCatalogTest, TheRowsMakeTheWindowItemsAndButtons)
 {
     TMainForm form({}, TestCatalog(AllKindsOf(WindowCatalog())));
     const M &m = form.Menu();
-    EXPECT_EQ(ShownItems(m.Terminal1->menu()->actions(), 9), QList<Shown>({{8, 210}, {9, 220}}));
-    EXPECT_EQ(ShownItems(m.Konfigurieren->menu()->actions(), 99),
-              QList<Shown>({{31, 510}, {0, 0}, {32, 520}, {33, 530}, {34, 540}, {35, 560}, {36, 550}, {37, 570},
-                            {38, 580}, {0, 0}, {39, 590}}));
-    EXPECT_EQ(ShownItems(m.Anzeige->menu()->actions(), 99), QList<Shown>({{46, 710}, {47, 720}, {49, 740}, {48, 730}}));
+    // Each menu holds the items of its rows in the catalog's order, with the caption and help
+    // context of the row and a separator where the row asks for one; the terminal menu ends with
+    // the main window's own open item.
+    std::map<WindowMenu, QList<Shown>> rowItems;
+    for (const WindowKindEntry &row : WindowCatalog()) {
+        if (row.separatorBefore)
+            rowItems[row.menu].push_back({0, 0});
+        rowItems[row.menu].push_back({row.text, row.helpContext});
+    }
+    rowItems[WindowMenu::Terminal].push_back({9, 220});
+    EXPECT_EQ(ShownItems(m.Terminal1->menu()->actions(), 99), rowItems[WindowMenu::Terminal]);
+    EXPECT_EQ(ShownItems(m.Konfigurieren->menu()->actions(), 99), rowItems[WindowMenu::Configure]);
+    EXPECT_EQ(ShownItems(m.Anzeige->menu()->actions(), 99), rowItems[WindowMenu::Display]);
+    EXPECT_EQ(rowItems.size(), 3u);   // no row without a menu
     // The tool bar: new terminal, open terminal, panel, general parameters, then the terminal's
     // commands; a window button has the hint and picture of its menu item.
     const QList<QAction *> bar = form.findChild<QToolBar *>()->actions();
@@ -102,6 +111,36 @@ TEST_F(WindowCatalogTest, TheRowsMakeTheWindowItemsAndButtons)
         EXPECT_EQ(m.ToolButton12->isEnabled(), parameterKinds.contains(row.kind));
         qDeleteAll(form.MdiArea()->subWindowList());
     }
+}
+
+// Stored desktops name their windows by these numbers and section prefixes: every kind keeps
+// them, and a new kind takes a number and a prefix of its own.
+TEST(WindowCatalog, KindsKeepTheirStoredNumbersAndPrefixes)
+{
+    const std::map<int, std::string> stored = {
+        {1, "Term"},   {2, "Opti"},   {3, "Pass"},   {4, "Relais"}, {6, "Schreib"}, {7, "Trans"}, {8, "Virtu"},
+        {9, "Werte"},  {10, "Zaehl"}, {11, "Zeit"},  {12, "Allg"},  {13, "Panel"},  {14, "Kanal"}, {15, "Lan"}};
+    std::map<int, std::string> numbers;
+    std::set<std::string> prefixes;
+    for (const WindowKindEntry &row : WindowCatalog()) {
+        SCOPED_TRACE(row.logName);
+        EXPECT_GT(row.kind.number, 0);
+        EXPECT_TRUE(numbers.emplace(row.kind.number, row.kind.prefix).second);
+        EXPECT_TRUE(prefixes.insert(row.kind.prefix).second);
+        if (stored.contains(row.kind.number)) {
+            EXPECT_EQ(row.kind.prefix, stored.at(row.kind.number));
+        }
+    }
+    for (const auto &[number, prefix] : stored)
+        EXPECT_TRUE(numbers.contains(number)) << prefix;
+    // The former kind 5 ("Zolt") opens as a general window.
+    const auto zolt = std::find_if(WindowCatalog().begin(), WindowCatalog().end(),
+                                   [](const WindowKindEntry &row) { return row.replaces && row.replaces->number == 5; });
+    ASSERT_NE(zolt, WindowCatalog().end());
+    EXPECT_EQ(zolt->kind.number, 12);
+    EXPECT_STREQ(zolt->replaces->prefix, "Zolt");
+    EXPECT_FALSE(prefixes.contains("Zolt"));
+    EXPECT_FALSE(numbers.contains(5));
 }
 
 TEST_F(WindowCatalogTest, ItemsOfKindsWithoutAWindowStayDisabled)
@@ -166,6 +205,24 @@ TEST_F(WindowCatalogTest, CatalogWindowComesBackWithTheDesktop)
     EXPECT_EQ(restored->Note, "first");
     EXPECT_EQ(dynamic_cast<TestWindow *>(children.at(1))->Note, "second");
     EXPECT_TRUE(WaitFor([this] { return server.requests == QStringList({"whoami", "whoami"}); }));
+}
+
+// A desktop stored by an older version: its former kind opens as a general window, and each
+// window reads its own section.
+TEST_F(WindowCatalogTest, AStoredDesktopOpensItsWindows)
+{
+    IniFile stored(iniName);
+    stored.WriteString("PROGRAMM", "FORMS", "5;14");
+    stored.WriteString("Kanal1", "NOTE", "channels");
+    Start(TestCatalog({wkAllg, wkKanal}));
+    form->Oberflcheladen1Click();
+    const std::vector<QMdiSubWindow *> children = Children();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(dynamic_cast<TestWindow *>(children.at(0))->Kind(), wkAllg);
+    auto *channels = dynamic_cast<TestWindow *>(children.at(1));
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->Kind(), wkKanal);
+    EXPECT_EQ(channels->Note, "channels");
 }
 
 QByteArray FileBytes(const QString &path)

@@ -97,7 +97,7 @@ TEST_F(MenuRulesTest, ServerSettingsOnlyThroughTheLocalAddress)
 
 struct ParameterWindow : QMdiSubWindow, DesktopWindow
 {
-    int Kind() const override { return wkKanal; }
+    WindowKind Kind() const override { return wkKanal; }
     void SaveState(int) const override {}
     void RestoreState(int) override {}
 };
