@@ -12,39 +12,11 @@
 namespace {
 
 constexpr std::array<int, TKurvenParam32::ColumnCount> Weights = {80, 60, 40, 40, 80, 80, 80, 25, 45, 45};
+constexpr int WeightSum = 575;
 constexpr std::array<KurvenKind, TKurvenParam32::ColumnCount> Kinds = {
     KurvenKind::Text,   KurvenKind::Text,   KurvenKind::Check, KurvenKind::Check,  KurvenKind::Number,
     KurvenKind::Number, KurvenKind::Number, KurvenKind::Auto,  KurvenKind::Colour, KurvenKind::Style};
 enum Column { ColName, ColUnit, ColShown, ColLog, ColLow, ColHigh, ColReference, ColAuto, ColColour, ColStyle };
-
-constexpr int CaptionMargin = 8;   // room around a caption in its column
-
-// The column widths for room pixels by the weights; a column whose caption would not fit gets
-// the caption's width (least) and the others share the rest by their weights.
-using CurveColumnWidths = std::array<int, TKurvenParam32::ColumnCount>;
-CurveColumnWidths WeightedWidths(int room, const CurveColumnWidths &least)
-{
-    std::array<bool, TKurvenParam32::ColumnCount> held{};
-    CurveColumnWidths widths{};
-    for (bool changed = true; changed;) {
-        changed = false;
-        int rest = room, weights = 0;
-        for (size_t c = 0; c < widths.size(); ++c) {
-            if (held.at(c))
-                rest -= least.at(c);
-            else
-                weights += Weights.at(c);
-        }
-        for (size_t c = 0; c < widths.size(); ++c) {
-            widths.at(c) = held.at(c) || weights == 0 ? least.at(c) : Weights.at(c) * std::max(rest, 0) / weights;
-            if (!held.at(c) && widths.at(c) < least.at(c)) {
-                held.at(c) = true;
-                changed = true;
-            }
-        }
-    }
-    return widths;
-}
 
 QString Fixed82(float value)
 {
@@ -196,15 +168,10 @@ void TKurvenParam32::AdjustColumns()
 {
     // The client width, also before the grid was laid out.
     const int w = std::max(contentsRect().width() - verticalScrollBar()->sizeHint().width(), 300);
-    const int columns = std::min(ColCount(), int(ColumnCount));
-    CurveColumnWidths least{};
-    for (int c = 0; c < columns; ++c) {
+    for (int c = 0; c < ColCount() && c < ColumnCount; ++c) {
+        KeepColumnWidth(c, Weights.at(size_t(c)) * (w - ColCount()) / WeightSum);
         SetCell(c, 0, LoadText(CaptionBaseOf(m_language) + KurveTextId::ParamCaptions + c));
-        least.at(size_t(c)) = fontMetrics().horizontalAdvance(GetCell(c, 0)) + CaptionMargin;
     }
-    const CurveColumnWidths widths = WeightedWidths(w - ColCount(), least);
-    for (int c = 0; c < columns; ++c)
-        KeepColumnWidth(c, widths.at(size_t(c)));
 }
 
 void TKurvenParam32::resizeEvent(QResizeEvent *event)

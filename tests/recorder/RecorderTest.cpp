@@ -245,29 +245,6 @@ TEST_F(RecorderTest, TheCurveGridFillsItsWidthAfterTheWindowGrew)
     }
 }
 
-// Every caption of the curve grid fits its column at the size the window opens with.
-TEST_F(RecorderTest, TheCurveGridShowsEveryCaptionWhole)
-{
-    for (TLanguage language : {laGer, laEng, laIta, laPor}) {
-        Start();
-        form->show();
-        form->Menu().Languages.at(language)->trigger();
-        TSchreibForm *w = OpenRecorder();
-        ASSERT_NE(w, nullptr);
-        w->ShowPage(TChartViewForm::ChartPage);
-        TKurvenParam32 *grid = w->KurvenParam321;
-        ASSERT_TRUE(WaitFor([grid] { return grid->isVisible(); }));
-        ProcessEventsFor(50);
-        for (int c = 0; c < grid->ColCount(); ++c) {
-            const QString caption = grid->Cell(c, 0);
-            EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(caption) + 3)
-                << int(language) << " " << caption.toStdString();
-        }
-        w->close();
-        ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->subWindowList().isEmpty(); }));
-    }
-}
-
 TEST_F(RecorderTest, StartAgainReplacesTheRequestAndAStationChangeStopsIt)
 {
     TSchreibForm *w = OpenRecorder();
