@@ -4,7 +4,6 @@
 #include "ChildMessage.h"
 
 enum ClientMessage : int {
-    WM_FOCUS_PAGE = 0x468,           // LParam = index of the new page
     WM_SEND_NEXT_COMMAND = 0x46A,
     WM_CONNECT_HOST = 0x46D,
     WM_SCRIPT_STEP = 0x46E,
