@@ -1,6 +1,5 @@
 #include "Clock.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -21,13 +20,12 @@ public:
 };
 
 SystemClock systemClock;
-// Atomic: a test puts the real clock back while the server's reader thread reads the time.
-std::atomic<Clock *> current = &systemClock;
+Clock *current = &systemClock;
 } // namespace
 
 Clock &programClock()
 {
-    return *current.load();
+    return *current;
 }
 
 void setProgramClock(Clock *c)

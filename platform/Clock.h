@@ -1,7 +1,6 @@
 #pragma once
 // Millisecond ticks and the programs' fixed pauses go through one clock, which tests replace.
 
-#include <atomic>
 #include <cstdint>
 
 class Clock
@@ -15,14 +14,13 @@ public:
 Clock &programClock();                     // the program's clock (named so it does not clash with C's clock())
 void setProgramClock(Clock *clock);        // nullptr restores the real clock
 
-// A clock for tests: time moves only when told, pauses advance it and are recorded. Atomic,
-// since a reader thread may look at the time while the test moves it.
+// A clock for tests: time moves only when told, pauses advance it and are recorded.
 class FakeClock : public Clock
 {
 public:
-    std::atomic<int64_t> now = 1000;
-    std::atomic<int64_t> paused = 0;       // sum of all pauses
-    std::atomic<int> pauses = 0;           // number of pauses
+    int64_t now = 1000;
+    int64_t paused = 0;                    // sum of all pauses
+    int pauses = 0;                        // number of pauses
     int64_t tickMs() override { return now; }
     void pause(int ms) override { now += ms; paused += ms; ++pauses; }
     void advance(int64_t ms) { now += ms; }

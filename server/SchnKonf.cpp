@@ -1,6 +1,5 @@
 #include "SchnKonf.h"
 
-#include "ChildMessage.h"
 #include "ServerLog.h"
 #include "ServerSettings.h"
 #include "SvrUnit.h"
@@ -23,6 +22,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -403,7 +403,7 @@ void TFormSchnitt::PageControl1Change(int index)
 {
     TBtn19->setEnabled(index == 2);
     TBtn21->setEnabled(index == 2);
-    PostChildMessage(this, WM_CONFIG_FOCUS_PAGE, 0, index);
+    QTimer::singleShot(0, this, [this, index] { FocusPage(index); });
 }
 
 bool TFormSchnitt::event(QEvent *e)
@@ -413,14 +413,14 @@ bool TFormSchnitt::event(QEvent *e)
         emit HintShown(StatusHint());
         return true;
     }
-    if (e->type() == ChildMessage::typeFor(WM_CONFIG_FOCUS_PAGE)) {
-        const std::array<QWidget *, 3> first = {CombRate, EditDial, ListAnwahl};
-        const auto page = static_cast<ChildMessage *>(e)->lParam();
-        if (page >= 0 && page < 3 && first.at(page)->isVisible() && first.at(page)->isEnabled())
-            first.at(page)->setFocus();
-        return true;
-    }
     return QDialog::event(e);
+}
+
+void TFormSchnitt::FocusPage(int page)
+{
+    const std::array<QWidget *, 3> first = {CombRate, EditDial, ListAnwahl};
+    if (page >= 0 && page < 3 && first.at(page)->isVisible() && first.at(page)->isEnabled())
+        first.at(page)->setFocus();
 }
 
 void TFormSchnitt::ShowDials(const QString &selectShortName)

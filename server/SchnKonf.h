@@ -37,8 +37,6 @@ class TFormSchnitt : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int WM_CONFIG_FOCUS_PAGE = 0x86F;   // LParam: the page index
-
     // portText: the port's description for the caption.
     TFormSchnitt(const ServerSettings &settings, const QString &portText, ServerLog &log, QWidget *parent = nullptr);
 
@@ -88,6 +86,8 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    // Focuses the first control of the page.
+    void FocusPage(int page);
     // A setting shown in a spin box whose range may not hold it: Apply keeps the setting while
     // the operator has not changed the shown value.
     struct SpinSetting

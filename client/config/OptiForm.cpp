@@ -2,7 +2,6 @@
 
 #include "AbfrCopy.h"
 #include "ChildHost.h"
-#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Clock.h"
 #include "CodePage.h"
@@ -15,23 +14,15 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QTabWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -39,7 +30,7 @@ namespace {
 
 namespace T = OptiTextId;
 
-const QColor LedReady(0, 0xFF, 0);
+constexpr int OnlinePeriodMs = 3000;
 
 QString RadioText(const QGroupBox *group)
 {
@@ -76,15 +67,17 @@ void CheckItem(QGroupBox *group, int index)
         items.at(index)->setChecked(true);
 }
 
-TOptiForm::TOptiForm(ChildHost &host) : TStationForm(host, T::Caption, T::HelpContext, true)
+TOptiForm::TOptiForm(ChildHost &host)
+    : TStationForm(host, T::Caption, T::HelpContext, true), OnlineDisplay(new OptiOnlineDisplay)
 {
     setWindowIcon(ImageListIcon(30));
     BuildParameterPage();
     BuildMessagePage();
-    BuildTrianglePage();
+    OnlineDisplay->LstgDreieck1->installEventFilter(this);
+    connect(OnlineDisplay->BtnOptStart, &QPushButton::clicked, this, [this] { Guard([this] { BtnOptStartClick(); }); });
     AddPage(TabSheet1);
     AddPage(TabSheet2);
-    AddPage(TabSheet3);
+    AddPage(OnlineDisplay);
     // No memo page: the window previews no write commands.
     {
         const QSignalBlocker blocker(PageControl1);
@@ -149,10 +142,7 @@ void TOptiForm::ModelRead()
         TableLeist->SetColumnStyle(col, CaptionText(T::RelayColumns + col), styles.at(size_t(col)));
     TableLeist->SetCell(0, 0, QString());
     TableLeist->FitColumnWidths();
-    for (size_t i = 4; i < Shapes.size(); ++i) {
-        Shapes.at(i)->setVisible(relays == 6);
-        LabLEDs.at(i)->setVisible(relays == 6);
-    }
+    OnlineDisplay->SetRelayCount(relays);
     UpDownOptKan->Max = Opti.ChannelCount;
     UpDownAnderer->Max = Opti.ChannelCount;
 }
@@ -196,7 +186,7 @@ bool TOptiForm::ReadLine(const CommandRecord &head, int, const QString &line)
         if (const std::optional<int> seconds = IntervalOf(line)) {
             Opti.Interval = *seconds;
             Opti.PeriodFactor = Opti.Interval / 3600.0;
-            LstgDreieck1->SetIntervall(Opti.Interval);
+            OnlineDisplay->LstgDreieck1->SetIntervall(Opti.Interval);
         } else {
             ShowError(FormatText(CaptionText(T::IntervalRange),
                                  {QString::number(MinInterval), QString::number(MaxInterval)}));
@@ -209,12 +199,9 @@ bool TOptiForm::ReadLine(const CommandRecord &head, int, const QString &line)
         break;
     case OptiStep::RelayNames: {
         const QStringList names = line.split(QLatin1Char(';'));
-        for (int j = 0; j < std::min(int(names.size()), Opti.RelayCount); ++j) {
+        for (int j = 0; j < std::min(int(names.size()), Opti.RelayCount); ++j)
             TableLeist->SetCell(j + 1, 1, names.at(j));
-            LabLEDs.at(size_t(j))->setText(names.at(j));
-        }
-        for (int j = 0; j < Opti.RelayCount; ++j)
-            Shapes.at(size_t(j))->SetBrush(LedReady);
+        OnlineDisplay->ShowRelays(names, Opti.RelayCount);
         break;
     }
     case OptiStep::HList:
@@ -346,7 +333,7 @@ void TOptiForm::AnalyseProgrammes()
         PageControl1->setCurrentIndex(result.ActivePage);
         return;
     }
-    if (SavedPage < 1 && !Online)
+    if (SavedPage < 1 && !OnlineDisplay->Online)
         BtnOptStartClick();
     PageControl1->setCurrentIndex(std::clamp(std::abs(SavedPage) - 1, 0, OptiPages - 1));
 }
@@ -355,13 +342,13 @@ void TOptiForm::AnalyseProgrammes()
 void TOptiForm::ApplyPFaktor()
 {
     if (Opti.PFaktor > 0)
-        LstgDreieck1->SetPFaktor(Opti.PFaktor);
+        OnlineDisplay->LstgDreieck1->SetPFaktor(Opti.PFaktor);
 }
 
 void TOptiForm::BtnSendClick()
 {
     // The online display's replies go on; the flag no longer says it runs.
-    Online = false;
+    OnlineDisplay->Online = false;
     ControlsToSettings();
     const ProgrammeResult result = GenerateProgrammes(Opti);
     ShowCheck(result.Check);
@@ -454,13 +441,8 @@ void TOptiForm::SaveState(int number) const
 {
     TStationForm::SaveState(number);
     const QString section = SectionName(Kind(), number);
-    Host().IniWriteString(section, QStringLiteral("TAB"), PageSetting(PageControl1->currentIndex(), Online));
-    TriangleSetting tri;
-    tri.background = LstgDreieck1->BGDrei();
-    tri.line = LstgDreieck1->LnColor();
-    tri.yMax = LstgDreieck1->YMax();
-    tri.bestellt = LstgDreieck1->Bestellt();
-    Host().IniWriteString(section, QStringLiteral("TRI"), TriangleSettingText(tri));
+    Host().IniWriteString(section, QStringLiteral("TAB"), PageSetting(PageControl1->currentIndex(), OnlineDisplay->Online));
+    Host().IniWriteString(section, QStringLiteral("TRI"), TriangleSettingText(OnlineDisplay->Triangle()));
 }
 
 void TOptiForm::RestoreState(int number)
@@ -471,12 +453,8 @@ void TOptiForm::RestoreState(int number)
         return;
     const QString section = WindowRestoreSection(*settings, Kind(), number);
     SavedPage = RestoredPage(settings->ReadString(section, QStringLiteral("TAB"), QStringLiteral("1")));
-    const TriangleSetting tri = ParseTriangleSetting(
-        settings->ReadString(section, QStringLiteral("TRI"), QString::fromLatin1(DefaultTriangleSetting)));
-    LstgDreieck1->SetBGDrei(tri.background);
-    LstgDreieck1->SetLnColor(tri.line);
-    LstgDreieck1->SetYMax(tri.yMax);
-    LstgDreieck1->SetBestellt(tri.bestellt);
+    OnlineDisplay->SetTriangle(ParseTriangleSetting(
+        settings->ReadString(section, QStringLiteral("TRI"), QString::fromLatin1(DefaultTriangleSetting))));
 }
 
 bool TOptiForm::eventFilter(QObject *watched, QEvent *event)
@@ -485,14 +463,54 @@ bool TOptiForm::eventFilter(QObject *watched, QEvent *event)
         Guard([this, watched] { watched == BspAbschalt ? BspAbschaltClick() : BspZuschaltClick(); });
         return true;
     }
-    if (watched == LstgDreieck1 && event->type() == QEvent::MouseButtonPress) {
+    if (watched == OnlineDisplay->LstgDreieck1 && event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
             const QPoint pos = mouse->position().toPoint();
-            Guard([this, pos] { LstgDreieck1MouseDown(pos.x(), pos.y()); });
+            Guard([this, pos] { OnlineDisplay->ScaleClick(pos.x(), pos.y()); });
         }
     }
     return TStationForm::eventFilter(watched, event);
+}
+
+// The online display: the optimisation channel's running period every three seconds
+
+void TOptiForm::BtnOptStartClick()
+{
+    if (OnlineDisplay->Online) {
+        StopOnline();
+        return;
+    }
+    Opti.OptKanal = UpDownOptKan->Position();
+    StartPolling(StationCommand(OnlineCommand(Opti.OptKanal), Steps().TargetStation), OnlinePeriodMs);
+    OnlineDisplay->Start(Opti.OptKanal);
+}
+
+void TOptiForm::StopOnline()
+{
+    StopPolling();
+    OnlineDisplay->Stop();
+}
+
+void TOptiForm::WMPollReply(const QStringList &lines)
+{
+    QStringList reply = lines;
+    if (!reply.isEmpty() && reply.first().isEmpty())
+        reply.removeFirst();
+    if (const std::optional<OnlineSample> sample = ParseOnlineReply(reply, Opti.PeriodFactor))
+        OnlineDisplay->Sample(*sample, Opti);
+}
+
+void TOptiForm::Linienfarbe1Click()
+{
+    if (PopupTarget == 3)
+        OnlineDisplay->ChooseLineColour(windowTitle());
+}
+
+void TOptiForm::Hintergrundfarbe1Click()
+{
+    if (PopupTarget == 3)
+        OnlineDisplay->ChooseBackground(windowTitle());
 }
 
 // The table commands
@@ -566,7 +584,7 @@ void TOptiForm::LoadPageFile(QWidget *, const QString &file)
 {
     // A settings file is a few hundred bytes; anything past 1 MiB is not one.
     const QString text = ReadAnsiFile(file, 1024 * 1024);
-    if (Online)
+    if (OnlineDisplay->Online)
         StopOnline();
     PageControl1->setCurrentIndex(0);
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -635,8 +653,8 @@ QStringList TOptiForm::PrintHeaderLines() const
 
 void TOptiForm::PrintTo(QPrinter &printer)
 {
-    if (PageControl1->currentWidget() == TabSheet3)
-        LstgDreieck1->Print(8, printer);
+    if (PageControl1->currentWidget() == OnlineDisplay)
+        OnlineDisplay->LstgDreieck1->Print(8, printer);
     else
         TableZeit->Print(PrintHeaderLines(), PrintFontSize(), printer);
 }

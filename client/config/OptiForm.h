@@ -7,37 +7,22 @@
 #include "DesktopWindow.h"
 #include "OXAunit.h"
 #include "OptiFormData.h"
+#include "OptiOnlineDisplay.h"
 #include "OptiProgramme.h"
 #include "StationForm.h"
 
-#include <QColor>
 #include <QWidget>
-#include <array>
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPrinter;
-class QPushButton;
 class QToolButton;
-class TLstgDreieck;
 
 // The checked item of a radio group, -1 for none; an index outside the group checks nothing.
 int CheckedItem(const QGroupBox *group);
 void CheckItem(QGroupBox *group, int index);
-
-// A round relay LED.
-class TOptiShape : public QWidget
-{
-public:
-    explicit TOptiShape(QWidget *parent = nullptr);
-    QColor Brush{0xFF, 0xFF, 0xFF};
-    void SetBrush(const QColor &colour);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
 
 // The arrows beside an edit: they step its number within the range; the edit keeps any text.
 class TOptiUpDown : public QWidget
@@ -105,13 +90,8 @@ public:
     // The station prints an example on a click.
     QLabel *BspAbschalt = nullptr;
     QLabel *BspZuschalt = nullptr;
-    // Page 3: the online display.
-    QWidget *TabSheet3 = nullptr;
-    TLstgDreieck *LstgDreieck1 = nullptr;
-    std::array<TOptiShape *, 6> Shapes{};
-    std::array<QLabel *, 6> LabLEDs{};
-    QLabel *LabIntervall = nullptr;
-    QPushButton *BtnOptStart = nullptr;
+    // Page 3.
+    OptiOnlineDisplay *OnlineDisplay;
     // Popup of the time table and the triangle.
     QAction *Tabelletesten1 = nullptr;
     QAction *Beispiel1 = nullptr;
@@ -128,10 +108,7 @@ public:
     OptiSettings Opti;
     bool PListReceived = false;      // in the reply being read
 
-    // The online display.
-    int SavedPage = 1;               // 1-based; negative while the display ran
-    bool Online = false;
-    int LastSecond = 86400;
+    int SavedPage = 1;               // 1-based; negative while the online display ran
 
     void ControlsToSettings();
     void SettingsToControls();
@@ -149,8 +126,6 @@ public:
     void RestoreState(int number) override;
 
     void BtnOptStartClick();
-    void OnlineReply(const OnlineSample &sample);
-    void LstgDreieck1MouseDown(int x, int y);
     void Linienfarbe1Click();
     void Hintergrundfarbe1Click();
     void OptiPopup(int target);
@@ -164,7 +139,6 @@ public:
     void EditOptKanaChange();
     void BtnSaveClick();
     void ComboBox1Change() override;
-    void SetRelayLed(int index, const QColor &colour);
 
 protected:
     void WMPollReply(const QStringList &lines) override;
@@ -183,7 +157,6 @@ protected:
 private:
     void BuildParameterPage();
     void BuildMessagePage();
-    void BuildTrianglePage();
     void BuildPopup();
     void SetupTables();
     void ModelRead();
@@ -191,7 +164,6 @@ private:
     bool ReadLine(const CommandRecord &head, int index, const QString &line);
     void ReadFields(int step, const QString &line);
     QString ChannelLabel(int channel) const;
-    bool ChooseColour(QColor &colour);
     void StopOnline();
     void ShowTimeTableLabel();
     void ShowCheck(const TimeTableCheck &check);

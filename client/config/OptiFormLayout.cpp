@@ -1,4 +1,4 @@
-// The optimisation window's controls: its three pages, the popup of its tables and triangle, the
+// The optimisation window's controls: its parameter and message pages, the popup of its tables and triangle, the
 // tables' columns and the texts of every control.
 
 #include "OptiForm.h"
@@ -16,8 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -32,25 +30,6 @@ namespace T = OptiTextId;
 constexpr int PopupHelp = StationTextId::PopupHelpContext;
 
 } // namespace
-
-TOptiShape::TOptiShape(QWidget *parent) : QWidget(parent)
-{
-    setFixedSize(18, 18);
-}
-
-void TOptiShape::SetBrush(const QColor &colour)
-{
-    Brush = colour;
-    update();
-}
-
-void TOptiShape::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Brush);
-    painter.drawEllipse(rect().adjusted(1, 1, -1, -1));
-}
 
 TOptiUpDown::TOptiUpDown(QLineEdit *edit, int min, int max) : Min(min), Max(max), m_edit(edit)
 {
@@ -186,43 +165,6 @@ void TOptiForm::BuildMessagePage()
     layout->addStretch();
 }
 
-void TOptiForm::BuildTrianglePage()
-{
-    TabSheet3 = new QWidget;
-    LstgDreieck1 = new TLstgDreieck;
-    LabIntervall = new QLabel;
-    LabIntervall->setTextFormat(Qt::PlainText);
-    BtnOptStart = new QPushButton(QStringLiteral("Start"));
-    BtnOptStart->setToolTip(QStringLiteral("Start/Stop Online Display"));
-    auto *panel = new QWidget;
-    auto *leds = new QGridLayout(panel);
-    for (size_t i = 0; i < Shapes.size(); ++i) {
-        Shapes.at(i) = new TOptiShape;
-        LabLEDs.at(i) = new QLabel;
-        LabLEDs.at(i)->setTextFormat(Qt::PlainText);
-        leds->addWidget(Shapes.at(i), int(i), 0);
-        leds->addWidget(LabLEDs.at(i), int(i), 1);
-    }
-    leds->addWidget(LabIntervall, int(Shapes.size()), 0, 1, 2);
-    leds->addWidget(BtnOptStart, int(Shapes.size()) + 1, 0, 1, 2);
-    leds->setRowStretch(int(Shapes.size()) + 2, 1);
-    panel->setMinimumWidth(130);
-    auto *layout = new QHBoxLayout(TabSheet3);
-    layout->addWidget(panel);
-    layout->addWidget(LstgDreieck1, 1);
-
-    LstgDreieck1->SetLanguage(ProgramLanguage());
-    LstgDreieck1->SetBezeichner(QStringLiteral("Name xx"));
-    LstgDreieck1->SetEinheit(CaptionText(SharedTextId::UnitShort));
-    LstgDreieck1->SetYMax(15);
-    LstgDreieck1->SetBestellt(7.5);
-    LstgDreieck1->SetLnColor(Qt::black);
-    LstgDreieck1->SetBGDrei(QColor(0x80, 0x80, 0x80));
-    LstgDreieck1->SetBGInfo(Qt::white);
-    LstgDreieck1->installEventFilter(this);
-    connect(BtnOptStart, &QPushButton::clicked, this, [this] { Guard([this] { BtnOptStartClick(); }); });
-}
-
 void TOptiForm::BuildPopup()
 {
     // The station window's grid items are not this window's: its own popup serves the time table
@@ -252,7 +194,7 @@ void TOptiForm::BuildPopup()
     };
     opens(TableLeist, TableLeist->viewport(), 1);
     opens(TableZeit, TableZeit->viewport(), 2);
-    opens(LstgDreieck1, LstgDreieck1, 3);
+    opens(OnlineDisplay->LstgDreieck1, OnlineDisplay->LstgDreieck1, 3);
 
     m_zeitCommands = new GridCommands(this, [this] { return TableZeit; });
     m_zeitCommands->UpperRow = [](const TParaGrid *) { return 5; };
@@ -326,8 +268,7 @@ void TOptiForm::ApplyWindowTexts()
     LangMenuItem(Spaltefllen1, Spaltefllen1->isEnabled(), ImageListIcon(73), StationTextId::ColumnFill, PopupHelp);
     LangMenuItem(Linienfarbe1, Linienfarbe1->isEnabled(), ImageListIcon(24), 211, PopupHelp);
     LangMenuItem(Hintergrundfarbe1, Hintergrundfarbe1->isEnabled(), QIcon(), 212, PopupHelp);
-    LabIntervall->setText(CaptionText(T::Interval));
-    LabIntervall->setToolTip(HintText(T::Interval));
+    OnlineDisplay->ApplyTexts();
 
     // Column captions; the corner cells stay empty.
     for (TParaGrid *grid : {TableLeist, TableZeit}) {

@@ -116,7 +116,7 @@ TTransForm::TTransForm(ChildHost &host)
     connect(ComboBox1, &QComboBox::activated, this, [this] { Guard([this] { ComboBox1Change(); }); });
     connect(ComboBox2, &QComboBox::activated, this, [this] { Guard([this] { ComboBox1Change(); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this,
-            [this](int index) { PostChildMessage(this, WM_FOCUS_PAGE, 0, index); });
+            [this](int index) { FocusPageLater(index); });
 
     setWidget(CreateStationBody(Panel1, PageControl1, ToolBar2));
 
@@ -568,7 +568,7 @@ bool TTransForm::StartScript(const QString &fileName, bool autoClose)
 void TTransForm::PostScriptStep()
 {
     m_stepPosted = true;
-    PostChildMessage(this, WM_SCRIPT_STEP, 1);
+    QTimer::singleShot(0, this, [this] { Guard([this] { WMScriptStep(true); }); });
 }
 
 void TTransForm::StopScript(const QString &message)
@@ -579,9 +579,9 @@ void TTransForm::StopScript(const QString &message)
 
 bool TTransForm::event(QEvent *event)
 {
+    // The main window's step once its host is connected.
     if (ChildMessage::isChildMessage(event) && static_cast<ChildMessage *>(event)->message() == WM_SCRIPT_STEP) {
-        const bool own = static_cast<ChildMessage *>(event)->wParam() != 0;
-        Guard([this, own] { WMScriptStep(own); });
+        Guard([this] { WMScriptStep(false); });
         return true;
     }
     return TChildForm::event(event);
@@ -678,7 +678,7 @@ void TTransForm::ScriptStation(const QString &argument)
     if (m_autoClose && !Host().IsConnected()) {
         --m_scriptLine;
         m_stepPosted = true;
-        QTimer::singleShot(ConnectionPollMs, this, [this] { PostChildMessage(this, WM_SCRIPT_STEP, 1); });
+        QTimer::singleShot(ConnectionPollMs, this, [this] { Guard([this] { WMScriptStep(true); }); });
         return;
     }
     const uint8_t station = ::ScriptStation(argument);

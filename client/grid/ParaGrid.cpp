@@ -1,6 +1,7 @@
 #include "ParaGrid.h"
 
 #include "ClientTexts.h"
+#include "GridPrintout.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <cmath>
 #include <stdexcept>
 
@@ -445,14 +445,7 @@ void TParaGrid::TableChanged(Change change)
 {
     if (change == Change::Cells) {
         m_model->Refresh();
-        // Once for all the cells a reply or a file sets.
-        if (!m_fitPending) {
-            m_fitPending = true;
-            QTimer::singleShot(0, this, [this] {
-                if (m_fitPending)
-                    WidenClippedColumns();
-            });
-        }
+        m_widths.CellsChanged();
         return;
     }
     const QScopedValueRollback guard(m_restoring, true);
@@ -460,7 +453,7 @@ void TParaGrid::TableChanged(Change change)
     SetCurrentCell(std::max(std::min(EditCol(), ColCount() - 1), FixedCols()),
                    std::max(std::min(EditRow(), RowCount() - 1), FixedRows()));
     if (change == Change::Columns) {
-        m_ownWidths.clear();
+        m_widths.ForgetKept();
         setToolTip(Title);
         FitColumnWidths();
         updateGeometry();
@@ -589,6 +582,43 @@ void TParaGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint 
     setCurrentIndex(next);
     if (currentIndex() == next && (next.flags() & Qt::ItemIsEditable))
         edit(next);
+}
+
+void TParaGrid::FitColumnWidths()
+{
+    m_widths.Fit();
+}
+
+void TParaGrid::KeepColumnWidth(int col, int width)
+{
+    m_widths.Keep(col, width);
+}
+
+QSize TParaGrid::sizeHint() const
+{
+    // Room for every column at its least width.
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int col = 0; col < ColCount(); ++col)
+        width += m_widths.Least(col);
+    return QSize(width, QTableView::sizeHint().height());
+}
+
+void TParaGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    FitColumnWidths();
+}
+
+void TParaGrid::Print(const QStringList &headerLines, int fontSize, QPrinter &printer)
+{
+    CommitEdit();
+    struct CursorBack
+    {
+        Qt::CursorShape shape = ScreenCursor();
+        ~CursorBack() { SetScreenCursor(shape); }
+    } cursorBack;
+    SetScreenCursor(Qt::WaitCursor);
+    GridPrintout(*this, fontSize).Print(headerLines, printer);
 }
 
 void TParaGrid::LoadFromFile(const QString &fileName, const QString &model, const QString &names)

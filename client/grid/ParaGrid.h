@@ -5,6 +5,7 @@
 // on its cell. The operator sizes columns by dragging their borders in the fixed rows; those
 // widths stay. The other columns share the width and are never narrower than their texts.
 
+#include "GridColumnWidths.h"
 #include "OXAunit.h"
 #include "ParaTable.h"
 
@@ -12,7 +13,6 @@
 #include <QTableView>
 #include <algorithm>
 #include <functional>
-#include <map>
 
 class QLineEdit;
 class QPainter;
@@ -95,14 +95,6 @@ private:
     void TrackEditedCell(int col, int row);
     void EditorTextEdited(QLineEdit *editor);
     int SizingColumnAt(const QPoint &pos) const;
-    // The text a cell shows: a stepped-type data cell its choice, any other its value.
-    QString ShownText(int col, int row) const;
-    // The room a column's caption and cells need in the grid's font.
-    int TextWidth(int col) const;
-    // A column the operator sized: its width; any other: its texts'.
-    int LeastWidth(int col) const;
-    // After cells changed: when a column is too narrow for its texts, the columns are fitted again.
-    void WidenClippedColumns();
     int ShownFixedRows() const { return std::min(FixedRows(), RowCount()); }
     int ShownFixedCols() const { return std::min(FixedCols(), ColCount()); }
     int FixedHeight() const;
@@ -118,6 +110,5 @@ private:
     int m_sizingCol = -1;           // column whose width the operator drags
     int m_sizingStartX = 0;
     int m_sizingStartWidth = 0;
-    std::map<int, int> m_ownWidths; // columns the operator sized: their widths stay
-    bool m_fitPending = false;
+    GridColumnWidths m_widths{*this};
 };

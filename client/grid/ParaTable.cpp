@@ -179,6 +179,11 @@ void ParaTable::SetLinkedGrid(const ParaTable *grid, int modulus, int column1, i
     ContentsChanged(Change::Cells);
 }
 
+QString ParaTable::ShownText(int col, int row) const
+{
+    return row > 0 && IsSteppedType(Style(col).ParaColumnType) ? DisplayText(col, row) : GetCell(col, row);
+}
+
 QString ParaTable::DisplayText(int col, int row) const
 {
     const QString text = GetCell(col, row);

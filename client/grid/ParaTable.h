@@ -63,6 +63,8 @@ public:
     void SetLinkedGrid(const ParaTable *grid, int modulus, int column1, int column2, int ownColumn);
     int LinkModulus() const { return m_linkModulus; }
     QString DisplayText(int col, int row) const;    // what a stepped-type cell shows
+    // The text a cell shows: a stepped-type data cell its choice, any other its value.
+    QString ShownText(int col, int row) const;
 
     void SetColumnValues(int col, const QString &text, QChar sep);
     void SetRow(int row, const QString &text, QChar sep);

@@ -4,6 +4,5 @@
 #include "ChildMessage.h"
 
 enum ClientMessage : int {
-    WM_FOCUS_PAGE = 0x468,           // LParam = index of the new page
     WM_SCRIPT_STEP = 0x46E,
 };

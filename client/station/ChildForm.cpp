@@ -1,7 +1,6 @@
 #include "ChildForm.h"
 
 #include "ChildHost.h"
-#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "HandlerBoundary.h"
 #include "ParaGrid.h"
@@ -11,6 +10,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
@@ -76,15 +76,9 @@ void TChildForm::Guard(const std::function<void()> &handler)
     CatchAtBoundary(handler, [this](const QString &error) { ShowHandlerError(error); });
 }
 
-bool TChildForm::event(QEvent *event)
+void TChildForm::FocusPageLater(int index)
 {
-    if (!ChildMessage::isChildMessage(event))
-        return QMdiSubWindow::event(event);
-    const auto *message = static_cast<ChildMessage *>(event);
-    if (message->message() != WM_FOCUS_PAGE)
-        return QMdiSubWindow::event(event);
-    Guard([&] { WMFocusPage(int(message->lParam())); });
-    return true;
+    QTimer::singleShot(0, this, [this, index] { Guard([this, index] { WMFocusPage(index); }); });
 }
 
 void TChildForm::StationReply(const QStringList &lines, int tag)

@@ -46,6 +46,8 @@ protected:
     virtual void WMPollReply(const QStringList &) {}
     virtual void WMStationTimeout() {}
     virtual void WMFocusPage(int) {}
+    // WMFocusPage(index) once the page change that asks for it is done.
+    void FocusPageLater(int index);
     virtual void ShowHandlerError(const QString &text) = 0;
     // Asked before the window closes; false keeps it open.
     virtual bool MayClose() { return true; }
@@ -58,7 +60,6 @@ protected:
     // The grid whose columns follow the window's width.
     virtual TParaGrid *ActiveGrid() const { return nullptr; }
 
-    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

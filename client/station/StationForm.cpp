@@ -2,7 +2,6 @@
 
 #include "AbfrKonfi.h"
 #include "ChildHost.h"
-#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Clock.h"
 #include "ImageList.h"
@@ -568,7 +567,7 @@ void TStationForm::PageControl1Change(int index)
         }
     }
     UpdatePageButtons();
-    PostChildMessage(this, WM_FOCUS_PAGE, 0, index);
+    FocusPageLater(index);
 }
 
 TParaGrid *TStationForm::ActiveGrid() const

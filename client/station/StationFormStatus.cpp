@@ -2,7 +2,6 @@
 // red that stays until the next action, and the message boxes shown once the reply is read.
 #include "StationForm.h"
 
-#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "StationIdent.h"
 

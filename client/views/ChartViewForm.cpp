@@ -26,7 +26,6 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -340,8 +339,7 @@ void TChartViewForm::PageControl1Change(int index)
     if (PageControl1->widget(index) == OXADaten)
         FillValueTable();
     ShowStationStatus();
-    // The focus moves once the page change is done.
-    QTimer::singleShot(0, this, [this, index] { Guard([&] { WMFocusPage(index); }); });
+    FocusPageLater(index);
 }
 
 bool TChartViewForm::ButtonAllowed(int button, const QWidget *page) const

@@ -1,6 +1,5 @@
 #include "LanForm.h"
 
-#include "ClientMessages.h"
 #include "ClientTexts.h"
 #include "Clock.h"
 #include "CodePage.h"
@@ -154,7 +153,7 @@ void TLANForm::PageControl1Change(int index)
 {
     UpdatePageButtons();
     ShowStationStatus();
-    PostChildMessage(this, WM_FOCUS_PAGE, 0, index);
+    FocusPageLater(index);
 }
 
 bool TLANForm::ButtonAllowed(int button, const QWidget *page) const

@@ -81,7 +81,7 @@ TEST_F(OptiWindowTest, TheMenuItemReadsTheStationIntoTheWindow)
     EXPECT_EQ(w->PageControl1->tabText(2), "Dreieck");
     EXPECT_EQ(w->Opti.Interval, 900);
     EXPECT_DOUBLE_EQ(w->Opti.PeriodFactor, 0.25);
-    EXPECT_EQ(w->LstgDreieck1->Intervall(), 900);
+    EXPECT_EQ(w->OnlineDisplay->LstgDreieck1->Intervall(), 900);
     EXPECT_EQ(w->Opti.ChannelCount, 64);
     EXPECT_EQ(w->Opti.ChannelNames.at(1), "Kessel");
     EXPECT_EQ(w->Opti.Units.at(2), "m3/h");
@@ -97,9 +97,9 @@ TEST_F(OptiWindowTest, TheMenuItemReadsTheStationIntoTheWindow)
     EXPECT_EQ(Row(w->TableLeist, 1), QStringList({"Relaisname", "Pumpe", "Licht", "Heiz", "Alarm", "Relais5", "Relais6"}));
     EXPECT_EQ(Row(w->TableLeist, 2), QStringList({"Abschaltleistung", "0", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(w->TableLeist->GetCell(6, 0), "Relais 6");
-    EXPECT_EQ(w->LabLEDs.at(5)->text(), "Relais6");
-    EXPECT_EQ(w->Shapes.at(0)->Brush, QColor(0, 0xFF, 0));
-    EXPECT_FALSE(w->Shapes.at(5)->isHidden());
+    EXPECT_EQ(w->OnlineDisplay->LabLEDs.at(5)->text(), "Relais6");
+    EXPECT_EQ(w->OnlineDisplay->Shapes.at(0)->Brush, QColor(0, 0xFF, 0));
+    EXPECT_FALSE(w->OnlineDisplay->Shapes.at(5)->isHidden());
     EXPECT_EQ(w->TableZeit->ColCount(), 5);
     EXPECT_EQ(Row(w->TableZeit, 1), QStringList({"1.", "0", "00:00", "0", ""}));
     EXPECT_EQ(w->TableZeit->DisplayText(1, 1), "Mo-So");
@@ -175,18 +175,18 @@ TEST_F(OptiWindowTest, SentProgrammesReadBackIntoTheNextWindow)
     EXPECT_EQ(Checked(back->GroupZuschalt), Checked(w->GroupZuschalt));
     EXPECT_EQ(back->Edit1->text(), "EIN");
     // The triangle scales by the factor of the channel that P0 names, as after the send.
-    EXPECT_DOUBLE_EQ(w->LstgDreieck1->PFaktor(), 1800);
-    EXPECT_DOUBLE_EQ(back->LstgDreieck1->PFaktor(), 1800);
+    EXPECT_DOUBLE_EQ(w->OnlineDisplay->LstgDreieck1->PFaktor(), 1800);
+    EXPECT_DOUBLE_EQ(back->OnlineDisplay->LstgDreieck1->PFaktor(), 1800);
     // The read went through: its ready text is a notice, not an error in red.
     EXPECT_EQ(back->Meld->text(), "Die Parameter wurden gelesen.");
     EXPECT_NE(back->Meld->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(back->PageControl1->currentIndex(), 0);
-    EXPECT_FALSE(back->Online);
+    EXPECT_FALSE(back->OnlineDisplay->Online);
     // A window saved with the online display on the triangle page starts it again after reading.
     back->SavedPage = -3;
     back->AnalyseProgrammes();
     EXPECT_EQ(back->PageControl1->currentIndex(), 2);
-    EXPECT_TRUE(back->Online);
+    EXPECT_TRUE(back->OnlineDisplay->Online);
     EXPECT_TRUE(back->Polling());
     back->BtnOptStartClick();
 
@@ -232,9 +232,9 @@ TEST_F(OptiWindowTest, AnotherStationWithFourRelaysKeepsTheChannelsItDoesNotName
     ChangeStation(w, 11);
     EXPECT_EQ(w->TableLeist->ColCount(), 5);
     EXPECT_EQ(Row(w->TableLeist, 1), QStringList({"Relaisname", "B1", "B2", "B3", "B4"}));
-    EXPECT_TRUE(w->Shapes.at(4)->isHidden());
-    EXPECT_TRUE(w->LabLEDs.at(5)->isHidden());
-    EXPECT_FALSE(w->Shapes.at(3)->isHidden());
+    EXPECT_TRUE(w->OnlineDisplay->Shapes.at(4)->isHidden());
+    EXPECT_TRUE(w->OnlineDisplay->LabLEDs.at(5)->isHidden());
+    EXPECT_FALSE(w->OnlineDisplay->Shapes.at(3)->isHidden());
     EXPECT_EQ(w->Opti.RelayCount, 4);
     EXPECT_EQ(w->Opti.ChannelCount, 32);
     EXPECT_EQ(w->Opti.Units.at(0), "MW");
@@ -288,45 +288,45 @@ TEST_F(OptiWindowTest, TheOnlineDisplayFollowsThePeriodsOfTheStation)
     A1().periodSecond = 891;
     w->PageControl1->setCurrentIndex(2);
     w->BtnOptStartClick();
-    EXPECT_EQ(w->BtnOptStart->text(), "Stop");
-    EXPECT_TRUE(w->Online);
+    EXPECT_EQ(w->OnlineDisplay->BtnOptStart->text(), "Stop");
+    EXPECT_TRUE(w->OnlineDisplay->Online);
 
     // The first reply opens a period: a19 750 / 0.25 is the ordered power 3000.
-    ASSERT_TRUE(Polled([w] { return w->LastSecond == 891; }));
+    ASSERT_TRUE(Polled([w] { return w->OnlineDisplay->LastSecond == 891; }));
     EXPECT_EQ(server.requests.filter("a0,sync/").first(), "A1: a0,sync/,a2,a19,!,!,!,!,eint## 1,rel## **");
-    EXPECT_DOUBLE_EQ(w->LstgDreieck1->Bestellt(), 3000);
-    EXPECT_DOUBLE_EQ(w->LstgDreieck1->YMax(), 4000);
-    EXPECT_DOUBLE_EQ(w->LstgDreieck1->YScaleUpDown(), 1000);
-    EXPECT_EQ(w->LstgDreieck1->Bezeichner(), "Netz");
-    EXPECT_EQ(w->LstgDreieck1->Einheit(), "kW");
-    EXPECT_EQ(w->LabIntervall->text(), "Sekunde 891 der Periode");
+    EXPECT_DOUBLE_EQ(w->OnlineDisplay->LstgDreieck1->Bestellt(), 3000);
+    EXPECT_DOUBLE_EQ(w->OnlineDisplay->LstgDreieck1->YMax(), 4000);
+    EXPECT_DOUBLE_EQ(w->OnlineDisplay->LstgDreieck1->YScaleUpDown(), 1000);
+    EXPECT_EQ(w->OnlineDisplay->LstgDreieck1->Bezeichner(), "Netz");
+    EXPECT_EQ(w->OnlineDisplay->LstgDreieck1->Einheit(), "kW");
+    EXPECT_EQ(w->OnlineDisplay->LabIntervall->text(), "Sekunde 891 der Periode");
     // Relays "0;1;0;1;0;0": 2 and 4 shed.
-    EXPECT_EQ(w->Shapes.at(1)->Brush, QColor(0xFF, 0, 0));
-    EXPECT_EQ(w->Shapes.at(3)->Brush, QColor(0xFF, 0, 0));
-    EXPECT_EQ(w->Shapes.at(0)->Brush, QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(w->OnlineDisplay->Shapes.at(1)->Brush, QColor(0xFF, 0, 0));
+    EXPECT_EQ(w->OnlineDisplay->Shapes.at(3)->Brush, QColor(0xFF, 0, 0));
+    EXPECT_EQ(w->OnlineDisplay->Shapes.at(0)->Brush, QColor(0x80, 0x80, 0x80));
 
     // The next second goes on in the period: energy so far / 0.25 plus a0 for the rest.
-    ASSERT_TRUE(Polled([w] { return w->LastSecond == 894; }));
+    ASSERT_TRUE(Polled([w] { return w->OnlineDisplay->LastSecond == 894; }));
     const double energy = 2400.0 * 894 / 3600;
-    EXPECT_NEAR(w->LstgDreieck1->TrendLstg(), energy / 0.25 + 2400.0 * 6 / 900, 0.1);
-    const float sample = w->LstgDreieck1->CurrentCurve().at(149);
-    EXPECT_GT(sample, w->LstgDreieck1->CurrentCurve().at(148));
+    EXPECT_NEAR(w->OnlineDisplay->LstgDreieck1->TrendLstg(), energy / 0.25 + 2400.0 * 6 / 900, 0.1);
+    const float sample = w->OnlineDisplay->LstgDreieck1->CurrentCurve().at(149);
+    EXPECT_GT(sample, w->OnlineDisplay->LstgDreieck1->CurrentCurve().at(148));
 
     // An error reply keeps the period.
     A1().locked.insert("REL");
     const int before = Polls();
     ASSERT_TRUE(Polled([this, before] { return Polls() >= before + 2; }));
-    EXPECT_EQ(w->LastSecond, 894);
+    EXPECT_EQ(w->OnlineDisplay->LastSecond, 894);
     A1().locked.erase("REL");
 
     // A falling second starts the next period; the one before becomes the previous curve.
-    ASSERT_TRUE(Polled([w] { return w->LastSecond < 894; }));
-    EXPECT_FLOAT_EQ(w->LstgDreieck1->PreviousCurve().at(149), sample);
-    EXPECT_FLOAT_EQ(w->LstgDreieck1->CurrentCurve().at(149), 0);
+    ASSERT_TRUE(Polled([w] { return w->OnlineDisplay->LastSecond < 894; }));
+    EXPECT_FLOAT_EQ(w->OnlineDisplay->LstgDreieck1->PreviousCurve().at(149), sample);
+    EXPECT_FLOAT_EQ(w->OnlineDisplay->LstgDreieck1->CurrentCurve().at(149), 0);
 
     // Stop: no more polls.
     w->BtnOptStartClick();
-    EXPECT_EQ(w->BtnOptStart->text(), "Start");
+    EXPECT_EQ(w->OnlineDisplay->BtnOptStart->text(), "Start");
     ProcessEventsFor(50);
     const int stopped = Polls();
     for (int i = 0; i < 5; ++i) {
@@ -480,7 +480,7 @@ TEST_F(OptiWindowTest, ASettingsFileIsReadInItsCodePage)
     w->BtnOptStartClick();
     answers.fileName = path;
     w->TBtn13->trigger();
-    EXPECT_FALSE(w->Online);
+    EXPECT_FALSE(w->OnlineDisplay->Online);
     EXPECT_EQ(w->PageControl1->currentIndex(), 0);
     EXPECT_EQ(w->EditOptKana->text(), "3");
     EXPECT_EQ(w->LabOptKan->text(), "Pumpe/m3/h");
@@ -550,30 +550,30 @@ TEST_F(OptiWindowTest, TheScaleButtonsMoveTheTopOfTheTriangle)
     ASSERT_NE(w, nullptr);
     w->PageControl1->setCurrentIndex(2);
     w->resize(800, 600);
-    w->LstgDreieck1->grab();
-    const QRect buttons = w->LstgDreieck1->ScaleButtons();
+    w->OnlineDisplay->LstgDreieck1->grab();
+    const QRect buttons = w->OnlineDisplay->LstgDreieck1->ScaleButtons();
     const auto click = [w](QPoint at) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->LstgDreieck1->mapToGlobal(at), Qt::LeftButton,
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->OnlineDisplay->LstgDreieck1->mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w->LstgDreieck1, &press);
+        QCoreApplication::sendEvent(w->OnlineDisplay->LstgDreieck1, &press);
     };
-    ASSERT_DOUBLE_EQ(w->LstgDreieck1->YMax(), 15);
-    ASSERT_DOUBLE_EQ(w->LstgDreieck1->YScaleUpDown(), 1);
+    ASSERT_DOUBLE_EQ(w->OnlineDisplay->LstgDreieck1->YMax(), 15);
+    ASSERT_DOUBLE_EQ(w->OnlineDisplay->LstgDreieck1->YScaleUpDown(), 1);
     click(QPoint(buttons.x() + 1, buttons.y() - 1));
-    EXPECT_DOUBLE_EQ(w->LstgDreieck1->YMax(), 16);
+    EXPECT_DOUBLE_EQ(w->OnlineDisplay->LstgDreieck1->YMax(), 16);
     click(QPoint(buttons.x() + 1, buttons.y() + 1));
     click(QPoint(buttons.x() + 1, buttons.y() + 1));
-    EXPECT_DOUBLE_EQ(w->LstgDreieck1->YMax(), 14);
+    EXPECT_DOUBLE_EQ(w->OnlineDisplay->LstgDreieck1->YMax(), 14);
     click(QPoint(buttons.x() - 20, buttons.y() + 1));
-    EXPECT_DOUBLE_EQ(w->LstgDreieck1->YMax(), 14);
+    EXPECT_DOUBLE_EQ(w->OnlineDisplay->LstgDreieck1->YMax(), 14);
 }
 
 TEST_F(OptiWindowTest, TheSavedPageAndTriangleComeBack)
 {
     TOptiForm *w = Opti();
     ASSERT_NE(w, nullptr);
-    w->LstgDreieck1->SetBGDrei(QColor(0x10, 0x20, 0x30));
-    w->LstgDreieck1->SetYMax(3000);
+    w->OnlineDisplay->LstgDreieck1->SetBGDrei(QColor(0x10, 0x20, 0x30));
+    w->OnlineDisplay->LstgDreieck1->SetYMax(3000);
     w->PageControl1->setCurrentIndex(1);
     w->BtnOptStartClick();
     w->SaveState(7);
@@ -585,12 +585,12 @@ TEST_F(OptiWindowTest, TheSavedPageAndTriangleComeBack)
     form->Settings()->WriteString("Opti8", "TRI", "$000000FF;x;12,5");
     w->RestoreState(8);
     EXPECT_EQ(w->SavedPage, 1);
-    EXPECT_EQ(w->LstgDreieck1->BGDrei(), QColor(0xFF, 0, 0));
-    EXPECT_EQ(w->LstgDreieck1->LnColor(), QColor(0xFF, 0xFF, 0xFF));
-    EXPECT_DOUBLE_EQ(w->LstgDreieck1->YMax(), 12.5);
+    EXPECT_EQ(w->OnlineDisplay->LstgDreieck1->BGDrei(), QColor(0xFF, 0, 0));
+    EXPECT_EQ(w->OnlineDisplay->LstgDreieck1->LnColor(), QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_DOUBLE_EQ(w->OnlineDisplay->LstgDreieck1->YMax(), 12.5);
     w->RestoreState(7);
     EXPECT_EQ(w->SavedPage, -2);
-    EXPECT_EQ(w->LstgDreieck1->BGDrei(), QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(w->OnlineDisplay->LstgDreieck1->BGDrei(), QColor(0x10, 0x20, 0x30));
 }
 
 TEST_F(OptiWindowTest, PrintsTheSettingsWithTheTimeTableAndTheTriangle)

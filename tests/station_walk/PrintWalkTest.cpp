@@ -101,6 +101,12 @@ TEST_F(PrintWalk, EveryPrintoutStaysOnThePageInTheChosenLanguage)
             SCOPED_TRACE(std::string(stop.name) + " in language " + std::to_string(int(language)));
             QMdiSubWindow *w = OpenStop(stop);
             ASSERT_NE(w, nullptr);
+            // The command column is wider than the page: a long command stays inside the margin.
+            if (auto *transfer = qobject_cast<TTransForm *>(w)) {
+                const int row = transfer->TransGrid->RowCount();
+                transfer->TransGrid->SetRowCount(row + 1);
+                transfer->TransGrid->SetCell(1, row, QStringLiteral("A1:") + QString(" 0123456789").repeated(11));
+            }
             EXPECT_GE(PrintPages(w, [w] { PrintButton(w)->trigger(); }, QString::fromLatin1(stop.name), language), 1);
             Close(w);
         }
