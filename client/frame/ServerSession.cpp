@@ -172,10 +172,14 @@ void ServerSession::AbortTransfer()
         m_abortedReply = m_inFlight.Flag;
     m_strayPrompt = false;
     m_inFlight.Busy = false;
+    const int32_t key = m_inFlight.Key;
     const QString prompt{QChar(Ctl::CR)};
-    QueueCommand(m_inFlight.Key, prompt, 1);
+    QueueCommand(key, prompt, 1);
+    // The first prompt leaves before the pause: the end of the aborted reply, taken as its reply,
+    // would otherwise send the second right behind it, and the server reads both as one request.
+    PumpCommandQueue();
     programClock().pause(100);
-    QueueCommand(m_inFlight.Key, prompt, 1);
+    QueueCommand(key, prompt, 1);
 }
 
 void ServerSession::StartConnection(int mode)

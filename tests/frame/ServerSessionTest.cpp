@@ -50,7 +50,7 @@ TEST_F(SessionTest, FramingFollowsTheModeAtQueueTime)
         // The abort frame is the same in every mode; the two prompts after it follow the mode.
         link.written.clear();
         session.AbortTransfer();
-        EXPECT_EQ(link.written, QByteArray("\x03\x18\x1a")) << c.mode;
+        EXPECT_EQ(link.written, QByteArray("\x03\x18\x1a") + c.frame) << c.mode;   // then the queue's head
         EXPECT_EQ(session.CommandQueue().at(1).Text, c.mode == 1 ? "\x02\r\r\n" : "\x02\r\r\x1a") << c.mode;
     }
     // After the login of mode 10 the connection counts as plain.
@@ -154,21 +154,32 @@ TEST_F(SessionTest, AbortFreesTheLineAndAsksTwiceForThePrompt)
     session.QueueCommand(child.id, "A1: dir", 1);
     session.PumpCommandQueue();
     link.written.clear();
+    link.writtenAt.clear();
+    const int64_t start = fake.now;
     session.AbortTransfer();
-    EXPECT_EQ(link.written, QByteArray("\x03\x18\x1a"));
-    EXPECT_FALSE(session.InFlight().Busy);
-    ASSERT_EQ(session.CommandQueue().Count(), 2);
-    for (const CommandRecord &r : session.CommandQueue()) {
-        EXPECT_EQ(r.Key, child.id);
-        EXPECT_EQ(r.Flag, 1);
-        EXPECT_EQ(r.Text, "\x02\r\r\x1a");
-    }
     EXPECT_EQ(fake.paused, 110);
+    // The first prompt leaves after the 10 ms pause, the second waits in the queue.
+    EXPECT_EQ(link.written, QByteArray("\x03\x18\x1a" "\x02\r\r\x1a"));
+    EXPECT_EQ(link.writtenAt, std::vector<int64_t>({start, start + 10}));
+    EXPECT_TRUE(session.InFlight().Busy);
+    EXPECT_EQ(session.InFlight().Key, child.id);
+    ASSERT_EQ(session.CommandQueue().Count(), 1);
+    const CommandRecord &second = session.CommandQueue().at(0);
+    EXPECT_EQ(second.Key, child.id);
+    EXPECT_EQ(second.Flag, 1);
+    EXPECT_EQ(second.Text, "\x02\r\r\x1a");
+    // The end of the aborted reply, there already, sends the second a pause after the first, not
+    // right behind it: the server would read the two as one request.
+    session.Received("\r\nA1>\x1a");
+    session.PumpCommandQueue();
+    ASSERT_EQ(link.writtenAt.size(), 3u);
+    EXPECT_GE(link.writtenAt[2] - link.writtenAt[1], 100);
 
     // Idle: the prompts go to the window of the command sent last.
     session.StartConnection(0);
     session.AbortTransfer();
-    EXPECT_EQ(session.CommandQueue().Count(), 2);
+    EXPECT_EQ(session.InFlight().Key, 0);
+    ASSERT_EQ(session.CommandQueue().Count(), 1);
     EXPECT_EQ(session.CommandQueue().at(0).Key, 0);
 }
 

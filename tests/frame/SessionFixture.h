@@ -15,13 +15,18 @@ struct RecordingLink : SessionLink
 {
     bool connected = true;
     QByteArray written;
+    std::vector<int64_t> writtenAt;   // the clock at each write
     QStringList log;
     QStringList shown;
     QStringList hints;
     int posts = 0;
 
     bool linkConnected() const override { return connected; }
-    void linkWrite(const QByteArray &bytes) override { written += bytes; }
+    void linkWrite(const QByteArray &bytes) override
+    {
+        written += bytes;
+        writtenAt.push_back(programClock().tickMs());
+    }
     void postSendNext() override { ++posts; }
     void writeLog(const QString &line) override { log += line; }
     void showCommand(const QString &text) override { shown += text; }
