@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QScrollArea;
 class QShortcut;
 class QSpinBox;
 class QToolButton;
@@ -51,6 +52,7 @@ public:
     WindowKind Kind() const override { return wkWerte; }
 
     // Selection page.
+    QScrollArea *SelectionScroll;        // holds the page's controls
     QLabel *KanalAuswahl;                // the channel list's label
     TRadioGroup RadioAnzeige, RadioMess, RadioZeit;
     QGroupBox *GroupCalendar;

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
@@ -136,7 +138,17 @@ QWidget *TWerteForm::CreateSelectionPage()
     connect(Calendar1, &QCalendarWidget::selectionChanged, this, [this] { Guard([&] { Calendar1Change(); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guard([&] { SpeedButton1Click(); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { Guard([&] { SpeedButton2Click(); }); });
-    return page;
+    // The page scrolls up and down where the window is lower than the page: on a low desktop the
+    // window keeps its tool bar in view.
+    SelectionScroll = new QScrollArea;
+    SelectionScroll->setFrameShape(QFrame::NoFrame);
+    SelectionScroll->setWidgetResizable(true);
+    SelectionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SelectionScroll->setWidget(page);
+    // The page's background shows through.
+    SelectionScroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+    return SelectionScroll;
 }
 
 QWidget *TWerteForm::CreateTotalsPanel()
@@ -227,6 +239,12 @@ void TWerteForm::ApplyWindowTexts()
     const QLocale locale = ProgramLocale();
     Calendar1->setFirstDayOfWeek(locale.firstDayOfWeek());
     Calendar1->setLocale(locale);
+    // Short day names that are whole words (Portuguese) would make the calendar wider than a low
+    // desktop: their first letters stand for them.
+    bool wordNames = false;
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        wordNames = wordNames || locale.dayName(day, QLocale::ShortFormat).size() > 4;
+    Calendar1->setHorizontalHeaderFormat(wordNames ? QCalendarWidget::SingleLetterDayNames : QCalendarWidget::ShortDayNames);
     FitCalendarToDayNames(Calendar1);
     Calendar1Change();
     LangControl(MaEdTime, Calendar);
@@ -253,4 +271,7 @@ void TWerteForm::ApplyWindowTexts()
     ToolBar3->setMinimumSize(ToolBar3->sizeHint());
     RadioZeitClick();
     ShowPeriodLabels();
+    // As wide as the page with its texts of this language, the scroll bar beside it.
+    SelectionScroll->setMinimumWidth(SelectionScroll->widget()->minimumSizeHint().width()
+                                     + SelectionScroll->verticalScrollBar()->sizeHint().width());
 }

@@ -1,6 +1,7 @@
 // The archive window driven offscreen through the real main window and its server session against
 // the station simulator's archives.
 
+#include "ClientSettings.h"
 #include "CodePage.h"
 #include "IniFile.h"
 #include "Kurve32.h"
@@ -126,6 +127,38 @@ TEST_F(WerteWindowTest, ViewsOpenInsideTheDesktop)
         EXPECT_TRUE(room.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
                                        << " in " << room.width() << "x" << room.height();
     }
+}
+
+// In the main window of its default size on a 1024 x 768 screen the window opens inside the
+// desktop with every button of its tool bar in view, in each language.
+TEST_F(WerteWindowTest, OpensWithItsToolBarInViewInTheDefaultMainWindow)
+{
+    Start();
+    form->resize(MainWindowBounds(QString(), {QRect(0, 0, 1024, 768)}).size());
+    form->show();
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        SetProgramLanguage(language);
+        ApplyTextBases(language);
+        TWerteForm *w = OpenArchive();
+        ASSERT_NE(w, nullptr);
+        ProcessEventsFor(50);
+        SCOPED_TRACE(int(language));
+        const QRect room(QPoint(0, 0), form->MdiArea()->viewport()->size());
+        const QRect at = w->geometry();
+        EXPECT_TRUE(room.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << " in "
+                                       << room.width() << "x" << room.height();
+        for (QAction *action : w->ToolBar2->actions()) {
+            const QWidget *button = w->ToolBar2->widgetForAction(action);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(button->isVisible()) << action->text().toStdString();
+            EXPECT_TRUE(w->rect().contains(QRect(button->mapTo(w, QPoint(0, 0)), button->size())))
+                << action->text().toStdString();
+        }
+        w->close();
+        ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->subWindowList().isEmpty(); }));
+    }
+    SetProgramLanguage(laGer);
+    ApplyTextBases(laGer);
 }
 
 TEST_F(WerteWindowTest, TheChartsCaptionStaysInItsToolBarAfterARead)
