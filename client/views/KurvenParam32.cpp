@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <stdexcept>
 
 namespace {
@@ -17,6 +18,71 @@ constexpr std::array<KurvenKind, TKurvenParam32::ColumnCount> Kinds = {
     KurvenKind::Text,   KurvenKind::Text,   KurvenKind::Check, KurvenKind::Check,  KurvenKind::Number,
     KurvenKind::Number, KurvenKind::Number, KurvenKind::Auto,  KurvenKind::Colour, KurvenKind::Style};
 enum Column { ColName, ColUnit, ColShown, ColLog, ColLow, ColHigh, ColReference, ColAuto, ColColour, ColStyle };
+
+constexpr int CaptionMargin = 6;   // the cell's text inset and a little air
+
+using CurveColumnWidths = std::array<int, TKurvenParam32::ColumnCount>;
+
+// What each column needs at least in room pixels: its caption's width; a number column also keeps
+// its weighted width, which its values need.
+CurveColumnWidths LeastWidths(int room, const CurveColumnWidths &captions)
+{
+    CurveColumnWidths least{};
+    for (size_t c = 0; c < least.size(); ++c)
+        least.at(c) = Kinds.at(c) == KurvenKind::Number ? std::max(captions.at(c), Weights.at(c) * room / WeightSum)
+                                                         : captions.at(c);
+    return least;
+}
+
+int Sum(const CurveColumnWidths &widths)
+{
+    return std::accumulate(widths.begin(), widths.end(), 0);
+}
+
+// The widths for room pixels by the weights. Where that would cut a caption and the least widths
+// fit in room, a column too narrow is held at its least width and the others share the rest by
+// their weights.
+CurveColumnWidths WeightedWidths(int room, const CurveColumnWidths &captions)
+{
+    const CurveColumnWidths least = LeastWidths(room, captions);
+    const bool fits = Sum(least) <= room;
+    std::array<bool, TKurvenParam32::ColumnCount> held{};
+    CurveColumnWidths widths{};
+    for (bool changed = true; changed;) {
+        changed = false;
+        int rest = room, weights = 0;
+        for (size_t c = 0; c < widths.size(); ++c) {
+            if (held.at(c))
+                rest -= least.at(c);
+            else
+                weights += Weights.at(c);
+        }
+        for (size_t c = 0; c < widths.size(); ++c) {
+            widths.at(c) = held.at(c) ? least.at(c) : Weights.at(c) * rest / weights;
+            if (fits && !held.at(c) && widths.at(c) < least.at(c)) {
+                held.at(c) = true;
+                changed = true;
+            }
+        }
+    }
+    return widths;
+}
+
+// The least room in which WeightedWidths gives every caption its width.
+int CaptionRoom(const CurveColumnWidths &captions)
+{
+    int text = 0, numberWeights = 0;
+    for (size_t c = 0; c < captions.size(); ++c) {
+        if (Kinds.at(c) == KurvenKind::Number)
+            numberWeights += Weights.at(c);
+        else
+            text += captions.at(c);
+    }
+    int room = std::max(Sum(captions), text * WeightSum / (WeightSum - numberWeights));
+    while (Sum(LeastWidths(room, captions)) > room)   // the weighted widths are truncated
+        ++room;
+    return room;
+}
 
 QString Fixed82(float value)
 {
@@ -142,7 +208,7 @@ TKurvenParam32::TKurvenParam32(QWidget *parent) : TParaGrid(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     resize(500, 100);
     for (int c = 0; c < ColumnCount; ++c)
-        SetCell(c, 0, LoadText(CaptionBaseOf(laGer) + KurveTextId::ParamCaptions + c));
+        SetCell(c, 0, Caption(c));
     SetRowDefaults(1);
     setToolTip(HintText(KurveTextId::ParamDesignHint));
     SetCurrentCell(ColShown, 1);
@@ -155,6 +221,7 @@ void TKurvenParam32::SetLanguage(TLanguage language)
 {
     m_language = language;
     setToolTip(LoadText(CaptionBaseOf(language) + 20000 + KurveTextId::ParamHint));
+    updateGeometry();   // the captions' width
 }
 
 void TKurvenParam32::SetRowDefaults(int row)
@@ -164,14 +231,36 @@ void TKurvenParam32::SetRowDefaults(int row)
     SetCell(ColName, row, QStringLiteral("KAN%1").arg(row));
 }
 
+QString TKurvenParam32::Caption(int col) const
+{
+    return LoadText(CaptionBaseOf(m_language) + KurveTextId::ParamCaptions + col);
+}
+
+CurveColumnWidths TKurvenParam32::CaptionWidths() const
+{
+    CurveColumnWidths widths{};
+    for (size_t c = 0; c < widths.size(); ++c)
+        widths.at(c) = fontMetrics().horizontalAdvance(Caption(int(c))) + CaptionMargin;
+    return widths;
+}
+
 void TKurvenParam32::AdjustColumns()
 {
     // The client width, also before the grid was laid out.
     const int w = std::max(contentsRect().width() - verticalScrollBar()->sizeHint().width(), 300);
+    const CurveColumnWidths widths = WeightedWidths(w - ColCount(), CaptionWidths());
     for (int c = 0; c < ColCount() && c < ColumnCount; ++c) {
-        KeepColumnWidth(c, Weights.at(size_t(c)) * (w - ColCount()) / WeightSum);
-        SetCell(c, 0, LoadText(CaptionBaseOf(m_language) + KurveTextId::ParamCaptions + c));
+        KeepColumnWidth(c, widths.at(size_t(c)));
+        SetCell(c, 0, Caption(c));
     }
+}
+
+QSize TKurvenParam32::minimumSizeHint() const
+{
+    // Wide enough for every caption whole.
+    const int client = CaptionRoom(CaptionWidths()) + ColCount();
+    return TParaGrid::minimumSizeHint().expandedTo(
+        QSize(client + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), 0));
 }
 
 void TKurvenParam32::resizeEvent(QResizeEvent *event)

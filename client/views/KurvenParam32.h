@@ -10,6 +10,7 @@
 #include "Kurve32.h"
 #include "ParaGrid.h"
 
+#include <array>
 #include <optional>
 
 // Cell kinds of the ten columns.
@@ -42,7 +43,10 @@ public:
 
     QString Cell(int col, int row) const { return GetCell(col, row); }
 
-    void AdjustColumns();                   // widths for the width (at least 300) and captions
+    // Widths for the width (at least 300) by the column weights, and captions; where the weights
+    // would cut a caption and there is room, the column gets its caption's width.
+    void AdjustColumns();
+    QSize minimumSizeHint() const override;   // every caption whole
     void SetCurveCount(int n);              // n + 1 rows when n > 0; new rows "KAN%d" and "0"s
     void SetKurvenRec(int index, const TKurvenRec &record);
     // Throws std::invalid_argument for a check or number cell that does not convert.
@@ -71,6 +75,8 @@ protected:
 
 private:
     void SetRowDefaults(int row);
+    QString Caption(int col) const;
+    std::array<int, ColumnCount> CaptionWidths() const;   // each with its margin
 
     TLanguage m_language = laGer;
     bool m_pressed = false;                 // auto-scale cell just pressed

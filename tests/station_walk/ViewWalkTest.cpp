@@ -3,7 +3,9 @@
 // and no text left empty or with a placeholder.
 
 #include "ChartViewForm.h"
+#include "ClientSettings.h"
 #include "ImageList.h"
+#include "KurvenParam32.h"
 #include "ProgramTexts.h"
 #include "StationWalkFixture.h"
 
@@ -136,6 +138,34 @@ TEST_F(ViewWalk, EachViewShowsItsPicturesAndWholeTextsInEachLanguage)
                 chart->ShowPage(TChartViewForm::ChartPage);
                 ProcessEventsFor(50);
                 check("chart page");
+            }
+            w->close();
+            ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->subWindowList().isEmpty(); }));
+        }
+    }
+}
+
+// In the main window of its default size on a 1024 x 768 screen the curve grid under each chart
+// shows every caption whole at the size its window opens with, in each language.
+TEST_F(ViewWalk, TheCurveGridsCaptionsFitTheirColumnsInTheDefaultMainWindow)
+{
+    form->resize(MainWindowBounds(QString(), {QRect(0, 0, 1024, 768)}).size());
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        SetProgramLanguage(language);
+        ApplyTextBases(language);
+        for (const WindowKind kind : {wkWerte, wkSchreib}) {
+            SCOPED_TRACE(std::string(kind.prefix) + " in language " + std::to_string(int(language)));
+            form->Menu().NewWindow.at(kind)->trigger();
+            auto *w = qobject_cast<TChartViewForm *>(form->MdiArea()->subWindowList(QMdiArea::CreationOrder).last());
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(WaitFor([w] { return Idle(w); }, 20000));
+            w->ShowPage(TChartViewForm::ChartPage);
+            const TKurvenParam32 *grid = w->KurvenParam321;
+            ASSERT_TRUE(WaitFor([grid] { return grid->isVisible(); }));
+            ProcessEventsFor(50);
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                const QString caption = grid->Cell(c, 0);
+                EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(caption) + 3) << caption.toStdString();
             }
             w->close();
             ASSERT_TRUE(WaitFor([this] { return form->MdiArea()->subWindowList().isEmpty(); }));

@@ -103,6 +103,24 @@ TEST_F(CurveGrid, NarrowGridSizesColumnsAsIfThreeHundredWide)
     EXPECT_EQ(grid.columnWidth(6), reference);
 }
 
+// At its least width the grid gives every caption its room, the columns still inside the grid.
+TEST_F(CurveGrid, AtItsLeastWidthEveryCaptionFits)
+{
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        SCOPED_TRACE(int(language));
+        grid.SetLanguage(language);
+        grid.resize(grid.minimumSizeHint().width(), 100);
+        grid.AdjustColumns();
+        int sum = 0;
+        for (int c = 0; c < grid.ColCount(); ++c) {
+            const QString caption = grid.Cell(c, 0);
+            EXPECT_GE(grid.columnWidth(c), grid.fontMetrics().horizontalAdvance(caption) + 3) << caption.toStdString();
+            sum += grid.columnWidth(c);
+        }
+        EXPECT_LE(sum, grid.contentsRect().width() - grid.verticalScrollBar()->sizeHint().width());
+    }
+}
+
 TEST_F(CurveGrid, RecordsGoInAndOut)
 {
     grid.SetCurveCount(2);
