@@ -4,7 +4,7 @@
 #include "ClientTexts.h"
 #include "ImageList.h"
 #include "IniFile.h"
-#include "MainMenu.h"
+#include "MainMenus.h"
 #include "ProgramFolder.h"
 #include "SysFkts.h"
 #include "domainpw.h"

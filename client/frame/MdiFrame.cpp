@@ -93,6 +93,7 @@ TMainForm::~TMainForm()
     // Child windows hold on to this window as their host: they go first, while the session they
     // cancel their commands with still exists.
     m_mdiArea->disconnect(this);
+    m_mdiArea->disconnect(m_menus);
     qDeleteAll(m_mdiArea->subWindowList());
 }
 
@@ -111,9 +112,8 @@ void TMainForm::FormCreate(const QStringList &arguments, const std::vector<Windo
     setCentralWidget(m_mdiArea);
     CreateStatusBar();
     CreateMenus(catalog);
-    CreateToolBar(catalog);
     CreateHosts();
-    UpdateMenuItems();
+    m_menus->UpdateMenuItems();
     RegisterDisplayFont();
     setProperty(HelpContextProperty, MainHelpContext);
     qApp->installEventFilter(this);
@@ -174,23 +174,7 @@ void TMainForm::CreateDesktop(const std::vector<WindowKindEntry> &catalog)
     hooks.restoreMainWindow = [this] { RestoreMainWindow(); };
     hooks.created = [this](QMdiSubWindow *window) { ConnectChild(window); };
     m_desktop = std::make_unique<Desktop>(this, m_mdiArea, *m_settings, *this, hooks, catalog);
-    ConnectWindowCreators();
-}
-
-// Each kind with a factory gets its menu item and tool button; the others stay disabled.
-void TMainForm::ConnectWindowCreators()
-{
-    for (const WindowKindEntry &row : m_desktop->Rows()) {
-        if (!row.create)
-            continue;
-        const int kind = row.kind;
-        for (QAction *action : {m_menu.NewWindow.at(kind), m_menu.NewWindowButton.at(kind)}) {
-            if (!action)
-                continue;
-            connect(action, &QAction::triggered, this, [this, kind] { Guarded([this, kind] { CreateChild(kind); }); });
-            m_creatorItems.push_back(action);
-        }
-    }
+    m_menus->ConnectWindowCreators();
 }
 
 // The dialogs that live as long as the main window.
@@ -198,7 +182,7 @@ void TMainForm::CreateDialogs()
 {
     m_openDialog = new QFileDialog(this);
     m_aboutDlg = new TAbfrDlgAbout(*this, this);
-    connect(m_menu.HelpInfo, &QAction::triggered, m_aboutDlg, &QDialog::exec);
+    connect(Menu().HelpInfo, &QAction::triggered, m_aboutDlg, &QDialog::exec);
 }
 
 void TMainForm::CreateHosts()
@@ -210,9 +194,9 @@ void TMainForm::CreateHosts()
     hooks.connectLater = [this] { ConnectToHostLater(); };
     hooks.disconnect = [this] { m_socket->disconnectFromHost(); };
     hooks.write = [this](const QByteArray &bytes) { linkWrite(bytes); };
-    hooks.closeWindows = [this] { WindowAlleSchliessenClick(); };
+    hooks.closeWindows = [this] { m_menus->WindowAlleSchliessenClick(); };
     hooks.showError = [this](const QString &text) { SetStatusText(text); };
-    m_hosts = new HostSelection(this, m_menu, hooks);
+    m_hosts = new HostSelection(this, m_menus->Items(), hooks);
 }
 
 void TMainForm::CreateStatusBar()
@@ -261,8 +245,8 @@ void TMainForm::RestoreMainWindow()
 {
     if (!m_settings)
         return;
-    m_menu.OberflcheLoad1->setEnabled(true);
-    m_menu.OberflcheSave1->setEnabled(true);
+    Menu().OberflcheLoad1->setEnabled(true);
+    Menu().OberflcheSave1->setEnabled(true);
     const int state = m_settings->ReadInteger(ProgramSection, QStringLiteral("WINDOW"), 0);
     const bool wasMaximised = isVisible() && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     setWindowState(state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);

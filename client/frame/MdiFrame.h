@@ -1,13 +1,13 @@
 #pragma once
 // The client's main window: an MDI frame that owns the settings file, the log, the server session
-// and the status bar, and offers the child windows their operations.
+// and the status bar, holds its menus and its hosts, and offers the child windows their operations.
 
 #include "ChildHost.h"
 #include "ClientSettings.h"
 #include "Desktop.h"
 #include "HostSelection.h"
 #include "LogFile.h"
-#include "MainMenu.h"
+#include "MainMenus.h"
 #include "ServerSession.h"
 
 #include <QAbstractSocket>
@@ -27,7 +27,6 @@ class TTermForm;
 class TAbfrHelp;
 class QComboBox;
 class QLabel;
-class QMenu;
 class QMdiArea;
 class QTcpSocket;
 class QTimer;
@@ -84,7 +83,6 @@ public:
     void ApplyLanguageTexts();
     void ApplyDialogTexts();
     void EnableCommands(bool value);
-    void UpdateMenuItems();
     void ShowCaretPosition(int line, int column, int length);
     void BuildHostMenu() { m_hosts->BuildHostMenu(); }
     void SelectHost(const QString &entryName) { m_hosts->SelectHost(entryName); }
@@ -95,7 +93,8 @@ public:
     Desktop *DesktopWindows() const { return m_desktop.get(); }
 
     using MenuItems = MainMenuItems;
-    const MenuItems &Menu() const { return m_menu; }
+    const MenuItems &Menu() const { return m_menus->Items(); }
+    MainMenus &Menus() const { return *m_menus; }
     QMdiArea *MdiArea() const { return m_mdiArea; }
     const ServerSession &Session() const { return m_session; }
     const CurrentHost &Host() const { return m_hosts->Current(); }
@@ -120,22 +119,13 @@ private:
     void SettingsNotWritten();
     void CreateStatusBar();
     void CreateDesktop(const std::vector<WindowKindEntry> &catalog);
-    void ConnectWindowCreators();
     void CreateDialogs();
     void CreateMenus(const std::vector<WindowKindEntry> &catalog);
-    void CreateToolBar(const std::vector<WindowKindEntry> &catalog);
-    QAction *AddItem(QMenu *menu, void (TMainForm::*handler)());
     void CreateChild(int kind);
     void ConnectChild(QMdiSubWindow *window);
     TTermForm *NewTerminal();
-    TTermForm *ActiveTerminal() const;
-    void MergeChildMenus();
     void LanguageClick(TLanguage language);
     void DruckerSetup1Click();
-    void WindowArrangeItemClick();
-    void WindowMinimizeItemClick();
-    void WindowAlleSchliessenClick();
-    void WindowListUpdate(QMenu *menu);
     void CreateHosts();
     void ReadProgramSettings();
     void RegisterDisplayFont();
@@ -161,13 +151,12 @@ private:
     std::unique_ptr<IniFile> m_settings;
     QString m_commandShown;   // status panel 2 without the wait
     std::unique_ptr<Desktop> m_desktop;     // holds on to the settings: released before them
-    MenuItems m_menu{};
+    MainMenus *m_menus = nullptr;
     LogFile m_log;
     ServerSession m_session;
     HostSelection *m_hosts = nullptr;
     TAbfrDlgAbout *m_aboutDlg = nullptr;
     QFileDialog *m_openDialog = nullptr;
-    std::vector<QAction *> m_creatorItems;   // menu items and tool buttons of kinds with a factory
     QPointer<TAbfrHelp> m_helpWindow;
     bool m_readInProgress = false;
     int m_displayFont = -1;

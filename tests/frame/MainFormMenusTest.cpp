@@ -110,7 +110,7 @@ TEST_F(MenuRulesTest, ChildCommandsFollowTheActiveWindow)
                                                     m.ToolButton10};
     const std::vector<QAction *> windowItems = {m.WindowCascadeItem, m.WindowArrangeItem, m.WindowMinimizeItem,
                                                 m.WindowAlleSchliessen};
-    form.UpdateMenuItems();
+    form.Menus().UpdateMenuItems();
     EXPECT_TRUE(m.Sprache1->isEnabled());
     EXPECT_EQ(EnabledCount(windowItems), 0);
     EXPECT_EQ(EnabledCount(terminalButtons), 0);
@@ -121,7 +121,7 @@ TEST_F(MenuRulesTest, ChildCommandsFollowTheActiveWindow)
     form.MdiArea()->addSubWindow(channel);
     channel->show();
     form.MdiArea()->setActiveSubWindow(channel);
-    form.UpdateMenuItems();
+    form.Menus().UpdateMenuItems();
     EXPECT_FALSE(m.Sprache1->isEnabled());
     EXPECT_EQ(EnabledCount(windowItems), int(windowItems.size()));
     EXPECT_EQ(EnabledCount(terminalButtons), 0);
@@ -131,7 +131,7 @@ TEST_F(MenuRulesTest, ChildCommandsFollowTheActiveWindow)
     QMdiSubWindow *other = form.MdiArea()->addSubWindow(new QWidget);
     other->show();
     form.MdiArea()->setActiveSubWindow(other);
-    form.UpdateMenuItems();
+    form.Menus().UpdateMenuItems();
     EXPECT_FALSE(m.ToolButton12->isEnabled());
     EXPECT_EQ(EnabledCount(terminalButtons), 0);
 }

@@ -174,7 +174,7 @@ TEST_F(MainFormTest, LanguageSwitchIsRefusedWithAChildOpen)
     QMdiSubWindow *child = form.MdiArea()->addSubWindow(new QWidget);
     child->show();
     form.MdiArea()->setActiveSubWindow(child);
-    form.UpdateMenuItems();
+    form.Menus().UpdateMenuItems();
     EXPECT_FALSE(m.Sprache1->isEnabled());
     EXPECT_TRUE(m.WindowAlleSchliessen->isEnabled());
     m.Languages.at(laGer)->trigger();
@@ -193,7 +193,7 @@ TEST_F(MainFormTest, NewTerminalIdentifiesAndEnablesTheTerminalCommands)
     m.NewWindowButton.at(wkTerm)->trigger();
     ASSERT_EQ(form.MdiArea()->subWindowList().size(), 1);
     EXPECT_TRUE(WaitFor([&] { return server.received == "\x02   \r\x1a"; }));   // no station: three blanks
-    form.UpdateMenuItems();
+    form.Menus().UpdateMenuItems();
     EXPECT_TRUE(m.ToolButton6->isEnabled());
     EXPECT_FALSE(m.ToolButton12->isEnabled());
     EXPECT_FALSE(m.Sprache1->isEnabled());

@@ -106,7 +106,7 @@ TEST_F(WindowCatalogTest, TheRowsMakeTheWindowItemsAndButtons)
         auto *window = dynamic_cast<TestWindow *>(form.MdiArea()->currentSubWindow());
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->Kind(), row.kind);
-        form.UpdateMenuItems();
+        form.Menus().UpdateMenuItems();
         const std::set<int> parameterKinds = {wkAllg, wkKanal, wkRelais, wkZaehl, wkZeit, wkVirtu, wkPass};
         EXPECT_EQ(m.ToolButton12->isEnabled(), parameterKinds.contains(row.kind));
         qDeleteAll(form.MdiArea()->subWindowList());
