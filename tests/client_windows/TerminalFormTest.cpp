@@ -291,10 +291,16 @@ TEST_F(TerminalForm, ALargeFileComesInPartsWhileTheWindowAnswers)
     EXPECT_EQ(commands(), QStringList());
 }
 
+// Lines that no machine loads in one turn of the window's loop (an idle one takes about 4 MB a turn).
+QByteArray LinesForManyTurns()
+{
+    return QByteArray(32'000'000, 'x').replace(QByteArray(100, 'x'), QByteArray(99, 'x') + '\n');
+}
+
 TEST_F(TerminalForm, EscCancelsALoadAndClosesTheWindow)
 {
     const QString name = dir.filePath("big.txt");
-    writeAll(name, QByteArray(4'000'000, 'x').replace(QByteArray(100, 'x'), QByteArray(99, 'x') + '\n'));
+    writeAll(name, LinesForManyTurns());
     QPointer<TTermForm> window = form;
     ASSERT_TRUE(form->Open(name));
     ASSERT_TRUE(form->Memo1->isReadOnly());   // still loading
@@ -307,7 +313,7 @@ TEST_F(TerminalForm, EscCancelsALoadAndClosesTheWindow)
 TEST_F(TerminalForm, AFileThatShrinksWhileLoadingIsReportedAndTheWindowCloses)
 {
     const QString name = dir.filePath("big.txt");
-    writeAll(name, QByteArray(4'000'000, 'x').replace(QByteArray(100, 'x'), QByteArray(99, 'x') + '\n'));
+    writeAll(name, LinesForManyTurns());
     QPointer<TTermForm> window = form;
     QObject::connect(form, &TTermForm::progressChanged, [&](const QString &text) {
         if (!text.isEmpty())
