@@ -119,7 +119,8 @@ public:
     void QueueWriteCommands(bool allValues);
     void SendQueueHead();
 
-    // An error on the status line (see below).
+    // An error in red on the status line, its message box once the reply is read (the status
+    // line below); a window without a status line shows errors its own way.
     virtual void ShowError(const QString &text);
     // A page of the window's own controls (or of a page object it holds).
     void AddPage(QWidget *page);
@@ -212,7 +213,7 @@ protected:
     // The status line. An action (a load, a send, a file load) begins with the station's model
     // and name. An error shows red at once and stays through the action's end until another
     // status replaces it; its message box opens once the reply reading is over, one box at a
-    // time. A window without a status line shows errors its own way.
+    // time (ShowError).
     void BeginAction();
     // A finished action the operator is told of in the status line only.
     void ShowNotice(const QString &text);

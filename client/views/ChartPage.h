@@ -15,7 +15,6 @@
 #include <array>
 #include <vector>
 
-class ChildHost;
 class IniFile;
 class QActionGroup;
 class QListWidget;
