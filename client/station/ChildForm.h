@@ -34,6 +34,9 @@ public:
     void StationReply(const QStringList &lines, int tag) override;
     void StationTimeout() override;
 
+    // Runs handler; no exception leaves it.
+    void Guard(const std::function<void()> &handler);
+
     void BtnCloseClick();
     // As the F1 key: the application's help handler takes the window's help context.
     void TBtn23Click();
@@ -52,8 +55,6 @@ protected:
     // Asked before the window closes; false keeps it open.
     virtual bool MayClose() { return true; }
 
-    // Runs handler; no exception leaves it.
-    void Guard(const std::function<void()> &handler);
     // A button at the end of the tool bar, after a separator when it has buttons already; its
     // click runs guarded.
     QAction *AddToolButton(QToolBar *toolBar, std::function<void()> click);

@@ -77,56 +77,6 @@ void ApplyColumnCaptions(ParaTable &grid)
     }
 }
 
-QComboBox *CreateStationSelector()
-{
-    auto *selector = new QComboBox;
-    selector->setMinimumContentsLength(20);
-    // As wide as its longest entry, up to twice its least width: the entries are the stations'.
-    selector->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    selector->setMaximumWidth(2 * selector->minimumSizeHint().width());
-    return selector;
-}
-
-StationBar CreateStationBar()
-{
-    StationBar bar;
-    bar.panel = new QWidget;
-    bar.panel->setAutoFillBackground(true);
-    bar.selector = CreateStationSelector();
-    bar.status = new QLabel;
-    bar.status->setTextFormat(Qt::PlainText);
-    bar.gauge = new QProgressBar;
-    bar.gauge->setFixedWidth(150);
-    bar.gauge->setRange(0, 100);
-    bar.layout = new QHBoxLayout(bar.panel);
-    bar.layout->addWidget(bar.selector);
-    bar.layout->addWidget(bar.status, 1);
-    bar.layout->addWidget(bar.gauge);
-    return bar;
-}
-
-QPlainTextEdit *CreateStationMemo()
-{
-    auto *memo = new QPlainTextEdit;
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setStyleHint(QFont::TypeWriter);
-    memo->setFont(courier);
-    return memo;
-}
-
-QWidget *CreateStationBody(QWidget *bar, QWidget *pages, QWidget *toolBar)
-{
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
-    layout->addWidget(pages, 1);
-    layout->addWidget(toolBar);
-    return body;
-}
-
 TStationForm::TStationForm(ChildHost &host, int captionId, int helpContext, bool sendPermission)
     : TChildForm(host), m_captionId(captionId),
       m_sendPermission(sendPermission), m_rows(UsualRows())
@@ -147,9 +97,7 @@ TStationForm::TStationForm(ChildHost &host, int captionId, int helpContext, bool
                 {Close, [this] { BtnCloseClick(); }},
                 {Help, [this] { TBtn23Click(); }}},
                UsualRows());
-    const QList<QAction *> buttons = ToolButtons();
-    TBtn13 = buttons.at(0), TBtn15 = buttons.at(1), TBtn17 = buttons.at(2);
-    TBtn19 = buttons.at(3), TBtn21 = buttons.at(4), TBtn23 = buttons.at(5);
+    NameUsualButtons();
 
     PopupMenu1 = new QMenu(this);
     Commands = new GridCommands(this, [this] { return PopupGrid(); });
@@ -237,6 +185,13 @@ void TStationForm::SetToolBar(const std::vector<ToolButton> &buttons, ToolRows r
         m_buttonImages.push_back(button.image >= 0 ? button.image : UsualImage(button.textId));
     }
     m_rows = std::move(rows);
+}
+
+void TStationForm::NameUsualButtons()
+{
+    const QList<QAction *> buttons = ToolButtons();
+    TBtn13 = buttons.at(0), TBtn15 = buttons.at(1), TBtn17 = buttons.at(2);
+    TBtn19 = buttons.at(3), TBtn21 = buttons.at(4), TBtn23 = buttons.at(5);
 }
 
 QList<QAction *> TStationForm::ToolButtons() const
@@ -384,7 +339,7 @@ void TStationForm::Identified()
     ComboBox1->setCurrentIndex(StationListIndex(m_steps.Stations, m_steps.TargetStation));
     ZeroAll();
     for (TParaGrid *grid : m_grids)
-        grid->Title = PrintTitleText(windowTitle(), ComboBox1->currentText(), m_steps.ModelIndex);
+        grid->Title = PrintTitle();
     StationIdentified();
 }
 
@@ -556,6 +511,14 @@ void TStationForm::ComboBox1Change()
     SendQueueHead();
 }
 
+void TStationForm::ShowPage(int index)
+{
+    if (PageControl1->currentIndex() == index)
+        PageControl1Change(index);
+    else
+        PageControl1->setCurrentIndex(index);
+}
+
 void TStationForm::PageControl1Change(int index)
 {
     if (PageControl1->widget(index) == Memo1) {
@@ -580,9 +543,9 @@ TParaGrid *TStationForm::PopupGrid() const
     return m_popupGrid != nullptr ? m_popupGrid : ActiveGrid();
 }
 
-QString TStationForm::ChooseFile(int textId, bool save)
+QString ChooseStationFile(QWidget *parent, int textId, bool save)
 {
-    QFileDialog dialog(this);
+    QFileDialog dialog(parent);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save)
         LangSaveDialog(&dialog, textId);

@@ -2,7 +2,8 @@
 // The pattern every station window follows: identify the attached and the chosen station, read
 // the parameter groups one command at a time from the window's step table, show busy, ready,
 // no-access and timeout states, ask about unsent changes, send all values to a chosen station
-// ("Senden an") and ask the station for help on a parameter.
+// ("Senden an") and ask the station for help on a parameter. A measurement view also asks its
+// station a command periodically; those replies (told by their tag) go to PollLines.
 // A window states its steps once (StationSteps' StepBinding table): the same entries read the
 // replies into its grids, build its write commands, name its help topics and its file headers.
 
@@ -62,6 +63,8 @@ QComboBox *CreateStationSelector();
 QPlainTextEdit *CreateStationMemo();
 // The window's body: the bar, the pages and the tool bar, top to bottom.
 QWidget *CreateStationBody(QWidget *bar, QWidget *pages, QWidget *toolBar);
+// The file the operator picks in a file dialog with the texts from textId; empty when cancelled.
+QString ChooseStationFile(QWidget *parent, int textId, bool save);
 
 class TStationForm : public TChildForm
 {
@@ -116,6 +119,16 @@ public:
     void QueueWriteCommands(bool allValues);
     void SendQueueHead();
 
+    // An error in red on the status line, its message box once the reply is read (the status
+    // line below); a window without a status line shows errors its own way.
+    virtual void ShowError(const QString &text);
+    // A page of the window's own controls (or of a page object it holds).
+    void AddPage(QWidget *page);
+    void SetToolBar(const std::vector<ToolButton> &buttons, ToolRows rows);
+    // TBtn13 .. TBtn23 name the six buttons of a tool bar that has six.
+    void NameUsualButtons();
+    // Activates a page; PageControl1Change runs even when the page is shown already.
+    void ShowPage(int index);
     virtual void ComboBox1Change();
     virtual void PageControl1Change(int index);
     void BtnLoadClick();
@@ -127,6 +140,13 @@ public:
 
     const std::vector<TParaGrid *> &Grids() const { return m_grids; }
 
+    // The title of the window's prints and tables: the window, its station and model.
+    QString PrintTitle() const;
+
+    int PollPeriod() const { return m_pollPeriod; }
+    // A new period (1 .. 65535 ms) takes effect at once when polling runs.
+    void SetPollPeriod(int periodMs);
+
 protected:
     TStationForm(ChildHost &host, int captionId, int helpContext, bool sendPermission);
 
@@ -134,12 +154,10 @@ protected:
     // step table (Steps().SetTable) and hooks, a tool bar of its own (SetToolBar) if the usual
     // six buttons do not fit, then FinishCreate.
     void AddGridPage(TParaGrid *grid);
-    void AddPage(QWidget *page);
     // An entry a grid refuses shows as an error (grid pages have it).
     void ShowRefusedEntries(TParaGrid *grid);
     // PopupMenu1 opens on a page of the window's own controls too (grid pages have it).
     void AddPagePopup(QWidget *page);
-    void SetToolBar(const std::vector<ToolButton> &buttons, ToolRows rows);
     // The window's only page, of its own controls: no tabs, no memo.
     void SetSinglePage(QWidget *page);
     // In help mode a click on the control asks the station for the topic.
@@ -156,8 +174,7 @@ protected:
     virtual bool ButtonAllowed(int button, const QWidget *page) const;
     // The tool buttons by the state's row and the current page.
     void UpdatePageButtons();
-    // The file the operator picks in a file dialog with the texts from textId; empty when cancelled.
-    QString ChooseFile(int textId, bool save);
+    QString ChooseFile(int textId, bool save) { return ChooseStationFile(this, textId, save); }
     // The first name of a grid file's header; the bound columns' names follow.
     virtual QString HeaderLead(const TParaGrid *) const { return QStringLiteral("Kanal"); }
     QString GridFileHeader(const TParaGrid *grid) const;
@@ -184,11 +201,19 @@ protected:
     // The selector chose another station; its identification is queued.
     virtual void TargetChanged() {}
 
+    // The command a view polls (without address); empty: none.
+    virtual QString PollCommand() const { return QString(); }
+    // The lines of a periodic reply, messages and refusals taken out.
+    virtual void PollLines(const QStringList &) {}
+    // Polls PollCommand every PollPeriod, or stops when it is empty; a view starts it once its
+    // station is read (LoadFinished), and follows a station change.
+    void StartViewPolling();
+    void WMPollReply(const QStringList &lines) override;
+
     // The status line. An action (a load, a send, a file load) begins with the station's model
     // and name. An error shows red at once and stays through the action's end until another
     // status replaces it; its message box opens once the reply reading is over, one box at a
-    // time. A window without a status line shows errors its own way.
-    virtual void ShowError(const QString &text);
+    // time (ShowError).
     void BeginAction();
     // A finished action the operator is told of in the status line only.
     void ShowNotice(const QString &text);
@@ -231,6 +256,8 @@ private:
     TAbfrDlgKonfi *m_konfiDialog = nullptr;
     bool m_sizeRestored = false;   // the window section gave the size
     bool m_loadedOnce = false;
+    int m_pollPeriod = 1000;
+    QString m_pollError;   // the message of the last poll reply
     // The error boxes to show; the first one is open or about to open.
     QStringList m_boxes;
     void QueueBox(const QString &text);

@@ -76,7 +76,7 @@ void TPanelLcd::paintEvent(QPaintEvent *)
 }
 
 TDispForm::TDispForm(ChildHost &host)
-    : TViewForm(host, PanelTextId::Caption, PanelTextId::HelpContext, false, 1000), DispPage(new TPanelPage),
+    : TStationForm(host, PanelTextId::Caption, PanelTextId::HelpContext, false), DispPage(new TPanelPage),
       m_layout(PanelLayoutTable().at(0))
 {
     for (size_t i = 0; i < Btn.size(); ++i) {
@@ -293,9 +293,9 @@ void TDispForm::StationIdentified()
     setWindowTitle(QStringLiteral("%1  [%2 V%3]").arg(s.TargetLine, ModelNameText(s.ModelIndex), s.StationName));
 }
 
-void TDispForm::LoadFinished(bool writeAllowed)
+void TDispForm::LoadFinished(bool)
 {
-    TViewForm::LoadFinished(writeAllowed);
+    StartViewPolling();
     EnableKeys(true);
     ApplyPanelLayout(m_layoutModel, m_layoutModel);
 }
@@ -401,7 +401,7 @@ void TDispForm::FormKeyUp(int key, Qt::KeyboardModifiers modifiers)
 void TDispForm::keyReleaseEvent(QKeyEvent *event)
 {
     FormKeyUp(event->key(), event->modifiers());
-    TViewForm::keyReleaseEvent(event);
+    TStationForm::keyReleaseEvent(event);
 }
 
 void TDispForm::LedMouseDown(int led)

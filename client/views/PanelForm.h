@@ -7,7 +7,7 @@
 
 #include "DesktopWindow.h"
 #include "PanelLcd.h"
-#include "ViewForm.h"
+#include "StationForm.h"
 
 #include <QWidget>
 
@@ -62,7 +62,7 @@ protected:
 
 inline constexpr WindowKind wkPanel{13, "Panel"};
 
-class TDispForm : public TViewForm
+class TDispForm : public TStationForm
 {
     Q_OBJECT
 public:

@@ -75,7 +75,9 @@ int MeasuringItemsOf(int modelClass)
 
 } // namespace
 
-TSchreibForm::TSchreibForm(ChildHost &host) : TChartViewForm(host, Caption, HelpContext, Image)
+TSchreibForm::TSchreibForm(ChildHost &host)
+    : TStationForm(host, Caption, HelpContext, false),
+      Charts(new TChartPage(*this, {Image, FileDialog, false, [this] { LeseBtnClick(); }, [this] { return ChartFile(); }}))
 {
     CreateSelectionPage();
     CreateChartTools();
@@ -97,7 +99,7 @@ TSchreibForm::TSchreibForm(ChildHost &host) : TChartViewForm(host, Caption, Help
     Chart().Files().SetFileName(ProgramFolder::dataFolder() + windowTitle());
     RadioMessClick();
     EditBereichChange();
-    OpenReadable(QSize(576, 411));
+    Charts->OpenReadable(QSize(576, 411));
 }
 
 void TSchreibForm::CreateSelectionPage()
@@ -126,7 +128,7 @@ void TSchreibForm::CreateSelectionPage()
 
     auto *left = new QVBoxLayout;
     left->addWidget(LabKanal);
-    left->addWidget(KanaBox, 1);
+    left->addWidget(Charts->KanaBox, 1);
     auto *right = new QVBoxLayout;
     right->addWidget(WidgetRow({LabRate, EditRate, UpDownRate}));
     right->addWidget(RadioMess);
@@ -136,7 +138,7 @@ void TSchreibForm::CreateSelectionPage()
     right->addWidget(EditBefehl);
     right->addWidget(CheckFile);
     right->addStretch();
-    auto *layout = new QHBoxLayout(TabSheet1);
+    auto *layout = new QHBoxLayout(Charts->TabSheet1);
     layout->addLayout(left, 1);
     layout->addLayout(right, 1);
     GroupMess->hide();
@@ -150,8 +152,8 @@ void TSchreibForm::CreateChartTools()
     BtnLaufStop = new QAction(this);
     BtnLaufStop->setCheckable(true);
     BtnLaufOn = new QAction(this);
-    ToolBar1->insertAction(BtnGesKurve, BtnLaufStop);
-    ToolBar1->insertAction(BtnGesKurve, BtnLaufOn);
+    Charts->ToolBar1->insertAction(Charts->BtnGesKurve, BtnLaufStop);
+    Charts->ToolBar1->insertAction(Charts->BtnGesKurve, BtnLaufOn);
     connect(BtnLaufStop, &QAction::triggered, this, [this] { Guard([this] { BtnLaufStopClick(); }); });
     connect(BtnLaufOn, &QAction::triggered, this, [this] { Guard([this] { BtnLaufOnClick(); }); });
     LabBereichText = new QLabel;
@@ -160,16 +162,16 @@ void TSchreibForm::CreateChartTools()
     UpDownBereich = UpDownFor(EditBereich, 50, 200, 100);
     EditBereich->setText(QStringLiteral("100"));
     LabBereich = new QLabel;
-    ToolBar1->addWidget(LabBereichText);
-    ToolBar1->addWidget(EditBereich);
-    ToolBar1->addWidget(UpDownBereich);
-    ToolBar1->addWidget(LabBereich);
+    Charts->ToolBar1->addWidget(LabBereichText);
+    Charts->ToolBar1->addWidget(EditBereich);
+    Charts->ToolBar1->addWidget(UpDownBereich);
+    Charts->ToolBar1->addWidget(LabBereich);
     connect(EditBereich, &QLineEdit::textChanged, this, [this] { Guard([this] { EditBereichChange(); }); });
 }
 
 void TSchreibForm::ApplyWindowTexts()
 {
-    LangLabelListBox(LabKanal, KanaBox, Channels);
+    LangLabelListBox(LabKanal, Charts->KanaBox, Channels);
     LangLabelUpDown(LabRate, UpDownRate, Rate, 0, UpDownRate->value(), MinRate, MaxRate);
     const int item = MeasuringItem();
     LangRadioGroup(RadioMess, Measure, int(RadioGroupItems(RadioMess).size()));
@@ -182,12 +184,7 @@ void TSchreibForm::ApplyWindowTexts()
     LangLabelUpDown(LabBereichText, UpDownBereich, Range, 0, UpDownBereich->value(), 50, 200);
     LangToolButton(BtnLaufStop, ChartPageTextId::LiveStop, ImageListIcon(40), true, true);
     LangToolButton(BtnLaufOn, ChartPageTextId::LiveOn, ImageListIcon(41), true, true);
-    TChartViewForm::ApplyWindowTexts();
-}
-
-QWidget *TSchreibForm::SelectionFocus() const
-{
-    return EditRate;
+    Charts->ApplyTexts();
 }
 
 QString TSchreibForm::ChartFile() const
@@ -211,20 +208,20 @@ void TSchreibForm::ConnectMeasuringItems()
 bool TSchreibForm::ReadPreparationLine(int step, const QString &line)
 {
     switch (step) {
-    case SchreibStep::EnergyUnits: ReadChannelFields(EnergyUnits, line, 4); break;
-    case SchreibStep::PowerUnits: ReadChannelFields(PowerUnits, line, 4); break;
+    case SchreibStep::EnergyUnits: ReadChannelFields(Charts->EnergyUnits, line, 4); break;
+    case SchreibStep::PowerUnits: ReadChannelFields(Charts->PowerUnits, line, 4); break;
     case SchreibStep::AnalogUnits: {
         const QStringList fields = line.split(QLatin1Char(';'));
-        AnalogCount = std::min(int(fields.size()), MaxChannels);
+        AnalogCount = std::min(int(fields.size()), TChartPage::MaxChannels);
         for (int i = 0; i < AnalogCount; ++i)
             AnalogCodes.at(size_t(i) + 1) = fields.at(i).isEmpty() ? QLatin1Char('0') : fields.at(i).at(0);
         break;
     }
     case SchreibStep::Names:
         for (const QString &name : line.split(QLatin1Char(';'))) {
-            if (KanaBox->count() >= MaxChannels)
+            if (Charts->KanaBox->count() >= TChartPage::MaxChannels)
                 break;
-            KanaBox->addItem(QString::asprintf("K%2d=", KanaBox->count() + 1) + name);
+            Charts->KanaBox->addItem(QString::asprintf("K%2d=", Charts->KanaBox->count() + 1) + name);
         }
         break;
     default: return false;
@@ -234,23 +231,28 @@ bool TSchreibForm::ReadPreparationLine(int step, const QString &line)
 
 void TSchreibForm::StationIdentified()
 {
-    KanaBox->clear();
+    Charts->KanaBox->clear();
     AnalogCount = 0;
     SetMeasuringMode(SavedMode);
 }
 
-void TSchreibForm::LoadFinished(bool writeAllowed)
+void TSchreibForm::LoadFinished(bool)
 {
-    TChartViewForm::LoadFinished(writeAllowed);
-    if (!PendingSelection.isEmpty()) {
-        ApplyPendingSelection();
+    // A view reads only: the read right was checked with the identification.
+    SetToolbarState(ToolbarState::Ready);
+    ShowStationStatus();
+    // The station's lists and texts may need more room than the empty controls did.
+    Charts->OpenReadable(size());
+    StartViewPolling();
+    if (!Charts->PendingSelection.isEmpty()) {
+        Charts->ApplyPendingSelection();
         // A restored window goes on recording, but never sends a free command by itself.
-        if (SavedPage > 1 && MeasuringItem() != FreeCommandItem) {
+        if (Charts->SavedPage > 1 && MeasuringItem() != FreeCommandItem) {
             LeseBtnClick();
-            ShowPage(SavedPage - 1);
+            ShowPage(Charts->SavedPage - 1);
         }
     }
-    PendingSelection.clear();
+    Charts->PendingSelection.clear();
     SavedMode = -1;
 }
 
@@ -258,8 +260,8 @@ void TSchreibForm::TargetChanged()
 {
     m_request.clear();
     StopPolling();
-    ShowPage(SelectionPage);
-    LastSelection.clear();
+    ShowPage(TChartPage::SelectionPage);
+    Charts->LastSelection.clear();
 }
 
 // --- measuring mode ---
@@ -291,7 +293,7 @@ void TSchreibForm::SetMeasuringMode(int mode)
             items.at(chosen)->setChecked(true);
     }
     const bool registers = RegisterMode();
-    KanaBox->setVisible(!registers);
+    Charts->KanaBox->setVisible(!registers);
     LabKanal->setVisible(!registers);
     RadioMess->setVisible(!registers);
     GroupMess->setVisible(registers);
@@ -303,20 +305,20 @@ void TSchreibForm::RadioMessClick()
     const bool command = MeasuringItem() == FreeCommandItem && !RegisterMode();
     for (QWidget *w : std::initializer_list<QWidget *>{EditStack, UpDownStack, EditBefehl})
         w->setEnabled(command);
-    KanaBox->setEnabled(!command);
+    Charts->KanaBox->setEnabled(!command);
 }
 
 QString TSchreibForm::ChannelUnitText(int channel) const
 {
-    if (channel < 1 || channel > MaxChannels)
+    if (channel < 1 || channel > TChartPage::MaxChannels)
         return QString();
-    return AnalogUnitText(AnalogCodes.at(size_t(channel)), EnergyUnits.at(size_t(channel)),
-                          PowerUnits.at(size_t(channel)));
+    return AnalogUnitText(AnalogCodes.at(size_t(channel)), Charts->EnergyUnits.at(size_t(channel)),
+                          Charts->PowerUnits.at(size_t(channel)));
 }
 
 bool TSchreibForm::HasValidAnalogSelection() const
 {
-    const std::vector<int> lines = SelectedLines();
+    const std::vector<int> lines = Charts->SelectedLines();
     return !lines.empty() && std::ranges::all_of(lines, [this](int line) { return line <= AnalogCount; });
 }
 
@@ -331,7 +333,7 @@ void TSchreibForm::LeseBtnClick()
     const QList<QRadioButton *> items = RadioGroupItems(RadioMess);
     Chart().SetTitle(QStringLiteral("%1 %2").arg(ComboBox1->currentText(),
                                                     item >= 0 ? items.at(item)->text().remove(QLatin1Char('&')) : QString()));
-    const int selected = int(SelectedLines().size());
+    const int selected = int(Charts->SelectedLines().size());
     QString request;
     if (RegisterMode()) {
         const int count = int(std::ranges::count_if(Check, [](const QCheckBox *box) { return box->isChecked(); }));
@@ -372,34 +374,34 @@ QString TSchreibForm::BuildChannelRequest()
 {
     const int item = std::max(MeasuringItem(), 0);
     LiveChart();
-    const std::vector<int> lines = SelectedLines();
-    SetCurveCount(int(lines.size()));
-    const QString selection = SelectionText();
-    const bool fresh = SavedMode < 0 && selection != LastSelection;
+    const std::vector<int> lines = Charts->SelectedLines();
+    Charts->SetCurveCount(int(lines.size()));
+    const QString selection = Charts->SelectionText();
+    const bool fresh = SavedMode < 0 && selection != Charts->LastSelection;
     m_autoScale = fresh;
-    SelectedChannels = lines;   // line n names channel n
+    Charts->SelectedChannels = lines;   // line n names channel n
     for (size_t k = 0; k < lines.size(); ++k) {
         const int channel = lines.at(k);
-        TKurvenRec &record = ChannelRecs.at(size_t(channel));
+        TKurvenRec &record = Charts->ChannelRecs.at(size_t(channel));
         if (fresh) {
-            record.Name = KanaBox->item(channel - 1)->text().mid(4, 8);
+            record.Name = Charts->KanaBox->item(channel - 1)->text().mid(4, 8);
             record.Colour = channel % 14;
         } else {
             Chart().Samples().SetOriginalRange(int(k), record.Low, record.High);
         }
-        record.Unit = item == 0 ? PowerUnits.at(size_t(channel))
-                    : item == 1 ? EnergyUnits.at(size_t(channel))
+        record.Unit = item == 0 ? Charts->PowerUnits.at(size_t(channel))
+                    : item == 1 ? Charts->EnergyUnits.at(size_t(channel))
                                 : ChannelUnitText(channel);
-        ShowCurve(int(k), record);
+        Charts->ShowCurve(int(k), record);
     }
-    LastSelection = selection;
-    return ChannelRequestText(item, SelectedChannels);
+    Charts->LastSelection = selection;
+    return ChannelRequestText(item, Charts->SelectedChannels);
 }
 
 QString TSchreibForm::BuildCommandRequest()
 {
     const int count = StackOf(EditStack->text());
-    SetCurveCount(count);
+    Charts->SetCurveCount(count);
     LiveChart();
     for (int i = 1; i <= count; ++i) {
         TKurvenRec record;
@@ -407,7 +409,7 @@ QString TSchreibForm::BuildCommandRequest()
         record.Name = QStringLiteral("STACK%1").arg(i);
         record.Unit = QString();
         record.Colour = i % 14;
-        ShowCurve(i - 1, record);
+        Charts->ShowCurve(i - 1, record);
     }
     return CommandRequestText(EditBefehl->text(), count);
 }
@@ -415,7 +417,7 @@ QString TSchreibForm::BuildCommandRequest()
 QString TSchreibForm::BuildRegisterRequest(int count)
 {
     LiveChart();
-    SetCurveCount(count);
+    Charts->SetCurveCount(count);
     std::vector<int> rows;
     for (size_t row = 0; row < Check.size(); ++row) {
         if (!Check.at(row)->isChecked())
@@ -425,7 +427,7 @@ QString TSchreibForm::BuildRegisterRequest(int count)
         record.Name = QLatin1String(RecorderRegisterTable.at(row).Name);
         record.Unit = QLatin1String(RecorderRegisterTable.at(row).Unit);
         record.Colour = int(rows.size()) % 14;
-        ShowCurve(int(rows.size()), record);
+        Charts->ShowCurve(int(rows.size()), record);
         rows.push_back(int(row));
     }
     return RegisterRequestText(rows);
@@ -436,7 +438,7 @@ void TSchreibForm::StartCyclicRequest(const QString &text)
     m_request = text;
     SetPollPeriod(RateOf(EditRate->text()) * 1000);
     StartViewPolling();
-    ShowPage(ChartPage);
+    ShowPage(TChartPage::ChartPage);
 }
 
 void TSchreibForm::ShowRangeLabel()
@@ -478,10 +480,10 @@ void TSchreibForm::PollLines(const QStringList &lines)
         saveError = QString::fromLocal8Bit(e.what());
     }
     if (added) {
-        if (PageControl1->currentWidget() == OXADaten)
+        if (PageControl1->currentWidget() == Charts->OXADaten)
             AddTableSample();
         if (m_firstReply && m_autoScale)
-            AutoScaleCurves();
+            Charts->AutoScaleCurves();
         m_firstReply = false;
     }
     if (!saveError.isEmpty())
@@ -495,26 +497,26 @@ void TSchreibForm::AddTableSample()
     const QString line = Chart().Files().SampleLine(ChartSamples::Slot(Chart().Samples().WPtr() - Chart().View().Start() - 1));
     if (line.startsWith(QLatin1Char('\t')) || line.contains(QStringLiteral("\t\t")))
         return;
-    int last = OXADaten->RowCount() - 1;
-    if (!OXADaten->GetCell(0, last).isEmpty())
-        OXADaten->SetRowCount(++last + 1);
-    OXADaten->SetRow(last, line, QLatin1Char('\t'));
-    OXADaten->SetCurrentCell(1, last);
+    int last = Charts->OXADaten->RowCount() - 1;
+    if (!Charts->OXADaten->GetCell(0, last).isEmpty())
+        Charts->OXADaten->SetRowCount(++last + 1);
+    Charts->OXADaten->SetRow(last, line, QLatin1Char('\t'));
+    Charts->OXADaten->SetCurrentCell(1, last);
 }
 
 void TSchreibForm::TableFromCurves()
 {
-    SetupValueTable(2);
+    Charts->SetupValueTable(2);
     int row = 1;
     for (int i = 0; i < Chart().View().VisibleCount(); ++i) {
         const QString line = Chart().Files().SampleLine(i);
         if (line.isEmpty() || line.startsWith(QStringLiteral("0\t")))
             continue;
-        OXADaten->SetRowCount(row + 1);
-        OXADaten->SetRow(row++, line, QLatin1Char('\t'));
+        Charts->OXADaten->SetRowCount(row + 1);
+        Charts->OXADaten->SetRow(row++, line, QLatin1Char('\t'));
     }
-    OXADaten->SetRowCount(row + 1);
-    OXADaten->SetRow(row, QStringLiteral("\t ").repeated(OXADaten->ColCount() - 1), QLatin1Char('\t'));
+    Charts->OXADaten->SetRowCount(row + 1);
+    Charts->OXADaten->SetRow(row, QStringLiteral("\t ").repeated(Charts->OXADaten->ColCount() - 1), QLatin1Char('\t'));
 }
 
 // --- chart page ---
@@ -541,7 +543,7 @@ void TSchreibForm::Kurve321Schreiben(const QString &file)
 
 void TSchreibForm::Kurve321MinMax(int curve)
 {
-    Legend->SetKurve(curve, Chart().Samples().GetKurvenRec(curve), Legend->isVisible());
+    Charts->Legend->SetKurve(curve, Chart().Samples().GetKurvenRec(curve), Charts->Legend->isVisible());
 }
 
 void TSchreibForm::CheckFileClick()
@@ -549,11 +551,46 @@ void TSchreibForm::CheckFileClick()
     Chart().Files().SetSaveInFile(CheckFile->isChecked());
 }
 
+// --- pages ---
+
+bool TSchreibForm::ButtonAllowed(int button, const QWidget *page) const
+{
+    return Charts->ButtonAllowed(button, page);
+}
+
+void TSchreibForm::PageControl1Change(int index)
+{
+    UpdatePageButtons();
+    if (PageControl1->widget(index) == Charts->OXADaten)
+        TableFromCurves();
+    ShowStationStatus();
+    FocusPageLater(index);
+}
+
+void TSchreibForm::WMFocusPage(int index)
+{
+    if (!Charts->FocusSheet(PageControl1->widget(index), EditRate))
+        TStationForm::WMFocusPage(index);   // the memo
+}
+
+bool TSchreibForm::MayClose()
+{
+    Charts->Legend->hide();
+    return true;
+}
+
+void TSchreibForm::resizeEvent(QResizeEvent *event)
+{
+    TStationForm::resizeEvent(event);
+    Charts->OXADaten->FitColumnWidths();
+}
+
 // --- settings ---
 
 void TSchreibForm::SaveState(int number) const
 {
-    TChartViewForm::SaveState(number);
+    TStationForm::SaveState(number);
+    Charts->SaveState(SectionName(Kind(), number));
     Host().IniWriteString(SectionName(Kind(), number), QStringLiteral("MASKE"),
                           QStringLiteral("%1;%2;%3;%4;%5;%6")
                               .arg(MeasuringItem())
@@ -566,12 +603,13 @@ void TSchreibForm::SaveState(int number) const
 
 void TSchreibForm::RestoreState(int number)
 {
-    TChartViewForm::RestoreState(number);
+    TStationForm::RestoreState(number);
     const IniFile *settings = Host().Settings();
     if (settings == nullptr)
         return;
-    const std::optional<QString> mask =
-        settings->Value(WindowRestoreSection(*settings, Kind(), number), QStringLiteral("MASKE"));
+    const QString section = WindowRestoreSection(*settings, Kind(), number);
+    Charts->RestoreState(*settings, section);
+    const std::optional<QString> mask = settings->Value(section, QStringLiteral("MASKE"));
     if (!mask) {
         SavedMode = -1;
         return;

@@ -4,7 +4,8 @@
 // every rate seconds and adds each reply as a sample to its chart, which runs as a live display;
 // the table page lists the samples. Settings section "Schreib<n>" (MASKE besides the chart keys).
 
-#include "ChartViewForm.h"
+#include "ChartPage.h"
+#include "DesktopWindow.h"
 
 #include <array>
 
@@ -30,7 +31,7 @@ constexpr int EnergyUnits = 2, PowerUnits = 3, AnalogUnits = 4, Names = 5;
 
 inline constexpr WindowKind wkSchreib{6, "Schreib"};
 
-class TSchreibForm : public TChartViewForm
+class TSchreibForm : public TStationForm
 {
     Q_OBJECT
 public:
@@ -38,6 +39,9 @@ public:
     explicit TSchreibForm(ChildHost &host);
     WindowKind Kind() const override { return wkSchreib; }
 
+    // The selection, chart and table pages.
+    TChartPage *Charts;
+    ChartModel &Chart() const { return Charts->Chart(); }
     // Controls of the selection page.
     QLabel *LabKanal, *LabRate, *LabStack, *LabBefehl;
     QLineEdit *EditRate, *EditStack, *EditBefehl;
@@ -52,7 +56,7 @@ public:
     QSpinBox *UpDownBereich;
 
     // Analog unit codes by channel (index 0 unused) and the analog count (at most 64).
-    std::array<QChar, MaxChannels + 1> AnalogCodes{};
+    std::array<QChar, TChartPage::MaxChannels + 1> AnalogCodes{};
     int AnalogCount = 0;
     int SavedMode = -1;   // RadioMess item from the settings; -1: none
 
@@ -70,7 +74,7 @@ public:
     void StartCyclicRequest(const QString &text);
     void TableFromCurves();
 
-    void LeseBtnClick() override;
+    void LeseBtnClick();
     void RadioMessClick();
     void EditBereichChange();
     void CheckFileClick();
@@ -84,17 +88,19 @@ public:
     void RestoreState(int number) override;
 
 protected:
-    QString ChartFile() const override;
-    int FileDialogTexts() const override { return SchreibTextId::FileDialog; }
-    bool LoadsChartFiles() const override { return false; }
-    void FillValueTable() override { TableFromCurves(); }
-    QWidget *SelectionFocus() const override;
+    // The file the save button writes on the chart page.
+    QString ChartFile() const;
     QString PollCommand() const override { return m_request; }
     void PollLines(const QStringList &lines) override;
     void LoadFinished(bool writeAllowed) override;
     void StationIdentified() override;
     void TargetChanged() override;
     void ApplyWindowTexts() override;
+    bool ButtonAllowed(int button, const QWidget *page) const override;
+    void PageControl1Change(int index) override;
+    void WMFocusPage(int index) override;
+    bool MayClose() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void CreateSelectionPage();

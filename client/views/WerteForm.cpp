@@ -2,6 +2,7 @@
 
 #include "ChildHost.h"
 #include "ClientTexts.h"
+#include "GrafikInfo.h"
 #include "CodePage.h"
 #include "ImageList.h"
 #include "IniFile.h"
@@ -51,9 +52,11 @@ QString StationMinuteText(TDateTime t)
 } // namespace
 
 TWerteForm::TWerteForm(ChildHost &host)
-    : TChartViewForm(host, WerteTextId::Caption, WerteTextId::HelpContext, WerteTextId::Icon)
+    : TStationForm(host, WerteTextId::Caption, WerteTextId::HelpContext, false),
+      Charts(new TChartPage(*this, {WerteTextId::Icon, WerteTextId::ChartDialog, true, [this] { LeseBtnClick(); },
+                                    [this] { return ChartFile(); }}))
 {
-    auto *selection = new QVBoxLayout(TabSheet1);
+    auto *selection = new QVBoxLayout(Charts->TabSheet1);
     // The totals list stands beside the selection: below it the window would not fit a low desktop.
     auto *splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(CreateSelectionPage());
@@ -74,10 +77,10 @@ TWerteForm::TWerteForm(ChildHost &host)
     Chart().SetLnColor(QColor(0xFF, 0xFF, 0xFF));
     Chart().SetBGColor(Qt::black);
     Chart().SetNachKomma(2);
-    UpDownNachKomma->setValue(2);
+    Charts->UpDownNachKomma->setValue(2);
     Chart().Files().SetSaveInFile(false);
     Chart().Files().SetFileName(ProgramFolder::dataFolder());
-    Kurve321->SetLanguage(ProgramLanguage());
+    Charts->Kurve321->SetLanguage(ProgramLanguage());
     Chart().Clear();
     Chart().SetDaTiForm(dfHNS);
     Chart().SetGitter(km1Min);
@@ -86,7 +89,7 @@ TWerteForm::TWerteForm(ChildHost &host)
     Chart().View().SetMaxLauf(300);
     Chart().View().SetMaxSich(50);
     for (int i = 1; i <= ChannelCount; ++i)
-        ChannelRecs.at(size_t(i)) = Chart().Samples().GetKurvenRec(0);
+        Charts->ChannelRecs.at(size_t(i)) = Chart().Samples().GetKurvenRec(0);
 
     Period.Reset();
     SetupSteps();
@@ -96,7 +99,7 @@ TWerteForm::TWerteForm(ChildHost &host)
     Calendar1Change();
     ShowPeriodLabels();
     UpdatePeriodControls();
-    OpenReadable(QSize(556, 438));
+    Charts->OpenReadable(QSize(556, 438));
 }
 
 // --- the station dialogue ---
@@ -160,19 +163,19 @@ bool TWerteForm::ReadLine(const CommandRecord &head, int index, const QString &l
         break;
     }
     case StepEnergyUnits:
-        ReadChannelFields(EnergyUnits, line, 4);
+        ReadChannelFields(Charts->EnergyUnits, line, 4);
         break;
     case StepPowerUnits:
-        ReadChannelFields(PowerUnits, line, 4);
+        ReadChannelFields(Charts->PowerUnits, line, 4);
         break;
     case StepNames: {
         const QStringList lines = ChannelListLines(line, FFlags);
-        KanaBox->addItems(lines.mid(0, std::max(0, ChannelCount - KanaBox->count())));
+        Charts->KanaBox->addItems(lines.mid(0, std::max(0, ChannelCount - Charts->KanaBox->count())));
         // A first read needs a channel: the first one until the operator chooses.
-        if (KanaBox->selectedItems().isEmpty() && KanaBox->count() > 0)
-            KanaBox->item(0)->setSelected(true);
+        if (Charts->KanaBox->selectedItems().isEmpty() && Charts->KanaBox->count() > 0)
+            Charts->KanaBox->item(0)->setSelected(true);
         // At least one column of the list reads whole.
-        KanaBox->setMinimumWidth(KanaBox->sizeHintForColumn(0) + 2 * KanaBox->frameWidth() + KanaBox->spacing() + 4);
+        Charts->KanaBox->setMinimumWidth(Charts->KanaBox->sizeHintForColumn(0) + 2 * Charts->KanaBox->frameWidth() + Charts->KanaBox->spacing() + 4);
         break;
     }
     case StepArchive:
@@ -223,16 +226,16 @@ void TWerteForm::SendNextCommand()
 
 void TWerteForm::StationIdentified()
 {
-    const QString title = PrintTitleText(windowTitle(), ComboBox1->currentText(), Steps().ModelIndex);
-    OXADaten->Title = title;
+    const QString title = PrintTitle();
+    Charts->OXADaten->Title = title;
     Chart().SetTitle(title);
-    ShowPage(SelectionPage);
+    ShowPage(TChartPage::SelectionPage);
 }
 
 void TWerteForm::TargetChanged()
 {
-    KanaBox->clear();
-    LastSelection.clear();
+    Charts->KanaBox->clear();
+    Charts->LastSelection.clear();
 }
 
 void TWerteForm::AccessRefused()
@@ -244,9 +247,13 @@ void TWerteForm::AccessRefused()
     }
 }
 
-void TWerteForm::LoadFinished(bool writeAllowed)
+void TWerteForm::LoadFinished(bool)
 {
-    TChartViewForm::LoadFinished(writeAllowed);
+    // A view reads only: the read right was checked with the identification.
+    SetToolbarState(ToolbarState::Ready);
+    ShowStationStatus();
+    // The station's lists and texts may need more room than the empty controls did.
+    Charts->OpenReadable(size());
     const StationSteps &s = Steps();
     if (s.ModelClass < 1 || s.ModelClass > 3) {
         SetToolbarState(ToolbarState::NoAccess);
@@ -258,9 +265,9 @@ void TWerteForm::LoadFinished(bool writeAllowed)
         EndTotalsRun(true);
         return;
     }
-    ShowPage(SelectionPage);
-    if (!PendingSelection.isEmpty())
-        ApplyPendingSelection();
+    ShowPage(TChartPage::SelectionPage);
+    if (!Charts->PendingSelection.isEmpty())
+        Charts->ApplyPendingSelection();
     if (AutoRead) {
         // Cleared as the read starts: a read that ends without records must not start another.
         LeseBtnClick();
@@ -278,18 +285,18 @@ void TWerteForm::ShowReadResult()
     Chart().View().SetMaxVisible(std::max(2, Records.Count));
     Chart().View().SetMaxLauf(std::max(3, Records.Count));
     if (AutoScaleFlag)
-        AutoScaleCurves();
+        Charts->AutoScaleCurves();
     LabGrafBeze->setText(CaptionText(Descriptor.TextId));
-    OpenReadable(size());   // the caption widens the chart's tool bar
+    Charts->OpenReadable(size());   // the caption widens the chart's tool bar
     Chart().View().ToggleWholeView();
-    ShowPage(SavedPage > 1 ? SavedPage - 1 : int(ChartPage));
+    ShowPage(Charts->SavedPage > 1 ? Charts->SavedPage - 1 : int(TChartPage::ChartPage));
     if (!ErrorShown())
         ShowStatus(Meld, Panel1, RecordsText.arg(Records.Count), 0);
 }
 
 void TWerteForm::WMStationTimeout()
 {
-    TChartViewForm::WMStationTimeout();
+    TStationForm::WMStationTimeout();
     TBGesRead->setEnabled(true);
     Totals.Abandon();
 }
@@ -365,34 +372,34 @@ void TWerteForm::SpeedButton2Click()
 ChannelSelection TWerteForm::BuildChannelList()
 {
     const int quantity = RadioMess.ItemIndex();
-    const auto &units = quantity == qE || quantity == qEMax ? EnergyUnits : PowerUnits;
+    const auto &units = quantity == qE || quantity == qEMax ? Charts->EnergyUnits : Charts->PowerUnits;
     std::vector<uint8_t> lines;
-    for (int line : SelectedLines())
+    for (int line : Charts->SelectedLines())
         lines.push_back(uint8_t(std::min(line, 255)));
-    const ChannelSelection selection = FitChannelSelection(lines, KanaBox->count());
+    const ChannelSelection selection = FitChannelSelection(lines, Charts->KanaBox->count());
     if (selection.Corrected)
         for (uint8_t channel : selection.Channels)
-            KanaBox->item(channel - 1)->setSelected(true);
-    SetCurveCount(int(selection.Channels.size()));
+            Charts->KanaBox->item(channel - 1)->setSelected(true);
+    Charts->SetCurveCount(int(selection.Channels.size()));
     Chart().View().SetLaufAnzeige(false);
-    const QString text = SelectionText();
-    const bool keepRanges = AutoRead || text == LastSelection;
+    const QString text = Charts->SelectionText();
+    const bool keepRanges = AutoRead || text == Charts->LastSelection;
     AutoScaleFlag = !keepRanges;
-    SelectedChannels.clear();
+    Charts->SelectedChannels.clear();
     for (size_t k = 0; k < selection.Channels.size(); ++k) {
         const int channel = selection.Channels.at(k);
-        SelectedChannels.push_back(channel);
-        TKurvenRec &record = ChannelRecs.at(size_t(channel));
+        Charts->SelectedChannels.push_back(channel);
+        TKurvenRec &record = Charts->ChannelRecs.at(size_t(channel));
         if (!keepRanges) {
-            record.Name = NameOfListLine(KanaBox->item(channel - 1)->text());
+            record.Name = NameOfListLine(Charts->KanaBox->item(channel - 1)->text());
             record.Colour = channel % 14;
         }
         record.Unit = units.at(size_t(channel));
-        ShowCurve(int(k), record);
+        Charts->ShowCurve(int(k), record);
         if (keepRanges)
             Chart().Samples().SetOriginalRange(int(k), record.Low, record.High);
     }
-    LastSelection = text;
+    Charts->LastSelection = text;
     return selection;
 }
 
@@ -411,7 +418,7 @@ void TWerteForm::LeseBtnClick()
         ShowError(FormatText(CaptionText(SharedTextId::StartNotBeforeEnd), {StationMinuteText(start), StationMinuteText(end)}));
         return;
     }
-    const size_t selected = SelectedLines().size();
+    const size_t selected = Charts->SelectedLines().size();
     const bool maxima = quantity == qEMax || quantity == qPMax;
     if (maxima && selected != 1) {
         ShowError(CaptionText(SharedTextId::SelectOneChannel));
@@ -468,7 +475,7 @@ void TWerteForm::UpKursorClick(int position)
 {
     const int delta = position - Chart().View().CursorPos();
     if (delta != 0)
-        Kurve321->MoveCursor(delta > 0 ? 1 : -1);
+        Charts->Kurve321->MoveCursor(delta > 0 ? 1 : -1);
 }
 
 void TWerteForm::Info1Click()
@@ -493,7 +500,7 @@ void TWerteForm::TBGesSeleClick()
 {
     BeginAction();
     std::vector<uint8_t> channels;
-    for (int line : SelectedLines())
+    for (int line : Charts->SelectedLines())
         if (line <= ChannelCount)
             channels.push_back(uint8_t(line));
     if (channels.empty()) {
@@ -598,12 +605,47 @@ void TWerteForm::EndTotalsRun(bool report)
     }
 }
 
+// --- pages ---
+
+bool TWerteForm::ButtonAllowed(int button, const QWidget *page) const
+{
+    return Charts->ButtonAllowed(button, page);
+}
+
+void TWerteForm::PageControl1Change(int index)
+{
+    UpdatePageButtons();
+    if (PageControl1->widget(index) == Charts->OXADaten)
+        Charts->FillValueTable();
+    ShowStationStatus();
+    FocusPageLater(index);
+}
+
+void TWerteForm::WMFocusPage(int index)
+{
+    if (!Charts->FocusSheet(PageControl1->widget(index), Charts->KanaBox))
+        TStationForm::WMFocusPage(index);   // the memo
+}
+
+bool TWerteForm::MayClose()
+{
+    Charts->Legend->hide();
+    return true;
+}
+
+void TWerteForm::resizeEvent(QResizeEvent *event)
+{
+    TStationForm::resizeEvent(event);
+    Charts->OXADaten->FitColumnWidths();
+}
+
 // --- settings ---
 
 void TWerteForm::SaveState(int number) const
 {
-    TChartViewForm::SaveState(number);
+    TStationForm::SaveState(number);
     const QString section = SectionName(Kind(), number);
+    Charts->SaveState(section);
     Host().IniWriteString(section, QStringLiteral("MASKE"),
                           QStringLiteral("%1;%2;%3").arg(RadioMess.ItemIndex()).arg(RadioZeit.ItemIndex()).arg(RadioAnzeige.ItemIndex()));
     Host().IniWriteString(section, QStringLiteral("DAT"), Period.Dat());
@@ -611,11 +653,12 @@ void TWerteForm::SaveState(int number) const
 
 void TWerteForm::RestoreState(int number)
 {
-    TChartViewForm::RestoreState(number);
+    TStationForm::RestoreState(number);
     const IniFile *settings = Host().Settings();
     if (settings == nullptr)
         return;
     const QString section = WindowRestoreSection(*settings, Kind(), number);
+    Charts->RestoreState(*settings, section);
     if (const std::optional<QString> maske = settings->Value(section, QStringLiteral("MASKE"))) {
         const std::array<int, 3> items = ParseMaske(*maske).value_or(std::array<int, 3>{0, 1, 0});
         RadioMess.SetItemIndex(items.at(0));
@@ -625,5 +668,5 @@ void TWerteForm::RestoreState(int number)
     Period.SetDat(settings->ReadString(section, QStringLiteral("DAT"), QString()));
     ShowPeriodLabels();
     RadioZeitClick();
-    AutoRead = SavedPage > 1;
+    AutoRead = Charts->SavedPage > 1;
 }

@@ -2,7 +2,7 @@
 // The archive window: reads a station's energy and power archives of a period into the chart
 // and the value table, and the same period of several stations into one totals file.
 
-#include "ChartViewForm.h"
+#include "ChartPage.h"
 #include "DesktopWindow.h"
 #include "WerteArchive.h"
 #include "WertePeriod.h"
@@ -44,12 +44,16 @@ struct TRadioGroup
 
 inline constexpr WindowKind wkWerte{9, "Werte"};
 
-class TWerteForm : public TChartViewForm
+class TWerteForm : public TStationForm
 {
     Q_OBJECT
 public:
     explicit TWerteForm(ChildHost &host);
     WindowKind Kind() const override { return wkWerte; }
+
+    // The selection, chart and table pages.
+    TChartPage *Charts;
+    ChartModel &Chart() const { return Charts->Chart(); }
 
     // Selection page.
     QScrollArea *SelectionScroll;        // holds the page's controls
@@ -82,7 +86,7 @@ public:
     int UnreadableLines = 0;
     WerteTotals Totals;
 
-    void LeseBtnClick() override;
+    void LeseBtnClick();
     void SpeedButton1Click();
     void SpeedButton2Click();
     void UpMonatClick(bool next);
@@ -111,14 +115,19 @@ public:
     void RestoreState(int number) override;
 
 protected:
-    QString ChartFile() const override;
-    int FileDialogTexts() const override { return WerteTextId::ChartDialog; }
+    // The file the save button writes on the chart page.
+    QString ChartFile() const;
     void LoadFinished(bool writeAllowed) override;
     void StationIdentified() override;
     void AccessRefused() override;
     void TargetChanged() override;
     void WMStationTimeout() override;
     void ApplyWindowTexts() override;
+    bool ButtonAllowed(int button, const QWidget *page) const override;
+    void PageControl1Change(int index) override;
+    void WMFocusPage(int index) override;
+    bool MayClose() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *CreateSelectionPage();

@@ -83,12 +83,12 @@ QWidget *TWerteForm::CreateSelectionPage()
 {
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
-    KanaBox->setFlow(QListView::TopToBottom);
-    KanaBox->setWrapping(true);
-    KanaBox->setResizeMode(QListView::Adjust);
+    Charts->KanaBox->setFlow(QListView::TopToBottom);
+    Charts->KanaBox->setWrapping(true);
+    Charts->KanaBox->setResizeMode(QListView::Adjust);
     KanalAuswahl = new QLabel;
     grid->addWidget(KanalAuswahl, 0, 0);
-    grid->addWidget(KanaBox, 1, 0, 4, 1);
+    grid->addWidget(Charts->KanaBox, 1, 0, 4, 1);
 
     RadioAnzeige = MakeRadioGroup(2);
     RadioMess = MakeRadioGroup(4);
@@ -182,8 +182,8 @@ void TWerteForm::CreateChartExtras()
     UpKursor->setRange(1, 5);
     UpKursor->setEnabled(false);
     LabGrafBeze = new QLabel;
-    ToolBar1->addWidget(UpKursor);
-    ToolBar1->addWidget(LabGrafBeze);
+    Charts->ToolBar1->addWidget(UpKursor);
+    Charts->ToolBar1->addWidget(LabGrafBeze);
     connect(UpKursor, &QSpinBox::valueChanged, this, [this](int position) { Guard([&] { UpKursorClick(position); }); });
     connect(&Chart(), &ChartModel::OnCuMoChange, this,
             [this](TKursorMode mode) { UpKursor->setEnabled(mode == kmVerti); });
@@ -226,9 +226,9 @@ void TWerteForm::CreateChartExtras()
 
 void TWerteForm::ApplyWindowTexts()
 {
-    TChartViewForm::ApplyWindowTexts();
+    Charts->ApplyTexts();
     using namespace WerteTextId;
-    LangLabelListBox(KanalAuswahl, KanaBox, Channels);
+    LangLabelListBox(KanalAuswahl, Charts->KanaBox, Channels);
     LangRadioGroup(RadioAnzeige.Box, Anzeige, 2);
     LangRadioGroup(RadioMess.Box, Mess, 4);
     LangRadioGroup(RadioZeit.Box, Zeit, 4);

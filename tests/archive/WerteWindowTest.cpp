@@ -49,9 +49,9 @@ protected:
     TWerteForm *OpenArchive() { return OpenLoaded<TWerteForm>(wkWerte); }
     static void Select(TWerteForm *w, std::initializer_list<int> lines)
     {
-        w->KanaBox->clearSelection();
+        w->Charts->KanaBox->clearSelection();
         for (int line : lines)
-            w->KanaBox->item(line - 1)->setSelected(true);
+            w->Charts->KanaBox->item(line - 1)->setSelected(true);
     }
     // The period yesterday 00:00 .. today 00:00, set as the operator does.
     static void SetPeriod(TWerteForm *w, QDate start, QDate end)
@@ -78,23 +78,23 @@ TEST_F(WerteWindowTest, PreparesTheStationsChannelsUnitsAndInterval)
     EXPECT_EQ(server.requests.mid(0, 8),
               (QStringList{"whoami", "aa:dirn_,ver.,dirn_,dirn", "A1: intervall#", "A1: Format#",
                            "A1: index *,eint~/## 1 .", "A1: eeinh## **", "A1: peinh## **", "A1: Kanal## **"}));
-    ASSERT_EQ(w->KanaBox->count(), 4);
+    ASSERT_EQ(w->Charts->KanaBox->count(), 4);
     // "Format" names channels 2 and 5.
-    EXPECT_EQ(w->KanaBox->item(0)->text(), "K 1 = Netz");
-    EXPECT_EQ(w->KanaBox->item(1)->text(), "F 2 = Kessel");
-    EXPECT_EQ(w->EnergyUnits.at(3), "m3");
-    EXPECT_EQ(w->PowerUnits.at(3), "m3/h");
+    EXPECT_EQ(w->Charts->KanaBox->item(0)->text(), "K 1 = Netz");
+    EXPECT_EQ(w->Charts->KanaBox->item(1)->text(), "F 2 = Kessel");
+    EXPECT_EQ(w->Charts->EnergyUnits.at(3), "m3");
+    EXPECT_EQ(w->Charts->PowerUnits.at(3), "m3/h");
     EXPECT_EQ(w->Interval, 900);
     EXPECT_EQ(DecodeDateTime(w->Newest).date(), Today);
     EXPECT_TRUE(w->LabIntervall->text().contains("15 min")) << w->LabIntervall->text().toStdString();
-    EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheet1);
+    EXPECT_EQ(w->PageControl1->currentWidget(), w->Charts->TabSheet1);
     EXPECT_TRUE(w->TBtn15->isEnabled());
     EXPECT_FALSE(w->TBtn13->isEnabled());   // load only on the chart page
     EXPECT_FALSE(w->Panel4->isVisibleTo(w));   // totals only with MULTI
     // The channel list's label sits on the selection page; no label lies loose
     // over the window.
     EXPECT_EQ(w->KanalAuswahl->text(), CaptionText(WerteTextId::Channels));
-    EXPECT_TRUE(w->TabSheet1->isAncestorOf(w->KanalAuswahl));
+    EXPECT_TRUE(w->Charts->TabSheet1->isAncestorOf(w->KanalAuswahl));
     for (const QLabel *label : w->findChildren<QLabel *>())
         EXPECT_NE(label->parentWidget(), static_cast<QWidget *>(w)) << label->text().toStdString();
 }
@@ -108,9 +108,9 @@ TEST_F(WerteWindowTest, OpensLargeEnoughForItsControlsAndItsChart)
     ASSERT_NE(w, nullptr);
     EXPECT_GE(w->width(), w->minimumSizeHint().width());
     EXPECT_GE(w->height(), w->minimumSizeHint().height());
-    w->ShowPage(TChartViewForm::ChartPage);
-    ASSERT_TRUE(WaitFor([w] { return w->Kurve321->isVisible(); }));
-    EXPECT_TRUE(WaitFor([w] { return w->Kurve321->height() >= w->height() / 2; })) << w->Kurve321->height() << " of " << w->height();
+    w->ShowPage(TChartPage::ChartPage);
+    ASSERT_TRUE(WaitFor([w] { return w->Charts->Kurve321->isVisible(); }));
+    EXPECT_TRUE(WaitFor([w] { return w->Charts->Kurve321->height() >= w->height() / 2; })) << w->Charts->Kurve321->height() << " of " << w->height();
 }
 
 TEST_F(WerteWindowTest, ViewsOpenInsideTheDesktop)
@@ -170,10 +170,10 @@ TEST_F(WerteWindowTest, TheChartsCaptionStaysInItsToolBarAfterARead)
     SetPeriod(w, Today.addDays(-1), Today);
     Select(w, {1});
     ASSERT_TRUE(Read(w));
-    ASSERT_EQ(w->PageControl1->currentWidget(), w->TabSheet2);
+    ASSERT_EQ(w->PageControl1->currentWidget(), w->Charts);
     // A tool bar too narrow for its items hides the last ones behind its extension button.
     EXPECT_TRUE(WaitFor([w] { return w->LabGrafBeze->isVisible(); }))
-        << w->ToolBar1->width() << " of " << w->ToolBar1->sizeHint().width();
+        << w->Charts->ToolBar1->width() << " of " << w->Charts->ToolBar1->sizeHint().width();
 }
 
 TEST_F(WerteWindowTest, ReadsAnIntervalArchiveInBlocksIntoChartAndTable)
@@ -196,7 +196,7 @@ TEST_F(WerteWindowTest, ReadsAnIntervalArchiveInBlocksIntoChartAndTable)
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Name, "Pumpe");
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Unit, "m3");
     EXPECT_EQ(w->Chart().View().VisibleCount(), 96);
-    EXPECT_EQ(w->PageControl1->currentWidget(), w->TabSheet2);
+    EXPECT_EQ(w->PageControl1->currentWidget(), w->Charts);
     EXPECT_EQ(w->Meld->text(), "Records: 96");
     EXPECT_EQ(w->LabGrafBeze->text(), CaptionText(790));
     // The newest sample: channel 1 at 00:00 (quarter 0) and channel 3.
@@ -205,12 +205,12 @@ TEST_F(WerteWindowTest, ReadsAnIntervalArchiveInBlocksIntoChartAndTable)
     EXPECT_FLOAT_EQ(w->Chart().Samples().SampleValue(newest, 1), 3000.02f);
     EXPECT_EQ(DecodeDateTime(w->Chart().Samples().SampleTime(newest)), QDateTime(Today, QTime(0, 0), Qt::UTC));
 
-    w->PageControl1->setCurrentWidget(w->OXADaten);
-    EXPECT_EQ(w->OXADaten->RowCount(), 97);
-    EXPECT_EQ(w->OXADaten->ColCount(), 3);
+    w->PageControl1->setCurrentWidget(w->Charts->OXADaten);
+    EXPECT_EQ(w->Charts->OXADaten->RowCount(), 97);
+    EXPECT_EQ(w->Charts->OXADaten->ColCount(), 3);
 
     // Saving on the chart page writes VALUES.TMP in the program folder, without a dialog.
-    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    w->PageControl1->setCurrentWidget(w->Charts);
     w->TBtn17->trigger();
     EXPECT_TRUE(QFile::exists(ProgramFolder::dataFolder() + "VALUES.TMP"));
     EXPECT_TRUE(answers.seen.isEmpty());
@@ -226,9 +226,9 @@ TEST_F(WerteWindowTest, PrintsChartAndTableThroughTheProgramsPrintPath)
     SetPeriod(w, Today.addDays(-1), Today);
     Select(w, {1, 3});
     ASSERT_TRUE(Read(w));
-    for (QWidget *page : {w->TabSheet2, static_cast<QWidget *>(w->OXADaten)}) {
+    for (QWidget *page : {static_cast<QWidget *>(w->Charts), static_cast<QWidget *>(w->Charts->OXADaten)}) {
         w->PageControl1->setCurrentWidget(page);
-        const QString pdf = dir.filePath(page == w->TabSheet2 ? "chart.pdf" : "table.pdf");
+        const QString pdf = dir.filePath(page == w->Charts ? "chart.pdf" : "table.pdf");
         answers.fileName = pdf;
         w->TBtn19->trigger();
         QFile file(pdf);
@@ -268,7 +268,7 @@ TEST_F(WerteWindowTest, TheCalendarShowsWholeDayNamesAndMarksTheSelectedDay)
         TWerteForm *w = OpenArchive();
         ASSERT_NE(w, nullptr);
         QCoreApplication::processEvents();
-        EXPECT_EQ(w->SelectedLines(), std::vector<int>{1});
+        EXPECT_EQ(w->Charts->SelectedLines(), std::vector<int>{1});
         const auto *days = w->Calendar1->findChild<QTableView *>();
         ASSERT_NE(days, nullptr);
         const int margins = 2 * (days->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, days) + 1);
@@ -290,11 +290,11 @@ TEST_F(WerteWindowTest, ASelectionTooLongForTheStationIsWidened)
     server.model.attached().params["KANAL"] = names;
     TWerteForm *w = OpenArchive();
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(w->KanaBox->count(), 24);
+    ASSERT_EQ(w->Charts->KanaBox->count(), 24);
     Select(w, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23});
     ASSERT_TRUE(Read(w));
     EXPECT_EQ(Sent("eint~/## 1+").first(), "A1: eint~/## 1+3+5+7+9+11+13..23 96 25");
-    EXPECT_EQ(w->SelectedLines().size(), 17u);
+    EXPECT_EQ(w->Charts->SelectedLines().size(), 17u);
     EXPECT_EQ(w->Chart().Samples().MaxKurven(), 17);
     EXPECT_TRUE(answers.seen.contains("Channels corrected!"));
 }
@@ -308,11 +308,11 @@ TEST_F(WerteWindowTest, HiddenItemsAnswerTheirKeys)
     form->show();
     QApplication::setActiveWindow(form.get());
     form->MdiArea()->setActiveSubWindow(w);
-    w->KanaBox->setFocus();
-    QTest::keyClick(w->KanaBox, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    w->Charts->KanaBox->setFocus();
+    QTest::keyClick(w->Charts->KanaBox, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(w->PageControl1->isTabVisible(spezial));
     const bool aequi = w->Chart().Aequi();
-    QTest::keyClick(w->KanaBox, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(w->Charts->KanaBox, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_NE(w->Chart().Aequi(), aequi);
 }
 
@@ -332,7 +332,7 @@ TEST_F(WerteWindowTest, ReadsEntryArchivesAndMaximaByPeriod)
     EXPECT_TRUE(w->Chart().Aequi());
 
     // A maximum of one channel, its tag as the descriptor spells it.
-    w->PageControl1->setCurrentWidget(w->TabSheet1);
+    w->PageControl1->setCurrentWidget(w->Charts->TabSheet1);
     w->RadioMess.SetItemIndex(qPMax);
     w->RadioZeit.SetItemIndex(pYear);
     Select(w, {2});
@@ -342,7 +342,7 @@ TEST_F(WerteWindowTest, ReadsEntryArchivesAndMaximaByPeriod)
     EXPECT_EQ(w->Records.Count, 3);
 
     // Two channels for a maximum: refused, nothing sent.
-    w->PageControl1->setCurrentWidget(w->TabSheet1);
+    w->PageControl1->setCurrentWidget(w->Charts->TabSheet1);
     Select(w, {1, 2});
     before = int(server.requests.size());
     w->TBtn15->trigger();
@@ -370,7 +370,7 @@ TEST_F(WerteWindowTest, RepliesThatCannotBeUsedEndTheRunCleanly)
 
     // A period after the newest entry: both indexes 0, text 168, no reads.
     SetPeriod(w, Today.addDays(1), Today.addDays(2));
-    w->PageControl1->setCurrentWidget(w->TabSheet1);
+    w->PageControl1->setCurrentWidget(w->Charts->TabSheet1);
     const int before = int(server.requests.size());
     ASSERT_TRUE(Read(w));
     EXPECT_EQ(Since(before).size(), 1);
@@ -400,11 +400,11 @@ TEST_F(WerteWindowTest, AReadErrorStaysUntilTheNextReadGoesThrough)
     EXPECT_TRUE(red(w));
     ASSERT_TRUE(WaitFor([this] { return answers.seen.size() == 1; }));
     EXPECT_EQ(answers.seen.constFirst(), range);
-    w->PageControl1->setCurrentWidget(w->TabSheet2);
+    w->PageControl1->setCurrentWidget(w->Charts);
     EXPECT_EQ(w->Meld->text(), range);
 
     // The next read goes through: its record count on the button face, no further box.
-    w->PageControl1->setCurrentWidget(w->TabSheet1);
+    w->PageControl1->setCurrentWidget(w->Charts->TabSheet1);
     SetPeriod(w, Today.addDays(-1), Today);
     ASSERT_TRUE(Read(w));
     ASSERT_GT(w->Records.Count, 0);
@@ -420,7 +420,7 @@ TEST_F(WerteWindowTest, AStationOfAnotherModelClassIsNotRead)
     TWerteForm *w = OpenArchive();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Sent("intervall#"), QStringList());
-    EXPECT_EQ(w->KanaBox->count(), 0);
+    EXPECT_EQ(w->Charts->KanaBox->count(), 0);
     EXPECT_FALSE(w->TBtn15->isEnabled());
 }
 
@@ -440,13 +440,13 @@ TEST_F(WerteWindowTest, ARestoredTablePageReadsByItselfAndShowsTheTable)
     TWerteForm *w = Open<TWerteForm>(wkWerte);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(WaitFor([this, w] { return Idle(w) && server.requests.filter("eint~///##").size() == 4; }, 20000));
-    ASSERT_TRUE(WaitFor([w] { return Idle(w) && w->PageControl1->currentWidget() == w->OXADaten; }));
+    ASSERT_TRUE(WaitFor([w] { return Idle(w) && w->PageControl1->currentWidget() == w->Charts->OXADaten; }));
     // Interval start as restored ("///"), channels 1 and 3 in list order.
     EXPECT_EQ(Sent("eint~///##").first(), "A1: eint~///## 1+3 96 25");
     EXPECT_EQ(w->Records.Count, 96);
-    EXPECT_EQ(w->OXADaten->RowCount(), 97);
+    EXPECT_EQ(w->Charts->OXADaten->RowCount(), 97);
     // KANAL1 went to the first SELECT number's record, and the saved ranges stay.
-    EXPECT_EQ(w->ChannelRecs.at(3).Colour, 5);
+    EXPECT_EQ(w->Charts->ChannelRecs.at(3).Colour, 5);
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Colour, 5);
     EXPECT_FLOAT_EQ(w->Chart().Samples().OriginalRange(1).High, 500);
     EXPECT_EQ(w->Chart().NachKomma(), 3);
@@ -484,7 +484,7 @@ TEST_F(WerteWindowTest, SettingsRoundTripAndOutOfRangeKeys)
     EXPECT_EQ(second->RadioAnzeige.ItemIndex(), 0);
     EXPECT_DOUBLE_EQ(second->Period.StartDate, EncodeDateTime(Today.addDays(-3), QTime(0, 0)));
     EXPECT_DOUBLE_EQ(second->Period.EndDate, EncodeDateTime(Today.addDays(-1), QTime(0, 0)));
-    EXPECT_EQ(second->SavedPage, 1);
+    EXPECT_EQ(second->Charts->SavedPage, 1);
     EXPECT_FALSE(second->AutoRead);
 }
 

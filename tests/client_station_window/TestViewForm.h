@@ -5,17 +5,17 @@
 #include "ClientTexts.h"
 #include "Desktop.h"
 #include "ParaGrid.h"
-#include "ViewForm.h"
+#include "StationForm.h"
 
 #include <QLabel>
 
 // The kind whose sections the test window uses.
 inline constexpr WindowKind wkWerte{9, "Werte"};
 
-class TTestViewForm : public TViewForm
+class TTestViewForm : public TStationForm
 {
 public:
-    explicit TTestViewForm(ChildHost &host) : TViewForm(host, 300, 550, true, 1000)
+    explicit TTestViewForm(ChildHost &host) : TStationForm(host, 300, 550, true)
     {
         TParaTabStyle style;
         style.Length = 12;
@@ -44,6 +44,7 @@ public:
     int PollReplies = 0;
 
 protected:
+    void LoadFinished(bool) override { StartViewPolling(); }
     QString PollCommand() const override { return QStringLiteral("EEinh 1#"); }
     void PollLines(const QStringList &lines) override
     {

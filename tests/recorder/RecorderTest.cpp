@@ -75,9 +75,9 @@ protected:
     }
     static void Select(TSchreibForm *w, const std::vector<int> &lines)
     {
-        w->KanaBox->clearSelection();
+        w->Charts->KanaBox->clearSelection();
         for (int line : lines)
-            w->KanaBox->item(line - 1)->setSelected(true);
+            w->Charts->KanaBox->item(line - 1)->setSelected(true);
     }
     static void Item(TSchreibForm *w, int item)
     {
@@ -125,8 +125,8 @@ TEST_F(RecorderTest, PreparationFollowsTheModelClass)
     EXPECT_EQ(Since(0), QStringList({"whoami", "aa:dirn_,ver.,dirn_,dirn", "A1: eeinh## **", "A1: peinh## **",
                                      "A1: AnaUSel## **", "A1: Kanal## **"}));
     EXPECT_EQ(w->windowTitle(), "Analogschreiber");
-    ASSERT_EQ(w->KanaBox->count(), 4);
-    EXPECT_EQ(w->KanaBox->item(0)->text(), "K 1=Netz");
+    ASSERT_EQ(w->Charts->KanaBox->count(), 4);
+    EXPECT_EQ(w->Charts->KanaBox->item(0)->text(), "K 1=Netz");
     EXPECT_EQ(w->AnalogCount, 14);
     EXPECT_EQ(w->ChannelUnitText(2), "kW");    // code 2: the power unit
     EXPECT_EQ(w->ChannelUnitText(3), "");      // code 3: none
@@ -140,11 +140,11 @@ TEST_F(RecorderTest, PreparationFollowsTheModelClass)
     EXPECT_EQ(Since(first), QStringList({"B: whoami", "aa:dirn_,B: ver.,B: dirn_,dirn", "B: eeinh## **",
                                          "B: peinh## **", "B: Kanal## **"}));
     EXPECT_EQ(RadioGroupItems(w->RadioMess).size(), 3);
-    EXPECT_EQ(w->KanaBox->count(), 2);
+    EXPECT_EQ(w->Charts->KanaBox->count(), 2);
 
     // Model class 4 records registers.
     ChooseStation(w, "C2");
-    EXPECT_TRUE(w->GroupMess->isVisibleTo(w) && !w->KanaBox->isVisibleTo(w) && !w->RadioMess->isVisibleTo(w));
+    EXPECT_TRUE(w->GroupMess->isVisibleTo(w) && !w->Charts->KanaBox->isVisibleTo(w) && !w->RadioMess->isVisibleTo(w));
 }
 
 TEST_F(RecorderTest, RefusedUnitsStopThePreparation)
@@ -153,7 +153,7 @@ TEST_F(RecorderTest, RefusedUnitsStopThePreparation)
     TSchreibForm *w = OpenRecorder();
     EXPECT_EQ(server.requests.last(), "A1: peinh## **");
     EXPECT_FALSE(w->TBtn15->isEnabled());
-    EXPECT_EQ(w->KanaBox->count(), 0);
+    EXPECT_EQ(w->Charts->KanaBox->count(), 0);
 }
 
 // The range label gives seconds in the language's abbreviation.
@@ -182,7 +182,7 @@ TEST_F(RecorderTest, CyclicReadingFillsChartAndTable)
     w->LeseBtnClick();
     EXPECT_EQ(w->Request(), "datum~//,pmom~## 1..2");
     EXPECT_EQ(w->PollPeriod(), 1000);
-    EXPECT_EQ(w->PageControl1->currentIndex(), TChartViewForm::ChartPage);
+    EXPECT_EQ(w->PageControl1->currentIndex(), TChartPage::ChartPage);
     EXPECT_EQ(w->LabBereich->text(), "100/3000 Sek.");
     ASSERT_TRUE(Samples(w, 2));
     EXPECT_GE(Sent("A1: datum~//,pmom~## 1..2"), 2);
@@ -191,25 +191,25 @@ TEST_F(RecorderTest, CyclicReadingFillsChartAndTable)
     EXPECT_EQ(w->Chart().Samples().SampleValue(newest, 1), 5.2f);
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).Name, "Netz");
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Unit, "kW");
-    EXPECT_EQ(w->KurvenParam321->RowCount(), 3);
+    EXPECT_EQ(w->Charts->KurvenParam321->RowCount(), 3);
     EXPECT_EQ(w->Chart().Title(), "A1;ZENTRALE;R7222 ;V3.12 Momentanleistung");
     // The first reply scaled the fresh curves to their values.
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).High, 1000.0f);
 
     // The table lists each sample once and a blank spare row, which the next reply fills.
-    w->ShowPage(TChartViewForm::TablePage);
+    w->ShowPage(TChartPage::TablePage);
     const int samples = w->Chart().Samples().WPtr() + 1;
-    ASSERT_EQ(w->OXADaten->RowCount(), samples + 2);
-    EXPECT_EQ(w->OXADaten->GetCell(0, samples + 1), "");
-    EXPECT_NE(w->OXADaten->GetCell(0, samples), "");
-    EXPECT_EQ(w->OXADaten->GetCell(1, samples), FormatFixed(230.1, 2));
+    ASSERT_EQ(w->Charts->OXADaten->RowCount(), samples + 2);
+    EXPECT_EQ(w->Charts->OXADaten->GetCell(0, samples + 1), "");
+    EXPECT_NE(w->Charts->OXADaten->GetCell(0, samples), "");
+    EXPECT_EQ(w->Charts->OXADaten->GetCell(1, samples), FormatFixed(230.1, 2));
     // Later replies fill the spare row first, then add a row each.
     for (int more = 1; more <= 2; ++more) {
         ASSERT_TRUE(Samples(w, samples + more));
         const int rows = w->Chart().Samples().WPtr() + 2;
-        ASSERT_EQ(w->OXADaten->RowCount(), rows);
-        EXPECT_NE(w->OXADaten->GetCell(0, rows - 1), "");
-        EXPECT_EQ(w->OXADaten->GetCell(2, rows - 1), FormatFixed(5.2, 2));
+        ASSERT_EQ(w->Charts->OXADaten->RowCount(), rows);
+        EXPECT_NE(w->Charts->OXADaten->GetCell(0, rows - 1), "");
+        EXPECT_EQ(w->Charts->OXADaten->GetCell(2, rows - 1), FormatFixed(5.2, 2));
     }
 
     // Automatic save files follow the check box.
@@ -225,7 +225,7 @@ TEST_F(RecorderTest, TheCurveGridFillsItsWidthAfterTheWindowGrew)
     form->show();
     TSchreibForm *w = OpenRecorder();
     ASSERT_NE(w, nullptr);
-    TKurvenParam32 *grid = w->KurvenParam321;
+    TKurvenParam32 *grid = w->Charts->KurvenParam321;
     int columns = 0, room = 0;
     const auto fills = [&] {
         columns = 0;
@@ -235,12 +235,12 @@ TEST_F(RecorderTest, TheCurveGridFillsItsWidthAfterTheWindowGrew)
         // Each column loses at most a pixel or two to rounding and the grid lines.
         return columns <= room && columns >= room - 2 * grid->ColCount();
     };
-    w->ShowPage(TChartViewForm::ChartPage);
+    w->ShowPage(TChartPage::ChartPage);
     EXPECT_TRUE(WaitFor(fills)) << columns << " of " << room;
     for (int grow : {250, 400}) {
-        w->ShowPage(TChartViewForm::SelectionPage);
+        w->ShowPage(TChartPage::SelectionPage);
         w->resize(w->width() + grow, w->height());
-        w->ShowPage(TChartViewForm::ChartPage);
+        w->ShowPage(TChartPage::ChartPage);
         EXPECT_TRUE(WaitFor(fills)) << columns << " of " << room;
     }
 }
@@ -266,7 +266,7 @@ TEST_F(RecorderTest, StartAgainReplacesTheRequestAndAStationChangeStopsIt)
     ChooseStation(w, "B");
     EXPECT_TRUE(w->Request().isEmpty());
     EXPECT_FALSE(w->Polling());
-    EXPECT_EQ(w->PageControl1->currentIndex(), TChartViewForm::SelectionPage);
+    EXPECT_EQ(w->PageControl1->currentIndex(), TChartPage::SelectionPage);
     const int after = int(server.requests.size());
     fake.advance(5000);
     ProcessEventsFor(100);
@@ -277,7 +277,7 @@ TEST_F(RecorderTest, FreeCommandAndRegistersRecordTheStack)
 {
     TSchreibForm *w = OpenRecorder();
     Item(w, FreeCommandItem);
-    EXPECT_FALSE(w->KanaBox->isEnabled());
+    EXPECT_FALSE(w->Charts->KanaBox->isEnabled());
     w->EditBefehl->setText("pmom~ 1#-,pmom~ 2#-");
     w->EditStack->setText("2");
     w->LeseBtnClick();
@@ -428,8 +428,8 @@ TEST_F(RecorderTest, ARestoredWindowRecordsChannelsAgainButNoFreeCommand)
     TSchreibForm *w = OpenRecorder();
     EXPECT_EQ(w->Request(), "datum~//,eint~## 2+4");
     EXPECT_EQ(w->PollPeriod(), 5000);
-    EXPECT_EQ(w->SelectionText(), "2;4");
-    EXPECT_EQ(w->PageControl1->currentIndex(), TChartViewForm::TablePage);
+    EXPECT_EQ(w->Charts->SelectionText(), "2;4");
+    EXPECT_EQ(w->PageControl1->currentIndex(), TChartPage::TablePage);
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).High, 500.0f);   // the saved range, no autoscale
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).Colour, 3);
     EXPECT_EQ(w->SavedMode, -1);

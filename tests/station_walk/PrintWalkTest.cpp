@@ -79,8 +79,8 @@ protected:
     // The recorder once it has three samples of its first channel.
     void Record(TSchreibForm *w)
     {
-        ASSERT_GT(w->KanaBox->count(), 0);
-        w->KanaBox->item(0)->setSelected(true);
+        ASSERT_GT(w->Charts->KanaBox->count(), 0);
+        w->Charts->KanaBox->item(0)->setSelected(true);
         w->EditRate->setText(QStringLiteral("1"));
         w->LeseBtnClick();
         ASSERT_TRUE(WaitFor([&] {
@@ -122,7 +122,7 @@ TEST_F(PrintWalk, EveryPrintoutStaysOnThePageInTheChosenLanguage)
                 station->TBtn15->trigger();
                 ASSERT_TRUE(WaitFor([station] { return Idle(station); }, 20000));
             }
-            auto *chart = qobject_cast<TChartViewForm *>(w);
+            auto *chart = w->findChild<TChartPage *>();
             const std::function<void()> print = chart != nullptr ? std::function<void()>([chart] { chart->PrintBtnClick(); })
                                                                  : [station] { station->BtnPrintClick(); };
             EXPECT_EQ(PrintPages(w, print, QString::fromLatin1(name), language), 2);   // chart or drawing, and table or memo

@@ -2,7 +2,7 @@
 // simulator: its own window icon, a picture on every tool button, no label or button cut short
 // and no text left empty or with a placeholder.
 
-#include "ChartViewForm.h"
+#include "ChartPage.h"
 #include "ClientSettings.h"
 #include "ImageList.h"
 #include "KurvenParam32.h"
@@ -134,8 +134,8 @@ TEST_F(ViewWalk, EachViewShowsItsPicturesAndWholeTextsInEachLanguage)
                 EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
             };
             check("first page");
-            if (auto *chart = qobject_cast<TChartViewForm *>(w)) {
-                chart->ShowPage(TChartViewForm::ChartPage);
+            if (w->findChild<TChartPage *>() != nullptr) {
+                qobject_cast<TStationForm *>(w)->ShowPage(TChartPage::ChartPage);
                 ProcessEventsFor(50);
                 check("chart page");
             }
@@ -156,11 +156,13 @@ TEST_F(ViewWalk, TheCurveGridsCaptionsFitTheirColumnsInTheDefaultMainWindow)
         for (const WindowKind kind : {wkWerte, wkSchreib}) {
             SCOPED_TRACE(std::string(kind.prefix) + " in language " + std::to_string(int(language)));
             form->Menu().NewWindow.at(kind)->trigger();
-            auto *w = qobject_cast<TChartViewForm *>(form->MdiArea()->subWindowList(QMdiArea::CreationOrder).last());
+            auto *w = qobject_cast<TStationForm *>(form->MdiArea()->subWindowList(QMdiArea::CreationOrder).last());
             ASSERT_NE(w, nullptr);
+            const TChartPage *page = w->findChild<TChartPage *>();
+            ASSERT_NE(page, nullptr);
             ASSERT_TRUE(WaitFor([w] { return Idle(w); }, 20000));
-            w->ShowPage(TChartViewForm::ChartPage);
-            const TKurvenParam32 *grid = w->KurvenParam321;
+            w->ShowPage(TChartPage::ChartPage);
+            const TKurvenParam32 *grid = page->KurvenParam321;
             ASSERT_TRUE(WaitFor([grid] { return grid->isVisible(); }));
             ProcessEventsFor(50);
             for (int c = 0; c < grid->ColCount(); ++c) {

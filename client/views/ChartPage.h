@@ -1,16 +1,21 @@
 #pragma once
-// The base of the views that show a station's values as curves and as a table: a selection
-// page of the window's own, the chart page (chart, curve parameter grid, chart tool bar), the
-// value table page, the legend window, the chart popup, the channel state read from the
-// station (units, names, channel records, selection) and the settings keys SELECT, KURVE, TAB
-// and KANAL1..KANALk. The window adds its read (LeseBtnClick), its chart file and dialog texts.
+// The chart page of the views that show a station's values as curves and as a table: the chart
+// with its tool bar and curve parameter grid, and beside it the selection sheet (its channel
+// list; the window lays out its controls), the value table sheet, the legend window, the chart
+// popup's items and the channel state read from the station (units, names, channel records,
+// selection). It keeps the settings keys SELECT, KURVE, TAB and KANAL1..KANALk. The station
+// window holds the page: the page adds its sheets to the window's pages, its items to the
+// window's popup and sets the window's tool bar; it shows its errors on the window's status
+// line. The window forwards its page changes, focus, texts and settings to the page.
 
 #include "Kurve32.h"
-#include "ViewForm.h"
+#include "StationForm.h"
 
+#include <QWidget>
 #include <array>
 #include <vector>
 
+class IniFile;
 class QActionGroup;
 class QListWidget;
 class QSpinBox;
@@ -18,7 +23,7 @@ class QSplitter;
 class TFormGrafikInfo;
 class TKurvenParam32;
 
-// Text numbers of the shared chart page.
+// Text numbers of the chart page.
 namespace ChartPageTextId {
 constexpr int Read = 108;
 constexpr int Adjust = 205, LineColour = 211, BackColour = 212, DateFormat = 214;
@@ -40,21 +45,34 @@ TKurvenRec KurvenRecFromText(const QString &text, int defaultColour);
 int ColourToSetting(const QColor &colour);
 QColor ColourFromSetting(int value);
 
-class TChartViewForm : public TViewForm
+class TChartPage : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int MaxChannels = 64;
-    enum Page { SelectionPage = 0, ChartPage = 1, TablePage = 2 };
+    // The sheets in the window's page control, in this order.
+    enum Sheet { SelectionPage = 0, ChartPage = 1, TablePage = 2 };
     // Who opened the popup; its items act only for their own kind.
     enum class PopupOwner { Chart, ParamGrid, ValueTable, Other };
 
-    ~TChartViewForm() override;
+    // What the window gives the page: its image (shown by the legend window too), the texts of
+    // the file dialogs (title open, title save, file name, filter from here on), whether the
+    // load button loads chart files, the read button's handler and the file the save button
+    // writes on the chart sheet.
+    struct Setup
+    {
+        int legendIcon;
+        int fileDialogTexts;
+        bool loadsChartFiles;
+        std::function<void()> read;
+        std::function<QString()> chartFile;
+    };
+    TChartPage(TStationForm &window, Setup setup);
+    ~TChartPage() override;
 
     // Controls, named as on the form.
-    QWidget *TabSheet1;               // selection page: the window lays out its controls
+    QWidget *TabSheet1;               // selection sheet: the window lays out its controls
     QListWidget *KanaBox;             // channel list; the window places it on TabSheet1
-    QWidget *TabSheet2;
     QToolBar *ToolBar1;
     QAction *BtnGesKurve, *BtnZoom, *BtnXWert, *BtnYWert, *BtnName;
     QActionGroup *CursorButtons;
@@ -63,7 +81,7 @@ public:
     TKurve32 *Kurve321;
     ChartModel &Chart() const { return Kurve321->Model(); }
     TKurvenParam32 *KurvenParam321;
-    TParaGrid *OXADaten;              // the table page
+    TParaGrid *OXADaten;              // the table sheet
     TFormGrafikInfo *Legend;
     QAction *Zwischenablage1, *ZeilenKopieren1, *SpalteFllen1, *Anpassen1, *Linienfarbe1, *Hintergrundfarbe1,
         *Gestapelt1;
@@ -91,12 +109,21 @@ public:
     // Every curve to the range of its samples; grid rows and legend follow.
     void AutoScaleCurves();
 
-    // Activates a page; PageControl1Change runs.
-    void ShowPage(int index);
-    PopupOwner PopupOwnerKind() const;
+    // Whether tool button (0 .. 3: load, read, save, print) may act on sheet.
+    bool ButtonAllowed(int button, const QWidget *sheet) const;
+    // Focuses the control of sheet after the page change settles (selection: selectionFocus);
+    // false for a sheet that is no chart page sheet.
+    bool FocusSheet(const QWidget *sheet, QWidget *selectionFocus);
+    // Columns for the shown curves, their styles, the title, rows (header included) and the
+    // header row.
+    void SetupValueTable(int rows);
+    // Every visible sample into the value table.
+    void FillValueTable();
+    // Opens the window at the design size, or larger where every control or the chart needs it,
+    // within the desktop.
+    void OpenReadable(QSize designSize);
 
-    // Handlers.
-    virtual void LeseBtnClick() = 0;
+    // Handlers; the tool buttons act on the sheet shown.
     void LoadBtnClick();
     void SaveBtnClick();
     void PrintBtnClick();
@@ -106,6 +133,7 @@ public:
     void Kurve321Norm(int curve, const TKurvenRec &record);
     void KurvenParam321Change(int row);
     void KurvenParam321Norm(int row);
+    PopupOwner PopupOwnerKind() const;
     void PopupMenu1Popup();
     void Zwischenablage1Click();
     void ZeilenKopieren1Click();
@@ -116,48 +144,20 @@ public:
     void Gestapelt1Click();
     void DateFormatClick(int form);
 
-    void SaveState(int number) const override;
-    void RestoreState(int number) override;
-
-protected:
-    // legendIcon: the image of the window, shown by the legend window too.
-    TChartViewForm(ChildHost &host, int captionId, int helpContext, int legendIcon);
-
-    // The file the save button writes on the chart page.
-    virtual QString ChartFile() const = 0;
-    // The texts of the file dialogs (title open, title save, file name, filter from here on).
-    virtual int FileDialogTexts() const = 0;
-    // False: the load button stays off (the window loads no chart files).
-    virtual bool LoadsChartFiles() const { return true; }
-    // The table page was activated: fill the value table (default: every visible sample).
-    virtual void FillValueTable();
-    // The control the selection page focuses.
-    virtual QWidget *SelectionFocus() const;
-
-    // Opens at the design size, or larger where every control or the chart needs it, within the desktop.
-    void OpenReadable(QSize designSize);
-
-    // Columns for the shown curves, their styles, the title, rows (header included) and the
-    // header row.
-    void SetupValueTable(int rows);
-
-    QString PollCommand() const override { return QString(); }
-    void PollLines(const QStringList &) override {}
-    void LoadFinished(bool writeAllowed) override;
-    void WMFocusPage(int index) override;
-    bool ButtonAllowed(int button, const QWidget *page) const override;
-    void PageControl1Change(int index) override;
-    bool MayClose() override;
-    void resizeEvent(QResizeEvent *event) override;
-    void ApplyWindowTexts() override;
+    void ApplyTexts();
+    void SaveState(const QString &section) const;
+    // SavedPage only names a page that the window shows.
+    void RestoreState(const IniFile &settings, const QString &section);
 
 private:
-    void CreateChartPage();
-    void CreatePopup();
+    void CreateChartSheet();
+    void AddPopupItems();
     void AttachPopup(QWidget *control);
     QColor ChooseColour(const QColor &initial);
     void RecordsToChart(bool savedRanges);
+    const QWidget *ShownSheet() const;
 
-    int m_legendIcon;
+    TStationForm &m_window;
+    Setup m_setup;
     QWidget *m_popupOwner = nullptr;
 };

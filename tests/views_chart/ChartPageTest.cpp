@@ -1,8 +1,8 @@
-// The chart view base through a small window on it: the station's channels in its list, the
+// The chart page through a small window holding it: the station's channels in its list, the
 // tool buttons by page and state, the popup by its owner, the files of the chart and the value
 // table, the grid and legend following the chart, and the settings keys.
 
-#include "ChartViewForm.h"
+#include "ChartPage.h"
 #include "GrafikInfo.h"
 #include "WerteForm.h"
 #include "IniFile.h"
@@ -21,42 +21,80 @@
 
 namespace {
 
-class TTestChartForm : public TChartViewForm
+// A station window holding the chart page, with the window's side of it as the chart windows have it.
+class TTestChartForm : public TStationForm
 {
 public:
-    explicit TTestChartForm(ChildHost &host) : TChartViewForm(host, 300, 550, 25)
+    explicit TTestChartForm(ChildHost &host)
+        : TStationForm(host, 300, 550, false),
+          Charts(new TChartPage(*this, {25, SharedTextId::TerminalFileDialog, true, [this] { LeseBtnClick(); },
+                                        [] { return ProgramFolder::dataFolder() + "TEST.TMP"; }}))
     {
-        (new QVBoxLayout(TabSheet1))->addWidget(KanaBox);
+        (new QVBoxLayout(Charts->TabSheet1))->addWidget(Charts->KanaBox);
         Steps().SetTable({{"whoami"}, {"aa:dirn_,"}, {"EEinh## **"}, {"Kanal## **"}}, 1);
         Steps().OnLine = [this](const CommandRecord &head, int, const QString &line) {
             if (head.Step == 2)
-                ReadChannelFields(EnergyUnits, line, 4);
+                ReadChannelFields(Charts->EnergyUnits, line, 4);
             else
                 for (const QString &name : line.split(';'))
-                    KanaBox->addItem(QString::asprintf("K%2d=", KanaBox->count() + 1) + name);
+                    Charts->KanaBox->addItem(QString::asprintf("K%2d=", Charts->KanaBox->count() + 1) + name);
             return true;
         };
         FinishCreate();
     }
     WindowKind Kind() const override { return wkWerte; }
 
+    TChartPage *Charts;
+    ChartModel &Chart() const { return Charts->Chart(); }
+
     // The selected channels become the curves, with the records kept for them.
-    void LeseBtnClick() override
+    void LeseBtnClick()
     {
-        const std::vector<int> lines = SelectedLines();
-        SetCurveCount(int(lines.size()));
+        const std::vector<int> lines = Charts->SelectedLines();
+        Charts->SetCurveCount(int(lines.size()));
         for (size_t k = 0; k < lines.size(); ++k) {
-            TKurvenRec record = ChannelRecs.at(size_t(lines.at(k)));
-            record.Name = KanaBox->item(lines.at(k) - 1)->text().mid(4);
-            record.Unit = EnergyUnits.at(size_t(lines.at(k)));
-            ShowCurve(int(k), record);
+            TKurvenRec record = Charts->ChannelRecs.at(size_t(lines.at(k)));
+            record.Name = Charts->KanaBox->item(lines.at(k) - 1)->text().mid(4);
+            record.Unit = Charts->EnergyUnits.at(size_t(lines.at(k)));
+            Charts->ShowCurve(int(k), record);
         }
-        LastSelection = SelectionText();
+        Charts->LastSelection = Charts->SelectionText();
+    }
+
+    void SaveState(int number) const override
+    {
+        TStationForm::SaveState(number);
+        Charts->SaveState(SectionName(Kind(), number));
+    }
+    void RestoreState(int number) override
+    {
+        TStationForm::RestoreState(number);
+        const IniFile &settings = *Host().Settings();
+        Charts->RestoreState(settings, WindowRestoreSection(settings, Kind(), number));
     }
 
 protected:
-    QString ChartFile() const override { return ProgramFolder::dataFolder() + "TEST.TMP"; }
-    int FileDialogTexts() const override { return SharedTextId::TerminalFileDialog; }
+    void LoadFinished(bool) override
+    {
+        SetToolbarState(ToolbarState::Ready);
+        ShowStationStatus();
+        Charts->OpenReadable(size());
+    }
+    bool ButtonAllowed(int button, const QWidget *page) const override { return Charts->ButtonAllowed(button, page); }
+    void PageControl1Change(int index) override
+    {
+        UpdatePageButtons();
+        if (PageControl1->widget(index) == Charts->OXADaten)
+            Charts->FillValueTable();
+        ShowStationStatus();
+        FocusPageLater(index);
+    }
+    void WMFocusPage(int index) override
+    {
+        if (!Charts->FocusSheet(PageControl1->widget(index), Charts->KanaBox))
+            TStationForm::WMFocusPage(index);
+    }
+    void ApplyWindowTexts() override { Charts->ApplyTexts(); }
 };
 
 class ChartViewTest : public StationWindowFixture
@@ -77,8 +115,8 @@ protected:
     // Channels 1 and 3 as curves, with three samples 1.5, 2.5, 3.5 (and 10, 20, 30) in view.
     static void Record(TTestChartForm *w)
     {
-        w->KanaBox->item(0)->setSelected(true);
-        w->KanaBox->item(2)->setSelected(true);
+        w->Charts->KanaBox->item(0)->setSelected(true);
+        w->Charts->KanaBox->item(2)->setSelected(true);
         w->LeseBtnClick();
         w->Chart().View().SetMaxVisible(3);
         w->Chart().AddStationLine(u"14.12.26 10:00:00", u"1.5;10", false, ';');
@@ -105,9 +143,9 @@ protected:
 TEST_F(ChartViewTest, ListsTheStationsChannelsAndGatesTheButtonsByPage)
 {
     TTestChartForm *w = OpenChart();
-    ASSERT_EQ(w->KanaBox->count(), 4);
-    EXPECT_EQ(w->KanaBox->item(2)->text(), "K 3=Pumpe");
-    EXPECT_EQ(w->EnergyUnits.at(3), "m3");
+    ASSERT_EQ(w->Charts->KanaBox->count(), 4);
+    EXPECT_EQ(w->Charts->KanaBox->item(2)->text(), "K 3=Pumpe");
+    EXPECT_EQ(w->Charts->EnergyUnits.at(3), "m3");
     EXPECT_FALSE(w->PageControl1->isTabVisible(w->PageControl1->indexOf(w->Memo1)));
 
     // load, read, save, print by page; close and help always.
@@ -131,10 +169,10 @@ TEST_F(ChartViewTest, APageChangeFocusesThePagesControl)
     TTestChartForm *w = OpenChart();
     form->show();
     QApplication::setActiveWindow(form.get());
-    w->ShowPage(TChartViewForm::ChartPage);
-    EXPECT_TRUE(WaitFor([w] { return QApplication::focusWidget() == w->KurvenParam321; }));
-    w->ShowPage(TChartViewForm::SelectionPage);
-    EXPECT_TRUE(WaitFor([w] { return QApplication::focusWidget() == w->KanaBox; }));
+    w->ShowPage(TChartPage::ChartPage);
+    EXPECT_TRUE(WaitFor([w] { return QApplication::focusWidget() == w->Charts->KurvenParam321; }));
+    w->ShowPage(TChartPage::SelectionPage);
+    EXPECT_TRUE(WaitFor([w] { return QApplication::focusWidget() == w->Charts->KanaBox; }));
 }
 
 TEST_F(ChartViewTest, AUserWhoMayOnlyReadMayRead)
@@ -147,18 +185,18 @@ TEST_F(ChartViewTest, AUserWhoMayOnlyReadMayRead)
     server.model.attached().rights = 0;   // nothing
     w = OpenChart();
     EXPECT_FALSE(w->TBtn15->isEnabled());
-    EXPECT_EQ(w->KanaBox->count(), 0);
+    EXPECT_EQ(w->Charts->KanaBox->count(), 0);
 }
 
 TEST_F(ChartViewTest, PopupItemsServeTheirOwnerOnly)
 {
     TTestChartForm *w = OpenChart();
-    w->ShowPage(TChartViewForm::ChartPage);
-    const QList<QAction *> items = {w->Zwischenablage1, w->ZeilenKopieren1, w->SpalteFllen1, w->Anpassen1,
-                                    w->Linienfarbe1, w->Hintergrundfarbe1, w->Datumformat1->menuAction(),
-                                    w->Gestapelt1};
+    w->ShowPage(TChartPage::ChartPage);
+    const QList<QAction *> items = {w->Charts->Zwischenablage1, w->Charts->ZeilenKopieren1, w->Charts->SpalteFllen1, w->Charts->Anpassen1,
+                                    w->Charts->Linienfarbe1, w->Charts->Hintergrundfarbe1, w->Charts->Datumformat1->menuAction(),
+                                    w->Charts->Gestapelt1};
     const std::vector<std::pair<QWidget *, QString>> owners = {
-        {w->Kurve321, "10001111"}, {w->KurvenParam321, "01110001"}, {w->OXADaten, "10000001"}};
+        {w->Charts->Kurve321, "10001111"}, {w->Charts->KurvenParam321, "01110001"}, {w->Charts->OXADaten, "10000001"}};
     for (const auto &[owner, expected] : owners) {
         QString shown;
         QTimer::singleShot(0, w, [&] {
@@ -169,13 +207,13 @@ TEST_F(ChartViewTest, PopupItemsServeTheirOwnerOnly)
         emit owner->customContextMenuRequested(QPoint(5, 5));
         EXPECT_EQ(shown, expected) << owner->metaObject()->className();
     }
-    EXPECT_EQ(w->Datumformat1->actions().size(), 8);
-    EXPECT_EQ(w->Datumformat1->actions().at(2)->text(), DaTiFormPattern(dfHNS));
+    EXPECT_EQ(w->Charts->Datumformat1->actions().size(), 8);
+    EXPECT_EQ(w->Charts->Datumformat1->actions().at(2)->text(), DaTiFormPattern(dfHNS));
     // Without its owner an item does nothing.
     const float high = w->Chart().Samples().GetKurvenRec(0).High;
-    w->Anpassen1Click();
-    w->Gestapelt1Click();
-    EXPECT_TRUE(w->Chart().Gestapelt() && w->Gestapelt1->isChecked());
+    w->Charts->Anpassen1Click();
+    w->Charts->Gestapelt1Click();
+    EXPECT_TRUE(w->Chart().Gestapelt() && w->Charts->Gestapelt1->isChecked());
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).High, high);
 }
 
@@ -184,14 +222,14 @@ TEST_F(ChartViewTest, ValueTableHoldsEveryVisibleSampleUnderTheHeader)
     TTestChartForm *w = OpenChart();
     Record(w);
     ASSERT_EQ(w->Chart().View().VisibleCount(), 3);
-    w->ShowPage(TChartViewForm::TablePage);
-    ASSERT_EQ(w->OXADaten->RowCount(), 4);
-    EXPECT_EQ(w->OXADaten->ColCount(), 3);
-    EXPECT_EQ(Row(w->OXADaten, 0), Cells(w->Chart().Files().HeaderLine()));
+    w->ShowPage(TChartPage::TablePage);
+    ASSERT_EQ(w->Charts->OXADaten->RowCount(), 4);
+    EXPECT_EQ(w->Charts->OXADaten->ColCount(), 3);
+    EXPECT_EQ(Row(w->Charts->OXADaten, 0), Cells(w->Chart().Files().HeaderLine()));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Row(w->OXADaten, i + 1), Cells(w->Chart().Files().SampleLine(i)));
-    EXPECT_EQ(w->OXADaten->GetCell(1, 3), FormatFixed(3.5, 2));
-    EXPECT_TRUE(w->OXADaten->Title.startsWith(w->windowTitle()));
+        EXPECT_EQ(Row(w->Charts->OXADaten, i + 1), Cells(w->Chart().Files().SampleLine(i)));
+    EXPECT_EQ(w->Charts->OXADaten->GetCell(1, 3), FormatFixed(3.5, 2));
+    EXPECT_TRUE(w->Charts->OXADaten->Title.startsWith(w->windowTitle()));
 }
 
 TEST_F(ChartViewTest, SaveWritesTheChartFileAndLoadReadsItBack)
@@ -199,23 +237,23 @@ TEST_F(ChartViewTest, SaveWritesTheChartFileAndLoadReadsItBack)
     TTestChartForm *w = OpenChart();
     Record(w);
     const QString file = ProgramFolder::dataFolder() + "TEST.TMP";
-    w->SaveBtnClick();   // selection page: nothing to save
+    w->Charts->SaveBtnClick();   // selection page: nothing to save
     EXPECT_FALSE(QFile::exists(file));
 
-    w->ShowPage(TChartViewForm::ChartPage);
-    w->SaveBtnClick();
+    w->ShowPage(TChartPage::ChartPage);
+    w->Charts->SaveBtnClick();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(w->Meld->text(), "Kurve gespeichert: " + file);
 
-    w->SetCurveCount(1);
+    w->Charts->SetCurveCount(1);
     answers.fileName = file;
-    w->LoadBtnClick();
+    w->Charts->LoadBtnClick();
     ASSERT_EQ(w->Chart().Samples().MaxKurven(), 2);
-    EXPECT_EQ(w->KurvenParam321->RowCount(), 3);
+    EXPECT_EQ(w->Charts->KurvenParam321->RowCount(), 3);
     EXPECT_EQ(w->Chart().Samples().SampleValue(w->Chart().Samples().WPtr(), 1), 30.0f);
     for (int k = 0; k < 2; ++k) {
-        EXPECT_EQ(w->KurvenParam321->GetKurvenRec(k).High, w->Chart().Samples().GetKurvenRec(k).High);
-        EXPECT_EQ(w->Legend->GraphicInfo1->Kurve(k).Name, w->Chart().Samples().GetKurvenRec(k).Name);
+        EXPECT_EQ(w->Charts->KurvenParam321->GetKurvenRec(k).High, w->Chart().Samples().GetKurvenRec(k).High);
+        EXPECT_EQ(w->Charts->Legend->GraphicInfo1->Kurve(k).Name, w->Chart().Samples().GetKurvenRec(k).Name);
     }
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).Low, 1.0f);   // autoscaled to 1..10
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(0).High, 10.0f);
@@ -226,7 +264,7 @@ TEST_F(ChartViewTest, SaveWritesTheChartFileAndLoadReadsItBack)
     bad.write("T\r\nZeit\tA [V]\r\nno time\t1\r\n14.12.26 10:00:00\t2\r\n");
     bad.close();
     answers.fileName = bad.fileName();
-    w->LoadBtnClick();
+    w->Charts->LoadBtnClick();
     EXPECT_TRUE(WaitFor([this] { return !answers.seen.isEmpty() && answers.seen.last().contains("BAD.TMP"); }));
     EXPECT_TRUE(w->Meld->text().contains("no time"));
     EXPECT_EQ(w->Chart().Samples().MaxKurven(), 2);
@@ -236,31 +274,31 @@ TEST_F(ChartViewTest, GridAndLegendFollowTheChartAndTheChartTheGrid)
 {
     TTestChartForm *w = OpenChart();
     Record(w);
-    TKurvenRec record = w->KurvenParam321->GetKurvenRec(1);
+    TKurvenRec record = w->Charts->KurvenParam321->GetKurvenRec(1);
     record.High = 500;
     record.Colour = 5;
-    w->KurvenParam321->SetKurvenRec(1, record);
-    emit w->KurvenParam321->OnChange(1);
+    w->Charts->KurvenParam321->SetKurvenRec(1, record);
+    emit w->Charts->KurvenParam321->OnChange(1);
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).High, 500.0f);
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).Colour, 5);
     EXPECT_EQ(w->Chart().Samples().OriginalRange(1).High, 500.0f);
-    EXPECT_EQ(w->Legend->GraphicInfo1->Kurve(1).High, 500.0f);
+    EXPECT_EQ(w->Charts->Legend->GraphicInfo1->Kurve(1).High, 500.0f);
 
     record.High = 42;
     emit w->Chart().OnNorm(1, record);
-    EXPECT_EQ(w->KurvenParam321->GetKurvenRec(1).High, 42.0f);
-    EXPECT_EQ(w->Legend->GraphicInfo1->Kurve(1).High, 42.0f);
+    EXPECT_EQ(w->Charts->KurvenParam321->GetKurvenRec(1).High, 42.0f);
+    EXPECT_EQ(w->Charts->Legend->GraphicInfo1->Kurve(1).High, 42.0f);
 
-    emit w->KurvenParam321->OnNorm(1);   // autoscale 10..30
+    emit w->Charts->KurvenParam321->OnNorm(1);   // autoscale 10..30
     EXPECT_EQ(w->Chart().Samples().GetKurvenRec(1).High, 100.0f);
-    EXPECT_EQ(w->KurvenParam321->GetKurvenRec(1).High, 100.0f);
-    EXPECT_EQ(w->KurvenParam321->GetKurvenRec(1).Low, 10.0f);
+    EXPECT_EQ(w->Charts->KurvenParam321->GetKurvenRec(1).High, 100.0f);
+    EXPECT_EQ(w->Charts->KurvenParam321->GetKurvenRec(1).Low, 10.0f);
 
     w->Chart().View().SetKursorModus(kmHori);
-    EXPECT_TRUE(w->BtnYWert->isChecked());
-    w->UpDownNachKomma->setValue(4);
+    EXPECT_TRUE(w->Charts->BtnYWert->isChecked());
+    w->Charts->UpDownNachKomma->setValue(4);
     EXPECT_EQ(w->Chart().NachKomma(), 4);
-    EXPECT_EQ(w->UpDownNachKomma->toolTip(), "4 Nachkommastellen");
+    EXPECT_EQ(w->Charts->UpDownNachKomma->toolTip(), "4 Nachkommastellen");
 }
 
 TEST_F(ChartViewTest, SettingsKeepSelectionCurvesAndPage)
@@ -274,8 +312,8 @@ TEST_F(ChartViewTest, SettingsKeepSelectionCurvesAndPage)
     w->Chart().Samples().SetKurvenRec(1, record, false);
     w->Chart().SetBGColor(QColor(0, 0, 128));
     w->Chart().View().SetKursorModus(kmVerti);
-    w->UpDownNachKomma->setValue(3);
-    w->ShowPage(TChartViewForm::TablePage);
+    w->Charts->UpDownNachKomma->setValue(3);
+    w->ShowPage(TChartPage::TablePage);
     w->SaveState(7);
 
     const IniFile &ini = *form->Settings();
@@ -288,29 +326,29 @@ TEST_F(ChartViewTest, SettingsKeepSelectionCurvesAndPage)
 
     TTestChartForm *again = OpenChart();
     again->RestoreState(7);
-    EXPECT_EQ(again->PendingSelection, "1;3");
-    EXPECT_EQ(again->LastSelection, "1;3");
-    EXPECT_EQ(again->ChannelRecs.at(3).Name, "Pumpe");
-    EXPECT_EQ(again->ChannelRecs.at(3).Low, -5.0f);
-    EXPECT_EQ(again->ChannelRecs.at(3).High, 250.5f);
-    EXPECT_EQ(again->ChannelRecs.at(3).Colour, 7);
-    EXPECT_EQ(again->ChannelRecs.at(1).Name, "Netz");
-    EXPECT_EQ(again->ChannelRecs.at(2).Name, TKurvenRec().Name);
-    EXPECT_EQ(again->SavedPage, 3);
+    EXPECT_EQ(again->Charts->PendingSelection, "1;3");
+    EXPECT_EQ(again->Charts->LastSelection, "1;3");
+    EXPECT_EQ(again->Charts->ChannelRecs.at(3).Name, "Pumpe");
+    EXPECT_EQ(again->Charts->ChannelRecs.at(3).Low, -5.0f);
+    EXPECT_EQ(again->Charts->ChannelRecs.at(3).High, 250.5f);
+    EXPECT_EQ(again->Charts->ChannelRecs.at(3).Colour, 7);
+    EXPECT_EQ(again->Charts->ChannelRecs.at(1).Name, "Netz");
+    EXPECT_EQ(again->Charts->ChannelRecs.at(2).Name, TKurvenRec().Name);
+    EXPECT_EQ(again->Charts->SavedPage, 3);
     EXPECT_EQ(again->Chart().Samples().MaxKurven(), 2);
     EXPECT_EQ(again->Chart().BGColor(), QColor(0, 0, 128));
     EXPECT_EQ(again->Chart().View().KursorModus(), kmVerti);
-    EXPECT_TRUE(again->BtnXWert->isChecked());
-    EXPECT_EQ(again->UpDownNachKomma->value(), 3);
-    again->ApplyPendingSelection();
-    EXPECT_EQ(again->SelectionText(), "1;3");
-    EXPECT_TRUE(again->PendingSelection.isEmpty());
+    EXPECT_TRUE(again->Charts->BtnXWert->isChecked());
+    EXPECT_EQ(again->Charts->UpDownNachKomma->value(), 3);
+    again->Charts->ApplyPendingSelection();
+    EXPECT_EQ(again->Charts->SelectionText(), "1;3");
+    EXPECT_TRUE(again->Charts->PendingSelection.isEmpty());
 
     // A page the window does not show gives the selection page.
     for (const char *tab : {"0", "4", "-2", "x"}) {
         form->Settings()->WriteString("Werte7", "TAB", tab);
         again->RestoreState(7);
-        EXPECT_EQ(again->SavedPage, 1) << tab;
+        EXPECT_EQ(again->Charts->SavedPage, 1) << tab;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "ChartViewForm.h"
+#include "ChartPage.h"
 
 #include "AbfrCopy.h"
 #include "ChildHost.h"
@@ -96,11 +96,10 @@ QColor ColourFromSetting(int value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-TChartViewForm::TChartViewForm(ChildHost &host, int captionId, int helpContext, int legendIcon)
-    : TViewForm(host, captionId, helpContext, false, 1000), m_legendIcon(legendIcon)
+TChartPage::TChartPage(TStationForm &window, Setup setup) : m_window(window), m_setup(std::move(setup))
 {
-    setWindowIcon(ImageListIcon(legendIcon));
-    Legend = new TFormGrafikInfo(this);
+    window.setWindowIcon(ImageListIcon(m_setup.legendIcon));
+    Legend = new TFormGrafikInfo(&window);
     Legend->hide();
 
     TabSheet1 = new QWidget;
@@ -110,61 +109,61 @@ TChartViewForm::TChartViewForm(ChildHost &host, int captionId, int helpContext, 
     bold.setBold(true);
     KanaBox->setFont(bold);
 
-    CreateChartPage();
+    CreateChartSheet();
     OXADaten = new TParaGrid;
     OXADaten->SetEditing(true);
     SetupValueTable(3);
 
-    AddPage(TabSheet1);
-    AddPage(TabSheet2);
-    AddPage(OXADaten);
+    for (QWidget *sheet : {TabSheet1, static_cast<QWidget *>(this), static_cast<QWidget *>(OXADaten)})
+        window.AddPage(sheet);
     {
-        // The memo stays behind the three pages, its tab hidden.
-        const QSignalBlocker blocker(PageControl1);
-        PageControl1->setTabVisible(PageControl1->indexOf(Memo1), false);
-        PageControl1->setCurrentWidget(TabSheet1);
+        // The memo stays behind the three sheets, its tab hidden.
+        const QSignalBlocker blocker(window.PageControl1);
+        window.PageControl1->setTabVisible(window.PageControl1->indexOf(window.Memo1), false);
+        window.PageControl1->setCurrentWidget(TabSheet1);
     }
-    CreatePopup();
+    AddPopupItems();
 
-    SetToolBar({{StationTextId::Load, [this] { LoadBtnClick(); }},
-                {Read, [this] { LeseBtnClick(); }, 28},
-                {StationTextId::Save, [this] { SaveBtnClick(); }},
-                {StationTextId::Print, [this] { PrintBtnClick(); }},
-                {StationTextId::Close, [this] { BtnCloseClick(); }},
-                {StationTextId::Help, [this] { TBtn23Click(); }}},
-               {.busy = {0, 0, 0, 0, 1, 1},
-                .ready = {1, 1, 1, 1, 1, 1},
-                .noAccess = {1, 0, 1, 1, 1, 1},
-                .timeout = {1, 0, 1, 1, 1, 1},
-                .secondWrites = false});
-    const QList<QAction *> buttons = ToolButtons();
-    TBtn13 = buttons.at(0), TBtn15 = buttons.at(1), TBtn17 = buttons.at(2);
-    TBtn19 = buttons.at(3), TBtn21 = buttons.at(4), TBtn23 = buttons.at(5);
+    window.SetToolBar({{StationTextId::Load, [this] { LoadBtnClick(); }},
+                       {Read, m_setup.read, 28},
+                       {StationTextId::Save, [this] { SaveBtnClick(); }},
+                       {StationTextId::Print, [this] { PrintBtnClick(); }},
+                       {StationTextId::Close, [&window] { window.BtnCloseClick(); }},
+                       {StationTextId::Help, [&window] { window.TBtn23Click(); }}},
+                      {.busy = {0, 0, 0, 0, 1, 1},
+                       .ready = {1, 1, 1, 1, 1, 1},
+                       .noAccess = {1, 0, 1, 1, 1, 1},
+                       .timeout = {1, 0, 1, 1, 1, 1},
+                       .secondWrites = false});
+    window.NameUsualButtons();
 }
 
-TChartViewForm::~TChartViewForm() = default;
+TChartPage::~TChartPage() = default;
 
-void TChartViewForm::OpenReadable(QSize designSize)
+const QWidget *TChartPage::ShownSheet() const
+{
+    return m_window.PageControl1->currentWidget();
+}
+
+void TChartPage::OpenReadable(QSize designSize)
 {
     // The design size, or larger where the controls would overlap in it or the chart's
     // tool bar would hide a button, and tall enough that the chart takes at least half the
     // height: the rest of the window is what lies around the pages plus the chart page's
     // tool bar and grid (the chart itself needs no minimum).
-    KeepToolBarsWhole(this);
-    const QSize least = minimumSizeHint();
-    const int aroundChart = least.height() - TabSheet2->parentWidget()->minimumSizeHint().height() +
-                            TabSheet2->minimumSizeHint().height();
-    resize(designSize.expandedTo(least).expandedTo(QSize(0, 2 * aroundChart)));
-    KeepInsideArea(this);   // grown after it was placed: its lower edge stays on the desktop
+    KeepToolBarsWhole(&m_window);
+    const QSize least = m_window.minimumSizeHint();
+    const int aroundChart = least.height() - parentWidget()->minimumSizeHint().height() + minimumSizeHint().height();
+    m_window.resize(designSize.expandedTo(least).expandedTo(QSize(0, 2 * aroundChart)));
+    KeepInsideArea(&m_window);   // grown after it was placed: its lower edge stays on the desktop
 }
 
-void TChartViewForm::CreateChartPage()
+void TChartPage::CreateChartSheet()
 {
-    TabSheet2 = new QWidget;
     ToolBar1 = new QToolBar;
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     BtnGesKurve = ToolBar1->addAction(ImageListIcon(39), QString(), this,
-                                      [this] { Guard([this] { Chart().View().ToggleWholeView(); }); });
+                                      [this] { m_window.Guard([this] { Chart().View().ToggleWholeView(); }); });
     CursorButtons = new QActionGroup(this);
     BtnZoom = ToolBar1->addAction(ImageListIcon(12), QString());
     BtnXWert = ToolBar1->addAction(ImageListIcon(67), QString());
@@ -174,10 +173,10 @@ void TChartViewForm::CreateChartPage()
     for (const auto &[button, mode] : modes) {
         button->setCheckable(true);
         CursorButtons->addAction(button);
-        connect(button, &QAction::triggered, this, [this, m = mode] { Guard([&] { Chart().View().SetKursorModus(m); }); });
+        connect(button, &QAction::triggered, this, [this, m = mode] { m_window.Guard([&] { Chart().View().SetKursorModus(m); }); });
     }
     BtnZoom->setChecked(true);
-    BtnName = ToolBar1->addAction(ImageListIcon(42), QString(), this, [this] { Guard([this] { BtnNameClick(); }); });
+    BtnName = ToolBar1->addAction(ImageListIcon(42), QString(), this, [this] { m_window.Guard([this] { BtnNameClick(); }); });
     UpDownNachKomma = new QSpinBox;
     UpDownNachKomma->setRange(0, 5);
     ToolBar1->addWidget(UpDownNachKomma);
@@ -200,56 +199,57 @@ void TChartViewForm::CreateChartPage()
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
     Splitter1->setSizes({8 * DefaultGridHeight, DefaultGridHeight});
-    auto *layout = new QVBoxLayout(TabSheet2);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ToolBar1);
     layout->addWidget(Splitter1, 1);
 
-    connect(UpDownNachKomma, &QSpinBox::valueChanged, this, [this] { Guard([this] { UpDownNachKommaClick(); }); });
+    connect(UpDownNachKomma, &QSpinBox::valueChanged, this, [this] { m_window.Guard([this] { UpDownNachKommaClick(); }); });
     connect(&Chart(), &ChartModel::OnCuMoChange, this,
-            [this](TKursorMode mode) { Guard([&] { Kurve321CuMoChange(mode); }); });
+            [this](TKursorMode mode) { m_window.Guard([&] { Kurve321CuMoChange(mode); }); });
     connect(&Chart(), &ChartModel::OnNorm, this,
-            [this](int curve, const TKurvenRec &record) { Guard([&] { Kurve321Norm(curve, record); }); });
-    connect(KurvenParam321, &TKurvenParam32::OnChange, this, [this](int row) { Guard([&] { KurvenParam321Change(row); }); });
-    connect(KurvenParam321, &TKurvenParam32::OnNorm, this, [this](int row) { Guard([&] { KurvenParam321Norm(row); }); });
-    connect(KurvenParam321, &TKurvenParam32::OnError, this, [this](const QString &text) { ShowError(text); });
+            [this](int curve, const TKurvenRec &record) { m_window.Guard([&] { Kurve321Norm(curve, record); }); });
+    connect(KurvenParam321, &TKurvenParam32::OnChange, this, [this](int row) { m_window.Guard([&] { KurvenParam321Change(row); }); });
+    connect(KurvenParam321, &TKurvenParam32::OnNorm, this, [this](int row) { m_window.Guard([&] { KurvenParam321Norm(row); }); });
+    connect(KurvenParam321, &TKurvenParam32::OnError, this, [this](const QString &text) { m_window.ShowError(text); });
 }
 
-void TChartViewForm::CreatePopup()
+void TChartPage::AddPopupItems()
 {
-    PopupMenu1->removeAction(SendenAn1->menuAction());
-    auto add = [this](void (TChartViewForm::*handler)()) {
-        return PopupMenu1->addAction(QString(), this, [this, handler] { Guard([&] { (this->*handler)(); }); });
+    QMenu *popup = m_window.PopupMenu1;
+    popup->removeAction(m_window.SendenAn1->menuAction());
+    auto add = [this, popup](void (TChartPage::*handler)()) {
+        return popup->addAction(QString(), this, [this, handler] { m_window.Guard([&] { (this->*handler)(); }); });
     };
-    Zwischenablage1 = add(&TChartViewForm::Zwischenablage1Click);
-    ZeilenKopieren1 = add(&TChartViewForm::ZeilenKopieren1Click);
-    SpalteFllen1 = add(&TChartViewForm::SpalteFllen1Click);
-    Anpassen1 = add(&TChartViewForm::Anpassen1Click);
-    Linienfarbe1 = add(&TChartViewForm::Linienfarbe1Click);
-    Hintergrundfarbe1 = add(&TChartViewForm::Hintergrundfarbe1Click);
-    Gestapelt1 = add(&TChartViewForm::Gestapelt1Click);
+    Zwischenablage1 = add(&TChartPage::Zwischenablage1Click);
+    ZeilenKopieren1 = add(&TChartPage::ZeilenKopieren1Click);
+    SpalteFllen1 = add(&TChartPage::SpalteFllen1Click);
+    Anpassen1 = add(&TChartPage::Anpassen1Click);
+    Linienfarbe1 = add(&TChartPage::Linienfarbe1Click);
+    Hintergrundfarbe1 = add(&TChartPage::Hintergrundfarbe1Click);
+    Gestapelt1 = add(&TChartPage::Gestapelt1Click);
     Gestapelt1->setText(QStringLiteral("&Gestapelt"));
     Gestapelt1->setCheckable(true);
-    Datumformat1 = PopupMenu1->addMenu(QString());
+    Datumformat1 = popup->addMenu(QString());
     for (int form = dfDMHN; form <= dfy; ++form)
         Datumformat1->addAction(DaTiFormPattern(TDaTiForm(form)), this,
-                                [this, form] { Guard([&] { DateFormatClick(form); }); });
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Guard([this] { PopupMenu1Popup(); }); });
+                                [this, form] { m_window.Guard([&] { DateFormatClick(form); }); });
+    connect(popup, &QMenu::aboutToShow, this, [this] { m_window.Guard([this] { PopupMenu1Popup(); }); });
     for (QWidget *control : std::initializer_list<QWidget *>{Kurve321, KurvenParam321, OXADaten})
         AttachPopup(control);
 }
 
-void TChartViewForm::AttachPopup(QWidget *control)
+void TChartPage::AttachPopup(QWidget *control)
 {
     control->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(control, &QWidget::customContextMenuRequested, this, [this, control](const QPoint &pos) {
         m_popupOwner = control;
-        PopupMenu1->exec(control->mapToGlobal(pos));
+        m_window.PopupMenu1->exec(control->mapToGlobal(pos));
         m_popupOwner = nullptr;
     });
 }
 
-void TChartViewForm::ApplyWindowTexts()
+void TChartPage::ApplyTexts()
 {
     const int help = PopupHelpContext;
     const QIcon none;
@@ -271,7 +271,7 @@ void TChartViewForm::ApplyWindowTexts()
 
 // --- channel state ---
 
-std::vector<int> TChartViewForm::SelectedLines() const
+std::vector<int> TChartPage::SelectedLines() const
 {
     std::vector<int> lines;
     for (int i = 0; i < KanaBox->count(); ++i)
@@ -280,7 +280,7 @@ std::vector<int> TChartViewForm::SelectedLines() const
     return lines;
 }
 
-QString TChartViewForm::SelectionText() const
+QString TChartPage::SelectionText() const
 {
     QStringList numbers;
     for (int line : SelectedLines())
@@ -288,7 +288,7 @@ QString TChartViewForm::SelectionText() const
     return numbers.join(QLatin1Char(';'));
 }
 
-void TChartViewForm::ApplyPendingSelection()
+void TChartPage::ApplyPendingSelection()
 {
     for (const QString &field : PendingSelection.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int line = CellValue(field);
@@ -298,21 +298,21 @@ void TChartViewForm::ApplyPendingSelection()
     PendingSelection.clear();
 }
 
-void TChartViewForm::SetCurveCount(int count)
+void TChartPage::SetCurveCount(int count)
 {
     Chart().Samples().SetMaxKurven(count);
     KurvenParam321->SetCurveCount(count);
     Legend->SetMaxKurven(count);
 }
 
-void TChartViewForm::ShowCurve(int k, const TKurvenRec &record)
+void TChartPage::ShowCurve(int k, const TKurvenRec &record)
 {
     Chart().Samples().SetKurvenRec(k, record, false);
     Legend->SetKurve(k, Chart().Samples().GetKurvenRec(k), false);
     KurvenParam321->SetKurvenRec(k, Chart().Samples().GetKurvenRec(k));
 }
 
-void TChartViewForm::AutoScaleCurves()
+void TChartPage::AutoScaleCurves()
 {
     for (int k = 0; k < Chart().Samples().MaxKurven(); ++k) {
         float low = 0, high = 0;
@@ -323,63 +323,38 @@ void TChartViewForm::AutoScaleCurves()
     Kurve321->update();
 }
 
-// --- pages ---
+// --- sheets ---
 
-void TChartViewForm::ShowPage(int index)
-{
-    if (PageControl1->currentIndex() == index)
-        PageControl1Change(index);
-    else
-        PageControl1->setCurrentIndex(index);
-}
-
-void TChartViewForm::PageControl1Change(int index)
-{
-    UpdatePageButtons();
-    if (PageControl1->widget(index) == OXADaten)
-        FillValueTable();
-    ShowStationStatus();
-    FocusPageLater(index);
-}
-
-bool TChartViewForm::ButtonAllowed(int button, const QWidget *page) const
+bool TChartPage::ButtonAllowed(int button, const QWidget *sheet) const
 {
     switch (button) {
-    case 0: return page == TabSheet2 && LoadsChartFiles();
-    case 1: return page == TabSheet1;
+    case 0: return sheet == this && m_setup.loadsChartFiles;
+    case 1: return sheet == TabSheet1;
     case 2:
-    case 3: return page == TabSheet2 || page == OXADaten;
+    case 3: return sheet == this || sheet == OXADaten;
     default: return true;
     }
 }
 
-QWidget *TChartViewForm::SelectionFocus() const
+bool TChartPage::FocusSheet(const QWidget *sheet, QWidget *selectionFocus)
 {
-    return KanaBox;
-}
-
-void TChartViewForm::WMFocusPage(int index)
-{
-    QWidget *page = PageControl1->widget(index);
-    QWidget *focus = page == TabSheet1 ? SelectionFocus() : page == TabSheet2 ? KurvenParam321 : nullptr;
-    if (focus == nullptr) {
-        TViewForm::WMFocusPage(index);   // the value table and the memo
-        return;
-    }
+    QWidget *focus = sheet == TabSheet1 ? selectionFocus : sheet == this ? KurvenParam321 : nullptr;
+    if (focus == nullptr)
+        return false;
     programClock().pause(200);
     if (focus->isVisible() && focus->isEnabled())
         focus->setFocus();
+    return true;
 }
 
-void TChartViewForm::SetupValueTable(int rows)
+void TChartPage::SetupValueTable(int rows)
 {
-    OXADaten->SetColumns(ValueTableStyles(std::max(1, Chart().Samples().ShownCurveCount()) + 1),
-                         PrintTitleText(windowTitle(), ComboBox1->currentText(), Steps().ModelIndex));
+    OXADaten->SetColumns(ValueTableStyles(std::max(1, Chart().Samples().ShownCurveCount()) + 1), m_window.PrintTitle());
     OXADaten->SetRowCount(rows);
     OXADaten->SetRow(0, Chart().Files().HeaderLine(), QLatin1Char('\t'));
 }
 
-void TChartViewForm::FillValueTable()
+void TChartPage::FillValueTable()
 {
     const int samples = std::max(1, Chart().View().VisibleCount());
     SetupValueTable(samples + 1);
@@ -389,18 +364,18 @@ void TChartViewForm::FillValueTable()
 
 // --- tool bar ---
 
-void TChartViewForm::LoadBtnClick()
+void TChartPage::LoadBtnClick()
 {
-    if (PageControl1->currentWidget() != TabSheet2 || !LoadsChartFiles()) {
+    if (ShownSheet() != this || !m_setup.loadsChartFiles) {
         QApplication::beep();
         return;
     }
-    const QString file = ChooseFile(FileDialogTexts(), false);
+    const QString file = ChooseStationFile(&m_window, m_setup.fileDialogTexts, false);
     if (file.isEmpty())
         return;
     const QString refused = Chart().Files().LoadFromFile(file);
     if (!refused.isEmpty()) {
-        ShowError(refused);
+        m_window.ShowError(refused);
         return;
     }
     KurvenParam321->SetCurveCount(Chart().Samples().MaxKurven());
@@ -414,15 +389,15 @@ void TChartViewForm::LoadBtnClick()
     Chart().View().ToggleWholeView();
 }
 
-void TChartViewForm::SaveBtnClick()
+void TChartPage::SaveBtnClick()
 {
-    QWidget *page = PageControl1->currentWidget();
-    if (page == TabSheet2) {
-        const QString file = ChartFile();
+    const QWidget *sheet = ShownSheet();
+    if (sheet == this) {
+        const QString file = m_setup.chartFile();
         Chart().Files().SaveToFile(file);
-        ShowStatus(Meld, Panel1, FormatText(CaptionText(ChartSaved), {file}), 0);
-    } else if (page == OXADaten) {
-        const QString file = ChooseFile(FileDialogTexts(), true);
+        ShowStatus(m_window.Meld, m_window.Panel1, FormatText(CaptionText(ChartSaved), {file}), 0);
+    } else if (sheet == OXADaten) {
+        const QString file = ChooseStationFile(&m_window, m_setup.fileDialogTexts, true);
         if (!file.isEmpty())
             OXADaten->SaveToFile(file, QString());
     } else {
@@ -430,22 +405,22 @@ void TChartViewForm::SaveBtnClick()
     }
 }
 
-void TChartViewForm::PrintBtnClick()
+void TChartPage::PrintBtnClick()
 {
-    QWidget *page = PageControl1->currentWidget();
-    if (page != TabSheet2 && page != OXADaten)
+    const QWidget *sheet = ShownSheet();
+    if (sheet != this && sheet != OXADaten)
         return;
-    PrintDocument(this, windowTitle(), [this, page](QPrinter &printer) {
-        if (page == TabSheet2)
+    PrintDocument(&m_window, m_window.windowTitle(), [this, sheet](QPrinter &printer) {
+        if (sheet == this)
             Kurve321->Print(PrintFontSize(), printer);
         else
             OXADaten->Print({}, PrintFontSize(), printer);
     });
 }
 
-// --- chart page ---
+// --- chart ---
 
-void TChartViewForm::BtnNameClick()
+void TChartPage::BtnNameClick()
 {
     if (Legend->isVisible()) {
         Legend->hide();
@@ -455,31 +430,31 @@ void TChartViewForm::BtnNameClick()
     Legend->SetLnColor(Chart().LnColor());
     Legend->SetMaxKurven(Chart().Samples().MaxKurven());
     Legend->SetDaTiFoKurs(Chart().DaTiForm());
-    Legend->SetTitle(windowTitle());
-    Legend->setWindowIcon(ImageListIcon(m_legendIcon));
+    Legend->SetTitle(m_window.windowTitle());
+    Legend->setWindowIcon(ImageListIcon(m_setup.legendIcon));
     for (int k = 0; k < Chart().Samples().MaxKurven(); ++k)
         Legend->SetKurve(k, Chart().Samples().GetKurvenRec(k), k == Chart().Samples().MaxKurven() - 1);
-    Legend->ShowBeside(this);
+    Legend->ShowBeside(&m_window);
 }
 
-void TChartViewForm::UpDownNachKommaClick()
+void TChartPage::UpDownNachKommaClick()
 {
     Chart().SetNachKomma(UpDownNachKomma->value());
     LangDecimalsHint(UpDownNachKomma);
 }
 
-void TChartViewForm::Kurve321CuMoChange(TKursorMode mode)
+void TChartPage::Kurve321CuMoChange(TKursorMode mode)
 {
     (mode == kmVerti ? BtnXWert : mode == kmHori ? BtnYWert : BtnZoom)->setChecked(true);
 }
 
-void TChartViewForm::Kurve321Norm(int curve, const TKurvenRec &record)
+void TChartPage::Kurve321Norm(int curve, const TKurvenRec &record)
 {
     KurvenParam321->SetKurvenRec(curve, record);
     Legend->SetKurve(curve, record, true);
 }
 
-void TChartViewForm::KurvenParam321Change(int row)
+void TChartPage::KurvenParam321Change(int row)
 {
     const TKurvenRec record = KurvenParam321->GetKurvenRec(row);
     Chart().Samples().SetOriginalRange(row, record.Low, record.High);
@@ -487,7 +462,7 @@ void TChartViewForm::KurvenParam321Change(int row)
     Legend->SetKurve(row, Chart().Samples().GetKurvenRec(row), true);
 }
 
-void TChartViewForm::KurvenParam321Norm(int row)
+void TChartPage::KurvenParam321Norm(int row)
 {
     float low = 0, high = 0;
     Chart().Samples().AutoScale(row, low, high, true);
@@ -496,7 +471,7 @@ void TChartViewForm::KurvenParam321Norm(int row)
 }
 
 // Every curve takes its grid row's record (and its range as the saved one).
-void TChartViewForm::RecordsToChart(bool savedRanges)
+void TChartPage::RecordsToChart(bool savedRanges)
 {
     const int last = Chart().Samples().MaxKurven() - 1;
     for (int k = 0; k <= last; ++k) {
@@ -510,7 +485,7 @@ void TChartViewForm::RecordsToChart(bool savedRanges)
 
 // --- popup ---
 
-TChartViewForm::PopupOwner TChartViewForm::PopupOwnerKind() const
+TChartPage::PopupOwner TChartPage::PopupOwnerKind() const
 {
     return m_popupOwner == Kurve321          ? PopupOwner::Chart
          : m_popupOwner == KurvenParam321   ? PopupOwner::ParamGrid
@@ -518,7 +493,7 @@ TChartViewForm::PopupOwner TChartViewForm::PopupOwnerKind() const
                                             : PopupOwner::Other;
 }
 
-void TChartViewForm::PopupMenu1Popup()
+void TChartPage::PopupMenu1Popup()
 {
     const PopupOwner owner = PopupOwnerKind();
     const bool chart = owner == PopupOwner::Chart, grid = owner == PopupOwner::ParamGrid;
@@ -531,7 +506,7 @@ void TChartViewForm::PopupMenu1Popup()
     Datumformat1->setEnabled(chart);
 }
 
-void TChartViewForm::Zwischenablage1Click()
+void TChartPage::Zwischenablage1Click()
 {
     switch (PopupOwnerKind()) {
     case PopupOwner::Chart: Kurve321->CopyToClipboard(); break;
@@ -540,15 +515,15 @@ void TChartViewForm::Zwischenablage1Click()
     }
 }
 
-void TChartViewForm::ZeilenKopieren1Click()
+void TChartPage::ZeilenKopieren1Click()
 {
     if (PopupOwnerKind() != PopupOwner::ParamGrid)
         return;
-    TAbfrDlgCopy dialog(this);
+    TAbfrDlgCopy dialog(&m_window);
     dialog.ApplyLanguageTexts();
     dialog.SourceRow = std::max(1, KurvenParam321->Row());
     dialog.UpperRow = KurvenParam321->RowCount() - 1;
-    dialog.setWindowTitle(windowTitle());
+    dialog.setWindowTitle(m_window.windowTitle());
     if (dialog.exec() != TAbfrDlgCopy::Confirmed)
         return;
     const RowCopyRange &range = dialog.CopyRequest();
@@ -556,7 +531,7 @@ void TChartViewForm::ZeilenKopieren1Click()
     RecordsToChart(false);
 }
 
-void TChartViewForm::SpalteFllen1Click()
+void TChartPage::SpalteFllen1Click()
 {
     if (PopupOwnerKind() != PopupOwner::ParamGrid)
         return;
@@ -565,7 +540,7 @@ void TChartViewForm::SpalteFllen1Click()
     RecordsToChart(true);
 }
 
-void TChartViewForm::Anpassen1Click()
+void TChartPage::Anpassen1Click()
 {
     if (PopupOwnerKind() != PopupOwner::ParamGrid)
         return;
@@ -575,47 +550,46 @@ void TChartViewForm::Anpassen1Click()
     RecordsToChart(false);
 }
 
-QColor TChartViewForm::ChooseColour(const QColor &initial)
+QColor TChartPage::ChooseColour(const QColor &initial)
 {
-    QColorDialog dialog(initial, this);
+    QColorDialog dialog(initial, &m_window);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
 }
 
-void TChartViewForm::Linienfarbe1Click()
+void TChartPage::Linienfarbe1Click()
 {
     if (const QColor colour = ChooseColour(Chart().LnColor()); colour.isValid())
         Chart().SetLnColor(colour);
 }
 
-void TChartViewForm::Hintergrundfarbe1Click()
+void TChartPage::Hintergrundfarbe1Click()
 {
     if (const QColor colour = ChooseColour(Chart().BGColor()); colour.isValid())
         Chart().SetBGColor(colour);
 }
 
-void TChartViewForm::Gestapelt1Click()
+void TChartPage::Gestapelt1Click()
 {
     Chart().SetGestapelt(!Chart().Gestapelt());
     Gestapelt1->setChecked(Chart().Gestapelt());
 }
 
-void TChartViewForm::DateFormatClick(int form)
+void TChartPage::DateFormatClick(int form)
 {
     Chart().SetDaTiForm(TDaTiForm(form));
     Legend->SetDaTiFoKurs(TDaTiForm(form));
     Legend->update();
 }
 
-// --- settings, closing ---
+// --- settings ---
 
-void TChartViewForm::SaveState(int number) const
+void TChartPage::SaveState(const QString &section) const
 {
-    TViewForm::SaveState(number);
-    const QString section = SectionName(Kind(), number);
+    ChildHost &host = m_window.Host();
     const QString selection = SelectionText();
     if (!selection.isEmpty())
-        Host().IniWriteString(section, QStringLiteral("SELECT"), selection);
-    Host().IniWriteString(section, QStringLiteral("KURVE"),
+        host.IniWriteString(section, QStringLiteral("SELECT"), selection);
+    host.IniWriteString(section, QStringLiteral("KURVE"),
                           QStringLiteral("%1;%2;%3;%4;%5;%6")
                               .arg(Chart().Samples().MaxKurven())
                               .arg(KurvenParam321->height())
@@ -623,30 +597,25 @@ void TChartViewForm::SaveState(int number) const
                               .arg(ColourToSetting(Chart().BGColor()))
                               .arg(Chart().NachKomma())
                               .arg(int(Chart().View().KursorModus())));
-    Host().IniWriteString(section, QStringLiteral("TAB"), QString::number(PageControl1->currentIndex() + 1));
+    host.IniWriteString(section, QStringLiteral("TAB"), QString::number(m_window.PageControl1->currentIndex() + 1));
     for (int k = 0; k < Chart().Samples().MaxKurven(); ++k)
-        Host().IniWriteString(section, QStringLiteral("KANAL%1").arg(k + 1), KurvenRecToText(Chart().Samples().GetKurvenRec(k)));
+        host.IniWriteString(section, QStringLiteral("KANAL%1").arg(k + 1), KurvenRecToText(Chart().Samples().GetKurvenRec(k)));
 }
 
-void TChartViewForm::RestoreState(int number)
+void TChartPage::RestoreState(const IniFile &settings, const QString &section)
 {
-    TViewForm::RestoreState(number);
-    const IniFile *settings = Host().Settings();
-    if (settings == nullptr)
-        return;
-    const QString section = WindowRestoreSection(*settings, Kind(), number);
-    const std::optional<QString> select = settings->Value(section, QStringLiteral("SELECT"));
+    const std::optional<QString> select = settings.Value(section, QStringLiteral("SELECT"));
     if (select) {
         PendingSelection = LastSelection = *select;
         const QStringList numbers = select->split(QLatin1Char(';'));
         for (int j = 0; j < numbers.size(); ++j) {
             const int channel = CellValue(numbers.at(j));
-            const std::optional<QString> record = settings->Value(section, QStringLiteral("KANAL%1").arg(j + 1));
+            const std::optional<QString> record = settings.Value(section, QStringLiteral("KANAL%1").arg(j + 1));
             if (record && channel >= 1 && channel <= MaxChannels)
                 ChannelRecs.at(size_t(channel)) = KurvenRecFromText(*record, channel);
         }
     }
-    if (const std::optional<QString> kurve = settings->Value(section, QStringLiteral("KURVE"))) {
+    if (const std::optional<QString> kurve = settings.Value(section, QStringLiteral("KURVE"))) {
         const QStringList f = kurve->split(QLatin1Char(';'));
         SetCurveCount(std::clamp(FieldInt(f, 0, 2), 1, ChartSamples::MaxCurveCount));
         const int gridHeight = std::max(0, FieldInt(f, 1, DefaultGridHeight));
@@ -658,30 +627,6 @@ void TChartViewForm::RestoreState(int number)
         Chart().View().SetKursorModus(TKursorMode(std::clamp(FieldInt(f, 5, 0), 0, int(kmHori))));
         UpDownNachKomma->setValue(Chart().NachKomma());
     }
-    const int tab = CellValue(settings->ReadString(section, QStringLiteral("TAB"), QStringLiteral("1")));
-    SavedPage = tab >= 1 && tab <= PageControl1->count() && PageControl1->isTabVisible(tab - 1) ? tab : 1;
-}
-
-void TChartViewForm::LoadFinished(bool writeAllowed)
-{
-    // A view reads only: the read right was checked with the identification.
-    SetToolbarState(ToolbarState::Ready);
-    ShowStationStatus();
-    // The station's lists and texts may need more room than the empty controls did.
-    OpenReadable(size());
-    TViewForm::LoadFinished(writeAllowed);
-}
-
-bool TChartViewForm::MayClose()
-{
-    Legend->hide();
-    SetScreenCursor(Qt::ArrowCursor);
-    StopPolling();
-    return true;
-}
-
-void TChartViewForm::resizeEvent(QResizeEvent *event)
-{
-    TViewForm::resizeEvent(event);
-    OXADaten->FitColumnWidths();
+    const int tab = CellValue(settings.ReadString(section, QStringLiteral("TAB"), QStringLiteral("1")));
+    SavedPage = tab >= 1 && tab <= m_window.PageControl1->count() && m_window.PageControl1->isTabVisible(tab - 1) ? tab : 1;
 }
