@@ -249,16 +249,21 @@ bool IsIndexOfLeaf(const ParseNode* n) {
     return key->token == TokIdent || IsLiteral(key->token) || (IsFramelessOperator(key->token) && IsFrameless(key, 2));
 }
 
+// The script array whose element the integer key k names (as KeyName names it); null otherwise.
+ArrayObject* ElementArray(ScriptValue* object, int64_t k) {
+    if (!object->IsBuiltin() || static_cast<BuiltinObject*>(object)->TypeIdOf() != 6) return nullptr;
+    auto* a = static_cast<ArrayObject*>(object);
+    return a->positional || k < 0 || k >= 1000000000 ? nullptr : a;
+}
+
 // A script array's element by a number key (as KeyName names it), for keys naming an element.
 ScriptValue* ElementByNumber(ScriptValue* object, const ScriptValue* key, ArrayObject*& array, uint32_t& element) {
     array = nullptr;
-    if (!key || !key->number || !object->IsBuiltin() || static_cast<BuiltinObject*>(object)->TypeIdOf() != 6) return nullptr;
-    auto* a = static_cast<ArrayObject*>(object);
+    if (!key || !key->number) return nullptr;
     const int64_t k = key->ToInteger();
-    if (a->positional || k < 0 || k >= 1000000000) return nullptr;
-    array = a;
+    if (!(array = ElementArray(object, k))) return nullptr;
     element = static_cast<uint32_t>(k);
-    return a->Element(element);
+    return array->Element(element);
 }
 
 bool IsMemberOfLeaf(const ParseNode* n) {
@@ -750,6 +755,7 @@ private:
     }
     bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok);
     bool NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e);
+    bool NumberKey(EvalFrame* f, const ParseNode* keyNode, int64_t& k);
     ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);
     void ReturnWith(ScriptValue* value);
     void Finish(EvalFrame* f, ScriptValue* value);
@@ -1138,12 +1144,34 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
 // value that needs no frame, done at once; the object and the key are taken only when a cell holds
 // them and nobody is asked on the way, otherwise a frame of the assignment takes the value on. False
 // when the statement is left to a frame as it is; else ok tells whether it succeeded.
+// The key of a[k] as an integer, when it is a number found without asking anybody: a number literal, a
+// name a cell holds or number code. False otherwise (the budget as before).
+bool Machine::NumberKey(EvalFrame* f, const ParseNode* keyNode, int64_t& k) {
+    double d;
+    if (IsNumberLiteral(keyNode->token)) {
+        d = keyNode->number;
+    } else if (keyNode->token == TokIdent) {
+        const ScriptValue* key = CellValue(f, keyNode);
+        if (!key || !key->number || static_cast<const NumberValue*>(key)->nan) return false;
+        d = static_cast<const NumberValue*>(key)->value;
+    } else {
+        const int budget = ctx.budget;
+        bool boolean;
+        if (!TryCode(f, keyNode, d, boolean) || boolean || std::isnan(d)) {
+            ctx.budget = budget;
+            return false;
+        }
+    }
+    k = TruncateToInt64(d);
+    return true;
+}
+
 bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok) {
     const TokenCode t = node->token;
     const ParseNode* target = node->First();
     const bool name = target->token == TokIdent;
     const bool member = IsMemberOfLeaf(target);
-    if (!name && !member && !(IsIndexOfLeaf(target) && target->Last()->token == TokIdent)) return false;
+    if (!name && !member && !IsIndexOfLeaf(target)) return false;
     const bool increment = t != TokAssign;
     const ParseNode* e = increment ? nullptr : node->Child(1);
     if (name && (increment || (e && IsQuick(e))) && NumberInPlace(parent, node, e)) return true;
@@ -1165,12 +1193,12 @@ bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok
     } else {
         ScriptValue* object = CellValue(parent, target->First());
         ArrayObject* array = nullptr;
-        uint32_t element = 0;
-        if (object) Discard(ElementByNumber(object, CellValue(parent, target->Last()), array, element));
+        int64_t element = 0;
+        if (object && NumberKey(parent, target->Last(), element)) array = ElementArray(object, element);
         taken = array != nullptr;
         if (taken) {
             Retain(array);
-            r = Held(array->PutElement(element, v, t, !increment));
+            r = Held(array->PutElement(static_cast<uint32_t>(element), v, t, !increment));
             Release(array);
         }
     }

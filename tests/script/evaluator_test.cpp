@@ -120,6 +120,34 @@ TEST(Evaluator, OperatorsOverNamesAgreeWithOperatorsOverCalls) {
     EXPECT_EQ(r.text.value_or("(none)"), "agree");
 }
 
+// a[k] = v with k computed from names (at top level and over locals) writes what the same write gives
+// with the key from a call, into arrays of numbers, arrays with cells, and plain objects.
+TEST(Evaluator, ElementWritesByComputedKeysAgreeWithWritesByCalls) {
+    const char* keys[] = {"i + 1", "i * 2", "i - 0.5", "i + 1.5", "3", "i - 2", "i / 0 - i / 0", "i + '1'", "i > 0"};
+    const char* values[] = {"7", "'s'", "i / 2"};
+    std::string body;
+    for (const char* key : keys)
+        for (const char* value : values) {
+            const std::string k(key), v(value);
+            body += "a = make(kind); b = make(kind); a[" + k + "] = " + v + "; b[id(" + k + ")] = " + v + ";";
+            if (v != "'s'") body += " a[" + k + "]++; b[id(" + k + ")]++;";  // a string does not count
+            body += " if (show(a) != show(b)) bad += kind + '[" + k + "] = " + (v == "'s'" ? "s" : v) + ", ';\n";
+        }
+    const std::string script =
+        "function id(x) { return x }\n"
+        "function make(kind) { var o = kind == 3 ? new Object() : new Array(); if (kind < 3) for (var n = 0; n < 4; n++) "
+        "o[n] = n; if (kind == 1) o[1] = 'x'; if (kind == 2) o.m = 'y'; return o }\n"
+        "function show(o) { var s = ''; for (var k in o) s += k + ':' + o[k] + ','; return s + o.length }\n"
+        "function local(kind, i) { var a; var b;\n" + body + "}\n"
+        "bad = ''\n"
+        "for (kind = 0; kind < 4; kind++) for (i = 0; i < 3; i++) {\n" + body + "local(kind, i) }\n"
+        "bad == '' ? 'agree' : bad";
+    TestHost host;
+    const RunResult r = host.Run(script);
+    EXPECT_EQ(r.code, 1789);
+    EXPECT_EQ(r.text.value_or("(none)"), "agree");
+}
+
 // Number expressions over parameters, locals, elements and globals, and calls that only return one:
 // names holding something else, missing arguments and locals not yet declared as the general rules say.
 TEST(Evaluator, NumberExpressionsOverNames) {
