@@ -745,6 +745,9 @@ private:
     ScriptValue* InlineCall(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, const ParseNode* list);
     ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
                                 ScriptObject* receiver);
+    ScriptValue* LeadingReturns(EvalFrame& call, const ParseNode* body, const ParseNode*& from);
+    ScriptValue* QuickBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
+                           ScriptObject* receiver, const ParseNode*& from);
     bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
                        ArrayObject* args, const ParseNode* next, int position, int step);
     bool Statement(EvalFrame* parent, const ParseNode* node);
@@ -1887,6 +1890,27 @@ bool Machine::Call(EvalFrame* f) {
     }
 }
 
+// What the body's frame of a quick call reads the names through.
+void ScopeOfCall(EvalFrame& call, const EvalFrame* parent, FunctionObject* fn, ArrayObject* args, ScriptObject* receiver) {
+    call.function = fn;
+    call.thisObject = receiver;
+    call.arguments = args;
+    call.global = fn->scope ? fn->scope : parent->global;
+}
+
+// The return of a statement that is one, or the then branch of an if without else that is one.
+const ParseNode* ReturnStatement(const ParseNode* s) {
+    while (s && s->token == NodeBlock && s->count == 1) s = s->First();
+    return s && s->token == TokReturn ? s : nullptr;
+}
+
+// A body's frame starts with the statement LeadingReturns left it.
+void GoOnFrom(EvalFrame* b, const ParseNode* body, const ParseNode* from) {
+    if (body->token != NodeBlock || from == body->First()) return;
+    b->step = 1;
+    b->child = from;
+}
+
 // A call of a script function that a cell holds (a name as CellValue finds it, or o.name of a plain
 // object held so, as its own cell), with arguments that need no frames: the arguments are evaluated
 // at once and the body runs on a frame that gives the parent the call's value (callBody), without a
@@ -1955,14 +1979,20 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
         Release(v);
     }
     ScriptValue* value = nullptr;
+    const ParseNode* from = nullptr;  // the statement the body's frame starts with
     if (failed || ctx.frames.size() + 1 >= kMaxFrames) {
         ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
         ReleaseArguments(args);
     } else if ((value = ReturnedNumber(parent, fn, returned, args, receiver))) {
         Store(parent, value);
         ReleaseArguments(args);
+    } else if ((value = QuickBody(parent, fn, body, args, receiver, from))) {
+        Store(parent, value);
+        Release(value);
+        ReleaseArguments(args);
     } else if ((ok = PushFrame(parent, body))) {
         EvalFrame* b = Top();  // a new frame owns nothing yet
+        GoOnFrom(b, body, from);
         b->callBody = true;
         b->function = fn;
         b->thisObject = receiver;
@@ -2044,16 +2074,56 @@ ScriptValue* Machine::InlineCall(EvalFrame* parent, FunctionObject* fn, const Pa
 ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
                                      ScriptObject* receiver) {
     if (!e) return nullptr;
-    EvalFrame call;  // what the body's frame would read the names through
-    call.function = fn;
-    call.thisObject = receiver;
-    call.arguments = args;
-    call.global = fn->scope ? fn->scope : parent->global;
+    EvalFrame call;
+    ScopeOfCall(call, parent, fn, args, receiver);
     double d;
     bool boolean;
     if (!TryCode(&call, e, d, boolean)) return nullptr;
     ctx.budget -= 2;
     return CodeValue(d, boolean);
+}
+
+// The statements a body starts with that are `if (c) return e` (no else) or `return e`, c and e quick,
+// run as Statement runs them, with `call` as the body's frame (on the stack or not): the value of the
+// first that returns, held; null when none does. `from` is then the statement the body's frame goes on
+// with (null: the end of the body), the ifs before it having found their conditions false. A value
+// that fails leaves its statement to the frame, which reports the error.
+ScriptValue* Machine::LeadingReturns(EvalFrame& call, const ParseNode* body, const ParseNode*& from) {
+    from = body->token == NodeBlock ? body->First() : body;
+    if (body->token != NodeBlock) return nullptr;
+    for (; from; from = from->Next()) {
+        const int before = ctx.budget;
+        const ParseNode* r = ReturnStatement(from);
+        if (!r && from->token == TokIf && from->count == 2 && IsQuick(from->First()) &&
+            (r = ReturnStatement(from->Child(1)))) {
+            ScriptValue* c = QuickValue(&call, from->First());
+            if (!c) r = nullptr;
+            --ctx.budget;
+            const bool go = c && c->ToBoolean();
+            Release(c);
+            if (c && !go) continue;
+        }
+        const ParseNode* e = r ? r->First() : nullptr;
+        ScriptValue* v = e && IsQuick(e) ? QuickValue(&call, e) : nullptr;
+        if (!r || (e && !v)) {
+            ctx.budget = before;
+            return nullptr;
+        }
+        --ctx.budget;
+        return v ? v : Held(Undefined());
+    }
+    return nullptr;
+}
+
+// LeadingReturns for the body of a quick call, before its frame is pushed (counted as the frame's push
+// when one returns).
+ScriptValue* Machine::QuickBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
+                                ScriptObject* receiver, const ParseNode*& from) {
+    EvalFrame call;
+    ScopeOfCall(call, parent, fn, args, receiver);
+    ScriptValue* v = LeadingReturns(call, body, from);
+    if (v) --ctx.budget;
+    return v;
 }
 
 // A frame of the call going on at this step (3: from the argument `next`, 5: the body) with what a
@@ -2126,6 +2196,13 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
             Own(b, b->locals, locals, kOwnLocals);
             Own(b, b->arguments, args, kOwnArguments);
             Own(b, b->global, fn->scope ? fn->scope : global, kOwnGlobal);
+            const ParseNode* from = nullptr;
+            if (ScriptValue* v = LeadingReturns(*b, body, from)) {
+                ReturnWith(v);
+                Release(v);
+            } else {
+                GoOnFrom(b, body, from);
+            }
         }
         Release(thisObject);
         Release(global);

@@ -315,6 +315,20 @@ TEST(Evaluator, ReturnsOfCalls) {
         {"function f() { return void g() } function g() { return 1 } typeof f()", 1789, "undefined"},
         {"function g(b) { for (i = 0; i < 30000; i++) ; return b } function f(a) { return g(a) } f(5)", 1789, "5"},
         {"function f() { return g() } function g() { return 1 } x = f(); g() + x", 1789, "2"},
+        // Bodies that start with guarded returns, called with quick arguments and with calls as arguments.
+        {"function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) } fib(15) + fib(fib(7))", 1789,
+         "843"},
+        {"function f(a, b) { if (a > b) return 'gt'; if (a == b) { return } if (a < 0) return; return 'lt' } "
+         "'' + f(2, 1) + f(1, 1) + f(-1, 2) + f(1, 2) + f(f(1, 1), 0) + f(f(2, 1), 'gs')",
+         1789, "gtundefinedundefinedltundefinedgt"},
+        {"function f(a) { if (a) return a * 2 } function id(x) { return x } '' + f(0) + f(2) + f(id(0)) + f(id(3))",
+         1789, "undefined4undefined6"},
+        {"function f(a) { if (a) return 1; x = 5; return x + a } x = 0; '' + f(1) + x + f(0) + x", 1789, "1055"},
+        {"function f(a) { if (a) return; else return 2 } function id(x) { return x } '' + f(1) + f(0) + f(id(0))",
+         1789, "undefined22"},
+        {"function m(k) { if (k > this.v) return this.v; return k } function O(v) { if (v > 9) return 1; this.v = v; "
+         "this.m = m } o = new O(3); p = new O(10); '' + o.m(5) + o.m(2) + o.m(o.m(1)) + p.v + typeof p",
+         1789, "321nullobject"},
     });
 }
 
@@ -397,6 +411,9 @@ TEST(Evaluator, RunTimeErrorsAreReportedWithTheFailingExpression) {
         {"function f(a, b) { return a - b } f(nothing.y, 2)", "nothing.y"},
         {"function f() { return g(nothing.x) } function g(a) { return a } f()", "nothing.x"},
         {"function f(a) { if (a) return h(a); return 0 } f(1)", "h(a)"},
+        {"function f(a) { if (a.x) return 1; return 0 } f(null)", "a.x"},
+        {"function f(a) { if (a) return a.x.y; return 0 } f(2)", "a.x.y"},
+        {"function f(a) { if (a) return 1; return a.x } function id(x) { return x } f(id(null))", "a.x"},
         {"function m(a, b) { return a - b } o = new Object; o.m = m; o.m(5, nothing.y)", "nothing.y"},
         {"o = new Object; o.m = 5; o.m(1)", "o.m(1)"},
     };
