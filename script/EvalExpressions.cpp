@@ -200,6 +200,10 @@ private:
 // The value of a frameless expression, held for the caller; null when it fails, and a frame then
 // evaluates it again and reports the error. Every node counts as a push.
 ScriptValue* Machine::FramelessValue(EvalFrame* f, const ParseNode* n) {
+    if (n->token == TokIdent) {  // the value the name holds, as it is
+        --ctx.budget;
+        return Held(Resolve(f, n));
+    }
     Operand o;
     bool boolean;
     if (!IsLeaf(n->token) && TryCode(f, n, o.number, boolean))

@@ -245,6 +245,12 @@ TEST(Evaluator, LocalsOfCalls) {
     ExpectCases({
         {"function f() { x = 5; var x; return x } typeof f() + x", 1789, "null5"},
         {"function f() { var x = 1; x += 2; x++; return x } f()", 1789, "4"},
+        // A number handed on (an argument, a name, a property, an element) changes only where it is changed.
+        {"function f(a) { a++; a += 2; return a } function g(a, b) { b = a; b++; return '' + a + b } "
+         "function h(a) { var v = a; v++; v -= 10; return a } x = 5; y = f(x); z = x; z++; w = x; w += 1; "
+         "o = new Object; o.p = x; o.p++; q = new Array(); q[0] = x; q[0]++; '' + x + y + z + w + g(x, 0) + h(x) + "
+         "o.p + q[0] + x",
+         1789, "5866565665"},
         {"function f(n) { var k = n * 2; if (n > 0) f(n - 1); return k } f(3)", 1789, "6"},
         {"function f(o) { for (k in o) ; return k } o = new Object; o.p = 1; f(o) + typeof k", 1789, "pnull"},
         {"function f(o) { for (var k in o) ; return k } o = new Object; o.q = 1; f(o)", 1789, "q"},
