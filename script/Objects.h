@@ -249,6 +249,7 @@ public:
 
 // Frees the blocks waiting in the cell and array free lists.
 void DrainObjectPools();
+void DrainArrayPools();  // the arrays' part of it
 
 // A new array (not positional) from a call's arguments, as the Array constructor makes it.
 ArrayObject* NewArrayFromArguments(ScriptObject* arguments);

@@ -63,6 +63,7 @@ struct ParseNode : ListElement {
 
 // Changes whenever a parse tree may change shape (a node is made, a chunk is parsed); never 0.
 extern uint32_t treeShape;
+void TreeShapeChanged();
 
 // One parse unit: a tree that grows as text is loaded.
 struct ScriptUnit {

@@ -120,6 +120,34 @@ TEST(Evaluator, OperatorsOverNamesAgreeWithOperatorsOverCalls) {
     EXPECT_EQ(r.text.value_or("(none)"), "agree");
 }
 
+// a[k] = v with k computed from names (at top level and over locals) writes what the same write gives
+// with the key from a call, into arrays of numbers, arrays with cells, and plain objects.
+TEST(Evaluator, ElementWritesByComputedKeysAgreeWithWritesByCalls) {
+    const char* keys[] = {"i + 1", "i * 2", "i - 0.5", "i + 1.5", "3", "i - 2", "i / 0 - i / 0", "i + '1'", "i > 0"};
+    const char* values[] = {"7", "'s'", "i / 2"};
+    std::string body;
+    for (const char* key : keys)
+        for (const char* value : values) {
+            const std::string k(key), v(value);
+            body += "a = make(kind); b = make(kind); a[" + k + "] = " + v + "; b[id(" + k + ")] = " + v + ";";
+            if (v != "'s'") body += " a[" + k + "]++; b[id(" + k + ")]++;";  // a string does not count
+            body += " if (show(a) != show(b)) bad += kind + '[" + k + "] = " + (v == "'s'" ? "s" : v) + ", ';\n";
+        }
+    const std::string script =
+        "function id(x) { return x }\n"
+        "function make(kind) { var o = kind == 3 ? new Object() : new Array(); if (kind < 3) for (var n = 0; n < 4; n++) "
+        "o[n] = n; if (kind == 1) o[1] = 'x'; if (kind == 2) o.m = 'y'; return o }\n"
+        "function show(o) { var s = ''; for (var k in o) s += k + ':' + o[k] + ','; return s + o.length }\n"
+        "function local(kind, i) { var a; var b;\n" + body + "}\n"
+        "bad = ''\n"
+        "for (kind = 0; kind < 4; kind++) for (i = 0; i < 3; i++) {\n" + body + "local(kind, i) }\n"
+        "bad == '' ? 'agree' : bad";
+    TestHost host;
+    const RunResult r = host.Run(script);
+    EXPECT_EQ(r.code, 1789);
+    EXPECT_EQ(r.text.value_or("(none)"), "agree");
+}
+
 // Number expressions over parameters, locals, elements and globals, and calls that only return one:
 // names holding something else, missing arguments and locals not yet declared as the general rules say.
 TEST(Evaluator, NumberExpressionsOverNames) {
@@ -217,6 +245,12 @@ TEST(Evaluator, LocalsOfCalls) {
     ExpectCases({
         {"function f() { x = 5; var x; return x } typeof f() + x", 1789, "null5"},
         {"function f() { var x = 1; x += 2; x++; return x } f()", 1789, "4"},
+        // A number handed on (an argument, a name, a property, an element) changes only where it is changed.
+        {"function f(a) { a++; a += 2; return a } function g(a, b) { b = a; b++; return '' + a + b } "
+         "function h(a) { var v = a; v++; v -= 10; return a } x = 5; y = f(x); z = x; z++; w = x; w += 1; "
+         "o = new Object; o.p = x; o.p++; q = new Array(); q[0] = x; q[0]++; '' + x + y + z + w + g(x, 0) + h(x) + "
+         "o.p + q[0] + x",
+         1789, "5866565665"},
         {"function f(n) { var k = n * 2; if (n > 0) f(n - 1); return k } f(3)", 1789, "6"},
         {"function f(o) { for (k in o) ; return k } o = new Object; o.p = 1; f(o) + typeof k", 1789, "pnull"},
         {"function f(o) { for (var k in o) ; return k } o = new Object; o.q = 1; f(o)", 1789, "q"},
@@ -287,6 +321,20 @@ TEST(Evaluator, ReturnsOfCalls) {
         {"function f() { return void g() } function g() { return 1 } typeof f()", 1789, "undefined"},
         {"function g(b) { for (i = 0; i < 30000; i++) ; return b } function f(a) { return g(a) } f(5)", 1789, "5"},
         {"function f() { return g() } function g() { return 1 } x = f(); g() + x", 1789, "2"},
+        // Bodies that start with guarded returns, called with quick arguments and with calls as arguments.
+        {"function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) } fib(15) + fib(fib(7))", 1789,
+         "843"},
+        {"function f(a, b) { if (a > b) return 'gt'; if (a == b) { return } if (a < 0) return; return 'lt' } "
+         "'' + f(2, 1) + f(1, 1) + f(-1, 2) + f(1, 2) + f(f(1, 1), 0) + f(f(2, 1), 'gs')",
+         1789, "gtundefinedundefinedltundefinedgt"},
+        {"function f(a) { if (a) return a * 2 } function id(x) { return x } '' + f(0) + f(2) + f(id(0)) + f(id(3))",
+         1789, "undefined4undefined6"},
+        {"function f(a) { if (a) return 1; x = 5; return x + a } x = 0; '' + f(1) + x + f(0) + x", 1789, "1055"},
+        {"function f(a) { if (a) return; else return 2 } function id(x) { return x } '' + f(1) + f(0) + f(id(0))",
+         1789, "undefined22"},
+        {"function m(k) { if (k > this.v) return this.v; return k } function O(v) { if (v > 9) return 1; this.v = v; "
+         "this.m = m } o = new O(3); p = new O(10); '' + o.m(5) + o.m(2) + o.m(o.m(1)) + p.v + typeof p",
+         1789, "321nullobject"},
     });
 }
 
@@ -369,6 +417,9 @@ TEST(Evaluator, RunTimeErrorsAreReportedWithTheFailingExpression) {
         {"function f(a, b) { return a - b } f(nothing.y, 2)", "nothing.y"},
         {"function f() { return g(nothing.x) } function g(a) { return a } f()", "nothing.x"},
         {"function f(a) { if (a) return h(a); return 0 } f(1)", "h(a)"},
+        {"function f(a) { if (a.x) return 1; return 0 } f(null)", "a.x"},
+        {"function f(a) { if (a) return a.x.y; return 0 } f(2)", "a.x.y"},
+        {"function f(a) { if (a) return 1; return a.x } function id(x) { return x } f(id(null))", "a.x"},
         {"function m(a, b) { return a - b } o = new Object; o.m = m; o.m(5, nothing.y)", "nothing.y"},
         {"o = new Object; o.m = 5; o.m(1)", "o.m(1)"},
     };

@@ -1,0 +1,566 @@
+// Calls: argument lists, the bodies of script functions, native calls, constructors and returns.
+#include "EvalMachine.h"
+
+namespace qvn::eval {
+namespace {
+
+// Argument `position` (0-based) of a call of fn (null when the callee is no function), under its
+// parameter name.
+void AddArgument(ArrayObject* args, FunctionObject* fn, int position, ScriptValue* arg) {
+    if (args->NamedBy()) {
+        args->AppendArgument(arg);
+        return;
+    }
+    std::string_view name;
+    if (!fn || !fn->ParameterName(position + 1, name)) name = {};
+    args->AppendNamed(name, arg);
+}
+
+void AddArgument(EvalFrame* f, ScriptValue* arg) {
+    AddArgument(f->building, f->callee ? f->callee->AsFunction() : nullptr, f->position, arg);
+    ++f->position;
+}
+
+// Calls: the callee, then the arguments one by one, then the body on a new frame.
+bool Machine::Call(EvalFrame* f) {
+    const ParseNode* calleeNode = f->node->First();
+    const ParseNode* list = f->node->Child(1);
+    switch (f->step) {
+    case 0:
+        if (!list) return false;
+        if (FunctionObject* method = IsMemberOfLeaf(calleeNode) ? StringMethod(f, calleeNode) : nullptr) {
+            ctx.budget -= 2;  // o.name and its object
+            Replace(f->callee, method);
+            Replace(f->receiver, CellValue(f, calleeNode->First()));  // the string itself
+            f->step = 2;
+            return Call(f);
+        }
+        if (calleeNode->token == TokIdent) {
+            Replace(f->callee, Resolve(f, calleeNode));
+            Replace(f->receiver, f->with);
+            f->step = 2;
+            return Call(f);
+        }
+        f->step = 1;
+        return Push(f, calleeNode, calleeNode->token == NodeMember || calleeNode->token == NodeIndex);
+    case 1: {
+        if (!f->operand1) return false;
+        if (calleeNode->token == NodeMember || calleeNode->token == NodeIndex) {
+            bool ok = true;
+            PropertyCell* cell = calleeNode->token == NodeMember && f->operand1->IsObject()
+                                     ? OwnCell(static_cast<ScriptObject*>(f->operand1), calleeNode->Last())
+                                     : nullptr;
+            ScriptValue* v = cell ? cell->value : ReadMember(f, f->operand1, f->name, false, ok);
+            if (!ok) return false;
+            Replace(f->callee, v);
+            if (f->operand1->IsObject()) Replace(f->receiver, f->operand1);
+        } else {
+            Replace(f->callee, f->operand1);
+        }
+        Replace(f->operand1, nullptr);
+        f->step = 2;
+        return Call(f);
+    }
+    case 2: {
+        FunctionObject* fn = f->callee ? f->callee->AsFunction() : nullptr;
+        f->writeFlag = fn && (fn->nativeId == 1020 || fn->nativeId == 1021);
+        ReleaseArguments(f->building);
+        f->building = NewArguments();
+        f->building->NameArguments(fn);
+        f->child = list->First();
+        f->step = 3;
+        [[fallthrough]];
+    }
+    case 3:
+        while (f->child) {
+            const ParseNode* c = f->child;
+            f->child = c->Next();
+            ScriptValue* v = !f->writeFlag && IsQuick(c) ? QuickValue(f, c) : nullptr;
+            if (!v) {
+                f->step = 4;
+                return Push(f, c);
+            }
+            AddArgument(f, v);  // evaluated at once, counted as its push
+            Release(v);
+        }
+        f->step = 5;
+        return Call(f);
+    case 4:
+    case kAwaitDetour: {
+        ScriptValue* arg = f->operand1 ? f->operand1 : Undefined();
+        if (f->step == 4 && f->writeFlag && arg->IsObject()) {
+            ScriptValue* toString = static_cast<ScriptObject*>(arg)->Get("toString");
+            FunctionObject* fn = toString ? toString->AsFunction() : nullptr;
+            if (fn && fn->nativeId == 0 && fn->Body()) {
+                Replace(f->operand2, toString);
+                ScriptObject* self = static_cast<ScriptObject*>(arg);
+                Retain(self);
+                Replace(f->operand1, nullptr);
+                f->step = kAwaitDetour;
+                f->returned = false;
+                const bool pushed = Push(f, fn->Body());
+                if (pushed) {
+                    EvalFrame* body = Top();
+                    Own(body, body->function, fn, kOwnFunction);
+                    Own(body, body->thisObject, self, kOwnThis);
+                    Own(body, body->locals, new LocalsObject(fn), kOwnLocals);
+                    Own(body, body->arguments, new ArrayObject(true), kOwnArguments);
+                }
+                Release(self);
+                return pushed;
+            }
+            Discard(toString);
+        }
+        if (f->step == kAwaitDetour) {
+            arg = f->returned && f->operand1 ? f->operand1 : Undefined();
+            Replace(f->operand2, nullptr);
+        }
+        AddArgument(f, arg);
+        Replace(f->operand1, nullptr);
+        f->step = 3;
+        return Call(f);
+    }
+    case 5: {
+        FunctionObject* fn = f->callee ? f->callee->AsFunction() : nullptr;
+        if (!fn) return false;
+        const EvalFrame* parent = Parent(f);
+        const bool construct = fn->nativeId >= kFirstConstructor || (parent && parent->node->token == TokNew);
+        if (f->receiver && f->receiver->IsString() && !construct) {  // found by StringMethod
+            --ctx.budget;  // the method's frame
+            PropertyCell* first = f->building->CellAt(0);
+            PropertyCell* second = f->building->CellAt(1);
+            ScriptValue* v = CallPlainStringMethod(fn->nativeId, static_cast<StringValue*>(f->receiver),
+                                                   first ? first->value : nullptr, second ? second->value : nullptr);
+            Finish(f, v ? v : Undefined());
+            return true;
+        }
+        return BeginCall(f, fn, f->building, f->receiver, construct);
+    }
+    default:  // kAwaitBody
+        if (f->constructing) {
+            Finish(f, f->receiver);
+        } else {
+            const bool native = f->callee && f->callee->AsFunction() && f->callee->AsFunction()->nativeId != 0;
+            Finish(f, (f->returned || native) && f->operand1 ? f->operand1 : Undefined());
+        }
+        return true;
+    }
+}
+
+// What the body's frame of a quick call reads the names through.
+void ScopeOfCall(EvalFrame& call, const EvalFrame* parent, FunctionObject* fn, ArrayObject* args, ScriptObject* receiver) {
+    call.function = fn;
+    call.thisObject = receiver;
+    call.arguments = args;
+    call.global = fn->scope ? fn->scope : parent->global;
+}
+
+// The return of a statement that is one, or the then branch of an if without else that is one.
+const ParseNode* ReturnStatement(const ParseNode* s) {
+    while (s && s->token == NodeBlock && s->count == 1) s = s->First();
+    return s && s->token == TokReturn ? s : nullptr;
+}
+
+// A body's frame starts with the statement LeadingReturns left it.
+void GoOnFrom(EvalFrame* b, const ParseNode* body, const ParseNode* from) {
+    if (body->token != NodeBlock || from == body->First()) return;
+    b->step = 1;
+    b->child = from;
+}
+
+// A call of a script function that a cell holds (a name as CellValue finds it, or o.name of a plain
+// object held so, as its own cell), with arguments that need no frames: the arguments are evaluated
+// at once and the body runs on a frame that gives the parent the call's value (callBody), without a
+// frame of the call; counted as the pushes it stands for. Where the call would fail or go deeper than
+// the frame stack allows, a frame of the call takes over what is done, so that it reports the error as
+// before. False when the call is left to a frame as it is.
+bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
+    const ParseNode* calleeNode = node->First();
+    const ParseNode* list = node->Child(1);
+    if (!list || parent->with || parent->node->token == TokNew) return false;
+    const bool method = calleeNode->token == NodeMember && calleeNode->count == 2 &&
+                        calleeNode->Last()->token == TokIdent && IsQuick(calleeNode->First());
+    if (!method && calleeNode->token != TokIdent) return false;
+    for (const ParseNode* c = list->First(); c; c = c->Next())
+        if (!IsQuick(c)) return false;
+    if (method && list->count <= 2)
+        if (FunctionObject* stringMethod = StringMethod(parent, calleeNode)) return StringCall(parent, node, stringMethod);
+    ScriptValue* callee = nullptr;
+    // o of o.name(...): a plain object whose own cell, or its constructor's plain prototype's, holds the method
+    ScriptObject* receiver = nullptr;
+    const int budget = ctx.budget;
+    if (method) {
+        const ParseNode* objectNode = calleeNode->First();
+        const bool leaf = IsLeaf(objectNode->token);
+        ScriptValue* object = leaf ? CellValue(parent, objectNode) : QuickValue(parent, objectNode);
+        if (object && object->IsObject() && !object->IsBuiltin()) receiver = static_cast<ScriptObject*>(object);
+        PropertyCell* cell = receiver ? OwnCell(receiver, calleeNode->Last()) : nullptr;
+        ScriptObject* proto = receiver && !cell ? receiver->ConstructorPrototype() : nullptr;
+        if (proto) cell = OwnCell(proto, calleeNode->Last());
+        callee = cell ? cell->value : nullptr;
+        Retain(callee);
+        Retain(receiver);
+        if (!leaf) Release(object);  // held by QuickValue
+    } else {
+        callee = CellValue(parent, calleeNode);
+        Retain(callee);
+    }
+    FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
+    const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
+    if (!body) {
+        ctx.budget = budget;
+        Release(receiver);
+        Release(callee);
+        return false;
+    }
+    const ParseNode* returned = ReturnedExpression(body);
+    if (ScriptValue* value = InlineCall(parent, fn, returned, list)) {
+        ctx.budget -= method ? 3 : 1;
+        Store(parent, value);
+        Release(receiver);
+        Release(callee);
+        return true;
+    }
+    ArrayObject* args = NewArguments();
+    args->NameArguments(fn);
+    ctx.budget -= method ? 3 : 1;  // the frame of the call, and o.name with its object
+    int position = 0;
+    const ParseNode* failed = nullptr;
+    for (const ParseNode* c = list->First(); c && !failed; c = c->Next(), ++position) {
+        ScriptValue* v = QuickValue(parent, c);
+        if (!v) {
+            failed = c;
+            break;
+        }
+        AddArgument(args, fn, position, v);
+        Release(v);
+    }
+    ScriptValue* value = nullptr;
+    const ParseNode* from = nullptr;  // the statement the body's frame starts with
+    if (failed || ctx.frames.size() + 1 >= kMaxFrames) {
+        ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
+        ReleaseArguments(args);
+    } else if ((value = ReturnedNumber(parent, fn, returned, args, receiver))) {
+        Store(parent, value);
+        ReleaseArguments(args);
+    } else if ((value = QuickBody(parent, fn, body, args, receiver, from))) {
+        Store(parent, value);
+        Release(value);
+        ReleaseArguments(args);
+    } else if ((ok = PushFrame(parent, body))) {
+        EvalFrame* b = Top();  // a new frame owns nothing yet
+        GoOnFrom(b, body, from);
+        b->callBody = true;
+        b->function = fn;
+        b->thisObject = receiver;
+        b->locals = nullptr;
+        b->arguments = args;  // takes over the reference of args
+        b->global = fn->scope ? fn->scope : parent->global;  // the parent's is borrowed: it outlives b
+        Retain(fn);
+        Retain(receiver);
+        b->owned = kOwnFunction | kOwnThis | kOwnLocals | kOwnArguments;
+        if (fn->scope) {
+            Retain(fn->scope);
+            b->owned |= kOwnGlobal;
+        }
+    } else {
+        ReleaseArguments(args);
+    }
+    Release(receiver);
+    Release(callee);
+    return true;
+}
+
+// s.name(a, b) with a plain string method found by StringMethod and quick arguments: the method runs
+// on s at once, counted as the pushes of the call, the member, its object and the method. False when
+// an argument fails (nothing done: a frame of the call evaluates them again and reports it).
+bool Machine::StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method) {
+    const int budget = ctx.budget;
+    ScriptValue* arguments[2] = {};
+    int n = 0;
+    for (const ParseNode* c = node->Child(1)->First(); c; c = c->Next())
+        if (!(arguments[n++] = QuickValue(parent, c))) break;
+    ScriptValue* text = n == int(node->Child(1)->count) && (n == 0 || arguments[n - 1])
+                            ? CellValue(parent, node->First()->First())
+                            : nullptr;
+    if (text && !text->IsString()) text = nullptr;
+    ScriptValue* v = text ? CallPlainStringMethod(method->nativeId, static_cast<StringValue*>(text), arguments[0], arguments[1])
+                          : nullptr;
+    Retain(v);
+    for (ScriptValue* a : arguments) Release(a);
+    if (!text) {
+        ctx.budget = budget;
+        return false;
+    }
+    ctx.budget -= 4;
+    Store(parent, v ? v : Undefined());
+    Release(v);
+    return true;
+}
+
+// A call whose body returns a number expression over its parameters (e) and whose arguments are number
+// expressions: the arguments as doubles bound to the parameters, the body's code run on them, without
+// argument lists or frames (counted as the pushes they stand for, but the call's own). Null when the
+// call is not such a one this time.
+ScriptValue* Machine::InlineCall(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, const ParseNode* list) {
+    constexpr int kMost = 8;
+    if (!e || !fn->definition || list->count > kMost) return nullptr;
+    const CodeNode* code = CodeOf(e, fn->definition, fn);
+    if (!code) return nullptr;
+    static EvalFrame none;  // the body's frame has nothing else the code reads
+    double arguments[kMost];
+    CodeRun run{&none, fn->definition, false, arguments, 0};
+    const int budget = ctx.budget;
+    bool boolean = false;
+    for (const ParseNode* c = list->First(); c; c = c->Next())
+        if (!TryCode(parent, c, arguments[run.count++], boolean) || boolean) {
+            ctx.budget = budget;
+            return nullptr;
+        }
+    const double d = code->run(code, run);
+    if (run.failed) {
+        ctx.budget = budget;
+        return nullptr;
+    }
+    ctx.budget -= code->cost + 2;
+    return CodeValue(d, code->boolean);
+}
+
+// The value of a call whose body returns the number expression e over its parameters, found without
+// frames (counted as the pushes of the body and the return); null when the body needs them.
+ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
+                                     ScriptObject* receiver) {
+    if (!e) return nullptr;
+    EvalFrame call;
+    ScopeOfCall(call, parent, fn, args, receiver);
+    double d;
+    bool boolean;
+    if (!TryCode(&call, e, d, boolean)) return nullptr;
+    ctx.budget -= 2;
+    return CodeValue(d, boolean);
+}
+
+// The statements a body starts with that are `if (c) return e` (no else) or `return e`, c and e quick,
+// run as Statement runs them, with `call` as the body's frame (on the stack or not): the value of the
+// first that returns, held; null when none does. `from` is then the statement the body's frame goes on
+// with (null: the end of the body), the ifs before it having found their conditions false. A value
+// that fails leaves its statement to the frame, which reports the error.
+ScriptValue* Machine::LeadingReturns(EvalFrame& call, const ParseNode* body, const ParseNode*& from) {
+    from = body->token == NodeBlock ? body->First() : body;
+    if (body->token != NodeBlock) return nullptr;
+    for (; from; from = from->Next()) {
+        const int before = ctx.budget;
+        const ParseNode* r = ReturnStatement(from);
+        if (!r && from->token == TokIf && from->count == 2 && IsQuick(from->First()) &&
+            (r = ReturnStatement(from->Child(1)))) {
+            ScriptValue* c = QuickValue(&call, from->First());
+            if (!c) r = nullptr;
+            --ctx.budget;
+            const bool go = c && c->ToBoolean();
+            Release(c);
+            if (c && !go) continue;
+        }
+        const ParseNode* e = r ? r->First() : nullptr;
+        ScriptValue* v = e && IsQuick(e) ? QuickValue(&call, e) : nullptr;
+        if (!r || (e && !v)) {
+            ctx.budget = before;
+            return nullptr;
+        }
+        --ctx.budget;
+        return v ? v : Held(Undefined());
+    }
+    return nullptr;
+}
+
+// LeadingReturns for the body of a quick call, before its frame is pushed (counted as the frame's push
+// when one returns).
+ScriptValue* Machine::QuickBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
+                                ScriptObject* receiver, const ParseNode*& from) {
+    EvalFrame call;
+    ScopeOfCall(call, parent, fn, args, receiver);
+    ScriptValue* v = LeadingReturns(call, body, from);
+    if (v) --ctx.budget;
+    return v;
+}
+
+// A frame of the call going on at this step (3: from the argument `next`, 5: the body) with what a
+// quick call has done so far.
+bool Machine::CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
+                            ArrayObject* args, const ParseNode* next, int position, int step) {
+    ++ctx.budget;  // the call frame was counted already
+    if (!PushFrame(parent, node)) return false;
+    EvalFrame* f = Top();
+    Replace(f->callee, callee);
+    Replace(f->receiver, receiver);
+    Set(f->building, args);
+    f->child = next;
+    f->position = position;
+    f->step = step;
+    return true;
+}
+
+// Runs fn with these arguments: finishes f at once, or pushes the body and waits for it.
+bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, ScriptValue* receiver,
+                        bool construct) {
+    Retain(args);
+    Retain(receiver);
+    ScriptObject* thisObject = nullptr;
+    ScriptObject* global = f->global;
+    bool ok = true;
+    f->constructing = construct;
+    if (construct) {
+        if (fn->nativeId == kFirstConstructor + 27) {  // new Image: the host makes it
+            intptr_t out1 = 0, out2 = 0;
+            JS_HostMethodCallback method = Lib().callbacks.hostMethod;
+            const HostHandle h = HandleOf(ctx.global);
+            ScriptValue* image =
+                method ? reinterpret_cast<ScriptValue*>(method(h, h, fn->nativeId, ToHost(args), &out1, &out2)) : nullptr;
+            Finish(f, image);
+        } else if (fn->nativeId == kFirstConstructor + 6) {
+            Finish(f, NewArrayFromArguments(args));
+        } else {
+            auto* object = new ScriptObject(fn);
+            Replace(f->receiver, object);
+            if (fn->nativeId > kFirstConstructor) object->Construct(fn->nativeId, args);
+            thisObject = object;
+        }
+    } else if (IsWindow(receiver)) {
+        global = static_cast<ScriptObject*>(receiver);
+    } else {
+        thisObject = AsObject(receiver);
+    }
+    if (ctx.frames.empty() || Top() != f) {  // finished above
+        Release(args);
+        Release(receiver);
+        return true;
+    }
+    const ParseNode* body = fn->Body();
+    if (!body) {
+        Finish(f, construct ? f->receiver : Undefined());
+    } else {
+        Retain(thisObject);
+        Retain(global);
+        f->step = kAwaitBody;
+        f->returned = false;
+        Replace(f->operand1, nullptr);
+        Replace(f->operand2, nullptr);
+        LocalsObject* locals = fn->nativeId == 1023 ? Locals(f) : nullptr;  // eval shares the caller's
+        ok = Push(f, body);
+        if (ok) {
+            EvalFrame* b = Top();
+            Own(b, b->function, fn, kOwnFunction);
+            Own(b, b->thisObject, thisObject, kOwnThis);
+            Own(b, b->locals, locals, kOwnLocals);
+            Own(b, b->arguments, args, kOwnArguments);
+            Own(b, b->global, fn->scope ? fn->scope : global, kOwnGlobal);
+            const ParseNode* from = nullptr;
+            if (ScriptValue* v = LeadingReturns(*b, body, from)) {
+                ReturnWith(v);
+                Release(v);
+            } else {
+                GoOnFrom(b, body, from);
+            }
+        }
+        Release(thisObject);
+        Release(global);
+    }
+    Release(args);
+    Release(receiver);
+    return ok;
+}
+
+bool Machine::New(EvalFrame* f) {
+    const ParseNode* c = f->node->First();
+    if (!c) return false;
+    if (c->token == NodeCall) {
+        if (f->step == 0) {
+            f->step = 1;
+            return Push(f, c);
+        }
+        Finish(f, f->operand1);
+        return true;
+    }
+    if (f->step == kAwaitBody) {
+        Finish(f, f->receiver);
+        return true;
+    }
+    ScriptValue* ctorValue = ctx.global ? ctx.global->Get(c->Text()) : nullptr;
+    FunctionObject* fn = ctorValue ? ctorValue->AsFunction() : nullptr;
+    if (!fn) {
+        Discard(ctorValue);
+        return false;
+    }
+    Replace(f->callee, ctorValue);
+    // Without an argument list the constructor takes the arguments of the call evaluating it.
+    return BeginCall(f, fn, f->arguments ? f->arguments : new ArrayObject(true), nullptr, true);
+}
+
+bool Machine::Native(EvalFrame* f) {
+    if (f->step == 1) {
+        Finish(f, f->operand1);
+        return true;
+    }
+    textTooLong = false;
+    ScriptValue* v = f->callee ? nullptr : CallNative(ctx, *f);
+    bool done = !f->callee;
+    if (!done && !textTooLong) done = static_cast<NativeWork*>(f->callee)->Continue(ctx.budget, v);  // bulk work
+    if (textTooLong) {  // the call fails: it would have built a string past the limit
+        Discard(v);
+        Pop();
+        return false;
+    }
+    if (!done) return true;  // goes on at the next step
+    ScriptUnit* unit = f->callee ? static_cast<NativeWork*>(f->callee)->Unit() : nullptr;
+    if (!unit) {
+        Finish(f, v);
+        return true;
+    }
+    Discard(v);
+    RetainUnit(unit);
+    f->unit = unit;
+    f->step = 1;
+    const EvalFrame* caller = Parent(f);
+    if (!Push(f, unit->root)) return false;
+    EvalFrame* root = Top();
+    if (caller) {
+        Own(root, root->function, caller->function, kOwnFunction);
+        Own(root, root->thisObject, caller->thisObject, kOwnThis);
+        Own(root, root->arguments, caller->arguments, kOwnArguments);
+        Own(root, root->global, caller->global, kOwnGlobal);
+    }
+    return true;
+}
+
+bool Machine::Return(EvalFrame* f) {
+    if (f->step == 0 && f->node->First()) {
+        f->step = 1;
+        return Push(f, f->node->First());
+    }
+    ScriptValue* value = f->operand1;
+    Retain(value);
+    ReturnWith(value);
+    Release(value);
+    return true;
+}
+
+// Pops the frames up to the call waiting for its body, which takes the value; at top level the
+// evaluation ends with it.
+void Machine::ReturnWith(ScriptValue* value) {
+    while (ctx.frames.size() > 1) {
+        if (Top()->callBody) {
+            Finish(Top(), value ? value : Undefined());
+            return;
+        }
+        Pop();
+        EvalFrame* t = Top();
+        if (t->step == kAwaitBody || t->step == kAwaitDetour) {
+            Replace(t->operand1, value);
+            t->returned = true;
+            return;
+        }
+    }
+    EndWith(value);
+}
+
+}  // namespace
+}  // namespace qvn::eval

@@ -1,0 +1,423 @@
+// The frame machine's parts that its files share: the frame and argument pools, helpers over nodes and
+// values, the names' remembered slots and cells, the number code's nodes, and the machine itself.
+// The machine's files are compiled as one unit (script/CMakeLists.txt) and its names keep internal
+// linkage, so that its hot paths inline across the files as within one.
+#pragma once
+#include "Evaluator.h"
+#include "NameTable.h"
+#include "Natives.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvn::eval {
+namespace {
+
+// Steps a call frame or new frame shares once the body is running.
+constexpr int kAwaitBody = 100;
+constexpr int kAwaitDetour = 101;
+// A block waiting for the value of a return statement's expression.
+constexpr int kAwaitReturn = 102;
+// An assignment joining texts a share at a time.
+constexpr int kBuildingText = 103;
+constexpr size_t kFramePoolLimit = 1024;
+constexpr size_t kBytesPerStep = kTextBytesPerStep;
+constexpr size_t kBytesPerFramePassed = 8;
+
+// Frames and argument lists of finished calls, kept for the next ones.
+extern std::vector<EvalFrame*> framePool;
+extern std::vector<ArrayObject*> argumentsPool;
+constexpr size_t kArgumentsPoolLimit = 256;
+
+// An empty argument list for a call, counted for the caller.
+[[gnu::always_inline]] inline ArrayObject* NewArguments() {
+    if (argumentsPool.empty()) {
+        auto* args = new ArrayObject(true);
+        Retain(args);
+        return args;
+    }
+    ArrayObject* args = argumentsPool.back();
+    argumentsPool.pop_back();
+    return args;
+}
+
+// Drops a reference to an argument list; the last one of a list held without cells keeps it for reuse.
+void ReleaseArguments(ArrayObject* args);
+
+template <typename T>
+void Set(T*& slot, T* value) {
+    ScriptValue* v = slot;
+    Replace(v, value);
+    slot = static_cast<T*>(v);
+}
+
+// Scope fields a frame copies from its parent are borrowed (the parent outlives it); those set for the
+// frame itself are counted, and the bits of EvalFrame::owned say which.
+enum : unsigned { kOwnFunction = 1, kOwnThis = 2, kOwnLocals = 4, kOwnArguments = 8, kOwnWith = 16, kOwnGlobal = 32 };
+
+template <typename T, typename V>
+void Own(EvalFrame* f, T*& slot, V* value, unsigned bit) {
+    Retain(value);
+    if (f->owned & bit) Release(slot);
+    slot = value;
+    f->owned |= bit;
+}
+
+void FreeFrame(EvalFrame* f);
+
+[[gnu::always_inline]] inline EvalFrame* AllocFrame() {
+    if (framePool.empty()) return new EvalFrame;
+    EvalFrame* f = framePool.back();
+    framePool.pop_back();
+    return f;
+}
+
+inline ScriptValue* Held(ScriptValue* v) {
+    Retain(v);
+    return v;
+}
+
+inline ScriptObject* AsObject(ScriptValue* v) { return v && v->IsObject() ? static_cast<ScriptObject*>(v) : nullptr; }
+
+bool IsWindow(const ScriptValue* v);
+
+// A function used as an object: its property object, or its prototype when it has none.
+ScriptObject* ObjectOf(ScriptValue* v);
+
+std::string KeyName(const ScriptValue* key);
+
+inline bool IsNumberLiteral(TokenCode t) { return t >= TokDecimal && t <= TokFloat; }
+
+inline bool IsLiteral(TokenCode t) { return (t >= TokDecimal && t <= TokFloat) || t == TokString; }
+
+inline bool IsSequence(TokenCode t) { return t == NodeRoot || t == NodeBlock || t == NodeList || t == NodeParen; }
+
+inline bool IsLeaf(TokenCode t) { return IsLiteral(t) || t == TokIdent || (t >= TokNull && t <= TokThis); }
+
+// ++ subtracts -1, -- subtracts 1 (the '-=' of the cell rules).
+inline ScriptValue* IncrementStep(TokenCode t) { return t == NodePostInc || t == NodePreInc ? MinusOne() : One(); }
+
+// a[k] with a leaf on the left and a name, a literal or operators over leaves (a few levels deep) as key.
+bool IsIndexOfLeaf(const ParseNode* n);
+
+// The script array whose element the integer key k names (as KeyName names it); null otherwise.
+ArrayObject* ElementArray(ScriptValue* object, int64_t k);
+
+// A script array's element by a number key (as KeyName names it), for keys naming an element.
+ScriptValue* ElementByNumber(ScriptValue* object, const ScriptValue* key, ArrayObject*& array, uint32_t& element);
+
+bool IsMemberOfLeaf(const ParseNode* n);
+
+// The binary operators a frame need not evaluate, as bits above the lowest of them.
+constexpr TokenCode kFramelessBase = NodeBinaryMinus;
+constexpr uint64_t FramelessOperators() {
+    uint64_t bits = 0;
+    for (TokenCode t : std::initializer_list<TokenCode>{TokPlus, NodeBinaryMinus, TokStar, TokSlash, TokPercent, TokShl,
+                                                         TokShr, TokUShr, TokEqual, TokNotEqual, TokLess, TokLessEqual,
+                                                         TokGreater, TokGreaterEqual, TokAmp, TokBar, TokCaret,
+                                                         TokAmpAmp, TokBarBar})
+        bits |= uint64_t(1) << (t - kFramelessBase);
+    return bits;
+}
+constexpr uint64_t kFramelessOperators = FramelessOperators();
+
+inline bool IsFramelessOperator(TokenCode t) {
+    return t >= kFramelessBase && t - kFramelessBase < 64 && (kFramelessOperators >> (t - kFramelessBase) & 1);
+}
+
+// How deep operators over operators are evaluated without frames.
+constexpr int kFramelessDepth = 4;
+
+// Leaves, a.b of a leaf, and the binary operators over such expressions a few levels deep are
+// evaluated without frames of their own: they call no script function.
+bool IsFrameless(const ParseNode* n, int depth = kFramelessDepth);
+
+// IsFrameless kept on the node until a parse tree changes shape.
+inline bool IsFramelessNode(const ParseNode* n) {
+    if (n->framelessCheck != treeShape) {
+        n->frameless = IsFrameless(n);
+        n->framelessCheck = treeShape;
+    }
+    return n->frameless;
+}
+
+// A frameless expression's value: a number that is not NaN as such (value null), else the value, held.
+struct Operand {
+    ScriptValue* value = nullptr;
+    double number = 0.0;
+};
+
+// Cells found for a name are remembered on the name's node: valid while the owner is the same and no
+// remembered cell list has changed which cell comes first for a name (see CellList::layout).
+inline bool Recalled(const ParseNode* name, const ScriptObject* owner) {
+    return name->cellOwner == owner && name->cellLayout == CellList::layout;
+}
+
+PropertyCell* Remember(const ParseNode* name, ScriptObject* owner, PropertyCell* cell);
+
+// GlobalCell for a name that remembers no cell of this global.
+PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id);
+
+// The window answers a name that is no built-in name from its own cells first. Null when the global
+// is no window or has no cell of the name.
+[[gnu::always_inline]] inline PropertyCell* GlobalCell(ScriptObject* global, const ParseNode* id) {
+    return Recalled(id, global) ? id->cell : FindGlobalCell(global, id);
+}
+
+// A number operator over two numbers that are not NaN, as OperatorValue gives it; false for operators
+// that give no number (comparisons).
+[[gnu::always_inline]] inline bool NumberResult(TokenCode t, double a, double b, double& r) {
+    switch (t) {
+    case TokPlus: r = a + b; return true;
+    case NodeBinaryMinus: r = a - b; return true;
+    case TokStar: r = a * b; return true;
+    case TokSlash: r = b != 0.0 ? a / b : NAN; return true;
+    case TokPercent: r = b != 0.0 ? Remainder(a, b) : NAN; return true;
+    case TokShl: r = static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToUint32(b) & 31u)); return true;
+    case TokShr: r = ToInt32(a) >> (ToUint32(b) & 31u); return true;
+    case TokUShr: r = static_cast<double>(ToUint32(a) >> (ToUint32(b) & 31u)); return true;
+    case TokAmp: case TokBar: case TokCaret: {
+        const auto x = static_cast<uint64_t>(TruncateToInt64(a));
+        const auto y = static_cast<uint64_t>(TruncateToInt64(b));
+        r = static_cast<int32_t>(static_cast<uint32_t>(t == TokAmp ? x & y : t == TokBar ? x | y : x ^ y));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// ---- Number code ----
+// A frameless expression over numbers (literals, the locals and parameters of the running call or, at
+// top level, the global's cells, a[k] of arrays of numbers, and the number operators with one
+// comparison at the top) is compiled once into a tree of functions over doubles. Running it only
+// reads; a NaN value is IEEE NaN on the way. When a name holds no number the expression is evaluated
+// the ordinary way instead.
+
+struct CodeNode;
+
+struct CodeRun {
+    EvalFrame* frame;
+    const ParseNode* definition;
+    bool failed;
+    const double* parameters = nullptr;  // an inline call's arguments, as many as count
+    int32_t count = 0;
+};
+
+using CodeFunction = double (*)(const CodeNode*, CodeRun&);
+
+enum class NameKind : uint8_t { Local, Parameter, Global };
+
+struct CodeNode {
+    CodeFunction run = nullptr;
+    const CodeNode* left = nullptr;   // operators, and the key of a[k]
+    const CodeNode* right = nullptr;
+    double number = 0.0;              // literals, and a literal right operand
+    const ParseNode* name = nullptr;  // names (a[k]: the array's)
+    int32_t slot = 0;                 // locals and parameters
+    NameKind kind = NameKind::Local;
+    int cost = 0;                     // root: the pushes OperandOf counts for the expression
+    bool boolean = false;             // root: a comparison
+    mutable int misses = 0;           // root: runs in a row that found a name holding no number
+};
+// Misses in a row after which an expression is left to the ordinary way (its names hold other values).
+constexpr int kMostMisses = 16;
+
+// CodeOf for an expression whose code is not at hand.
+const CodeNode* NewCode(const ParseNode* n, const ParseNode* definition, const FunctionObject* owner);
+
+// The code of a frameless expression for frames of `definition`; null when it has none.
+[[gnu::always_inline]] inline const CodeNode* CodeOf(const ParseNode* n, const ParseNode* definition,
+                                                     const FunctionObject* owner) {
+    if (n->codeCheck == treeShape && n->codeOf == definition) return static_cast<const CodeNode*>(n->code);
+    return NewCode(n, definition, owner);
+}
+
+// The expression of a body that is one return statement; null for other bodies.
+const ParseNode* ReturnedExpression(const ParseNode* body);
+
+// The value a call gives when the body returns the number code's value.
+ScriptValue* CodeValue(double d, bool boolean);
+
+class Machine {
+public:
+    Machine(EvalContext& context) : ctx(context) {}
+    int Run(ScriptValue*& result);
+
+private:
+    EvalContext& ctx;
+    bool finished = false;
+    ScriptValue* final = nullptr;
+
+    EvalFrame* Top() const { return ctx.frames.back(); }
+    EvalFrame* Parent(const EvalFrame* f) const;
+    bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
+    bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
+    bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
+    bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method);
+    ScriptValue* InlineCall(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, const ParseNode* list);
+    ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
+                                ScriptObject* receiver);
+    ScriptValue* LeadingReturns(EvalFrame& call, const ParseNode* body, const ParseNode*& from);
+    ScriptValue* QuickBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
+                           ScriptObject* receiver, const ParseNode*& from);
+    bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
+                       ArrayObject* args, const ParseNode* next, int position, int step);
+    bool Statement(EvalFrame* parent, const ParseNode* node);
+    // After a part of f ran with `depth` frames: true when it needed no frame and the slice goes on, so
+    // that f goes on in this step (after a return f may be gone: then false).
+    bool InPlace(const EvalFrame* f, size_t depth) const {
+        return !finished && ctx.frames.size() == depth && Top() == f && ctx.budget >= 1 && textWork < kBytesPerStep;
+    }
+    bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok);
+    bool NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e);
+    bool NumberKey(EvalFrame* f, const ParseNode* keyNode, int64_t& k);
+    ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);
+    void ReturnWith(ScriptValue* value);
+    void Finish(EvalFrame* f, ScriptValue* value);
+    void Pop();
+    int Fail(const EvalFrame* f);
+
+    // Each returns false on a run-time error.
+    bool Step(EvalFrame* f);
+    ScriptValue* LeafValue(EvalFrame* f, const ParseNode* n);
+    bool Sequence(EvalFrame* f);
+    bool Identifier(EvalFrame* f);
+    bool Member(EvalFrame* f);
+    bool Call(EvalFrame* f);
+    bool New(EvalFrame* f);
+    bool BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, ScriptValue* receiver, bool construct);
+    bool PushOperand(EvalFrame* f);
+    bool Arithmetic(EvalFrame* f);
+    bool FinishWithOperator(EvalFrame* f, ScriptValue* left, ScriptValue* right);
+    bool TextReady(EvalFrame* f, ScriptValue* left, ScriptValue* right);
+    void EndText(EvalFrame* f);
+    ScriptValue* FramelessValue(EvalFrame* f, const ParseNode* n);
+    bool OperandOf(EvalFrame* f, const ParseNode* n, Operand& o);
+    bool RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean);
+    // RunCode, without the call for an expression found to have no code.
+    bool TryCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean) {
+        return !(n->codeCheck == treeShape && !n->code) && RunCode(f, n, r, boolean);
+    }
+    void LeafOperand(EvalFrame* f, const ParseNode* n, Operand& o);
+    ScriptValue* MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference);
+    ScriptValue* IndexOfLeafValue(EvalFrame* f, const ParseNode* n, ScriptValue* key = nullptr);
+    ScriptValue* IndexKey(EvalFrame* f, const ParseNode* keyNode);
+    bool NumberElement(EvalFrame* f, const ParseNode* arrayNode, const ScriptValue* key, double& d);
+    bool Comparison(EvalFrame* f);
+    bool Logical(EvalFrame* f);
+    bool Bitwise(EvalFrame* f);
+    bool Unary(EvalFrame* f);
+    bool Branch(EvalFrame* f);
+    bool While(EvalFrame* f);
+    bool For(EvalFrame* f);
+    bool ForIn(EvalFrame* f);
+    bool With(EvalFrame* f);
+    bool Var(EvalFrame* f);
+    bool Assignment(EvalFrame* f);
+    bool Native(EvalFrame* f);
+    bool Return(EvalFrame* f);
+    bool BreakOrContinue(EvalFrame* f);
+
+    template <typename Ask>
+    ScriptValue* FromWithObjects(Ask ask);
+    ScriptValue* Resolve(EvalFrame* f, const ParseNode* id);
+    ScriptValue* ResolveInScopes(EvalFrame* f, const ParseNode* id);
+    [[gnu::noinline]] ScriptValue* WithValue(std::string_view name);
+    ScriptValue* CellValue(EvalFrame* f, const ParseNode* id);
+    ScriptValue* AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op);
+    ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
+    ScriptObject* Wrap(EvalFrame* f, ScriptValue* v);
+    FunctionObject* StringMethod(EvalFrame* f, const ParseNode* member);
+    LocalsObject* Locals(EvalFrame* f);
+    void Declare(EvalFrame* f, const ParseNode* id);
+    bool AssignLoopName(EvalFrame* f, const std::string& name, bool first);
+    void EndWith(ScriptValue* value);
+};
+
+// The parent's next operand.
+inline void Store(EvalFrame* parent, ScriptValue* v) {
+    if (!parent->operand1) Replace(parent->operand1, v);
+    else if (!parent->operand2) Replace(parent->operand2, v);
+    else Discard(v);
+}
+
+// OwnCell for a name that remembers no cell of this object.
+PropertyCell* FindOwnCell(ScriptObject* object, const ParseNode* name);
+
+// A plain object (no built-in or host object) answers a name from its own cells first.
+[[gnu::always_inline]] inline PropertyCell* OwnCell(ScriptObject* object, const ParseNode* name) {
+    return Recalled(name, object) ? name->cell : FindOwnCell(object, name);
+}
+
+// True when the expression is evaluated without a frame of its own (a leaf, a.b of a leaf, operators over them).
+inline bool IsQuick(const ParseNode* n) {
+    return IsLeaf(n->token) ||
+           ((n->token == NodeMember || n->token == NodeIndex || IsFramelessOperator(n->token)) && IsFramelessNode(n));
+}
+
+// The slot of the argument a name stands for, while the arguments answer their parameter names
+// without cells (named is then true); null when the name is no parameter given an argument. An
+// identifier remembers which parameter of which definition it names: it only ever runs with the
+// arguments of calls of that definition (its own body, or an eval run during one of them). A name that
+// is no parameter remembers whether it names one of the common methods an argument list answers.
+constexpr int32_t kNoParameter = -1;  // and no common method
+constexpr int32_t kCommonMethodName = -2;
+
+void RememberParameter(const ParseNode* definition, const ParseNode* id);
+
+// The slot of the locals that the identifier names, declared or not; null when its function declares
+// no such name. An identifier remembers its slot in the declared names of a definition: it only ever
+// runs with the locals of calls of that definition (its own body, or an eval run during one of them).
+void RememberLocal(LocalsObject* locals, const ParseNode* id);
+
+[[gnu::always_inline]] inline ScriptValue** LocalSlot(LocalsObject* locals, const ParseNode* id) {
+    if (id->localOf != locals->Definition()) RememberLocal(locals, id);
+    return locals->Slot(id->local);
+}
+
+inline ScriptValue** ParameterSlot(ArrayObject* arguments, const ParseNode* id, bool& named) {
+    const ParseNode* definition = arguments->NamedBy();
+    named = definition != nullptr;
+    if (!definition) return nullptr;
+    if (id->parameterOf != definition) RememberParameter(definition, id);
+    return arguments->ArgumentSlot(id->parameter);
+}
+
+// The value of a name. A local or a parameter of the running call that the identifier knows (no with
+// object, no local of other names before the arguments) is read from its slot at once.
+[[gnu::always_inline]] inline ScriptValue* Machine::Resolve(EvalFrame* f, const ParseNode* id) {
+    if (f->function && !ctx.frames.empty() && !Top()->with) {
+        if (LocalsObject* locals = f->locals) {
+            if (ScriptValue** slot = LocalSlot(locals, id)) {
+                if (*slot) return *slot;
+            } else if (locals->CellCount()) {
+                return ResolveInScopes(f, id);  // names eval text declared
+            }
+        }
+        if (f->arguments && id->parameterOf && id->parameterOf == f->arguments->NamedBy())
+            if (ScriptValue** slot = f->arguments->ArgumentSlot(id->parameter)) return *slot;
+    }
+    return ResolveInScopes(f, id);
+}
+
+// A frame for the node, with the parent's scope.
+[[gnu::always_inline]] inline bool Machine::PushFrame(EvalFrame* parent, const ParseNode* node, bool reference) {
+    if (ctx.frames.size() >= kMaxFrames) return false;
+    EvalFrame* f = AllocFrame();
+    f->function = parent->function;
+    f->thisObject = parent->thisObject;
+    f->locals = parent->locals;
+    f->arguments = parent->arguments;
+    f->with = parent->with;
+    f->global = parent->global;
+    f->node = node;
+    f->referenceMode = reference;
+    ctx.frames.push_back(f);
+    --ctx.budget;
+    return true;
+}
+
+}  // namespace
+}  // namespace qvn::eval

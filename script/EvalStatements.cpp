@@ -1,0 +1,407 @@
+// Statements: assignments, branches, loops, for-in, break and continue.
+#include "EvalMachine.h"
+
+namespace qvn::eval {
+namespace {
+
+// A statement run for the parent (a block, a loop, an if). A block of one statement is that statement.
+// An if whose condition and a return or an
+// assignment to a name whose value need no frame are done at once, counted as the pushes they
+// stand for; the branch an if takes is such a statement too. Other statements get a frame. After a
+// return the parent may be gone.
+bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
+    while (node) {
+        const TokenCode t = node->token;
+        if (t == NodeBlock && node->count == 1) {  // its value is its statement's
+            node = node->First();
+            continue;
+        }
+        if (t == TokIf) {
+            const ParseNode* condition = node->First();
+            ScriptValue* v = condition && IsQuick(condition) ? QuickValue(parent, condition) : nullptr;
+            if (!v) break;
+            --ctx.budget;
+            const bool go = v->ToBoolean();
+            Release(v);
+            node = node->Child(go ? 1 : 2);
+            if (node && node->token == TokElse) node = node->First();
+            if (!node) return true;
+            continue;
+        }
+        if (t == TokReturn) {
+            const ParseNode* e = node->First();
+            ScriptValue* v = nullptr;
+            if (e && !IsQuick(e) && IsSequence(parent->node->token) && parent->step == 1) {
+                // The block returns the value once it arrives (see Sequence), counted as the return's push.
+                if (!Push(parent, e)) return false;
+                --ctx.budget;
+                parent->step = kAwaitReturn;
+                return true;
+            }
+            if (e && (!IsQuick(e) || !(v = QuickValue(parent, e)))) break;
+            --ctx.budget;
+            ReturnWith(v);
+            Release(v);
+            return true;
+        }
+        if ((t == TokAssign || t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) &&
+            node->First()) {
+            bool ok = true;
+            if (QuickAssignment(parent, node, ok)) return ok;
+        }
+        break;
+    }
+    return Push(parent, node);
+}
+
+// An assignment statement to a name, to o.name of a plain object or to a[k] of a script array, with a
+// value that needs no frame, done at once; the object and the key are taken only when a cell holds
+// them and nobody is asked on the way, otherwise a frame of the assignment takes the value on. False
+// when the statement is left to a frame as it is; else ok tells whether it succeeded.
+// The key of a[k] as an integer, when it is a number found without asking anybody: a number literal, a
+// name a cell holds or number code. False otherwise (the budget as before).
+bool Machine::NumberKey(EvalFrame* f, const ParseNode* keyNode, int64_t& k) {
+    double d;
+    if (IsNumberLiteral(keyNode->token)) {
+        d = keyNode->number;
+    } else if (keyNode->token == TokIdent) {
+        const ScriptValue* key = CellValue(f, keyNode);
+        if (!key || !key->number || static_cast<const NumberValue*>(key)->nan) return false;
+        d = static_cast<const NumberValue*>(key)->value;
+    } else {
+        const int budget = ctx.budget;
+        bool boolean;
+        if (!TryCode(f, keyNode, d, boolean) || boolean || std::isnan(d)) {
+            ctx.budget = budget;
+            return false;
+        }
+    }
+    k = TruncateToInt64(d);
+    return true;
+}
+
+bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok) {
+    const TokenCode t = node->token;
+    const ParseNode* target = node->First();
+    const bool name = target->token == TokIdent;
+    const bool member = IsMemberOfLeaf(target);
+    if (!name && !member && !IsIndexOfLeaf(target)) return false;
+    const bool increment = t != TokAssign;
+    const ParseNode* e = increment ? nullptr : node->Child(1);
+    if (name && (increment || (e && IsQuick(e))) && NumberInPlace(parent, node, e)) return true;
+    ScriptValue* v = increment ? IncrementStep(t) : e && IsQuick(e) ? QuickValue(parent, e) : nullptr;
+    if (!v) return false;
+    ScriptValue* r = nullptr;
+    bool taken = true;  // the target was found without a frame
+    if (name) {
+        r = Held(AssignName(parent, target, v, t));
+    } else if (member) {
+        ScriptValue* leaf = CellValue(parent, target->First());
+        taken = leaf && leaf->IsObject() && !leaf->IsBuiltin();
+        if (taken) {
+            auto* object = static_cast<ScriptObject*>(Held(leaf));
+            PropertyCell* cell = OwnCell(object, target->Last());
+            r = Held(cell ? CombineInto(cell->value, v, t) : object->Put(target->Last()->Text(), v, t, !increment));
+            Release(object);
+        }
+    } else {
+        ScriptValue* object = CellValue(parent, target->First());
+        ArrayObject* array = nullptr;
+        int64_t element = 0;
+        if (object && NumberKey(parent, target->Last(), element)) array = ElementArray(object, element);
+        taken = array != nullptr;
+        if (taken) {
+            Retain(array);
+            r = Held(array->PutElement(static_cast<uint32_t>(element), v, t, !increment));
+            Release(array);
+        }
+    }
+    if (!taken) {
+        ok = Push(parent, node);
+        if (ok && !increment) {
+            Replace(Top()->operand1, v);
+            Top()->step = 1;
+        }
+        Release(v);
+        return true;
+    }
+    Release(v);
+    ok = r != nullptr;
+    if (!ok) {  // a frame of the assignment on top names it in the error
+        Push(parent, node);
+        return true;
+    }
+    ctx.budget -= name ? 1 : 3;  // the assignment, and a target with its object
+    Store(parent, r);
+    Release(r);
+    return true;
+}
+
+bool Machine::Branch(EvalFrame* f) {
+    if (f->step == 0) {
+        f->step = 1;
+        return f->node->First() && Push(f, f->node->First());
+    }
+    if (f->step == 1) {
+        if (!f->operand1) return false;
+        const bool condition = f->operand1->ToBoolean();
+        Replace(f->operand1, nullptr);
+        const ParseNode* branch = f->node->Child(condition ? 1 : 2);
+        if (branch && branch->token == TokElse) branch = branch->First();
+        if (!branch) {
+            Finish(f, nullptr);
+            return true;
+        }
+        f->step = 2;
+        return Statement(f, branch);
+    }
+    Finish(f, f->operand1);
+    return true;
+}
+
+bool Machine::While(EvalFrame* f) {
+    const ParseNode* condition = f->node->First();
+    if (!condition) return false;
+    const size_t depth = ctx.frames.size();
+    for (;;) {
+        if (f->step == 1) {
+            if (!f->operand1) return false;
+            const bool go = f->operand1->ToBoolean();
+            Replace(f->operand1, nullptr);
+            if (!go) {
+                Finish(f, nullptr);
+                return true;
+            }
+            f->step = 2;
+            if (const ParseNode* statement = f->node->Child(1)) {
+                if (!Statement(f, statement)) return false;
+                if (!InPlace(f, depth)) return true;
+            }
+        }
+        Replace(f->operand1, nullptr);
+        f->step = 1;
+        if (!Push(f, condition)) return false;
+        if (!InPlace(f, depth)) return true;
+    }
+}
+
+// for: initialisation (step 0), condition (1, 2), statement (3 after it), step part (4 after it). A part
+// done without a frame is followed by the next in this step while the slice lasts.
+bool Machine::For(EvalFrame* f) {
+    const ParseNode* init = f->node->First();
+    const ParseNode* condition = init ? init->Next() : nullptr;
+    const ParseNode* next = condition ? condition->Next() : nullptr;
+    if (!next) return false;
+    const ParseNode* statement = next->Next();
+    const size_t depth = ctx.frames.size();
+    for (;;) {
+        bool ran = true;
+        switch (f->step) {
+        case 0:
+            f->step = 1;
+            if (init->token == NodeEmpty) continue;
+            ran = Statement(f, init);
+            break;
+        case 1:
+            Replace(f->operand1, nullptr);
+            f->step = 2;
+            if (condition->token != NodeEmpty) {
+                ran = Push(f, condition);
+                break;
+            }
+            Replace(f->operand1, True());
+            continue;
+        case 2:
+            if (!f->operand1) return false;
+            if (!f->operand1->ToBoolean()) {
+                Finish(f, f->operand1);
+                return true;
+            }
+            Replace(f->operand1, nullptr);
+            f->step = 3;
+            if (!statement || statement->token == NodeEmpty) continue;
+            ran = Statement(f, statement);
+            break;
+        case 3:
+            Replace(f->operand1, nullptr);
+            f->step = 4;
+            if (next->token == NodeEmpty) continue;
+            ran = Statement(f, next);
+            break;
+        default:  // an iteration counts as a push, also when every part of it is empty
+            f->step = 1;
+            if (--ctx.budget < 1) return true;
+            continue;
+        }
+        if (!ran) return false;
+        if (!InPlace(f, depth)) return true;
+    }
+}
+
+bool Machine::AssignLoopName(EvalFrame* f, const std::string& name, bool first) {
+    const ParseNode* variable = f->node->First();
+    ScriptObject* state = static_cast<ScriptObject*>(f->callee);
+    state->Put("2", NewString(name), TokAssign, true);
+    if (variable->token == NodeMember || variable->token == NodeIndex) {
+        f->step = 3;
+        return Push(f, variable, true);
+    }
+    const ParseNode* id = variable->token == TokVar ? variable->First() : variable;
+    if (!id || id->token != TokIdent) return false;
+    StringValue* text = NewString(name);
+    ScriptValue* r;
+    if (first) {
+        ScriptObject* scope = f->function ? Locals(f) : f->global;
+        r = scope ? scope->Put(id->Text(), text, TokAssign, true) : nullptr;
+    } else {
+        r = AssignName(f, id, text, TokAssign);
+    }
+    Discard(text);
+    f->step = 2;
+    return r != nullptr;
+}
+
+// The names a for-in walks in turn. An array holding its elements without cells gives their positions,
+// so that the walk makes no cells.
+bool UnlistedElements(ScriptObject* object, size_t& count) {
+    const auto* array = object->IsBuiltin() ? dynamic_cast<const ArrayObject*>(object) : nullptr;
+    return array && array->Unlisted(count);
+}
+
+bool FirstLoopName(ScriptObject* object, std::string& name) {
+    if (size_t count = 0; UnlistedElements(object, count)) {
+        name.assign(1, '0');
+        return count > 0;
+    }
+    PropertyCell* cell = object->FirstCell();
+    if (cell) name = cell->name;
+    return cell != nullptr;
+}
+
+bool NextLoopName(ScriptObject* object, const std::string& last, std::string& name) {
+    if (size_t count = 0; UnlistedElements(object, count)) {
+        uint32_t position = 0;
+        if (!DigitName(last, position) || size_t(position) + 1 >= count) return false;
+        name = std::to_string(position + 1);
+        return true;
+    }
+    PropertyCell* cell = object->FindCell(last);
+    PropertyCell* following = cell ? cell->Next() : nullptr;
+    if (following) name = following->name;
+    return following != nullptr;
+}
+
+bool Machine::ForIn(EvalFrame* f) {
+    const ParseNode* statement = f->node->Child(2);
+    switch (f->step) {
+    case 0:
+        f->step = 1;
+        return f->node->Child(1) && Push(f, f->node->Child(1));
+    case 1: {
+        ScriptObject* object = ObjectOf(f->operand1);
+        if (!object) return false;
+        auto* state = new ScriptObject;
+        Replace(f->callee, state);
+        state->Put("1", object, TokAssign, true);
+        Replace(f->operand1, nullptr);
+        std::string name;
+        if (!FirstLoopName(object, name)) {
+            Finish(f, Null());
+            return true;
+        }
+        return AssignLoopName(f, name, true);
+    }
+    case 2:
+        f->step = 4;
+        if (statement) return Push(f, statement);
+        --ctx.budget;  // an iteration without statement counts as a push too
+        return true;
+    case 3: {
+        ScriptObject* target = ObjectOf(f->operand1);
+        if (!target) return false;
+        StringValue* text = NewString(static_cast<ScriptObject*>(f->callee)->FindCell("2")->value->ToText());
+        ScriptValue* r = target->Put(f->name, text, TokAssign, true);
+        Discard(text);
+        Replace(f->operand1, nullptr);
+        f->step = 2;
+        return r != nullptr;
+    }
+    default: {
+        Replace(f->operand1, nullptr);
+        auto* state = static_cast<ScriptObject*>(f->callee);
+        ScriptObject* object = static_cast<ScriptObject*>(state->FindCell("1")->value);
+        ScriptValue* last = state->FindCell("2")->value;
+        std::string name;
+        if (!NextLoopName(object, last->ToText(), name)) {
+            Finish(f, last);
+            return true;
+        }
+        return AssignLoopName(f, name, false);
+    }
+    }
+}
+
+bool Machine::Assignment(EvalFrame* f) {
+    const TokenCode op = f->node->token;
+    const ParseNode* target = f->node->First();
+    if (!target) return false;
+    const bool increment = op == NodePostInc || op == NodePostDec || op == NodePreInc || op == NodePreDec;
+    if (f->step == 0) {
+        if (increment) {
+            Replace(f->callee, IncrementStep(op));
+        } else {
+            f->step = 1;
+            return f->node->Child(1) && Push(f, f->node->Child(1));
+        }
+    } else if (f->step == 1) {
+        if (!f->operand1) return false;
+        Replace(f->callee, f->operand1);
+        Replace(f->operand1, nullptr);
+    }
+    if (f->step < 2 || f->step == kBuildingText) {
+        if (target->token == TokIdent) {
+            if (op == TokPlusAssign && !TextReady(f, CellValue(f, target), f->callee)) {
+                f->step = kBuildingText;
+                return true;
+            }
+            ScriptValue* r = AssignName(f, target, f->callee, op);
+            if (f->receiver) EndText(f);
+            if (!r) return false;
+            Finish(f, r);
+            return true;
+        }
+        if (target->token != NodeMember && target->token != NodeIndex) return false;
+        f->step = 2;
+        return Push(f, target, true);
+    }
+    ScriptObject* object = ObjectOf(f->operand1);
+    if (!object) return false;
+    ScriptValue* r = object->Put(f->name, f->callee, op, op == TokAssign);
+    if (!r) return false;
+    Finish(f, r);
+    return true;
+}
+
+bool Machine::BreakOrContinue(EvalFrame* f) {
+    const bool isBreak = f->node->token == TokBreak;
+    while (ctx.frames.size() > 1) {
+        const bool body = Top()->callBody;
+        Pop();
+        EvalFrame* t = Top();
+        if (body || t->step == kAwaitBody || t->step == kAwaitDetour) break;
+        const TokenCode loop = t->node->token;
+        if (loop != TokFor && loop != TokWhile && loop != NodeForIn) continue;
+        if (isBreak) {
+            Finish(t, nullptr);
+        } else {
+            Replace(t->operand1, nullptr);
+            t->step = loop == TokFor ? 3 : loop == TokWhile ? 2 : 4;
+        }
+        return true;
+    }
+    EndWith(nullptr);
+    return true;
+}
+
+}  // namespace
+}  // namespace qvn::eval

@@ -1,0 +1,293 @@
+// Number code: frameless expressions over numbers compiled into trees of functions over doubles.
+#include "EvalMachine.h"
+
+#include <deque>
+
+namespace qvn::eval {
+namespace {
+
+constexpr size_t kCodeLimit = 1 << 16;  // nodes kept; past it no further expressions are compiled
+constexpr int kCodeDepth = 12;
+std::deque<CodeNode> codeNodes;
+uint32_t codeShape = 0;  // the tree shape the nodes were made for
+
+bool IsComparison(TokenCode t) {
+    return t == TokEqual || t == TokNotEqual || t == TokLess || t == TokLessEqual || t == TokGreater ||
+           t == TokGreaterEqual;
+}
+
+// The value a name node finds (not held); null when none.
+[[gnu::always_inline]] inline ScriptValue* NameValue(const CodeNode* n, CodeRun& run) {
+    EvalFrame* f = run.frame;
+    switch (n->kind) {
+    case NameKind::Local: {
+        ScriptValue** slot = f->locals ? f->locals->Slot(n->slot) : nullptr;
+        return slot ? *slot : nullptr;
+    }
+    case NameKind::Parameter: {
+        ArrayObject* args = f->arguments;
+        if (!args || args->NamedBy() != run.definition) return nullptr;
+        ScriptValue** slot = args->ArgumentSlot(n->slot);
+        return slot ? *slot : nullptr;
+    }
+    default: {
+        PropertyCell* cell = GlobalCell(f->global, n->name);
+        return cell ? cell->value : nullptr;
+    }
+    }
+}
+
+[[gnu::always_inline]] inline double NumberOf(const ScriptValue* v, CodeRun& run) {
+    if (!v || !v->number) {
+        run.failed = true;
+        return 0.0;
+    }
+    const auto* number = static_cast<const NumberValue*>(v);
+    return number->nan ? NAN : number->value;
+}
+
+double RunName(const CodeNode* n, CodeRun& run) { return NumberOf(NameValue(n, run), run); }
+
+double RunParameter(const CodeNode* n, CodeRun& run) {
+    if (!run.parameters) return NumberOf(NameValue(n, run), run);
+    if (n->slot < run.count) return run.parameters[n->slot];  // an inline call's argument
+    run.failed = true;
+    return 0.0;
+}
+
+double RunLiteral(const CodeNode* n, CodeRun&) { return n->number; }
+
+// o.name of a plain object's own cell, o a name or `this` (the object a call was made on: without
+// one, `this` is the global, which answers otherwise).
+double RunMember(const CodeNode* n, CodeRun& run) {
+    ScriptValue* object = nullptr;
+    if (n->name->token == TokThis) object = run.frame->thisObject;
+    else if (!run.parameters || n->kind != NameKind::Parameter) object = NameValue(n, run);
+    PropertyCell* cell = object && object->IsObject() && !object->IsBuiltin()
+                             ? OwnCell(static_cast<ScriptObject*>(object), n->name->Next())
+                             : nullptr;
+    return NumberOf(cell ? cell->value : nullptr, run);
+}
+
+double RunElement(const CodeNode* n, CodeRun& run) {
+    const double key = n->left->run(n->left, run);
+    ScriptValue* array = NameValue(n, run);
+    double d = 0.0;
+    if (!array || !array->IsBuiltin() || static_cast<BuiltinObject*>(array)->TypeIdOf() != 6 || !(key > -1.0) ||
+        !(key < 1e9) || !static_cast<ArrayObject*>(array)->NumberAt(static_cast<uint32_t>(key), d))
+        run.failed = true;
+    return d;
+}
+
+// The operators over two numbers, NaN in giving NaN out; comparisons give 1 or 0.
+template <TokenCode T>
+[[gnu::always_inline]] inline double Apply(double a, double b) {
+    if constexpr (T == TokPlus) return a + b;
+    else if constexpr (T == NodeBinaryMinus) return a - b;
+    else if constexpr (T == TokStar) return a * b;
+    else if constexpr (T == TokSlash) return b != 0.0 ? a / b : NAN;
+    else if constexpr (T == TokPercent) return b != 0.0 ? Remainder(a, b) : NAN;
+    else if constexpr (T == TokEqual) return a == b;
+    else if constexpr (T == TokNotEqual) return a != b;
+    else if constexpr (T == TokLess) return a < b;
+    else if constexpr (T == TokLessEqual) return a <= b;
+    else if constexpr (T == TokGreater) return a > b;
+    else if constexpr (T == TokGreaterEqual) return a >= b;
+    else {
+        if (std::isnan(a) || std::isnan(b)) return NAN;
+        double r = 0.0;
+        NumberResult(T, a, b, r);
+        return r;
+    }
+}
+
+template <TokenCode T>
+double RunOperator(const CodeNode* n, CodeRun& run) {
+    const double a = n->left->run(n->left, run);
+    return Apply<T>(a, n->right->run(n->right, run));
+}
+
+template <TokenCode T>
+double RunOperatorLiteral(const CodeNode* n, CodeRun& run) {
+    return Apply<T>(n->left->run(n->left, run), n->number);
+}
+
+// A value's truth as ToBoolean gives it: NaN is false.
+[[gnu::always_inline]] inline bool Truth(double d) { return d == d && d != 0.0; }
+
+// && and || give true or false (1 or 0); the right side runs only when the left does not decide.
+template <bool And>
+double RunLogical(const CodeNode* n, CodeRun& run) {
+    const bool left = Truth(n->left->run(n->left, run));
+    if (left != And) return left;
+    return Truth(n->right->run(n->right, run));
+}
+
+template <TokenCode T>
+CodeFunction OperatorFunction(bool literal) {
+    return literal ? RunOperatorLiteral<T> : RunOperator<T>;
+}
+
+CodeFunction OperatorFunction(TokenCode t, bool literal) {
+    switch (t) {
+    case TokPlus: return OperatorFunction<TokPlus>(literal);
+    case NodeBinaryMinus: return OperatorFunction<NodeBinaryMinus>(literal);
+    case TokStar: return OperatorFunction<TokStar>(literal);
+    case TokSlash: return OperatorFunction<TokSlash>(literal);
+    case TokPercent: return OperatorFunction<TokPercent>(literal);
+    case TokShl: return OperatorFunction<TokShl>(literal);
+    case TokShr: return OperatorFunction<TokShr>(literal);
+    case TokUShr: return OperatorFunction<TokUShr>(literal);
+    case TokAmp: return OperatorFunction<TokAmp>(literal);
+    case TokBar: return OperatorFunction<TokBar>(literal);
+    case TokCaret: return OperatorFunction<TokCaret>(literal);
+    case TokEqual: return OperatorFunction<TokEqual>(literal);
+    case TokNotEqual: return OperatorFunction<TokNotEqual>(literal);
+    case TokLess: return OperatorFunction<TokLess>(literal);
+    case TokLessEqual: return OperatorFunction<TokLessEqual>(literal);
+    case TokGreater: return OperatorFunction<TokGreater>(literal);
+    case TokGreaterEqual: return OperatorFunction<TokGreaterEqual>(literal);
+    default: return nullptr;
+    }
+}
+
+// How a frame of `definition`'s calls (null: top level) finds a name, as Resolve finds it; false when
+// the code takes no such name.
+bool NameNode(const ParseNode* definition, const FunctionObject* owner, const ParseNode* id, CodeNode& node) {
+    node.name = id;
+    if (!definition) {
+        node.kind = NameKind::Global;
+        const std::string_view name = id->Name();
+        return LookupNameId(name.data(), name.size()) < 0;  // a built-in name the window answers otherwise
+    }
+    const std::vector<std::string_view>& declared = owner->DeclaredNames();
+    for (size_t k = 0; k < declared.size(); ++k)
+        if (declared[k] == id->Name()) {
+            node.kind = NameKind::Local;
+            node.slot = int32_t(k);
+            return true;
+        }
+    std::string_view parameter;
+    for (int k = 1; FunctionObject::ParameterNameOf(definition, k, parameter); ++k)
+        if (parameter == id->Name()) {
+            node.kind = NameKind::Parameter;
+            node.slot = k - 1;
+            return true;
+        }
+    return false;
+}
+
+// The code of n, added to codeNodes; null when n is none the code takes. `cost` adds the pushes
+// OperandOf counts for n.
+const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner, const ParseNode* n, bool top, int depth,
+                        int& cost) {
+    if (depth > kCodeDepth) return nullptr;
+    CodeNode node;
+    const TokenCode t = n->token;
+    ++cost;
+    if (IsNumberLiteral(t)) {
+        node.run = RunLiteral;
+        node.number = n->number;
+    } else if (t == TokIdent) {
+        if (!NameNode(definition, owner, n, node)) return nullptr;
+        node.run = node.kind == NameKind::Parameter ? RunParameter : RunName;
+    } else if (t == NodeIndex && IsIndexOfLeaf(n) && n->First()->token == TokIdent && !IsLiteral(n->Last()->token)) {
+        ++cost;
+        const ParseNode* key = n->Last();
+        int keyCost = 0;
+        if (!(node.left = Compile(definition, owner, key, false, depth + 1, keyCost))) return nullptr;
+        if (key->token != TokIdent) cost += keyCost;
+        if (!NameNode(definition, owner, n->First(), node)) return nullptr;
+        node.run = RunElement;
+    } else if (IsMemberOfLeaf(n) && (n->First()->token == TokThis ||
+                                     (n->First()->token == TokIdent && NameNode(definition, owner, n->First(), node)))) {
+        ++cost;
+        node.name = n->First();
+        node.run = RunMember;
+    } else if ((t == TokAmpAmp || t == TokBarBar) && n->count == 2) {
+        if (!top) return nullptr;  // a truth value: only at the top, or under another && or ||
+        if (!(node.left = Compile(definition, owner, n->First(), true, depth + 1, cost)) ||
+            !(node.right = Compile(definition, owner, n->Last(), true, depth + 1, cost)))
+            return nullptr;
+        node.run = t == TokAmpAmp ? RunLogical<true> : RunLogical<false>;
+        node.boolean = true;
+    } else if (IsFramelessOperator(t) && n->count == 2 && (top || !IsComparison(t))) {
+        const ParseNode* right = n->Last();
+        const bool literal = IsNumberLiteral(right->token);
+        if (!(node.left = Compile(definition, owner, n->First(), false, depth + 1, cost))) return nullptr;
+        if (literal) {
+            ++cost;
+            node.number = right->number;
+        } else if (!(node.right = Compile(definition, owner, right, false, depth + 1, cost))) {
+            return nullptr;
+        }
+        node.run = OperatorFunction(t, literal);
+        node.boolean = IsComparison(t);
+    } else {
+        return nullptr;
+    }
+    codeNodes.push_back(node);
+    return &codeNodes.back();
+}
+
+// CodeOf for an expression whose code is not at hand.
+[[gnu::noinline]] const CodeNode* NewCode(const ParseNode* n, const ParseNode* definition, const FunctionObject* owner) {
+    if (codeShape != treeShape) {  // earlier nodes belong to expressions no longer checked against this shape
+        codeNodes.clear();
+        codeShape = treeShape;
+    }
+    n->codeCheck = treeShape;
+    n->codeOf = definition;
+    n->code = nullptr;
+    if (codeNodes.size() >= kCodeLimit) return nullptr;
+    int cost = 0;
+    if (const CodeNode* code = Compile(definition, owner, n, true, 0, cost)) {
+        const_cast<CodeNode*>(code)->cost = cost;
+        n->code = code;
+    }
+    return static_cast<const CodeNode*>(n->code);
+}
+
+// The expression of a body that is one return statement; null for other bodies.
+const ParseNode* ReturnedExpression(const ParseNode* body) {
+    while (body->token == NodeBlock && body->count == 1) body = body->First();
+    return body->token == TokReturn ? body->First() : nullptr;
+}
+
+// The value a call gives when the body returns the number code's value.
+ScriptValue* CodeValue(double d, bool boolean) {
+    return boolean ? Bool(d != 0.0) : std::isnan(d) ? NewNaN() : NewNumberInline(d);
+}
+
+// Runs the number code of n for f: true with the value in r (a comparison at the top gives 1 or 0 and
+// sets boolean); false when the expression has no code or is left to the ordinary way this time.
+bool Machine::RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean) {
+    if (ctx.frames.empty() || Top()->with) return false;
+    const ParseNode* definition = nullptr;
+    const FunctionObject* owner = nullptr;  // whose declared names are the slots of the locals
+    if (f->function) {
+        if (LocalsObject* locals = f->locals) {
+            if (locals->CellCount()) return false;  // names eval text declared
+            owner = locals->Function();
+        } else if (f->arguments && f->arguments->NamedBy() == f->function->definition) {
+            owner = f->function;
+        }
+        if (!owner || !(definition = owner->definition)) return false;
+    }
+    const CodeNode* code = CodeOf(n, definition, owner);
+    if (!code || (!f->function && ((f->thisObject && f->thisObject != f->global) || !IsWindow(f->global))))
+        return false;
+    CodeRun run{f, definition, false};
+    r = code->run(code, run);
+    if (run.failed) {
+        if (++code->misses >= kMostMisses) n->code = nullptr;
+        return false;
+    }
+    code->misses = 0;
+    boolean = code->boolean;
+    ctx.budget -= code->cost;
+    return true;
+}
+
+}  // namespace
+}  // namespace qvn::eval
