@@ -7,6 +7,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -96,6 +98,41 @@ void KeepInsideArea(QMdiSubWindow *window)
     // A window larger than the area keeps its top left corner in view.
     window->move(std::max(0, std::min(window->x(), room.width() - window->width())),
                  std::max(0, std::min(window->y(), room.height() - window->height())));
+}
+
+namespace {
+
+class PageScroll : public QScrollArea
+{
+public:
+    QSize minimumSizeHint() const override
+    {
+        const int page = widget() != nullptr ? widget()->minimumSizeHint().width() : 0;
+        return {page + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(), QScrollArea::minimumSizeHint().height()};
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();   // the page's texts changed its width
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+QScrollArea *VerticalScroll(QWidget *page)
+{
+    auto *scroll = new PageScroll;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(page);
+    // The page's background shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+    return scroll;
 }
 
 QString TerminalFirstCommand(uint8_t station)

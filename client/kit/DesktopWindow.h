@@ -9,6 +9,7 @@
 
 class IniFile;
 class QMdiSubWindow;
+class QScrollArea;
 class QWidget;
 
 // A kind of child window: the number FORMS stores and the prefix that names its sections. Both
@@ -46,6 +47,10 @@ QString WindowRectText(const QRect &r);
 // but not below what its controls need; nothing while the area is not shown (it has no size of its
 // own then).
 void KeepInsideArea(QMdiSubWindow *window);
+// Page in a scroll area that scrolls it up and down where the window is lower than the page, and
+// is as wide as the page needs with the scroll bar beside it: a window keeps its tool bar in view
+// on a low desktop.
+QScrollArea *VerticalScroll(QWidget *page);
 
 // The first command of a new terminal: its address with the final blank made ':' ("A1::"), or
 // three blanks without a station.

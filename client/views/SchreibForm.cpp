@@ -2,6 +2,7 @@
 
 #include "ChildHost.h"
 #include "ClientTexts.h"
+#include "DesktopWindow.h"
 #include "GrafikInfo.h"
 #include "ImageList.h"
 #include "IniFile.h"
@@ -138,9 +139,13 @@ void TSchreibForm::CreateSelectionPage()
     right->addWidget(EditBefehl);
     right->addWidget(CheckFile);
     right->addStretch();
-    auto *layout = new QHBoxLayout(Charts->TabSheet1);
+    auto *page = new QWidget;
+    auto *layout = new QHBoxLayout(page);
     layout->addLayout(left, 1);
     layout->addLayout(right, 1);
+    auto *selection = new QVBoxLayout(Charts->TabSheet1);
+    selection->setContentsMargins(0, 0, 0, 0);
+    selection->addWidget(VerticalScroll(page));
     GroupMess->hide();
 
     ConnectMeasuringItems();
@@ -162,10 +167,15 @@ void TSchreibForm::CreateChartTools()
     UpDownBereich = UpDownFor(EditBereich, 50, 200, 100);
     EditBereich->setText(QStringLiteral("100"));
     LabBereich = new QLabel;
-    Charts->ToolBar1->addWidget(LabBereichText);
-    Charts->ToolBar1->addWidget(EditBereich);
-    Charts->ToolBar1->addWidget(UpDownBereich);
-    Charts->ToolBar1->addWidget(LabBereich);
+    // The range stands in a row of its own under the chart's tool bar: in one row the page would be
+    // wider than a low desktop.
+    RangeBar = new QToolBar;
+    RangeBar->addWidget(LabBereichText);
+    RangeBar->addWidget(EditBereich);
+    RangeBar->addWidget(UpDownBereich);
+    RangeBar->addWidget(LabBereich);
+    if (auto *chartPage = qobject_cast<QBoxLayout *>(Charts->layout()))
+        chartPage->insertWidget(chartPage->indexOf(Charts->ToolBar1) + 1, RangeBar);
     connect(EditBereich, &QLineEdit::textChanged, this, [this] { Guard([this] { EditBereichChange(); }); });
 }
 

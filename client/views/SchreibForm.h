@@ -51,6 +51,7 @@ public:
     QCheckBox *CheckFile;
     // Chart page additions.
     QAction *BtnLaufStop, *BtnLaufOn;
+    QToolBar *RangeBar;                  // the range controls under the chart's tool bar
     QLabel *LabBereichText, *LabBereich;
     QLineEdit *EditBereich;
     QSpinBox *UpDownBereich;

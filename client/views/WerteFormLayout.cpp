@@ -2,6 +2,7 @@
 
 #include "ChildHost.h"
 #include "ClientTexts.h"
+#include "DesktopWindow.h"
 #include "ImageList.h"
 #include "WertePeriod.h"
 
@@ -14,8 +15,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
@@ -138,16 +137,7 @@ QWidget *TWerteForm::CreateSelectionPage()
     connect(Calendar1, &QCalendarWidget::selectionChanged, this, [this] { Guard([&] { Calendar1Change(); }); });
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { Guard([&] { SpeedButton1Click(); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { Guard([&] { SpeedButton2Click(); }); });
-    // The page scrolls up and down where the window is lower than the page: on a low desktop the
-    // window keeps its tool bar in view.
-    SelectionScroll = new QScrollArea;
-    SelectionScroll->setFrameShape(QFrame::NoFrame);
-    SelectionScroll->setWidgetResizable(true);
-    SelectionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SelectionScroll->setWidget(page);
-    // The page's background shows through.
-    SelectionScroll->viewport()->setAutoFillBackground(false);
-    page->setAutoFillBackground(false);
+    SelectionScroll = VerticalScroll(page);
     return SelectionScroll;
 }
 
@@ -271,7 +261,4 @@ void TWerteForm::ApplyWindowTexts()
     ToolBar3->setMinimumSize(ToolBar3->sizeHint());
     RadioZeitClick();
     ShowPeriodLabels();
-    // As wide as the page with its texts of this language, the scroll bar beside it.
-    SelectionScroll->setMinimumWidth(SelectionScroll->widget()->minimumSizeHint().width()
-                                     + SelectionScroll->verticalScrollBar()->sizeHint().width());
 }
