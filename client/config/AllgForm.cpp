@@ -118,10 +118,12 @@ TAllgForm::TAllgForm(ChildHost &host)
         m_labels.at(size_t(f)) = label;
         forms.at(size_t(box.at(f)))->addRow(label, control);
     }
-    auto *grid = new QGridLayout(TabSheet1);
+    auto *fields = new QWidget;
+    auto *grid = new QGridLayout(fields);
     for (size_t i = 0; i < boxes.size(); ++i)
         grid->addWidget(boxes.at(i), int(i % 3), int(i / 3));
     grid->setRowStretch(3, 1);
+    ShowScrolled(TabSheet1, fields);   // a low desktop keeps the tool bar in view
     AddPage(TabSheet1);
     AddPagePopup(TabSheet1);
 

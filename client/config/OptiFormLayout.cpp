@@ -96,9 +96,11 @@ void TOptiForm::BuildParameterPage()
     splitter->addWidget(upper);
     splitter->addWidget(lower);
 
-    auto *layout = new QVBoxLayout(TabSheet1);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
     layout->addLayout(options);
     layout->addWidget(splitter, 1);
+    ShowScrolled(TabSheet1, page);   // a low desktop keeps the tool bar in view
 
     connect(EditOptKana, &QLineEdit::textChanged, this, [this] { Guard([this] { EditOptKanaChange(); }); });
 }
@@ -158,11 +160,13 @@ void TOptiForm::BuildMessagePage()
     top->addWidget(GroupMeld);
     top->addLayout(checks);
     top->addStretch();
-    auto *layout = new QVBoxLayout(TabSheet2);
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
     layout->addLayout(top);
     layout->addLayout(messages);
     layout->addLayout(power);
     layout->addStretch();
+    ShowScrolled(TabSheet2, page);
 }
 
 void TOptiForm::BuildPopup()

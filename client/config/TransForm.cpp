@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <array>
 #include <tuple>
 
@@ -68,8 +69,20 @@ TTransForm::TTransForm(ChildHost &host)
     Panel1 = bar.panel, ComboBox1 = bar.selector, Meld = bar.status, Gauge1 = bar.gauge;
     Label1 = new QLabel;
     ComboBox2 = CreateStationSelector();
-    bar.layout->insertWidget(1, Label1);
-    bar.layout->insertWidget(2, ComboBox2);
+    // The target station in a row of its own under the bar: in one row the bar would be wider than
+    // a low desktop.
+    auto *target = new QWidget;
+    target->setAutoFillBackground(true);
+    auto *targetRow = new QHBoxLayout(target);
+    targetRow->addWidget(Label1);
+    targetRow->addWidget(ComboBox2);
+    targetRow->addStretch();
+    auto *bars = new QWidget;
+    auto *rows = new QVBoxLayout(bars);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addWidget(Panel1);
+    rows->addWidget(target);
 
     PageControl1 = new QTabWidget;
     TransGrid = new TParaGrid;
@@ -118,7 +131,7 @@ TTransForm::TTransForm(ChildHost &host)
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int index) { FocusPageLater(index); });
 
-    setWidget(CreateStationBody(Panel1, PageControl1, ToolBar2));
+    setWidget(CreateStationBody(bars, PageControl1, ToolBar2));
 
     // Identification only: no parameter steps follow it.
     m_steps.OnIdentified = [] {};

@@ -87,7 +87,7 @@ TVirtuForm::TVirtuForm(ChildHost &host)
         label->setTextFormat(Qt::PlainText);
         SetHelpTopic(label, QString::fromLatin1(HelpTopicName));
     }
-    SetSinglePage(page);
+    SetSinglePage(VerticalScroll(page));   // a low desktop keeps the tool bar in view
 
     const auto click = [this](QPushButton *button, void (TVirtuForm::*handler)()) {
         connect(button, &QPushButton::clicked, this, [this, handler] { Guard([this, handler] { (this->*handler)(); }); });

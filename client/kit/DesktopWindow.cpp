@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <array>
@@ -133,6 +134,13 @@ QScrollArea *VerticalScroll(QWidget *page)
     scroll->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
     return scroll;
+}
+
+void ShowScrolled(QWidget *holder, QWidget *page)
+{
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(VerticalScroll(page));
 }
 
 QString TerminalFirstCommand(uint8_t station)

@@ -51,6 +51,8 @@ void KeepInsideArea(QMdiSubWindow *window);
 // is as wide as the page needs with the scroll bar beside it: a window keeps its tool bar in view
 // on a low desktop.
 QScrollArea *VerticalScroll(QWidget *page);
+// Holder (a tab page) shows page in a VerticalScroll, edge to edge.
+void ShowScrolled(QWidget *holder, QWidget *page);
 
 // The first command of a new terminal: its address with the final blank made ':' ("A1::"), or
 // three blanks without a station.

@@ -143,9 +143,7 @@ void TSchreibForm::CreateSelectionPage()
     auto *layout = new QHBoxLayout(page);
     layout->addLayout(left, 1);
     layout->addLayout(right, 1);
-    auto *selection = new QVBoxLayout(Charts->TabSheet1);
-    selection->setContentsMargins(0, 0, 0, 0);
-    selection->addWidget(VerticalScroll(page));
+    ShowScrolled(Charts->TabSheet1, page);
     GroupMess->hide();
 
     ConnectMeasuringItems();

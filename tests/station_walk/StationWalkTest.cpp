@@ -5,9 +5,11 @@
 // folder, a picture of each window in each language is saved there. And each window prints its
 // title and rows through the program's printer.
 
+#include "ClientSettings.h"
 #include "ImageList.h"
 #include "OXAunit.h"
 #include "StationWalkFixture.h"
+#include "Terminal.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -113,6 +115,41 @@ TEST_F(StationWalk, EveryStationWindowInEveryLanguage)
                 if (!shots.isEmpty() && QDir().mkpath(shots))
                     w->grab().save(QDir(shots).filePath(
                         QStringLiteral("station-%1-%2-%3.png").arg(stop.name).arg(language).arg(page)));
+            }
+            Close(w);
+        }
+    }
+}
+
+// In the main window of its default size on a 1024 x 768 screen every window of the menus opens
+// inside the desktop, its station bar inside the window and none of the bar's labels cut, in each
+// language.
+TEST_F(StationWalk, EveryWindowOpensInsideTheDefaultDesktop)
+{
+    form->resize(MainWindowBounds(QString(), {QRect(0, 0, 1024, 768)}).size());
+    std::vector<WindowKind> kinds = {wkTerm, wkPanel, wkLan, wkSchreib, wkWerte};
+    for (const Stop &stop : Stops)
+        kinds.push_back(stop.kind);
+    for (const TLanguage language : {laGer, laEng, laIta, laPor}) {
+        form->Menu().Languages.at(language)->trigger();
+        for (const WindowKind kind : kinds) {
+            SCOPED_TRACE(std::string(kind.prefix) + " in language " + std::to_string(int(language)));
+            form->Menu().NewWindow.at(kind)->trigger();
+            QMdiSubWindow *w = form->MdiArea()->subWindowList(QMdiArea::CreationOrder).last();
+            auto *station = qobject_cast<TStationForm *>(w);
+            ASSERT_TRUE(station == nullptr || WaitFor([station] { return Idle(station); }, 20000));
+            ProcessEventsFor(50);
+            const QRect room(QPoint(0, 0), form->MdiArea()->viewport()->size());
+            const QRect at = w->geometry();
+            EXPECT_TRUE(room.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height()
+                                           << " in " << room.width() << "x" << room.height();
+            auto *transfer = qobject_cast<TTransForm *>(w);
+            QWidget *bar = station != nullptr ? station->Panel1 : transfer != nullptr ? transfer->Panel1 : nullptr;
+            if (bar != nullptr && bar->isVisible()) {
+                EXPECT_TRUE(w->rect().contains(QRect(bar->mapTo(w, QPoint(0, 0)), bar->size())));
+                for (const QLabel *label : bar->findChildren<QLabel *>())
+                    EXPECT_TRUE(!label->isVisible() || label->width() >= label->minimumSizeHint().width())
+                        << label->width() << " < " << label->minimumSizeHint().width() << ": " << label->text().toStdString();
             }
             Close(w);
         }
