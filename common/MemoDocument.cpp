@@ -1,9 +1,10 @@
 #include "MemoDocument.h"
 
+#include "Clock.h"
 #include "OXAunit.h"
 #include "PrintPath.h"
+#include "TextFile.h"
 
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,7 +12,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -20,6 +20,7 @@ constexpr int TurnMs = 100;              // work between two looks at the events
 constexpr qint64 LoadPart = 64 * 1024;   // bytes read at a time; the memo takes the whole lines of them
 constexpr qsizetype SearchPart = 256 * 1024;   // positions of the text searched at a time
 constexpr size_t ReplaceBatch = 1000;           // replacements in one undo step of the memo's
+constexpr int ReadLinesPart = 2000;             // lines read out of the memo at a time
 
 // Appends the text of count lines from block on to text, '\n' between lines, and moves block
 // behind them; false once there are no more. As toPlainText(), but a no-break space stays what it is.
@@ -62,10 +63,9 @@ void MemoDocument::RunInParts(qsizetype total, std::function<qsizetype()> step, 
 
 void MemoDocument::RunTurn()
 {
-    QElapsedTimer turn;
-    turn.start();
+    const int64_t start = programClock().tickMs();
     qsizetype left = 0;
-    while ((left = m_step()) > 0 && turn.elapsed() < TurnMs) {
+    while ((left = m_step()) > 0 && programClock().tickMs() - start < TurnMs) {
     }
     if (left <= 0) {
         EndParts(left == 0);
@@ -135,25 +135,56 @@ bool MemoDocument::Open(const QString &fileName)
     return true;
 }
 
-QString MemoDocument::Text() const
+bool MemoDocument::Save(const QString &fileName, bool inParts)
 {
-    QString text;
-    text.reserve(m_memo->document()->characterCount());
-    QTextBlock block = m_memo->document()->begin();
-    ReadLines(block, std::numeric_limits<int>::max(), text);
-    return text;
-}
-
-bool MemoDocument::Save(const QString &fileName)
-{
-    const QString error = m_save(fileName, Text());
-    if (!error.isEmpty()) {
-        if (ShowFileError)
-            ShowFileError(error);
+    if (Busy())
         return false;
+    const bool oem = IsOemFile && IsOemFile(fileName);
+    QTextDocument *document = m_memo->document();
+    const int blocks = document->blockCount();
+    struct SaveWork
+    {
+        QTextBlock block;   // the next to read
+        QByteArray bytes;
+        QString lines;
+        bool saved = false;
+    };
+    auto work = std::make_shared<SaveWork>();
+    work->block = document->begin();
+    const bool empty = document->characterCount() <= 1;   // the memo's one empty line: an empty file
+    if (!empty)
+        work->bytes.reserve(document->characterCount() + blocks);
+    const auto step = [=] {
+        if (empty)
+            return qsizetype(0);
+        work->lines.clear();
+        const bool more = ReadLines(work->block, ReadLinesPart, work->lines);
+        work->bytes += EncodeTextLines(work->lines, oem);
+        if (more)
+            return qsizetype(blocks - work->block.blockNumber());
+        work->bytes += "\r\n";
+        return qsizetype(0);
+    };
+    const auto finish = [=, this](bool complete) {
+        if (!complete)
+            return;
+        const QString error = m_save(fileName, work->bytes);
+        if (!error.isEmpty()) {
+            if (ShowFileError)
+                ShowFileError(error);
+            return;
+        }
+        document->setModified(false);
+        work->saved = true;
+    };
+    if (inParts) {
+        RunInParts(blocks, step, finish);
+        return !Busy() ? work->saved : true;
     }
-    m_memo->document()->setModified(false);
-    return true;
+    while (step() > 0) {
+    }
+    finish(true);
+    return work->saved;
 }
 
 void MemoDocument::PrintTo(QPrinter &printer, const QString &header, int emptyLines) const
@@ -206,7 +237,6 @@ struct ReplaceWork
     {
         text.reserve(document->characterCount());
     }
-    static constexpr int ReadPart = 2000;   // lines
     QString text;
     QTextBlock block;   // the next to read
     std::optional<ReplaceSearch> search;
@@ -246,7 +276,7 @@ bool MemoDocument::Replace(const QString &findText, const QString &replaceText, 
     // Reading the text, searching it and replacing the hits count for a third of the progress each.
     RunInParts(3 * size, [=, this] {
         if (!work->search) {
-            if (ReadLines(work->block, ReplaceWork::ReadPart, work->text))
+            if (ReadLines(work->block, ReadLinesPart, work->text))
                 return 3 * size - size * work->block.blockNumber() / blocks;
             work->search.emplace(work->text, selStart, selLength, findText, replaceText, options, all);
         }

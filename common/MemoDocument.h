@@ -21,9 +21,9 @@ class MemoDocument : public QObject
 {
 public:
     // Each returns an empty text on success, else the error to show. LoadFile opens the reader on
-    // the file in the owner's format.
+    // the file in the owner's format; SaveFile writes the file's bytes (as TextFile.h encodes them).
     using LoadFile = std::function<QString(const QString &fileName, TextFileReader &reader)>;
-    using SaveFile = std::function<QString(const QString &fileName, const QString &text)>;
+    using SaveFile = std::function<QString(const QString &fileName, const QByteArray &bytes)>;
     // Longer lines take the memo too long to lay out: a text that holds one is not opened.
     static constexpr qsizetype MaxLineLength = 32 * 1024;
 
@@ -36,6 +36,8 @@ public:
     std::function<void(int percent)> ShowProgress;   // after each part of long work; 100 at its end
     // A load that could not read the file to its end, after the error is shown: the memo holds a part.
     std::function<void()> LoadBroken;
+    // The files written in code page 850; without, all are written in Windows-1252.
+    std::function<bool(const QString &fileName)> IsOemFile;
 
     // The memo keeps its text on an error. Larger texts are still coming in when it returns.
     bool Open(const QString &fileName);
@@ -49,7 +51,10 @@ public:
     // Undoes the last step as the memo does; a replace-all in parts, as it was made. False when long
     // work is under way.
     bool Undo();
-    bool Save(const QString &fileName);
+    // Writes the memo to the file; the memo is unmodified after it. inParts: the text is read out
+    // and encoded in parts between events (Busy meanwhile, Cancel writes nothing), the file written
+    // at the end; an error is shown then. False on an error, or when long work is under way.
+    bool Save(const QString &fileName, bool inParts = false);
     // The memo's lines below header, with emptyLines between; Print takes the print path's printer.
     void PrintTo(QPrinter &printer, const QString &header, int emptyLines) const;
     bool Print(const QString &title, const QString &header, int emptyLines) const;
@@ -59,7 +64,6 @@ public:
     void ApplyTexts();   // of the dialogs made so far
 
 private:
-    QString Text() const;   // '\n' between lines
     void Find(const TFindDialog *dialog);
     void ReplaceFromDialog(bool all);
     // Runs step until it returns 0 (the work left) or -1 (a failure), a turn at a time; then finish.

@@ -2,17 +2,8 @@
 
 #include "CodePage.h"
 
-QStringList MemoTextLines(const QString &memoText)
+QByteArray EncodeTextLines(const QString &text, bool oem)
 {
-    return memoText.isEmpty() ? QStringList() : memoText.split(QLatin1Char('\n'));
-}
-
-QByteArray EncodeTextFile(const QStringList &lines, bool oem)
-{
-    QByteArray bytes;
-    for (const QString &line : lines) {
-        bytes += oem ? UnicodeToOem(line) : UnicodeToAnsi(line);
-        bytes += "\r\n";
-    }
-    return bytes;
+    // Both code pages keep '\n' as it is.
+    return (oem ? UnicodeToOem(text) : UnicodeToAnsi(text)).replace('\n', "\r\n");
 }

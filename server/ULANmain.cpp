@@ -7,7 +7,6 @@
 #include "ProgramFolder.h"
 #include "SvrUnit.h"
 #include "SysFkts.h"
-#include "TextFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,9 +56,9 @@ QString OpenMemoFile(const QString &fileName, TextFileReader &reader)
     return error;
 }
 
-QString SaveMemoFile(const QString &fileName, const QString &text)
+QString SaveMemoFile(const QString &fileName, const QByteArray &bytes)
 {
-    return WriteFileAtomically(fileName, EncodeTextFile(MemoTextLines(text), false));
+    return WriteFileAtomically(fileName, bytes);
 }
 
 } // namespace

@@ -63,14 +63,18 @@ QString WriteFile(const QTemporaryDir &dir, const char *name, const QByteArray &
     return path;
 }
 
-// Runs start, then serves events until the memo's work is done: the longest stretch without events.
+// Runs start, then serves events until the memo's work is done and a little longer (the memo lays
+// out and paints what it got): the longest stretch without events.
 double LongestTurnMs(const MemoDocument &document, const std::function<void()> &start)
 {
     QElapsedTimer gap;
     gap.start();
     start();
     qint64 longest = gap.restart();
-    while (document.Busy()) {
+    QElapsedTimer settle;
+    while (document.Busy() || !settle.isValid() || settle.elapsed() < 300) {
+        if (!document.Busy() && !settle.isValid())
+            settle.start();
         QCoreApplication::processEvents();
         longest = std::max(longest, gap.restart());
     }
@@ -82,7 +86,7 @@ struct Memo
     QWidget window;
     QPlainTextEdit *edit = new QPlainTextEdit(&window);
     MemoDocument *document = new MemoDocument(&window, edit, [](int) { return QString(); }, OpenTerminalFile,
-                                              [](const QString &, const QString &) { return QString(); });
+                                              [](const QString &, const QByteArray &) { return QString(); });
     Memo()
     {
         edit->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -143,6 +147,32 @@ void BM_TerminalReplaceAll(benchmark::State &state)
     }
 }
 
+// A find that has no hit reads the whole memo; a save writes it.
+void BM_TerminalFindAndSave(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString text = AnsiToUnicode(TerminalBytes(state.range(0) * MB));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Memo memo;
+        memo.edit->setPlainText(text);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        state.counters["find_longest_turn_ms"] = LongestTurnMs(*memo.document, [&] {
+            FindInMemo(memo.edit, QStringLiteral("nowhere"), frDown);
+        });
+        state.counters["find_ms"] = double(timer.restart());
+        const double before = ResetPeakMemory();
+        state.counters["save_longest_turn_ms"] = LongestTurnMs(*memo.document, [&] {
+            memo.document->Save(dir.filePath(QStringLiteral("saved.txt")));
+        });
+        state.counters["save_ms"] = double(timer.elapsed());
+        state.counters["save_added_peak_MB"] = AddedPeakMB(before);
+    }
+}
+
 // The reference: the replacement worked out in the text alone, no memo.
 void BM_ReplaceInText(benchmark::State &state)
 {
@@ -192,6 +222,7 @@ BENCHMARK(BM_TerminalOpen)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalReplaceAll)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalFindAndSave)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceInText)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IniWriteKey)->Arg(1)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteFileAtomically)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,6 @@
 #include "StationIdent.h"
 #include "SysFkts.h"
 #include "TerminalText.h"
-#include "TextFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -71,9 +70,8 @@ TTermForm::TTermForm(ChildHost &host) : TChildForm(host)
     Memo1->setContentsMargins(3, 2, 3, 2);
     setWidget(Memo1);
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TTermForm::ShowCaret);
-    m_document = new MemoDocument(
-        this, Memo1, CaptionText, OpenTerminalFile,
-        [](const QString &fileName, const QString &text) { return SaveTerminalFile(fileName, MemoTextLines(text)); });
+    m_document = new MemoDocument(this, Memo1, CaptionText, OpenTerminalFile, SaveTerminalFile);
+    m_document->IsOemFile = IsOemTextFile;
     m_document->ShowFileError = [this](const QString &error) { QMessageBox::critical(this, windowTitle(), error); };
     m_document->ShowSearchResult = [this](bool found, const QString &text) { ShowSearchResult(found, text); };
     m_document->ShowProgress = [this](int percent) { ShowProgress(percent); };
@@ -291,7 +289,7 @@ void TTermForm::Save1Click()
         SaveAs1Click();
         return;
     }
-    m_document->Save(TermFileName);
+    m_document->Save(TermFileName, true);
 }
 
 void TTermForm::SaveAs1Click()

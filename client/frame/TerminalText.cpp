@@ -2,7 +2,6 @@
 
 #include "CodePage.h"
 #include "OXAunit.h"
-#include "TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,9 +67,8 @@ QString LoadTerminalFile(const QString &fileName, QString &text)
     return error;
 }
 
-QString SaveTerminalFile(const QString &fileName, const QStringList &lines)
+QString SaveTerminalFile(const QString &fileName, const QByteArray &bytes)
 {
-    const QByteArray bytes = EncodeTextFile(lines, IsOemTextFile(fileName));
     const QString backup = BackupFileName(fileName);
     const bool backedUp = backup != fileName && QFileInfo::exists(fileName);
     if (backedUp) {

@@ -28,6 +28,6 @@ constexpr qint64 MaxTerminalFileSize = 64 * 1024 * 1024;
 QString OpenTerminalFile(const QString &fileName, TextFileReader &reader);
 // The whole file at once.
 QString LoadTerminalFile(const QString &fileName, QString &text);
-// An existing file is kept as ".BAK" (an older ".BAK" is deleted first); lines end in CR LF.
-QString SaveTerminalFile(const QString &fileName, const QStringList &lines);
+// Writes the file's bytes; an existing file is kept as ".BAK" (an older ".BAK" is deleted first).
+QString SaveTerminalFile(const QString &fileName, const QByteArray &bytes);
 

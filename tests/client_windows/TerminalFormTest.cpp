@@ -3,6 +3,7 @@
 #include "Search.h"
 
 #include "ClientTexts.h"
+#include "Clock.h"
 #include "CodePage.h"
 #include "ImageList.h"
 #include "MemoDocument.h"
@@ -26,6 +27,14 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A clock on which every look takes longer than a turn: long work does one part a turn.
+struct PartPerTurnClock : Clock
+{
+    int64_t now = 0;
+    int64_t tickMs() override { return now += 1000; }
+    void pause(int) override {}
+};
 
 // A terminal window in a main window that has no server: its first command stays in flight, the
 // others in the queue.
@@ -77,8 +86,12 @@ protected:
         (*paste)->trigger();
     }
 
+    // Long work on the memo goes one part a turn of the loop, however fast the machine.
+    void onePartPerTurn() { setProgramClock(&partPerTurn); }
+
     TTermForm *form = nullptr;
     int32_t id = 0;
+    PartPerTurnClock partPerTurn;
 };
 
 } // namespace
@@ -267,6 +280,7 @@ TEST_F(TerminalForm, AFileSavedUnchangedStaysTheSame)
 // and takes no command, and in the end holds the file unchanged, a reply that came meanwhile below it.
 TEST_F(TerminalForm, ALargeFileComesInPartsWhileTheWindowAnswers)
 {
+    onePartPerTurn();
     QByteArray bytes;
     while (bytes.size() < 4'000'000)
         bytes += "A1> Kanal## 1..24 12,5;13,75;Zaehler 7;0;0;0\r\n";
@@ -299,6 +313,7 @@ QByteArray LinesForManyTurns()
 
 TEST_F(TerminalForm, EscCancelsALoadAndClosesTheWindow)
 {
+    onePartPerTurn();
     const QString name = dir.filePath("big.txt");
     writeAll(name, LinesForManyTurns());
     QPointer<TTermForm> window = form;
@@ -308,10 +323,51 @@ TEST_F(TerminalForm, EscCancelsALoadAndClosesTheWindow)
     EXPECT_TRUE(WaitFor([&] { return !window || window->isHidden(); }));
 }
 
+// A large text is saved in parts while the window serves its events, the file written whole at the
+// end; Esc cancels a save and leaves the old file as it was.
+TEST_F(TerminalForm, ALargeTextIsSavedInPartsAndEscLeavesTheOldFile)
+{
+    onePartPerTurn();
+    const QString name = dir.filePath("big.dat");
+    writeAll(name, "old\r\n");
+    ASSERT_TRUE(form->Open(name));
+    QStringList lines;
+    for (int i = 0; i < 10'000; ++i)
+        lines << QString::fromUtf8("A1> %1 \u00e4").arg(i);
+    setText(lines.join('\n'));
+    form->Memo1->appendPlainText("A1>");
+    lines << "A1>";
+    QStringList progress;
+    QObject::connect(form, &TTermForm::progressChanged, [&](const QString &text) { progress << text; });
+
+    form->Save1Click();
+    ASSERT_TRUE(form->Memo1->isReadOnly());   // still saving
+    QTest::keyClick(form->Memo1, Qt::Key_Escape);
+    EXPECT_FALSE(form->Memo1->isReadOnly());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Memo1->document()->isModified());
+    EXPECT_EQ(readAll(name), "old\r\n");
+    EXPECT_FALSE(QFile::exists(dir.filePath("big.BAK")));
+
+    bool served = false;
+    QTimer::singleShot(0, form, [&] { served = form->Memo1->isReadOnly(); });
+    progress.clear();
+    form->Save1Click();
+    ASSERT_TRUE(WaitFor([&] { return !form->Memo1->isReadOnly(); }));
+    EXPECT_TRUE(served);
+    ASSERT_GE(progress.size(), 3);
+    EXPECT_TRUE(progress.first().startsWith("big.dat: ")) << progress.first().toStdString();
+    EXPECT_EQ(progress.last(), "");
+    EXPECT_EQ(readAll(name), UnicodeToOem(lines.join("\r\n") + "\r\n"));
+    EXPECT_EQ(readAll(dir.filePath("big.BAK")), "old\r\n");
+    EXPECT_FALSE(form->Memo1->document()->isModified());
+}
+
 // A file that shrinks while it comes in is reported and the window closes: no part of it is kept to
 // be saved over it.
 TEST_F(TerminalForm, AFileThatShrinksWhileLoadingIsReportedAndTheWindowCloses)
 {
+    onePartPerTurn();
     const QString name = dir.filePath("big.txt");
     writeAll(name, LinesForManyTurns());
     QPointer<TTermForm> window = form;

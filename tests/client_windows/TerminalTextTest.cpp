@@ -2,6 +2,7 @@
 
 #include "CodePage.h"
 #include "FullDisk.h"
+#include "TextFile.h"
 #include "WindowsTestSupport.h"
 
 #include <QDir>
@@ -41,23 +42,24 @@ TEST(TerminalText, DatFileIsOemAndRoundTripsUmlauts)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath("t.dat");
-    const QString text = QString::fromUtf8("äöüß A1>");
-    EXPECT_EQ(SaveTerminalFile(name, {text, ""}), "");
-    EXPECT_EQ(readAll(name), QByteArray("\x84\x94\x81\xE1 A1>\r\n\r\n"));
+    const QString text = QString::fromUtf8("äöüß A1>\n");
+    EXPECT_EQ(EncodeTextLines(text, true), QByteArray("\x84\x94\x81\xE1 A1>\r\n"));
+    writeAll(name, EncodeTextLines(text, true) + "\r\n");
     QString loaded;
     EXPECT_EQ(LoadTerminalFile(name, loaded), "");
-    EXPECT_EQ(loaded, text + "\n");   // the last line break ends the empty last line
+    EXPECT_EQ(loaded, text);   // the last line break ends the empty last line
 }
 
 TEST(TerminalText, TxtFileIsWindows1252)
 {
     QTemporaryDir dir;
     const QString name = dir.filePath("t.TXT");
-    EXPECT_EQ(SaveTerminalFile(name, {QString::fromUtf8("Grüße €")}), "");
-    EXPECT_EQ(readAll(name), QByteArray("Gr\xFC\xDF" "e \x80\r\n"));
+    const QString text = QString::fromUtf8("Grüße €\nA1>");
+    EXPECT_EQ(EncodeTextLines(text, false), QByteArray("Gr\xFC\xDF" "e \x80\r\nA1>"));
+    writeAll(name, EncodeTextLines(text, false) + "\r\n");
     QString loaded;
     EXPECT_EQ(LoadTerminalFile(name, loaded), "");
-    EXPECT_EQ(loaded, QString::fromUtf8("Grüße €"));
+    EXPECT_EQ(loaded, text);
 }
 
 TEST(TerminalText, SaveKeepsTheOldFileAsBakAndReplacesAnOlderBak)
@@ -66,7 +68,7 @@ TEST(TerminalText, SaveKeepsTheOldFileAsBakAndReplacesAnOlderBak)
     const QString name = dir.filePath("t.dat");
     writeAll(name, "first\r\n");
     writeAll(dir.filePath("t.BAK"), "older\r\n");
-    EXPECT_EQ(SaveTerminalFile(name, {"second"}), "");
+    EXPECT_EQ(SaveTerminalFile(name, "second\r\n"), "");
     EXPECT_EQ(readAll(name), QByteArray("second\r\n"));
     EXPECT_EQ(readAll(dir.filePath("t.BAK")), QByteArray("first\r\n"));
 }
@@ -77,7 +79,7 @@ TEST(TerminalText, ASaveThatFailsKeepsTheOldFileInPlace)
     const QString name = dir.filePath("t.txt");
     writeAll(name, "first\r\n");
     FullDisk full;
-    EXPECT_NE(SaveTerminalFile(name, {"second"}), "");
+    EXPECT_NE(SaveTerminalFile(name, "second\r\n"), "");
     EXPECT_EQ(readAll(name), QByteArray("first\r\n"));
 }
 
@@ -86,7 +88,7 @@ TEST(TerminalText, SavingABakFileKeepsNoBackupOfItself)
     QTemporaryDir dir;
     const QString name = dir.filePath("t.BAK");
     writeAll(name, "old\r\n");
-    EXPECT_EQ(SaveTerminalFile(name, {"new"}), "");
+    EXPECT_EQ(SaveTerminalFile(name, "new\r\n"), "");
     EXPECT_EQ(readAll(name), QByteArray("new\r\n"));
 }
 
@@ -96,7 +98,7 @@ TEST(TerminalText, ErrorsAreReported)
     QString text = "kept";
     EXPECT_NE(LoadTerminalFile(dir.filePath("missing.txt"), text), "");
     EXPECT_EQ(text, "kept");
-    EXPECT_NE(SaveTerminalFile(dir.filePath("no/such/folder/t.txt"), {"x"}), "");
+    EXPECT_NE(SaveTerminalFile(dir.filePath("no/such/folder/t.txt"), "x\r\n"), "");
 }
 
 TEST(TerminalText, ReadOnlyFile)

@@ -387,7 +387,7 @@ TEST(MemoDocument, AFileLoadsInPartsAndItsLinesComeOutWhole)
         return reader.Open(fileName, TextFileReader::Ansi);
     };
     auto *document = new MemoDocument(&window, &memo, [](int n) { return QString::number(n); }, open,
-                                      [](const QString &, const QString &) { return QString(); });
+                                      [](const QString &, const QByteArray &) { return QString(); });
     bool served = false;
     QTimer::singleShot(0, &memo, [&] { served = document->Busy() && memo.isReadOnly(); });
     ASSERT_TRUE(document->Open(name));

@@ -4,6 +4,7 @@
 #include "FuzzWindows.h"
 #include "Terminal.h"
 #include "TerminalText.h"
+#include "TextFile.h"
 
 #include <QPlainTextEdit>
 
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString text;
     FUZZ_CHECK(LoadTerminalFile(file, text).isEmpty());
     const QString again = ScratchPath(QStringLiteral("again") + suffix);
-    FUZZ_CHECK(SaveTerminalFile(again, text.split(QLatin1Char('\n'))).isEmpty());
+    const QByteArray bytes = text.isEmpty() ? QByteArray() : EncodeTextLines(text, IsOemTextFile(again)) + "\r\n";
+    FUZZ_CHECK(SaveTerminalFile(again, bytes).isEmpty());
     QString back;
     FUZZ_CHECK(LoadTerminalFile(again, back).isEmpty());
     FUZZ_CHECK(back == text);   // a text saved unchanged loads back the same
