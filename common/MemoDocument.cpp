@@ -203,7 +203,7 @@ void MemoDocument::ShowDialog(TFindDialog::Mode mode, bool withSelection)
     TFindDialog *&dialog = mode == TFindDialog::Find ? m_find : m_replace;
     if (!dialog) {
         TFindDialog *made = new TFindDialog(mode, m_captionText, m_window);
-        connect(made, &TFindDialog::findNext, this, [this, made] { Find(made); });
+        connect(made, &TFindDialog::findNext, this, [this, made] { Find(made->FindText(), made->Options()); });
         connect(made, &TFindDialog::replace, this, &MemoDocument::ReplaceFromDialog);
         dialog = made;
     }
@@ -221,15 +221,9 @@ void MemoDocument::ApplyTexts()
             dialog->ApplyTexts();
 }
 
-void MemoDocument::Find(const TFindDialog *dialog)
-{
-    const bool found = FindInMemo(m_memo, dialog->FindText(), dialog->Options());
-    if (ShowSearchResult)
-        ShowSearchResult(found, dialog->FindText());
-}
 
 namespace {
-// A replace under way: the memo's text read a number of lines at a time and searched in parts;
+// A search under way: the memo's text read a number of lines at a time and searched in parts;
 // then the hits replaced.
 struct ReplaceWork
 {
@@ -262,7 +256,18 @@ void ReplaceAt(QTextCursor &cursor, int position, QStringView found, QStringView
 }
 } // namespace
 
+bool MemoDocument::Find(const QString &text, FindOptions options)
+{
+    return Search(text, QString(), options, false, false);
+}
+
 bool MemoDocument::Replace(const QString &findText, const QString &replaceText, FindOptions options, bool all)
+{
+    return Search(findText, replaceText, options, all, true);
+}
+
+bool MemoDocument::Search(const QString &findText, const QString &replaceText, FindOptions options, bool all,
+                          bool replace)
 {
     if (Busy())
         return false;
@@ -273,18 +278,19 @@ bool MemoDocument::Replace(const QString &findText, const QString &replaceText, 
     const qsizetype size = m_memo->document()->characterCount();
     const int blocks = m_memo->document()->blockCount();
     const int findLength = int(findText.size());
-    // Reading the text, searching it and replacing the hits count for a third of the progress each.
-    RunInParts(3 * size, [=, this] {
+    // Reading the text, searching it and replacing the hits count for a part of the progress each.
+    const qsizetype parts = replace ? 3 : 2;
+    RunInParts(parts * size, [=, this] {
         if (!work->search) {
             if (ReadLines(work->block, ReadLinesPart, work->text))
-                return 3 * size - size * work->block.blockNumber() / blocks;
+                return parts * size - size * work->block.blockNumber() / blocks;
             work->search.emplace(work->text, selStart, selLength, findText, replaceText, options, all);
         }
         if (work->hits.empty()) {
             if (work->search->Continue(SearchPart))
-                return 2 * size - work->search->Searched();
+                return (parts - 1) * size - work->search->Searched();
             work->hits = work->search->Hits();
-            if (work->hits.empty())
+            if (work->hits.empty() || !replace)
                 return qsizetype(0);
             work->lastStart = ReplacedStart(work->hits, findLength, int(replaceText.size()));
             std::sort(work->hits.begin(), work->hits.end(), std::greater<>());
@@ -300,15 +306,17 @@ bool MemoDocument::Replace(const QString &findText, const QString &replaceText, 
         const auto left = qsizetype(work->hits.size() - work->made);
         return left == 0 ? 0 : std::max<qsizetype>(1, size * left / qsizetype(work->hits.size()));
     }, [=, this](bool complete) {
-        if (!work->hits.empty())
+        if (replace && !work->hits.empty())
             m_replaceTo = m_memo->document()->availableUndoSteps();
         if (!complete)
             return;
         if (!work->hits.empty()) {
-            QTextCursor last = m_memo->textCursor();
-            last.setPosition(work->lastStart);
-            last.setPosition(work->lastStart + int(replaceText.size()), QTextCursor::KeepAnchor);
-            m_memo->setTextCursor(last);
+            // The last replacement, or the text found.
+            const int start = replace ? work->lastStart : work->hits.front();
+            QTextCursor hit = m_memo->textCursor();
+            hit.setPosition(start);
+            hit.setPosition(start + int(replace ? replaceText.size() : findText.size()), QTextCursor::KeepAnchor);
+            m_memo->setTextCursor(hit);
         }
         if (ShowSearchResult)
             ShowSearchResult(!work->hits.empty(), findText);

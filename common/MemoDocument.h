@@ -44,6 +44,10 @@ public:
     // Long work is under way; Cancel ends it where it stands (a load leaves the text read so far).
     bool Busy() const { return bool(m_step); }
     void Cancel();
+    // Finds the text from the selection on as the find dialog does, reading and searching the memo
+    // in parts; at the end, the hit is selected and ShowSearchResult tells whether there was one
+    // (an empty text has none). False when long work is under way.
+    bool Find(const QString &text, FindOptions options);
     // Replaces as the replace dialog does, as one undo step, searching and replacing in parts; at
     // the end, the last replacement is selected and ShowSearchResult tells whether there was a hit.
     // False when long work is under way.
@@ -64,7 +68,8 @@ public:
     void ApplyTexts();   // of the dialogs made so far
 
 private:
-    void Find(const TFindDialog *dialog);
+    // Find (replace false) or Replace.
+    bool Search(const QString &findText, const QString &replaceText, FindOptions options, bool all, bool replace);
     void ReplaceFromDialog(bool all);
     // Runs step until it returns 0 (the work left) or -1 (a failure), a turn at a time; then finish.
     void RunInParts(qsizetype total, std::function<qsizetype()> step, std::function<void(bool complete)> finish);

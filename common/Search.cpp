@@ -7,10 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -165,24 +163,6 @@ int FindInBuffer(QStringView buffer, int selStart, int selLength, const QString 
     qsizetype budget = std::numeric_limits<qsizetype>::max();
     int stoppedAt = -1;
     return FindIn(Buffer(buffer), selStart, selLength, text, options, budget, stoppedAt);
-}
-
-bool FindInMemo(QPlainTextEdit *memo, const QString &text, FindOptions options)
-{
-    if (text.isEmpty())
-        return false;
-    const QString content = memo->toPlainText();
-    if (content.isEmpty())
-        return false;
-    QTextCursor cursor = memo->textCursor();
-    const int hit = FindInBuffer(content, cursor.selectionStart(),
-                                 cursor.selectionEnd() - cursor.selectionStart(), text, options);
-    if (hit < 0)
-        return false;
-    cursor.setPosition(hit);
-    cursor.setPosition(hit + int(text.size()), QTextCursor::KeepAnchor);
-    memo->setTextCursor(cursor);
-    return true;
 }
 
 ReplaceSearch::ReplaceSearch(QStringView text, int selStart, int selLength, const QString &findText,

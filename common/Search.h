@@ -13,7 +13,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QPlainTextEdit;
 class QRadioButton;
 
 enum FindOption : unsigned {
@@ -30,10 +29,6 @@ bool IsWordBreakChar(QChar c);
 // ending at its start); -1 when there is none.
 int FindInBuffer(QStringView buffer, int selStart, int selLength, const QString &text,
                  FindOptions options);
-
-// Searches the memo's text from its selection and selects the hit. False for an empty Text, an
-// empty memo or no hit; the selection is then unchanged.
-bool FindInMemo(QPlainTextEdit *memo, const QString &text, FindOptions options);
 
 struct ReplaceResult
 {
@@ -102,8 +97,8 @@ constexpr int Cancel = 2972;
 }
 
 // The find and replace dialogs (the platform offers none): search text, replace text, whole word,
-// match case and direction. Modeless; the memo's owner searches on the signals with FindInMemo or
-// ReplaceHits and the dialog's texts and options. The texts come from captionText (the
+// match case and direction. Modeless; the memo's owner searches on the signals with FindInBuffer or
+// ReplaceSearch and the dialog's texts and options. The texts come from captionText (the
 // program's caption of a number) each time the dialog is shown, so they follow a language switch.
 class TFindDialog : public QDialog
 {

@@ -2,6 +2,7 @@
 // Millisecond ticks and the programs' fixed pauses go through one clock, which tests replace.
 
 #include <cstdint>
+#include <utility>
 
 class Clock
 {
@@ -21,7 +22,8 @@ public:
     int64_t now = 1000;
     int64_t paused = 0;                    // sum of all pauses
     int pauses = 0;                        // number of pauses
-    int64_t tickMs() override { return now; }
+    int64_t step = 0;                      // added after every look
+    int64_t tickMs() override { return std::exchange(now, now + step); }
     void pause(int ms) override { now += ms; paused += ms; ++pauses; }
     void advance(int64_t ms) { now += ms; }
 };

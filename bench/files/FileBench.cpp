@@ -161,7 +161,7 @@ void BM_TerminalFindAndSave(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         state.counters["find_longest_turn_ms"] = LongestTurnMs(*memo.document, [&] {
-            FindInMemo(memo.edit, QStringLiteral("nowhere"), frDown);
+            memo.document->Find(QStringLiteral("nowhere"), frDown);
         });
         state.counters["find_ms"] = double(timer.restart());
         const double before = ResetPeakMemory();

@@ -3,7 +3,6 @@
 #include "Search.h"
 
 #include "ClientTexts.h"
-#include "Clock.h"
 #include "CodePage.h"
 #include "ImageList.h"
 #include "MemoDocument.h"
@@ -27,14 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A clock on which every look takes longer than a turn: long work does one part a turn.
-struct PartPerTurnClock : Clock
-{
-    int64_t now = 0;
-    int64_t tickMs() override { return now += 1000; }
-    void pause(int) override {}
-};
 
 // A terminal window in a main window that has no server: its first command stays in flight, the
 // others in the queue.
@@ -86,12 +77,12 @@ protected:
         (*paste)->trigger();
     }
 
-    // Long work on the memo goes one part a turn of the loop, however fast the machine.
-    void onePartPerTurn() { setProgramClock(&partPerTurn); }
+    // Long work on the memo goes one part a turn of the loop, however fast the machine: every look
+    // at the clock takes longer than a turn.
+    void onePartPerTurn() { fakeClock.step = 1000; }
 
     TTermForm *form = nullptr;
     int32_t id = 0;
-    PartPerTurnClock partPerTurn;
 };
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "Search.h"
 #include "MemoDocument.h"
+#include "Clock.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTemporaryDir>
@@ -74,32 +76,6 @@ void Select(QPlainTextEdit &memo, int start, int length)
     cursor.setPosition(start);
     cursor.setPosition(start + length, QTextCursor::KeepAnchor);
     memo.setTextCursor(cursor);
-}
-
-TEST(FindInMemo, SelectsTheHitAcrossLines)
-{
-    QPlainTextEdit memo;
-    memo.setPlainText("A1> ver.\nR7221 V2\nA1> ver.");
-    Select(memo, 0, 0);
-    ASSERT_TRUE(FindInMemo(&memo, "VER.", frDown));
-    EXPECT_EQ(memo.textCursor().selectionStart(), 4);
-    EXPECT_EQ(memo.textCursor().selectedText(), "ver.");
-    ASSERT_TRUE(FindInMemo(&memo, "VER.", frDown));
-    EXPECT_EQ(memo.textCursor().selectionStart(), 22);
-}
-
-TEST(FindInMemo, NoHitLeavesTheSelection)
-{
-    QPlainTextEdit memo;
-    memo.setPlainText("abc def");
-    Select(memo, 1, 2);
-    EXPECT_FALSE(FindInMemo(&memo, "xyz", frDown));
-    EXPECT_FALSE(FindInMemo(&memo, "", frDown));
-    EXPECT_EQ(memo.textCursor().selectionStart(), 1);
-    EXPECT_EQ(memo.textCursor().selectionEnd(), 3);
-
-    QPlainTextEdit empty;
-    EXPECT_FALSE(FindInMemo(&empty, "a", frDown));
 }
 
 struct ReplaceCase
@@ -212,6 +188,43 @@ MemoDocument *Document(QWidget &window, QPlainTextEdit &memo)
 {
     const auto none = [](const QString &, auto &&) { return QString(); };
     return new MemoDocument(&window, &memo, [](int n) { return QString::number(n); }, none, none);
+}
+
+TEST(MemoDocument, FindSelectsTheHitAcrossLines)
+{
+    QWidget window;
+    QPlainTextEdit memo(&window);
+    MemoDocument *document = Document(window, memo);
+    QStringList results;
+    document->ShowSearchResult = [&](bool found, const QString &text) { results << QString::number(found) + text; };
+    memo.setPlainText("A1> ver.\nR7221 V2\nA1> ver.");
+    Select(memo, 0, 0);
+    ASSERT_TRUE(document->Find("VER.", frDown));
+    EXPECT_EQ(memo.textCursor().selectionStart(), 4);
+    EXPECT_EQ(memo.textCursor().selectedText(), "ver.");
+    ASSERT_TRUE(document->Find("VER.", frDown));
+    EXPECT_EQ(memo.textCursor().selectionStart(), 22);
+    ASSERT_TRUE(document->Find("A1>", 0));   // backwards
+    EXPECT_EQ(memo.textCursor().selectionStart(), 18);
+    EXPECT_EQ(results, (QStringList{"1VER.", "1VER.", "1A1>"}));
+}
+
+TEST(MemoDocument, FindWithoutAHitLeavesTheSelection)
+{
+    QWidget window;
+    QPlainTextEdit memo(&window);
+    MemoDocument *document = Document(window, memo);
+    QStringList results;
+    document->ShowSearchResult = [&](bool found, const QString &text) { results << QString::number(found) + text; };
+    memo.setPlainText("abc def");
+    Select(memo, 1, 2);
+    EXPECT_TRUE(document->Find("xyz", frDown));
+    EXPECT_TRUE(document->Find("", frDown));
+    EXPECT_EQ(memo.textCursor().selectionStart(), 1);
+    EXPECT_EQ(memo.textCursor().selectionEnd(), 3);
+    memo.clear();
+    EXPECT_TRUE(document->Find("a", frDown));
+    EXPECT_EQ(results, (QStringList{"0xyz", "0", "0a"}));
 }
 
 TEST(MemoDocument, ReplaceSelectsTheLastReplacementAndUndoesInOneStep)
@@ -336,6 +349,46 @@ TEST(MemoDocument, TheUndoOfAReplaceAllRunsInPartsAndKeepsTheOtherSteps)
     EXPECT_EQ(memo.toPlainText(), "X" + text);
     ASSERT_TRUE(document->Undo());
     EXPECT_EQ(memo.toPlainText(), text);
+}
+
+// A find in a large text reads and searches it in parts, the events served between them; Cancel
+// leaves the selection.
+TEST(MemoDocument, AFindInALargeTextRunsInParts)
+{
+    FakeClock clock;
+    clock.step = 1000;   // every look at the clock ends the turn: one part a turn
+    setProgramClock(&clock);
+    const auto restore = qScopeGuard([] { setProgramClock(nullptr); });
+    QWidget window;
+    QPlainTextEdit memo(&window);
+    MemoDocument *document = Document(window, memo);
+    QStringList results;
+    document->ShowSearchResult = [&](bool found, const QString &text) { results << QString::number(found) + text; };
+    std::vector<int> progress;
+    document->ShowProgress = [&](int percent) { progress.push_back(percent); };
+    const QString text = ManyHits() + "end";
+    memo.setPlainText(text);
+    Select(memo, 0, 0);
+
+    ASSERT_TRUE(document->Find("END", frDown));
+    EXPECT_TRUE(document->Busy());
+    document->Cancel();
+    EXPECT_EQ(memo.textCursor().selectionEnd(), 0);
+    EXPECT_TRUE(results.isEmpty());
+
+    bool served = false;
+    QTimer::singleShot(0, &memo, [&] { served = document->Busy() && memo.isReadOnly(); });
+    progress.clear();
+    ASSERT_TRUE(document->Find("END", frDown));
+    EXPECT_FALSE(document->Find("abc", frDown));   // one at a time
+    WaitUntilDone(*document);
+    EXPECT_TRUE(served);
+    EXPECT_FALSE(memo.isReadOnly());
+    EXPECT_GT(progress.size(), 10u);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(memo.textCursor().selectionStart(), text.size() - 3);
+    EXPECT_EQ(memo.textCursor().selectedText(), "end");
+    EXPECT_EQ(results, QStringList{"1END"});
 }
 
 // Cancelled part way, the replacements made so far are one undo step, and no result is shown.
