@@ -64,21 +64,26 @@ QString WriteFile(const QTemporaryDir &dir, const char *name, const QByteArray &
 }
 
 // Runs start, then serves events until the memo's work is done and a little longer (the memo lays
-// out and paints what it got): the longest stretch without events.
-double LongestTurnMs(const MemoDocument &document, const std::function<void()> &start)
+// out and paints what it got). Puts the time until done and the longest stretch without events
+// into the counters prefix + "ms" and prefix + "longest_turn_ms".
+void ServeUntilDone(benchmark::State &state, const std::string &prefix, const MemoDocument &document,
+                    const std::function<void()> &start)
 {
+    QElapsedTimer total;
+    total.start();
     QElapsedTimer gap;
     gap.start();
     start();
     qint64 longest = gap.restart();
-    QElapsedTimer settle;
-    while (document.Busy() || !settle.isValid() || settle.elapsed() < 300) {
-        if (!document.Busy() && !settle.isValid())
-            settle.start();
+    qint64 done = -1;
+    while (done < 0 || total.elapsed() - done < 300) {
+        if (done < 0 && !document.Busy())
+            done = total.elapsed();
         QCoreApplication::processEvents();
         longest = std::max(longest, gap.restart());
     }
-    return double(longest);
+    state.counters[prefix + "ms"] = double(done);
+    state.counters[prefix + "longest_turn_ms"] = double(longest);
 }
 
 struct Memo
@@ -103,7 +108,7 @@ void BM_TerminalOpen(benchmark::State &state)
     for (auto _ : state) {
         const double before = ResetPeakMemory();
         Memo memo;
-        state.counters["longest_turn_ms"] = LongestTurnMs(*memo.document, [&] {
+        ServeUntilDone(state, "", *memo.document, [&] {
             if (state.range(1)) {
                 memo.document->Open(path);
             } else {
@@ -127,19 +132,17 @@ void BM_TerminalReplaceAll(benchmark::State &state)
         QCoreApplication::processEvents();   // the memo's own work on the new text is not the replace's
         const double before = ResetPeakMemory();
         state.ResumeTiming();
-        state.counters["longest_turn_ms"] = LongestTurnMs(*memo.document, [&] {
+        ServeUntilDone(state, "", *memo.document, [&] {
             memo.document->Replace(QStringLiteral("abc"), QStringLiteral("abcd"), frDown, true);
         });
         state.counters["added_peak_MB"] = AddedPeakMB(before);
         // The undo of it, one step, in parts as well; for reference, the same steps redone and undone in one call.
         state.PauseTiming();
-        QElapsedTimer undo;
-        undo.start();
-        state.counters["undo_longest_turn_ms"] = LongestTurnMs(*memo.document, [&] { memo.document->Undo(); });
-        state.counters["undo_ms"] = double(undo.elapsed());
+        ServeUntilDone(state, "undo_", *memo.document, [&] { memo.document->Undo(); });
         while (memo.edit->document()->isRedoAvailable())
             memo.edit->redo();
-        undo.restart();
+        QElapsedTimer undo;
+        undo.start();
         while (memo.edit->document()->isUndoAvailable())
             memo.edit->undo();
         state.counters["memo_undo_ms"] = double(undo.elapsed());
@@ -158,17 +161,11 @@ void BM_TerminalFindAndSave(benchmark::State &state)
         memo.edit->setPlainText(text);
         QCoreApplication::processEvents();
         state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        state.counters["find_longest_turn_ms"] = LongestTurnMs(*memo.document, [&] {
-            memo.document->Find(QStringLiteral("nowhere"), frDown);
-        });
-        state.counters["find_ms"] = double(timer.restart());
+        ServeUntilDone(state, "find_", *memo.document, [&] { memo.document->Find(QStringLiteral("nowhere"), frDown); });
         const double before = ResetPeakMemory();
-        state.counters["save_longest_turn_ms"] = LongestTurnMs(*memo.document, [&] {
-            memo.document->Save(dir.filePath(QStringLiteral("saved.txt")));
+        ServeUntilDone(state, "save_", *memo.document, [&] {
+            memo.document->Save(dir.filePath(QStringLiteral("saved.txt")), true);
         });
-        state.counters["save_ms"] = double(timer.elapsed());
         state.counters["save_added_peak_MB"] = AddedPeakMB(before);
     }
 }
