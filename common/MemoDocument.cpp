@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 constexpr int TurnMs = 100;              // work between two looks at the events
@@ -51,11 +52,13 @@ MemoDocument::MemoDocument(QWidget *window, QPlainTextEdit *memo, TFindDialog::T
     });
 }
 
-void MemoDocument::RunInParts(qsizetype total, std::function<qsizetype()> step, std::function<void(bool)> finish)
+void MemoDocument::RunInParts(qsizetype total, std::function<qsizetype()> step, std::function<void(bool)> finish,
+                              std::function<void(bool)> report)
 {
     m_total = std::max<qsizetype>(total, 1);
     m_step = std::move(step);
     m_finish = std::move(finish);
+    m_report = std::move(report);
     m_wasReadOnly = m_memo->isReadOnly();
     m_memo->setReadOnly(true);
     RunTurn();
@@ -81,11 +84,13 @@ void MemoDocument::EndParts(bool complete)
     m_turns->stop();
     m_step = nullptr;
     m_memo->setReadOnly(m_wasReadOnly);
-    const auto finish = std::move(m_finish);
-    m_finish = nullptr;
+    const auto finish = std::exchange(m_finish, nullptr);
+    const auto report = std::exchange(m_report, nullptr);
     finish(complete);
     if (ShowProgress)
         ShowProgress(100);
+    if (report)
+        report(complete);
 }
 
 void MemoDocument::Cancel()
@@ -122,9 +127,10 @@ bool MemoDocument::Open(const QString &fileName)
         cursor.insertText(QStringView(*text).first(end).toString());
         text->remove(0, end);
         return qsizetype(reader->Left());
-    }, [this, failure](bool) {
+    }, [this](bool) {
         m_memo->setUndoRedoEnabled(true);
         m_memo->document()->setModified(false);
+    }, [this, failure](bool) {
         if (failure->isEmpty())
             return;
         if (ShowFileError)
@@ -147,6 +153,7 @@ bool MemoDocument::Save(const QString &fileName, bool inParts)
         QTextBlock block;   // the next to read
         QByteArray bytes;
         QString lines;
+        QString error;
         bool saved = false;
     };
     auto work = std::make_shared<SaveWork>();
@@ -168,22 +175,23 @@ bool MemoDocument::Save(const QString &fileName, bool inParts)
     const auto finish = [=, this](bool complete) {
         if (!complete)
             return;
-        const QString error = m_save(fileName, work->bytes);
-        if (!error.isEmpty()) {
-            if (ShowFileError)
-                ShowFileError(error);
-            return;
-        }
-        document->setModified(false);
-        work->saved = true;
+        work->error = m_save(fileName, work->bytes);
+        work->saved = work->error.isEmpty();
+        if (work->saved)
+            document->setModified(false);
+    };
+    const auto report = [=, this](bool) {
+        if (!work->error.isEmpty() && ShowFileError)
+            ShowFileError(work->error);
     };
     if (inParts) {
-        RunInParts(blocks, step, finish);
+        RunInParts(blocks, step, finish, report);
         return !Busy() ? work->saved : true;
     }
     while (step() > 0) {
     }
     finish(true);
+    report(true);
     return work->saved;
 }
 
@@ -318,7 +326,8 @@ bool MemoDocument::Search(const QString &findText, const QString &replaceText, F
             hit.setPosition(start + int(replace ? replaceText.size() : findText.size()), QTextCursor::KeepAnchor);
             m_memo->setTextCursor(hit);
         }
-        if (ShowSearchResult)
+    }, [=, this](bool complete) {
+        if (complete && ShowSearchResult)
             ShowSearchResult(!work->hits.empty(), findText);
     });
     return true;

@@ -71,8 +71,10 @@ private:
     // Find (replace false) or Replace.
     bool Search(const QString &findText, const QString &replaceText, FindOptions options, bool all, bool replace);
     void ReplaceFromDialog(bool all);
-    // Runs step until it returns 0 (the work left) or -1 (a failure), a turn at a time; then finish.
-    void RunInParts(qsizetype total, std::function<qsizetype()> step, std::function<void(bool complete)> finish);
+    // Runs step until it returns 0 (the work left) or -1 (a failure), a turn at a time; then finish,
+    // the end of the progress, and report (what the operator is told, perhaps in a message box).
+    void RunInParts(qsizetype total, std::function<qsizetype()> step, std::function<void(bool complete)> finish,
+                    std::function<void(bool complete)> report = {});
     void RunTurn();
     void EndParts(bool complete);
 
@@ -87,6 +89,7 @@ private:
     qsizetype m_total = 0;
     std::function<qsizetype()> m_step;
     std::function<void(bool)> m_finish;
+    std::function<void(bool)> m_report;
     bool m_wasReadOnly = false;
     // The memo's undo steps from and up to which the last replace-all was made, as long as they are
     // there; -1 without.

@@ -436,6 +436,36 @@ TEST_F(TerminalForm, FindSelectsTheHitAndReportsAMiss)
     EXPECT_EQ(form->Memo1->textCursor().selectedText(), "dirn");
 }
 
+// A find through a large text runs in parts; its progress has ended when the miss is told.
+TEST_F(TerminalForm, AFindInPartsEndsItsProgressBeforeTellingTheResult)
+{
+    onePartPerTurn();
+    QStringList lines;
+    for (int i = 0; i < 10'000; ++i)
+        lines << QString("A1> %1").arg(i);
+    setText(lines.join('\n'));
+    form->Memo1->moveCursor(QTextCursor::Start);
+    ModalAnswers answers;
+    QStringList progress;
+    std::vector<qsizetype> boxesSeen;   // at each progress
+    QObject::connect(form, &TTermForm::progressChanged, [&](const QString &text) {
+        progress << text;
+        boxesSeen.push_back(answers.seen.size());
+    });
+    form->Suche1Click();
+    auto *dialog = form->findChild<TFindDialog *>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetFindText("nowhere");
+    dialog->SetOptions(frDown);
+    emit dialog->findNext();
+    ASSERT_TRUE(WaitFor([&] { return answers.seen.size() == 1; }));
+    EXPECT_TRUE(answers.seen.at(0).contains("nowhere")) << answers.seen.at(0).toStdString();
+    ASSERT_GE(progress.size(), 3);
+    EXPECT_EQ(progress.last(), "");
+    EXPECT_EQ(boxesSeen.back(), 0);
+    EXPECT_FALSE(form->Memo1->isReadOnly());
+}
+
 TEST_F(TerminalForm, PrintingBreaksLongTextsIntoPages)
 {
     auto pages = [this](int lines) {
