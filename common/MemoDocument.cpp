@@ -59,6 +59,7 @@ void MemoDocument::RunInParts(qsizetype total, std::function<qsizetype()> step, 
     m_step = std::move(step);
     m_finish = std::move(finish);
     m_report = std::move(report);
+    m_saving = false;
     m_wasReadOnly = m_memo->isReadOnly();
     m_memo->setReadOnly(true);
     RunTurn();
@@ -97,6 +98,18 @@ void MemoDocument::Cancel()
 {
     if (Busy())
         EndParts(false);
+}
+
+void MemoDocument::Close()
+{
+    if (!Busy() || !m_saving) {
+        Cancel();
+        return;
+    }
+    qsizetype left = 0;
+    while ((left = m_step()) > 0) {
+    }
+    EndParts(left == 0);
 }
 
 bool MemoDocument::Open(const QString &fileName)
@@ -186,6 +199,7 @@ bool MemoDocument::Save(const QString &fileName, bool inParts)
     };
     if (inParts) {
         RunInParts(blocks, step, finish, report);
+        m_saving = Busy();
         return !Busy() ? work->saved : true;
     }
     while (step() > 0) {

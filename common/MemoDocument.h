@@ -44,6 +44,8 @@ public:
     // Long work is under way; Cancel ends it where it stands (a load leaves the text read so far).
     bool Busy() const { return bool(m_step); }
     void Cancel();
+    // For the memo's window closing: a save under way is finished at once, other long work cancelled.
+    void Close();
     // Finds the text from the selection on as the find dialog does, reading and searching the memo
     // in parts; at the end, the hit is selected and ShowSearchResult tells whether there was one
     // (an empty text has none). False when long work is under way.
@@ -91,6 +93,7 @@ private:
     std::function<void(bool)> m_finish;
     std::function<void(bool)> m_report;
     bool m_wasReadOnly = false;
+    bool m_saving = false;   // the long work is a save
     // The memo's undo steps from and up to which the last replace-all was made, as long as they are
     // there; -1 without.
     int m_replaceFrom = -1;

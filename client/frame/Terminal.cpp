@@ -402,7 +402,7 @@ void TTermForm::ShowProgress(int percent)
 
 void TTermForm::closeEvent(QCloseEvent *event)
 {
-    m_document->Cancel();
+    m_document->Close();
     TChildForm::closeEvent(event);
     if (event->isAccepted())
         emit caretPositionChanged(0, 0, 0);

@@ -354,6 +354,25 @@ TEST_F(TerminalForm, ALargeTextIsSavedInPartsAndEscLeavesTheOldFile)
     EXPECT_FALSE(form->Memo1->document()->isModified());
 }
 
+// A window closed while it saves writes the whole file first.
+TEST_F(TerminalForm, AWindowClosedWhileItSavesWritesTheWholeFile)
+{
+    onePartPerTurn();
+    const QString name = dir.filePath("big.txt");
+    writeAll(name, "old\r\n");
+    ASSERT_TRUE(form->Open(name));
+    QStringList lines;
+    for (int i = 0; i < 10'000; ++i)
+        lines << QString("A1> %1").arg(i);
+    setText(lines.join('\n'));
+    form->Save1Click();
+    ASSERT_TRUE(form->Memo1->isReadOnly());   // still saving
+    QPointer<TTermForm> window = form;
+    form->close();
+    EXPECT_TRUE(!window || window->isHidden());
+    EXPECT_EQ(readAll(name), (lines.join("\r\n") + "\r\n").toLatin1());
+}
+
 // A file that shrinks while it comes in is reported and the window closes: no part of it is kept to
 // be saved over it.
 TEST_F(TerminalForm, AFileThatShrinksWhileLoadingIsReportedAndTheWindowCloses)
