@@ -81,6 +81,19 @@ protected:
     // at the clock takes longer than a turn.
     void onePartPerTurn() { fakeClock.step = 1000; }
 
+    // Opens the file, which holds "old", and puts many lines of format (%1 their number) into the
+    // memo in place of it: long work for the memo.
+    QStringList openManyLines(const QString &name, const QString &format)
+    {
+        writeAll(name, "old\r\n");
+        EXPECT_TRUE(form->Open(name));
+        QStringList lines;
+        for (int i = 0; i < 10'000; ++i)
+            lines << format.arg(i);
+        setText(lines.join('\n'));
+        return lines;
+    }
+
     TTermForm *form = nullptr;
     int32_t id = 0;
 };
@@ -320,12 +333,7 @@ TEST_F(TerminalForm, ALargeTextIsSavedInPartsAndEscLeavesTheOldFile)
 {
     onePartPerTurn();
     const QString name = dir.filePath("big.dat");
-    writeAll(name, "old\r\n");
-    ASSERT_TRUE(form->Open(name));
-    QStringList lines;
-    for (int i = 0; i < 10'000; ++i)
-        lines << QString::fromUtf8("A1> %1 \u00e4").arg(i);
-    setText(lines.join('\n'));
+    QStringList lines = openManyLines(name, QString::fromUtf8("A1> %1 \u00e4"));
     form->Memo1->appendPlainText("A1>");
     lines << "A1>";
     QStringList progress;
@@ -359,12 +367,7 @@ TEST_F(TerminalForm, AWindowClosedWhileItSavesWritesTheWholeFile)
 {
     onePartPerTurn();
     const QString name = dir.filePath("big.txt");
-    writeAll(name, "old\r\n");
-    ASSERT_TRUE(form->Open(name));
-    QStringList lines;
-    for (int i = 0; i < 10'000; ++i)
-        lines << QString("A1> %1").arg(i);
-    setText(lines.join('\n'));
+    const QStringList lines = openManyLines(name, "A1> %1");
     form->Save1Click();
     ASSERT_TRUE(form->Memo1->isReadOnly());   // still saving
     QPointer<TTermForm> window = form;
@@ -459,10 +462,7 @@ TEST_F(TerminalForm, FindSelectsTheHitAndReportsAMiss)
 TEST_F(TerminalForm, AFindInPartsEndsItsProgressBeforeTellingTheResult)
 {
     onePartPerTurn();
-    QStringList lines;
-    for (int i = 0; i < 10'000; ++i)
-        lines << QString("A1> %1").arg(i);
-    setText(lines.join('\n'));
+    openManyLines(dir.filePath("big.txt"), "A1> %1");
     form->Memo1->moveCursor(QTextCursor::Start);
     ModalAnswers answers;
     QStringList progress;

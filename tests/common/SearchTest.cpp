@@ -190,7 +190,7 @@ MemoDocument *Document(QWidget &window, QPlainTextEdit &memo)
     return new MemoDocument(&window, &memo, [](int n) { return QString::number(n); }, none, none);
 }
 
-TEST(MemoDocument, FindSelectsTheHitAcrossLines)
+TEST(MemoDocument, FindSelectsTheHitAcrossLinesAndAMissLeavesTheSelection)
 {
     QWidget window;
     QPlainTextEdit memo(&window);
@@ -206,17 +206,7 @@ TEST(MemoDocument, FindSelectsTheHitAcrossLines)
     EXPECT_EQ(memo.textCursor().selectionStart(), 22);
     ASSERT_TRUE(document->Find("A1>", 0));   // backwards
     EXPECT_EQ(memo.textCursor().selectionStart(), 18);
-    EXPECT_EQ(results, (QStringList{"1VER.", "1VER.", "1A1>"}));
-}
 
-TEST(MemoDocument, FindWithoutAHitLeavesTheSelection)
-{
-    QWidget window;
-    QPlainTextEdit memo(&window);
-    MemoDocument *document = Document(window, memo);
-    QStringList results;
-    document->ShowSearchResult = [&](bool found, const QString &text) { results << QString::number(found) + text; };
-    memo.setPlainText("abc def");
     Select(memo, 1, 2);
     EXPECT_TRUE(document->Find("xyz", frDown));
     EXPECT_TRUE(document->Find("", frDown));
@@ -224,7 +214,7 @@ TEST(MemoDocument, FindWithoutAHitLeavesTheSelection)
     EXPECT_EQ(memo.textCursor().selectionEnd(), 3);
     memo.clear();
     EXPECT_TRUE(document->Find("a", frDown));
-    EXPECT_EQ(results, (QStringList{"0xyz", "0", "0a"}));
+    EXPECT_EQ(results, (QStringList{"1VER.", "1VER.", "1A1>", "0xyz", "0", "0a"}));
 }
 
 TEST(MemoDocument, ReplaceSelectsTheLastReplacementAndUndoesInOneStep)
