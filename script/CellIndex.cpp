@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <new>
 
@@ -179,6 +180,28 @@ CellIndex::Entry* CellIndex::Removing(PropertyCell* cell, bool& last) {
     last = --e->count == 0;
     if (last) e->count = kMoved;  // probes go on past it
     return last ? nullptr : e;
+}
+
+// ---- Shape ----
+
+namespace {
+
+std::deque<Shape>& Shapes() {
+    static std::deque<Shape> shapes;
+    return shapes;
+}
+
+}  // namespace
+
+const Shape* Shape::With(std::string_view cellName) const {
+    if (auto found = ways.find(cellName); found != ways.end()) return found->second;
+    std::deque<Shape>& shapes = Shapes();
+    if (count == kMostCells || shapes.size() + 1 == kMostShapes) return nullptr;
+    Shape& grown = shapes.emplace_back();
+    grown.name = cellName;
+    grown.count = count + 1;
+    ways.emplace(grown.name, &grown);  // the key lives in the shape, which never moves
+    return &grown;
 }
 
 }  // namespace qvn

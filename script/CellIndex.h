@@ -5,7 +5,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace qvn {
 
@@ -63,5 +65,26 @@ void CellIndex::Remove(PropertyCell* cell, FindAnother another) {
     Entry* entry = Removing(cell, last);
     if (entry && !last && entry->cell == cell) entry->cell = another();
 }
+
+// The names of a list's cells in order, while the list has few and only ever had cells appended: in
+// lists of one shape the first cell of a name stands at the same position, so that a lookup found
+// once holds for every object of that shape. Shapes are shared, and kept while the library is loaded.
+class Shape {
+public:
+    static constexpr uint32_t kMostCells = 16;
+    static const Shape empty;
+
+    // The shape with a cell of this name appended; null past kMostCells cells, or once there are
+    // kMostShapes shapes: such a list has no shape, and lookups search it.
+    const Shape* With(std::string_view name) const;
+
+private:
+    static constexpr size_t kMostShapes = size_t(1) << 15;
+    std::string name;  // of the last cell
+    uint32_t count = 0;
+    mutable std::unordered_map<std::string_view, const Shape*> ways;  // the shapes grown from this one
+};
+
+inline const Shape Shape::empty{};
 
 }  // namespace qvn

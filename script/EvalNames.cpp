@@ -22,11 +22,26 @@ PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id) {
     return cell ? Remember(id, global, cell) : nullptr;
 }
 
-// OwnCell for a name that remembers no cell of this object.
+// OwnCell for a name that remembers no cell of this object. Objects of the shape the name met last
+// have its cell at the position found then, or none.
 PropertyCell* FindOwnCell(ScriptObject* object, const ParseNode* name) {
     if (object->IsBuiltin()) return nullptr;
-    PropertyCell* cell = object->FindCell(name->Name());
-    return cell ? Remember(name, object, cell) : nullptr;
+    const Shape* shape = object->cells.Layout();
+    if (!shape) {
+        PropertyCell* cell = object->FindCell(name->Name());
+        return cell ? Remember(name, object, cell) : nullptr;
+    }
+    if (name->shape != shape) {  // a shape has few cells: the position is counted on the way
+        int32_t position = 0;
+        PropertyCell* cell = object->FirstCell();
+        for (; cell && cell->name != name->Name(); cell = cell->Next()) ++position;
+        name->shape = shape;
+        name->shapeAt = cell ? position : -1;
+    }
+    if (name->shapeAt < 0) return nullptr;
+    PropertyCell* cell = object->FirstCell();
+    for (int32_t k = name->shapeAt; k; --k) cell = cell->Next();
+    return Remember(name, object, cell);
 }
 
 // Asks the with objects from the innermost out (an object met twice in a row once) until one answers.

@@ -101,7 +101,9 @@ bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok
         if (taken) {
             auto* object = static_cast<ScriptObject*>(Held(leaf));
             PropertyCell* cell = OwnCell(object, target->Last());
-            r = Held(cell ? CombineInto(cell->value, v, t) : object->Put(target->Last()->Text(), v, t, !increment));
+            r = Held(cell        ? CombineInto(cell->value, v, t)
+                     : increment ? nullptr
+                                 : object->AddCell(target->Last()->Name(), v, t));
             Release(object);
         }
     } else {

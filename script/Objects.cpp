@@ -174,23 +174,27 @@ uint64_t CellList::layout = 1;
 void CellList::Append(ListElement* e) {
     ListHead::Append(e);
     Added(e);
+    if (shape) shape = shape->With(static_cast<PropertyCell*>(e)->name);
 }
 
 void CellList::InsertBefore(ListElement* at, ListElement* e) {
     ListHead::InsertBefore(at, e);
     Added(e);
+    shape = nullptr;
     if (remembered) ++layout;
 }
 
 void CellList::InsertAfter(ListElement* at, ListElement* e) {
     ListHead::InsertAfter(at, e);
     Added(e);
+    shape = nullptr;
     if (remembered) ++layout;
 }
 
 void CellList::Unlink(ListElement* e) {
     ListHead::Unlink(e);
     Removed(e);
+    shape = nullptr;
     if (remembered) ++layout;
 }
 
@@ -198,6 +202,7 @@ void CellList::DeleteAll() {
     ++changes;
     if (remembered) ++layout;
     ListHead::DeleteAll();
+    shape = &Shape::empty;
     delete index;
     index = nullptr;
     size = 0;
@@ -208,6 +213,7 @@ ListElement* CellList::TakeAll() {
     if (remembered) ++layout;
     ListElement* taken = first;
     first = last = nullptr;
+    shape = &Shape::empty;
     delete index;
     index = nullptr;
     size = 0;
@@ -243,6 +249,7 @@ void CellList::MoveBefore(ListElement* at, ListElement* e) {
     ListHead::Unlink(e);
     ListHead::InsertBefore(at, e);
     ++changes;
+    shape = nullptr;
     if (remembered) ++layout;
 }
 
@@ -251,6 +258,7 @@ void CellList::Adopt(ListElement* from, ListElement* to, size_t count) {
     last = to;
     size = count;
     ++changes;
+    shape = nullptr;
     if (remembered) ++layout;
 }
 
@@ -374,12 +382,15 @@ ScriptValue* ScriptObject::Get(const std::string& name) {
 
 ScriptValue* ScriptObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {
     if (PropertyCell* cell = FindCell(name)) return CombineInto(cell->value, value, op);
-    if (!create) return nullptr;
-    auto* cell = new PropertyCell(name);
+    return create ? AddCell(name, value, op) : nullptr;
+}
+
+ScriptValue* ScriptObject::AddCell(std::string_view name, ScriptValue* value, TokenCode op) {
+    auto* cell = new PropertyCell(std::string(name));
     cells.Append(cell);
     ScriptValue* result = CombineInto(cell->value, value, op);
     uint32_t index = 0;
-    if (result && constructor && constructor->nativeId == kFirstConstructor + 6 && DigitName(name, index)) {
+    if (result && constructor && constructor->nativeId == kFirstConstructor + 6 && DigitName(cell->name, index)) {
         for (PropertyCell* c = FirstCell(); c; c = c->Next()) {
             if (c->name == "length" && c->value->IsNumber() && c->value->ToNumber() <= index)
                 Replace(c->value, NewNumber(double(index) + 1));

@@ -60,6 +60,8 @@ public:
     // the first of a name (a cell removed or inserted before others, the list emptied) changes layout.
     void Remembered() { remembered = true; }
     static uint64_t layout;
+    // The shape of the names while cells were only appended (see Shape); null otherwise.
+    const Shape* Layout() const { return shape; }
 
     // Empties the list, handing out its cells, still linked, to whoever deletes them.
     ListElement* TakeAll();
@@ -69,6 +71,7 @@ private:
     size_t size = 0;
     uint64_t changes = 0;
     bool remembered = false;
+    const Shape* shape = &Shape::empty;
     mutable CellIndex* index = nullptr;
 
     void BuildIndex() const;
@@ -103,6 +106,8 @@ public:
     // Values found may be fresh (count 0): the caller stores or discards them.
     virtual ScriptValue* Get(const std::string& name);
     virtual ScriptValue* Put(const std::string& name, ScriptValue* value, TokenCode op, bool create);
+    // Put of a name that has no cell of this object yet, which it creates.
+    ScriptValue* AddCell(std::string_view name, ScriptValue* value, TokenCode op);
     virtual bool ElementName(std::string& name);
     virtual void Construct(int nativeId, ScriptObject* arguments);
 

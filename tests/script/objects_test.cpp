@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace qvn;
 
@@ -165,4 +167,37 @@ TEST_F(ObjectsTest, ManyCellsAreFoundAfterReordering) {
     a->FindCell("n12", &duplicates);
     EXPECT_EQ(duplicates, 0);
     Release(a);
+}
+
+// Lists that got the same names appended in the same order share a shape; any other change leaves none.
+TEST_F(ObjectsTest, ListsOfTheSameNamesShareAShape) {
+    std::vector<ScriptObject*> made;
+    auto object = [&made](std::initializer_list<const char*> names) {
+        auto* o = new ScriptObject;
+        Retain(o);
+        made.push_back(o);
+        for (const char* name : names) o->Put(name, NewNumber(1), TokAssign, true);
+        return o;
+    };
+    ScriptObject* a = object({"x", "y"});
+    ScriptObject* b = object({"x", "y"});
+    ScriptObject* c = object({"y", "x"});
+    ASSERT_NE(a->cells.Layout(), nullptr);
+    EXPECT_EQ(a->cells.Layout(), b->cells.Layout());
+    EXPECT_NE(a->cells.Layout(), c->cells.Layout());
+    EXPECT_NE(a->cells.Layout(), object({"x"})->cells.Layout());
+    b->Put("x", NewNumber(2), TokAssign, true);  // a value changes, the names stay
+    EXPECT_EQ(a->cells.Layout(), b->cells.Layout());
+    PropertyCell* x = b->FindCell("x");
+    b->cells.Unlink(x);
+    b->cells.Append(x);
+    EXPECT_EQ(b->cells.Layout(), nullptr);
+    b->cells.DeleteAll();
+    EXPECT_EQ(b->cells.Layout(), &Shape::empty);
+    ScriptObject* big = object({});
+    for (int i = 0; i < int(Shape::kMostCells); ++i) big->Put("many" + std::to_string(i), NewNumber(i), TokAssign, true);
+    EXPECT_NE(big->cells.Layout(), nullptr);
+    big->Put("last", NewNumber(0), TokAssign, true);
+    EXPECT_EQ(big->cells.Layout(), nullptr);
+    for (ScriptObject* o : made) Release(o);
 }

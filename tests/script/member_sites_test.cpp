@@ -1,0 +1,93 @@
+// Members read and written at one site by objects that take turns: the lookup a site remembers for a
+// layout of names answers as the plain search would, whatever objects come next.
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace qvn::test;
+
+namespace {
+
+struct Case {
+    const char* script;
+    int code;
+    const char* text;  // null: no text
+};
+
+void ExpectCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        TestHost host;
+        const RunResult r = host.Run(c.script);
+        EXPECT_EQ(r.code, c.code) << c.script;
+        EXPECT_EQ(r.text.value_or("(none)"), c.text ? c.text : "(none)") << c.script;
+    }
+}
+
+}  // namespace
+
+TEST(MemberSites, ObjectsTakingTurns) {
+    ExpectCases({
+        // Objects of one constructor taking turns at the same sites.
+        {"function P(v) { this.x = v; this.y = v * 2 } a = new Array(); for (i = 0; i < 6; i++) a[i] = new "
+         "P(i); s = 0; for (r = 0; r < 3; r++) for (i = 0; i < 6; i++) { o = a[i]; o.y = o.y + o.x; s = s + "
+         "o.y }; s + ',' + a[5].y",
+         1789, "180,25"},
+        // The same names in another order.
+        {"function P() { this.x = 1; this.y = 2 } function Q() { this.y = 20; this.x = 10 } l = new Array(new "
+         "P(), new Q(), new P(), new Q()); s = ''; for (i = 0; i < 4; i++) { o = l[i]; o.x += o.y; s += o.x + "
+         "'/' + o.y + ' ' }; s",
+         1789, "3/2 30/20 3/2 30/20 "},
+        // An own method added later shadows the prototype's at a site that found none.
+        {"function m() { return 'proto' } function own() { return 'own' } function P() { this.x = 1 } "
+         "P.prototype.m = m; a = new P(); b = new P(); s = ''; for (i = 0; i < 4; i++) { if (i == 2) b.m = "
+         "own; s += a.m() + b.m() + ' ' }; s",
+         1789, "protoproto protoproto protoown protoown "},
+        // A name read while absent, then added.
+        {"function P() { this.x = 1 } a = new P(); b = new P(); s = ''; for (i = 0; i < 3; i++) { s += '' + "
+         "a.z + b.z + ' '; if (i == 1) b.z = 5 }; s",
+         1789, "nullnull nullnull null5 "},
+        // Constructors that make objects of two shapes.
+        {"function P(k) { if (k % 2) this.e = k; this.x = k } s = 0; for (i = 0; i < 6; i++) { o = new P(i); "
+         "o.x = o.x + 1; s = s * 10 + o.x }; s",
+         1789, "123456"},
+        // Objects of the same (empty) shape with different prototypes, and a prototype's method replaced.
+        {"function f1() { return 1 } function f2() { return 2 } function A() { } function B() { } "
+         "A.prototype.f = f1; B.prototype.f = f2; l = new Array(new A(), new B(), new A()); s = ''; for (i = "
+         "0; i < 3; i++) s += l[i].f(); A.prototype.f = f2; for (i = 0; i < 3; i++) s += l[i].f(); s",
+         1789, "121222"},
+        // An object with many names (no shape) beside small ones.
+        {"function Big() { for (k = 0; k < 20; k++) this['n' + k] = k; this.x = 'big' } function Small() { "
+         "this.x = 'small' } l = new Array(new Big(), new Small(), new Big()); s = ''; for (i = 0; i < 3; i++)"
+         " { l[i].x += i; s += l[i].x + l[i].n19 }; s",
+         1789, "big019small1nullbig219"},
+        {"function P() { this.x = 1 } a = new P(); b = new P(); b.y = 1; s = ''; for (i = 0; i < 4; i++) { o ="
+         " i % 2 ? b : a; o.x++; s += o.x }; s",
+         1789, "2233"},
+        // Increments and combining assignments of names an object lacks.
+        {"function P() { this.x = 1 } a = new P(); b = new P(); b.y = 1; s = a.x; a.y++; s",
+         1001, nullptr},
+        {"function P() { this.x = 1 } a = new P(); s = a.x; a.y += 1; s",
+         1001, nullptr},
+        {"function P() { this.x = 1 } a = new P(); s = ''; for (i = 0; i < 2; i++) { o = i ? a : new P(); o.y "
+         "-= 1; s += o.y }; s",
+         1001, nullptr},
+        // Many shapes grown from one.
+        {"function O() { } s = 0; for (i = 0; i < 40; i++) { o = new O(); o['k' + i] = i; o.x = i; s += o.x + "
+         "o['k' + i] }; s",
+         1789, "1560"},
+        {"function O() { } s = 0; for (i = 0; i < 3000; i++) { o = new O(); o['a' + i % 32] = 1; o['b' + (i >>"
+         " 5) % 32] = 2; o['c' + (i >> 10)] = 3; o.x = i; s += o.x + o.a0 }; s",
+         1789, "4498594"},
+        // A parameter site meeting objects of three shapes.
+        {"function P() { this.a = 1; this.b = 2; this.c = 3 } function g(o) { return o.c * 100 + o.b * 10 + "
+         "o.a } s = 0; p = new P(); q = new P(); q.d = 4; r = new Object(); r.c = 5; for (i = 0; i < 3; i++) s"
+         " = s + g(p) + g(q) + g(r); s",
+         1789, "3426"},
+        // A cell's value replaced by another kind.
+        {"function P() { this.v = 1; this.w = 2 } s = ''; a = new P(); b = new P(); for (i = 0; i < 3; i++) { "
+         "o = i == 1 ? b : a; s += o.w; o.v = 'x' + i; s += o.v }; s",
+         1789, "2x02x12x2"},
+    });
+}
