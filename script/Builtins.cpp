@@ -198,7 +198,30 @@ BuiltinObject* BuiltinOfType(ScriptValue* value, int typeId) {
     return builtin->TypeIdOf() == typeId ? builtin : nullptr;
 }
 
-bool IsPlainStringMethod(int id) { return id == 1030 || id == 1034 || id == 1036 || id == 1042; }
+int PlainStringMethod(std::string_view name) {
+    switch (name.size()) {
+        case 6: return name == "charAt" ? 1030 : 0;
+        case 7: return name == "indexOf" ? 1034 : 0;
+        case 9: return name == "substring" ? 1042 : 0;
+        case 11: return name == "lastIndexOf" ? 1036 : 0;
+        default: return 0;
+    }
+}
+
+namespace {
+
+// charAt's value: scanning a text asks for one character after another, and each of the 256 strings
+// of one byte is made once and kept.
+ScriptValue* CharAtValue(const std::string& text, int n) {
+    const std::string character = CharAtText(text, n);
+    if (character.empty()) return EmptyString();
+    static ImmortalValue<StringValue>* kept[256] = {};
+    ImmortalValue<StringValue>*& v = kept[static_cast<unsigned char>(character[0])];
+    if (!v) v = new ImmortalValue<StringValue>(character);
+    return v;
+}
+
+}  // namespace
 
 ScriptValue* CallPlainStringMethod(int id, const StringValue* string, ScriptValue* first, ScriptValue* second) {
     if (!first) return nullptr;
@@ -206,7 +229,7 @@ ScriptValue* CallPlainStringMethod(int id, const StringValue* string, ScriptValu
     switch (id) {
         case 1030: {  // charAt
             const auto n = PositionArgument(first->ToNumber());
-            return n ? NewString(CharAtText(text, *n)) : nullptr;
+            return n ? CharAtValue(text, *n) : nullptr;
         }
         case 1034: {  // indexOf
             textWork += text.size();  // scanned

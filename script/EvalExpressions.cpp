@@ -416,14 +416,10 @@ ScriptValue* Machine::QuickValue(EvalFrame* f, const ParseNode* n) {
 // the wrapper's constructor is always the built-in String (the window answers its built-in names
 // itself), so the method is its prototype's.
 FunctionObject* Machine::StringMethod(EvalFrame* f, const ParseNode* member) {
-    if (!IsWindow(f->global) || member->Last()->Name() == "length") return nullptr;  // length: the wrapper's own
+    const int id = PlainStringMethod(member->Last()->Name());
+    if (!id || !IsWindow(f->global)) return nullptr;
     ScriptValue* text = CellValue(f, member->First());
-    if (!text || !text->IsString()) return nullptr;
-    ScriptValue* v = PrototypeOf(3)->Get(member->Last()->Text());
-    FunctionObject* method = v ? v->AsFunction() : nullptr;
-    if (method && IsPlainStringMethod(method->nativeId)) return method;
-    Discard(v);
-    return nullptr;
+    return text && text->IsString() ? NativeById(id) : nullptr;
 }
 
 ScriptObject* Machine::Wrap(EvalFrame* f, ScriptValue* v) {
@@ -498,6 +494,10 @@ bool Machine::Member(EvalFrame* f) {
         break;
     }
     ScriptValue* object = f->operand1;
+    if (object->IsString() && !f->referenceMode && f->name == "length") {  // the wrapper's own cell
+        Finish(f, NewNumber(double(static_cast<StringValue*>(object)->Text().size())));
+        return true;
+    }
     if (object->IsString() || object->IsNumber() || object->IsBoolean()) {
         Replace(f->operand1, Wrap(f, object));
         object = f->operand1;

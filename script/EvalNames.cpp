@@ -131,8 +131,10 @@ ScriptValue* Machine::ResolveInScopes(EvalFrame* f, const ParseNode* id) {
     if (!ctx.frames.empty() && Top()->with)  // FromWithObjects asks nobody otherwise
         if (ScriptValue* v = WithValue(name)) return v;
     if (f->function) {
-        if (f->locals)
-            if (ScriptValue* v = f->locals->LocalGet(name)) return v;
+        if (LocalsObject* locals = f->locals) {
+            ScriptValue** slot = LocalSlot(locals, id);
+            if (ScriptValue* v = slot ? *slot : locals->PlainGet(name)) return v;
+        }
         if (f->arguments) {
             bool named = false;
             if (ScriptValue** slot = ParameterSlot(f->arguments, id, named)) return *slot;

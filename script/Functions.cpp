@@ -126,12 +126,6 @@ int LocalsObject::SlotOf(std::string_view name) const {
     return -1;
 }
 
-ScriptValue* LocalsObject::LocalGet(std::string_view name) {
-    const int k = SlotOf(name);
-    if (k < 0) return PlainGet(name);
-    return slots[size_t(k)];  // a declared name is no common method
-}
-
 ScriptValue* LocalsObject::Get(const std::string& name) {
     const int k = SlotOf(name);
     if (k < 0) return ScriptObject::Get(name);

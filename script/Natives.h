@@ -33,7 +33,8 @@ ScriptValue* CallNative(EvalContext& context, EvalFrame& frame);
 
 // charAt, indexOf, lastIndexOf and substring: they only read their string and arguments, so a call on
 // a string needs neither a wrapper object nor a frame.
-bool IsPlainStringMethod(int nativeId);
+// The native id of the one that a string's member of this name is; 0 for other names.
+int PlainStringMethod(std::string_view name);
 // Arguments 1 and 2, null when not given.
 ScriptValue* CallPlainStringMethod(int nativeId, const StringValue* text, ScriptValue* first, ScriptValue* second);
 

@@ -319,8 +319,6 @@ public:
     int SlotOf(std::string_view name) const;  // -1 when the function declares no such name
     // Slot k, null while undeclared; null also when k is past the slots.
     ScriptValue** Slot(int k) { return k >= 0 && size_t(k) < slots.size() ? &slots[size_t(k)] : nullptr; }
-    // PlainGet with the slots in place of own cells.
-    ScriptValue* LocalGet(std::string_view name);
 
 private:
     FunctionObject* function;  // counted: its declared names are the slots' names

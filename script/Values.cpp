@@ -2,6 +2,7 @@
 
 #include "Lexer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -107,9 +108,7 @@ double StringValue::ToNumber() const {
 int StringValue::Compare(const ScriptValue* other) const {
     if (!other) return 1;
     textWork += text.size();
-    bool digitsOnly = true;
-    for (char c : text) digitsOnly = digitsOnly && IsDigit(c);
-    if (digitsOnly && other->IsNumber()) return -other->Compare(this);
+    if (other->IsNumber() && std::all_of(text.begin(), text.end(), IsDigit)) return -other->Compare(this);
     std::string copy;
     const std::string& t = other->IsString() ? static_cast<const StringValue*>(other)->text : (copy = other->ToText());
     if (!t.empty()) {

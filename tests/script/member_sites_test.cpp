@@ -1,5 +1,6 @@
 // Members read and written at one site by objects that take turns: the lookup a site remembers for a
-// layout of names answers as the plain search would, whatever objects come next.
+// layout of names answers as the plain search would, whatever objects come next. String members read
+// without a wrapper object answer as the wrapper would.
 #include "TestHost.h"
 
 #include <gtest/gtest.h>
@@ -89,5 +90,34 @@ TEST(MemberSites, ObjectsTakingTurns) {
         {"function P() { this.v = 1; this.w = 2 } s = ''; a = new P(); b = new P(); for (i = 0; i < 3; i++) { "
          "o = i == 1 ? b : a; s += o.w; o.v = 'x' + i; s += o.v }; s",
          1789, "2x02x12x2"},
+    });
+}
+
+TEST(MemberSites, StringMembers) {
+    ExpectCases({
+        // Every byte: charAt on a string against substring on its wrapper, and the bytes of non-ASCII text.
+        {"h = '0123456789ABCDEF'; s = ''; for (i = 1; i < 256; i++) s += unescape('%' + h.charAt(i >> 4) + "
+         "h.charAt(i % 16)); w = new String(s); n = 0; e = ''; for (i = 0; i < s.length; i++) { if (s.charAt(i) "
+         "== w.substring(i, i + 1)) n++; e += escape(s.charAt(i)) } '' + n + (e == escape(s)) + s.length",
+         1789, "255true255"},
+        {"s = 'a\xc3\xa9\xe2\x82\xacz'; r = ''; for (i = -1; i <= s.length; i++) r += '[' + s.charAt(i) + ']'; "
+         "r + s.length",
+         1789, "[][a][\xc3][\xa9][\xe2][\x82][\xac][z][]7"},
+        {"s = 'abc'; t = s.charAt(1); u = s.charAt(1); '' + (t == u) + (t + u) + s.charAt(1.7) + s.charAt('2') + "
+         "s.charAt(null) + s.charAt(-0.5)",
+         1789, "truebbbcaa"},
+        // length of a method's result, of a wrapper, and assigned to a string.
+        {"function f(s) { return s.substring(1, 3).length + s.substring(2).length } w = new String('hey'); "
+         "f('hello') + ',' + 'x'.substring(0, 1).length + w.charAt(2) + w.length",
+         1789, "5,1y3"},
+        {"s = 'abc'; s.length = 7; s.length", 1789, "3"},
+        {"s = 'ab'; s.toUpperCase() + s.indexOf('b') + s.lastIndexOf('a') + s.substring(1) + s.charAt() + s.big()",
+         1789, "AB10bundefined<BIG>ab</BIG>"},
+        {"'' + ('10' < 9) + ('9' < 10) + ('abc' < 'abd') + ('' < 'a') + ('1a' < 2) + ('b' >= 'a') + ('' == 0)", 1789,
+         "falsetruetruetruetruetruefalse"},
+        // Names inside a function: a local read before its declaration, one eval declared, a common method.
+        {"x = 'g'; function f() { r = x; var x = 'l'; return r + x } "
+         "function h() { eval('var y = 3'); return y + typeof valueOf + x } f() + h()",
+         1789, "gl3functiong"},
     });
 }
