@@ -48,7 +48,7 @@ bool Machine::Call(EvalFrame* f) {
         if (calleeNode->token == NodeMember || calleeNode->token == NodeIndex) {
             bool ok = true;
             PropertyCell* cell = calleeNode->token == NodeMember && f->operand1->IsObject()
-                                     ? OwnCell(static_cast<ScriptObject*>(f->operand1), calleeNode->Last())
+                                     ? MemberCell(static_cast<ScriptObject*>(f->operand1), calleeNode->Last())
                                      : nullptr;
             ScriptValue* v = cell ? cell->value : ReadMember(f, f->operand1, f->name, false, ok);
             if (!ok) return false;

@@ -125,6 +125,10 @@ bool IsMemberOfLeaf(const ParseNode* n) {
     return n->token == NodeMember && n->count == 2 && IsLeaf(n->First()->token) && n->Last()->token == TokIdent;
 }
 
+bool IsMemberOfQuick(const ParseNode* n) {
+    return n->token == NodeMember && n->count == 2 && IsQuick(n->First()) && n->Last()->token == TokIdent;
+}
+
 // Leaves, a.b of a leaf, and the binary operators over such expressions a few levels deep are
 // evaluated without frames of their own: they call no script function.
 bool IsFrameless(const ParseNode* n, int depth) {
@@ -323,18 +327,35 @@ bool Machine::OperandOf(EvalFrame* f, const ParseNode* n, Operand& o) {
     return true;
 }
 
-// a.b with a leaf on the left, held for the caller: the value read, or in reference mode the object
-// (the name goes to the frame). Null when the left side is no object.
+PropertyCell* MemberCell(ScriptObject* object, const ParseNode* name) {
+    if (PropertyCell* cell = OwnCell(object, name)) return cell;
+    ScriptObject* proto = object->IsBuiltin() ? nullptr : object->ConstructorPrototype();
+    return proto ? OwnCell(proto, name) : nullptr;
+}
+
+// a.b with a leaf on the left (in reference mode also a quick expression), held for the caller: the
+// value read, or in reference mode the object (the name goes to the frame). Null when the left side is
+// no object, or fails.
 ScriptValue* Machine::MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference) {
-    ScriptValue* leaf = LeafValue(f, n->First());
+    const ParseNode* left = n->First();
+    ScriptValue* held = IsLeaf(left->token) ? nullptr : QuickValue(f, left);
+    if (!held && !IsLeaf(left->token)) return nullptr;
+    ScriptValue* leaf = held ? held : LeafValue(f, left);
+    // leaf as it was found: held (then released) or borrowed (then discarded when made for this)
+    const auto drop = [held](ScriptValue* v) { held ? Release(v) : Discard(v); };
     if (!reference && leaf->IsObject())
-        if (PropertyCell* cell = OwnCell(static_cast<ScriptObject*>(leaf), n->Last())) return Held(cell->value);
+        if (PropertyCell* cell = MemberCell(static_cast<ScriptObject*>(leaf), n->Last())) {
+            ScriptValue* v = Held(cell->value);
+            drop(leaf);
+            return v;
+        }
     if (!reference && leaf->IsString() && n->Last()->Name() == "length") {  // the wrapper's own cell
         ScriptValue* length = Held(NewNumberInline(double(static_cast<StringValue*>(leaf)->Text().size())));
-        Discard(leaf);
+        drop(leaf);
         return length;
     }
     Retain(leaf);
+    Release(held);  // leaf holds it now
     ScriptValue* object = leaf->IsString() || leaf->IsNumber() || leaf->IsBoolean() ? Wrap(f, leaf) : leaf;
     Retain(object);
     Release(leaf);
@@ -472,6 +493,12 @@ bool Machine::Member(EvalFrame* f) {
     case 1:
         if (!f->operand1 || !nameNode) return false;
         f->position = 0;  // here: 1 when the key is a number
+        if (f->node->token == NodeMember && !f->referenceMode && f->operand1->IsObject()) {
+            if (PropertyCell* cell = MemberCell(static_cast<ScriptObject*>(f->operand1), nameNode)) {
+                Finish(f, cell->value);
+                return true;
+            }
+        }
         if (f->node->token == NodeMember) {
             f->name = nameNode->Text();
         } else if (nameNode->token == TokIdent) {

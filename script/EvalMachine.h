@@ -109,6 +109,8 @@ ArrayObject* ElementArray(ScriptValue* object, int64_t k);
 ScriptValue* ElementByNumber(ScriptValue* object, const ScriptValue* key, ArrayObject*& array, uint32_t& element);
 
 bool IsMemberOfLeaf(const ParseNode* n);
+// a.b with a quick expression (see IsQuick) on the left.
+bool IsMemberOfQuick(const ParseNode* n);
 
 // The binary operators a frame need not evaluate, as bits above the lowest of them.
 constexpr TokenCode kFramelessBase = NodeBinaryMinus;
@@ -350,6 +352,10 @@ PropertyCell* FindOwnCell(ScriptObject* object, const ParseNode* name);
 [[gnu::always_inline]] inline PropertyCell* OwnCell(ScriptObject* object, const ParseNode* name) {
     return Recalled(name, object) ? name->cell : FindOwnCell(object, name);
 }
+
+// The cell that answers a.b for a plain object: its own, or its constructor's plain prototype's; null
+// when neither has one (the object may still answer otherwise).
+PropertyCell* MemberCell(ScriptObject* object, const ParseNode* name);
 
 // True when the expression is evaluated without a frame of its own (a leaf, a.b of a leaf, operators over them).
 inline bool IsQuick(const ParseNode* n) {

@@ -86,7 +86,7 @@ bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
         Store(parent, LeafValue(parent, node));
         return true;
     }
-    if (reference && IsMemberOfLeaf(node)) {
+    if (reference && IsMemberOfQuick(node)) {
         if (ScriptValue* object = MemberOfLeafValue(parent, node, true)) {
             ctx.budget -= 2;
             Store(parent, object);

@@ -66,6 +66,17 @@ TEST(MemberSites, ObjectsTakingTurns) {
         {"function P() { this.x = 1 } a = new P(); b = new P(); b.y = 1; s = ''; for (i = 0; i < 4; i++) { o ="
          " i % 2 ? b : a; o.x++; s += o.x }; s",
          1789, "2233"},
+        // Methods of elements of every kind, and of none.
+        {"function f() { return this.v } function P(v) { this.v = v } P.prototype.f = f; "
+         "l = new Array(new P(1), 'ab', 7, new Array('x', 'y'), new P(2)); "
+         "'' + l[0].f() + l[1].charAt(1) + l[2].toString() + l[3].join('-') + l[4].f() + l[1].length + l[3].length",
+         1789, "1b7x-y-222"},
+        {"l = new Array(null); l[0].f()", 1001, nullptr},
+        {"function P() { } l = new Array(new P()); l[0].f()", 1001, nullptr},
+        {"function P() { } l = new Array(new P()); l[0].g = 5; l[0].g()", 1001, nullptr},
+        {"function g() { return 'g' } function P() { } P.prototype.g = g; l = new Array(new P(), new P()); l[1].g = 4; "
+         "s = ''; for (i = 0; i < 2; i++) s += typeof l[i].g; s + l[0].g()",
+         1789, "functionnumberg"},
         // Increments and combining assignments of names an object lacks.
         {"function P() { this.x = 1 } a = new P(); b = new P(); b.y = 1; s = a.x; a.y++; s",
          1001, nullptr},
