@@ -272,6 +272,7 @@ private:
     bool InPlace(const EvalFrame* f, size_t depth) const {
         return !finished && ctx.frames.size() == depth && Top() == f && ctx.budget >= 1 && textWork < kBytesPerStep;
     }
+    bool BlockInPlace(EvalFrame* parent, const ParseNode* block);
     bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok);
     bool NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e);
     bool NumberKey(EvalFrame* f, const ParseNode* keyNode, int64_t& k);

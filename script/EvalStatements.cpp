@@ -1,6 +1,8 @@
 // Statements: assignments, branches, loops, for-in, break and continue.
 #include "EvalMachine.h"
 
+#include <algorithm>
+
 namespace qvn::eval {
 namespace {
 
@@ -16,6 +18,9 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             node = node->First();
             continue;
         }
+        if (t == NodeBlock && node->count > 1 && !IsSequence(parent->node->token) && !parent->operand1 &&
+            !parent->operand2 && ctx.frames.size() + 2 < kMaxFrames)
+            return BlockInPlace(parent, node);
         if (t == TokIf) {
             const ParseNode* condition = node->First();
             ScriptValue* v = condition && IsQuick(condition) ? QuickValue(parent, condition) : nullptr;
@@ -52,6 +57,33 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
         break;
     }
     return Push(parent, node);
+}
+
+// A block's statements one after another in the parent's step, as a frame of the block runs them (the
+// parent's operands take each one's value in turn, the last one's stays). Once one needs a frame, or
+// the slice ends, a frame of the block takes over the statements after it, under that one's frame.
+bool Machine::BlockInPlace(EvalFrame* parent, const ParseNode* block) {
+    --ctx.budget;  // the block's push
+    const size_t depth = ctx.frames.size();
+    for (const ParseNode* c = block->First(); c; c = c->Next()) {
+        Replace(parent->operand1, nullptr);
+        Replace(parent->operand2, nullptr);
+        if (!Statement(parent, c)) return false;
+        if (InPlace(parent, depth)) continue;
+        // Done, or left (a return unwound the frames, or the evaluation finished).
+        if (!c->Next() || finished || ctx.frames.size() < depth || ctx.frames[depth - 1] != parent) return true;
+        const bool waiting = ctx.frames.size() > depth;  // for the frame of statement c
+        Replace(parent->operand1, nullptr);  // the frame of the block gives the value
+        Replace(parent->operand2, nullptr);
+        if (!PushFrame(parent, block)) return false;
+        ++ctx.budget;  // counted above
+        EvalFrame* rest = Top();
+        rest->step = 1;
+        rest->child = c->Next();
+        if (waiting) std::rotate(ctx.frames.begin() + std::ptrdiff_t(depth), ctx.frames.end() - 1, ctx.frames.end());
+        return true;
+    }
+    return true;
 }
 
 // An assignment statement to a name, to o.name of a plain object or to a[k] of a script array, with a

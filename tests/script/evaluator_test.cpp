@@ -515,6 +515,32 @@ TEST(Evaluator, RememberedCellsFollowTheObjects) {
     });
 }
 
+// Blocks inside loops and branches: their statements run one after another, a statement that needs a
+// frame (a call, a break, a nested loop) or the end of a slice in the middle of one lets the rest
+// follow in order; the block's value is its last statement's.
+TEST(Evaluator, BlocksRunTheirStatementsInOrder) {
+    ExpectCases({
+        {"s = 0; t = ''; for (i = 0; i < 30000; i++) { s = s + i; if (i % 7000 == 0) { t += i; t += ',' } } s + t", 1789,
+         "4499850000,7000,14000,21000,28000,"},
+        {"function f(n) { var i; var s = ''; for (i = 0; i < n; i++) { s += i; if (i == 3) { s += 'r'; return s } "
+         "s += '.' } return 'end' } f(10) + f(2)",
+         1789, "0.1.2.3rend"},
+        {"s = ''; i = 0; while (i < 8) { i++; if (i % 2) { s += 'o'; continue } s += i; if (i > 5) { s += 'b'; break } } s",
+         1789, "o2o4o6b"},
+        {"s = ''; for (i = 0; i < 3; i++) { { s += 'a'; s += i } { s += 'b' } } s", 1789, "a0ba1ba2b"},
+        {"function g(x) { return x * 2 } s = 0; for (i = 0; i < 5; i++) { s += g(i); s += 1; s = s * 1 } s", 1789, "25"},
+        {"function d(n) { if (n > 0) { x = n; return d(n - 1) + 1 } return 0 } s = 0; "
+         "for (i = 0; i < 3; i++) { s += d(50); s += 1 } s",
+         1789, "153"},
+        {"for (i = 0; i < 3; i++) { x = i; y = i * 10 }", 9000, "false"},
+        {"if (1) { x = 5; y = 'last' }", 1789, "last"},
+        {"i = 0; while (i < 3) { i++; z = 'w' + i }", 1789, nullptr},
+        {"a = new Array(); for (i = 0; i < 5; i++) { a[i] = i; a[i] += 1 } o = null; "
+         "for (i = 0; i < 2; i++) { a[i] = 0; o.x = 1 }",
+         1001, nullptr},
+    });
+}
+
 TEST(Evaluator, ArrayElements) {
     ExpectCases({
         {"a = new Array(); a[1] = 'b'; a[0] = 'a'; a[2] = 'c'; a.join('') + a[0] + a[1] + a[2] + a.length", 1789,
