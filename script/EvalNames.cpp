@@ -22,7 +22,7 @@ PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id) {
     return cell ? Remember(id, global, cell) : nullptr;
 }
 
-// OwnCell for a name that remembers no cell of this object. Objects of the shape the name met last
+// OwnCell for a name that remembers no cell of this object. Objects of a shape the name met lately
 // have its cell at the position found then, or none.
 PropertyCell* FindOwnCell(ScriptObject* object, const ParseNode* name) {
     if (object->IsBuiltin()) return nullptr;
@@ -31,16 +31,22 @@ PropertyCell* FindOwnCell(ScriptObject* object, const ParseNode* name) {
         PropertyCell* cell = object->FindCell(name->Name());
         return cell ? Remember(name, object, cell) : nullptr;
     }
-    if (name->shape != shape) {  // a shape has few cells: the position is counted on the way
-        int32_t position = 0;
+    int way = 0;
+    while (way < ParseNode::kShapesKept && name->shapes[way] != shape) ++way;
+    if (way == ParseNode::kShapesKept) {  // a shape has few cells: the position is counted on the way
+        int position = 0;
         PropertyCell* cell = object->FirstCell();
         for (; cell && cell->name != name->Name(); cell = cell->Next()) ++position;
-        name->shape = shape;
-        name->shapeAt = cell ? position : -1;
+        for (way = ParseNode::kShapesKept - 1; way > 0; --way) {
+            name->shapes[way] = name->shapes[way - 1];
+            name->shapeAt[way] = name->shapeAt[way - 1];
+        }
+        name->shapes[0] = shape;
+        name->shapeAt[0] = static_cast<int8_t>(cell ? position : -1);
     }
-    if (name->shapeAt < 0) return nullptr;
+    if (name->shapeAt[way] < 0) return nullptr;
     PropertyCell* cell = object->FirstCell();
-    for (int32_t k = name->shapeAt; k; --k) cell = cell->Next();
+    for (int k = name->shapeAt[way]; k; --k) cell = cell->Next();
     return Remember(name, object, cell);
 }
 

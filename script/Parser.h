@@ -34,10 +34,11 @@ struct ParseNode : ListElement {
     mutable PropertyCell* cell = nullptr;
     mutable const void* cellOwner = nullptr;
     mutable uint64_t cellLayout = 0;
-    // Names of members: the position of the first own cell of the name in objects of the shape
-    // `shape` (-1: none), the last shape met; see Shape.
-    mutable const void* shape = nullptr;
-    mutable int32_t shapeAt = -1;
+    // Names of members: for the last shapes met (see Shape), the position of the first own cell of the
+    // name in objects of that shape (-1: none); the latest first.
+    static constexpr int kShapesKept = 4;
+    mutable const void* shapes[kShapesKept] = {};
+    mutable int8_t shapeAt[kShapesKept] = {};
     // Identifiers: the position of the first parameter of that name in parameterOf's list (-1: none),
     // for arguments that answer by position (ArrayObject::NamedBy).
     mutable const ParseNode* parameterOf = nullptr;

@@ -92,6 +92,12 @@ TEST(MemberSites, ObjectsTakingTurns) {
         {"function O() { } s = 0; for (i = 0; i < 3000; i++) { o = new O(); o['a' + i % 32] = 1; o['b' + (i >>"
          " 5) % 32] = 2; o['c' + (i >> 10)] = 3; o.x = i; s += o.x + o.a0 }; s",
          1789, "4498594"},
+        // Five layouts in turn at one site: more than a site keeps.
+        {"function A() { this.v = 1 } function B() { this.a = 0; this.v = 2 } "
+         "function C() { this.a = 0; this.b = 0; this.v = 3 } function D() { this.b = 0; this.v = 4 } "
+         "function E() { this.c = 0; this.d = 0; this.v = 5 } l = new Array(new A(), new B(), new C(), new D(), new E()); "
+         "s = 0; for (r = 0; r < 3; r++) for (i = 0; i < 5; i++) { o = l[i]; o.v = o.v * 2; s = s * 3 + o.v % 7 } s",
+         1789, "19585493"},
         // A parameter site meeting objects of three shapes.
         {"function P() { this.a = 1; this.b = 2; this.c = 3 } function g(o) { return o.c * 100 + o.b * 10 + "
          "o.a } s = 0; p = new P(); q = new P(); q.d = 4; r = new Object(); r.c = 5; for (i = 0; i < 3; i++) s"
