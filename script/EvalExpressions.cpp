@@ -129,11 +129,12 @@ bool IsMemberOfQuick(const ParseNode* n) {
     return n->token == NodeMember && n->count == 2 && IsQuick(n->First()) && n->Last()->token == TokIdent;
 }
 
-// Leaves, a.b of a leaf, and the binary operators over such expressions a few levels deep are
-// evaluated without frames of their own: they call no script function.
+// Leaves, a.b of a leaf or of a[k] of a leaf, and the binary operators over such expressions a few
+// levels deep are evaluated without frames of their own: they call no script function.
 bool IsFrameless(const ParseNode* n, int depth) {
     if (IsLeaf(n->token)) return true;
-    if (n->token == NodeMember) return IsMemberOfLeaf(n);
+    if (n->token == NodeMember)
+        return IsMemberOfLeaf(n) || (n->count == 2 && n->Last()->token == TokIdent && IsIndexOfLeaf(n->First()));
     if (n->token == NodeIndex) return IsIndexOfLeaf(n);
     if (depth == 0 || !IsFramelessOperator(n->token) || n->count != 2) return false;
     const ParseNode* left = n->First();
@@ -333,9 +334,9 @@ PropertyCell* MemberCell(ScriptObject* object, const ParseNode* name) {
     return proto ? OwnCell(proto, name) : nullptr;
 }
 
-// a.b with a leaf on the left (in reference mode also a quick expression), held for the caller: the
-// value read, or in reference mode the object (the name goes to the frame). Null when the left side is
-// no object, or fails.
+// a.b with a leaf or a quick expression on the left, held for the caller: the value read, or in
+// reference mode the object (the name goes to the frame). Null when the left side is no object, or
+// fails.
 ScriptValue* Machine::MemberOfLeafValue(EvalFrame* f, const ParseNode* n, bool reference) {
     const ParseNode* left = n->First();
     ScriptValue* held = IsLeaf(left->token) ? nullptr : QuickValue(f, left);

@@ -132,8 +132,8 @@ inline bool IsFramelessOperator(TokenCode t) {
 // How deep operators over operators are evaluated without frames.
 constexpr int kFramelessDepth = 4;
 
-// Leaves, a.b of a leaf, and the binary operators over such expressions a few levels deep are
-// evaluated without frames of their own: they call no script function.
+// Leaves, a.b of a leaf or of a[k] of a leaf, and the binary operators over such expressions a few
+// levels deep are evaluated without frames of their own: they call no script function.
 bool IsFrameless(const ParseNode* n, int depth = kFramelessDepth);
 
 // IsFrameless kept on the node until a parse tree changes shape.

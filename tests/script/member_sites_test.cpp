@@ -77,6 +77,14 @@ TEST(MemberSites, ObjectsTakingTurns) {
         {"function g() { return 'g' } function P() { } P.prototype.g = g; l = new Array(new P(), new P()); l[1].g = 4; "
          "s = ''; for (i = 0; i < 2; i++) s += typeof l[i].g; s + l[0].g()",
          1789, "functionnumberg"},
+        // Members of elements read without frames: objects, strings, numbers, arrays, none.
+        {"function P(v) { this.v = v } l = new Array(new P(1), new P(2), 'abc', 5, new Array(7, 8)); k = '0'; s = 0; "
+         "for (i = 1; i < 2; i++) s = l[i].v + l[i - 1].v * 10; "
+         "'' + s + l[2].length + l[3].v + l[4].length + l[k].v + l[9 - 8].v + typeof l[3].toString",
+         1789, "123null212function"},
+        {"l = new Array(1); x = l[1].v", 1001, nullptr},
+        {"l = new Array(null); x = l[0].v", 1001, nullptr},
+        {"m = new Array(); m[0] = 1.5; m[1] = 2; '' + m[0].length + (m[1].x == null)", 1789, "3true"},
         // Increments and combining assignments of names an object lacks.
         {"function P() { this.x = 1 } a = new P(); b = new P(); b.y = 1; s = a.x; a.y++; s",
          1001, nullptr},
