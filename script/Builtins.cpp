@@ -210,15 +210,10 @@ int PlainStringMethod(std::string_view name) {
 
 namespace {
 
-// charAt's value: scanning a text asks for one character after another, and each of the 256 strings
-// of one byte is made once and kept.
+// charAt's value: a string of one byte is one of the kept ones (see CharacterString).
 ScriptValue* CharAtValue(const std::string& text, int n) {
     const std::string character = CharAtText(text, n);
-    if (character.empty()) return EmptyString();
-    static ImmortalValue<StringValue>* kept[256] = {};
-    ImmortalValue<StringValue>*& v = kept[static_cast<unsigned char>(character[0])];
-    if (!v) v = new ImmortalValue<StringValue>(character);
-    return v;
+    return character.empty() ? EmptyString() : CharacterString(character[0]);
 }
 
 }  // namespace

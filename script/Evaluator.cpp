@@ -177,7 +177,7 @@ int Machine::Run(ScriptValue*& result) {
 ScriptValue* Machine::LeafValue(EvalFrame* f, const ParseNode* n) {
     switch (n->token) {
     case TokIdent: return Resolve(f, n);
-    case TokString: return NewString(n->Text());
+    case TokString: return n->length == 1 ? CharacterString(n->text[0]) : NewString(n->Text());
     case TokNull: return Null();
     case TokFalse: return False();
     case TokTrue: return True();

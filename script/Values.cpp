@@ -312,6 +312,13 @@ ScriptValue* EmptyString() {
     return &v;
 }
 
+ScriptValue* CharacterString(char c) {
+    static ImmortalValue<StringValue>* kept[256] = {};
+    ImmortalValue<StringValue>*& v = kept[static_cast<unsigned char>(c)];
+    if (!v) v = new ImmortalValue<StringValue>(std::string(1, c));
+    return v;
+}
+
 ScriptValue* TypeOfText(const char* name) {
     static const char* const kNames[] = {"string", "boolean", "number", "null", "undefined", "object", "function"};
     static ImmortalValue<StringValue> texts[] = {

@@ -295,6 +295,9 @@ ScriptValue* MinusOne();
 ScriptValue* One();
 ScriptValue* Zero();
 ScriptValue* EmptyString();
+// The string of this one byte: scanning a text asks for one character after another, and each of the
+// 256 is made once and kept.
+ScriptValue* CharacterString(char c);
 ScriptValue* TypeOfText(const char* name);  // one of the seven typeof texts
 
 }  // namespace qvn

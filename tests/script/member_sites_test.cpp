@@ -131,6 +131,10 @@ TEST(MemberSites, StringMembers) {
         {"s = 'abc'; t = s.charAt(1); u = s.charAt(1); '' + (t == u) + (t + u) + s.charAt(1.7) + s.charAt('2') + "
          "s.charAt(null) + s.charAt(-0.5)",
          1789, "truebbbcaa"},
+        // Literals of one byte: plain, outside ASCII, escaped.
+        {"s = '\xe9'; t = unescape('%E9'); a = 'x'; b = 'x'; '' + (s == t) + s.length + escape(s) + (a == b) + "
+         "('\\t' + 'y').length + ('a' < 'b') + ('\\n' == unescape('%0A'))",
+         1789, "true1%E9true2truetrue"},
         // length of a method's result, of a wrapper, and assigned to a string.
         {"function f(s) { return s.substring(1, 3).length + s.substring(2).length } w = new String('hey'); "
          "f('hello') + ',' + 'x'.substring(0, 1).length + w.charAt(2) + w.length",
