@@ -130,7 +130,7 @@ inline bool IsFramelessOperator(TokenCode t) {
 }
 
 // How deep operators over operators are evaluated without frames.
-constexpr int kFramelessDepth = 4;
+constexpr int kFramelessDepth = 8;
 
 // Leaves, a.b of a leaf or of a[k] of a leaf, and the binary operators over such expressions a few
 // levels deep are evaluated without frames of their own: they call no script function.
