@@ -541,6 +541,19 @@ TEST(Evaluator, BlocksRunTheirStatementsInOrder) {
     });
 }
 
+// Long chains of operators give what the general rules give: numbers, texts, truth values, an error.
+TEST(Evaluator, DeepOperatorChains) {
+    ExpectCases({
+        {"n = 0; t = 'queue area x'; for (i = 0; i < t.length; i++) { c = t.charAt(i); "
+         "if (c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u') n++ } n",
+         1789, "7"},
+        {"a = 1; b = 2; ((((((a + b) * 2 - 1) / 5 + a) * b - 3) % 4 + 10) * 2 + 1) / 3", 1789, "7.666666666666667"},
+        {"o = null; x = 1 + 2 + 3 + 4 + 5 + 6 + 7 + o.p", 1001, nullptr},
+        {"s = 'a'; s + 1 + 2 + 3 + 4 + 5 + 6 + 7 + (1 < 2) + null", 1789, "a1234567truenull"},
+        {"a = 1; b = 0; a && b || a && !b && (a + b > 0) && (a - b < 2) && (a * 3 == 3) && 7", 7777, "true"},
+    });
+}
+
 TEST(Evaluator, ArrayElements) {
     ExpectCases({
         {"a = new Array(); a[1] = 'b'; a[0] = 'a'; a[2] = 'c'; a.join('') + a[0] + a[1] + a[2] + a.length", 1789,
