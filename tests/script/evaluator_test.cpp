@@ -1,34 +1,11 @@
 // Scripts evaluated through the C interface: the last statement's value and the result code.
-#include "TestHost.h"
+#include "ScriptCases.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace qvn::test;
-
-namespace {
-
-struct Case {
-    const char* script;
-    int code;
-    const char* text;  // null: no text
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        TestHost host;
-        const RunResult r = host.Run(c.script);
-        EXPECT_EQ(r.code, c.code) << c.script;
-        if (c.text) {
-            EXPECT_EQ(r.text.value_or("(none)"), c.text) << c.script;
-        } else {
-            EXPECT_FALSE(r.text.has_value()) << c.script << " gave " << *r.text;
-        }
-    }
-}
-
-}  // namespace
 
 TEST(Evaluator, ResultCodes) {
     ExpectCases({

@@ -1,32 +1,11 @@
 // Members read and written at one site by objects that take turns: the lookup a site remembers for a
 // layout of names answers as the plain search would, whatever objects come next. String members read
 // without a wrapper object answer as the wrapper would.
-#include "TestHost.h"
+#include "ScriptCases.h"
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 using namespace qvn::test;
-
-namespace {
-
-struct Case {
-    const char* script;
-    int code;
-    const char* text;  // null: no text
-};
-
-void ExpectCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        TestHost host;
-        const RunResult r = host.Run(c.script);
-        EXPECT_EQ(r.code, c.code) << c.script;
-        EXPECT_EQ(r.text.value_or("(none)"), c.text ? c.text : "(none)") << c.script;
-    }
-}
-
-}  // namespace
 
 TEST(MemberSites, ObjectsTakingTurns) {
     ExpectCases({
