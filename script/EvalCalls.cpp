@@ -237,7 +237,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     }
     ScriptValue* value = nullptr;
     const ParseNode* from = nullptr;  // the statement the body's frame starts with
-    if (failed || ctx.frames.size() + 1 >= kMaxFrames) {
+    if (failed || DepthAbove(parent) + 1 >= kMaxFrames) {
         ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
         ReleaseArguments(args);
     } else if ((value = ReturnedNumber(parent, fn, returned, args, receiver))) {

@@ -22,6 +22,9 @@ constexpr int kAwaitDetour = 101;
 constexpr int kAwaitReturn = 102;
 // An assignment joining texts a share at a time.
 constexpr int kBuildingText = 103;
+// A block waiting for the operands of a binary operator its return statement returns.
+constexpr int kAwaitLeftOperand = 104;
+constexpr int kAwaitRightOperand = 105;
 constexpr size_t kFramePoolLimit = 1024;
 constexpr size_t kBytesPerStep = kTextBytesPerStep;
 constexpr size_t kBytesPerFramePassed = 8;
@@ -112,6 +115,9 @@ bool IsMemberOfLeaf(const ParseNode* n);
 // a.b with a quick expression (see IsQuick) on the left.
 bool IsMemberOfQuick(const ParseNode* n);
 
+// A binary operator's value (held by nobody); null when it fails.
+ScriptValue* OperatorValue(TokenCode t, ScriptValue* left, ScriptValue* right);
+
 // The binary operators a frame need not evaluate, as bits above the lowest of them.
 constexpr TokenCode kFramelessBase = NodeBinaryMinus;
 constexpr uint64_t FramelessOperators() {
@@ -128,6 +134,20 @@ constexpr uint64_t kFramelessOperators = FramelessOperators();
 inline bool IsFramelessOperator(TokenCode t) {
     return t >= kFramelessBase && t - kFramelessBase < 64 && (kFramelessOperators >> (t - kFramelessBase) & 1);
 }
+
+// A binary operator that a block returning its value evaluates itself, when its operands are numbers.
+inline bool IsReturnedOperator(const ParseNode* e) {
+    return e->count == 2 && e->token != TokAmpAmp && e->token != TokBarBar && IsFramelessOperator(e->token);
+}
+
+// A block evaluating such an operator stands in for the operator's frame: it counts as a frame more
+// towards the deepest stack, and an error while it waits is the operator's.
+inline bool HoldsOperands(const EvalFrame* f) {
+    return (f->step == kAwaitLeftOperand || f->step == kAwaitRightOperand) && IsSequence(f->node->token);
+}
+
+// The frames up to and including f, as the deepest stack counts them.
+inline size_t DepthAbove(const EvalFrame* f) { return f->depth + 1 + HoldsOperands(f); }
 
 // How deep operators over operators are evaluated without frames.
 constexpr int kFramelessDepth = 8;
@@ -286,6 +306,7 @@ private:
     bool Step(EvalFrame* f);
     ScriptValue* LeafValue(EvalFrame* f, const ParseNode* n);
     bool Sequence(EvalFrame* f);
+    bool ReturnedOperator(EvalFrame* f);
     bool Identifier(EvalFrame* f);
     bool Member(EvalFrame* f);
     bool Call(EvalFrame* f);
@@ -411,8 +432,10 @@ inline ScriptValue** ParameterSlot(ArrayObject* arguments, const ParseNode* id, 
 
 // A frame for the node, with the parent's scope.
 [[gnu::always_inline]] inline bool Machine::PushFrame(EvalFrame* parent, const ParseNode* node, bool reference) {
-    if (ctx.frames.size() >= kMaxFrames) return false;
+    const size_t depth = DepthAbove(parent);
+    if (depth >= kMaxFrames) return false;
     EvalFrame* f = AllocFrame();
+    f->depth = depth;
     f->function = parent->function;
     f->thisObject = parent->thisObject;
     f->locals = parent->locals;

@@ -37,6 +37,13 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             const ParseNode* e = node->First();
             ScriptValue* v = nullptr;
             if (e && !IsQuick(e) && IsSequence(parent->node->token) && parent->step == 1) {
+                if (IsReturnedOperator(e) && DepthAbove(parent) < kMaxFrames) {
+                    // The block keeps the operands (see Sequence), counted as the return's and the operator's pushes.
+                    ctx.budget -= 2;
+                    parent->step = kAwaitLeftOperand;
+                    parent->child = e;
+                    return Push(parent, e->First());
+                }
                 // The block returns the value once it arrives (see Sequence), counted as the return's push.
                 if (!Push(parent, e)) return false;
                 --ctx.budget;

@@ -143,7 +143,7 @@ void Machine::EndWith(ScriptValue* value) {
 
 int Machine::Fail(const EvalFrame* f) {
     char text[1024];
-    PrintNode(f->node, text, sizeof text);
+    PrintNode(HoldsOperands(f) ? f->child : f->node, text, sizeof text);
     ctx.failed = true;
     ReportError(HandleOf(ctx.global), 1001, text);
     return 1001;
@@ -225,7 +225,37 @@ ScriptValue* Machine::LeafValue(EvalFrame* f, const ParseNode* n) {
     }
 }
 
+// The operands of `return left op right` arrive in the block's own operands (the block's child is the
+// operator). Numbers give the value the block returns; other values, and a missing one, are handed to
+// a frame of the operator, which goes on from there (text building, errors) as if it had run all along.
+bool Machine::ReturnedOperator(EvalFrame* f) {
+    const ParseNode* e = f->child;
+    const bool left = f->step == kAwaitLeftOperand;
+    if (left && f->operand1) {
+        f->step = kAwaitRightOperand;
+        return Push(f, e->Last());
+    }
+    if (!left && f->operand1->number && f->operand2 && f->operand2->number) {
+        ScriptValue* v = OperatorValue(e->token, f->operand1, f->operand2);
+        if (v) {
+            Retain(v);
+            ReturnWith(v);
+            Release(v);
+            return true;
+        }
+    }
+    ++ctx.budget;  // the operator's push was counted
+    f->step = kAwaitReturn;
+    if (!PushFrame(f, e)) return false;
+    EvalFrame* op = Top();
+    std::swap(op->operand1, f->operand1);
+    std::swap(op->operand2, f->operand2);
+    op->step = left ? 1 : 2;
+    return true;
+}
+
 bool Machine::Sequence(EvalFrame* f) {
+    if (f->step == kAwaitLeftOperand || f->step == kAwaitRightOperand) return ReturnedOperator(f);
     if (f->step == kAwaitReturn) {
         ScriptValue* value = f->operand1;
         Retain(value);
@@ -283,6 +313,7 @@ EvalContext* NewContext(ScriptObject* global, ScriptUnit* unit, FunctionObject* 
     f->arguments = nullptr;
     f->node = node;
     f->referenceMode = false;
+    f->depth = 0;
     Own(f, f->thisObject, thisObject, kOwnThis);
     Own(f, f->global, global, kOwnGlobal);
     ctx->frames.push_back(f);

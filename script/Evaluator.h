@@ -33,6 +33,7 @@ struct EvalFrame {
     int step = 0;
     int position = 0;
     unsigned owned = 0;  // which scope fields hold a reference of their own
+    size_t depth = 0;    // frames below it, counting those a block stands in for (see HoldsOperands)
 };
 
 struct EvalContext {
