@@ -214,12 +214,19 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
         return false;
     }
     const ParseNode* returned = ReturnedExpression(body);
-    if (ScriptValue* value = InlineCall(parent, fn, returned, list)) {
-        ctx.budget -= method ? 3 : 1;
-        Store(parent, value);
-        Release(receiver);
-        Release(callee);
-        return true;
+    // Arguments that number code gives run the body's leading returns as doubles, without a list.
+    NumberArguments numbers;
+    const ParseNode* from = nullptr;  // the statement the body's frame starts with (null: the first)
+    bool scanned = false;             // the leading returns before `from` found their conditions false
+    if ((returned || DepthAbove(parent) + 1 < kMaxFrames) && ArgumentNumbers(parent, fn, list, numbers)) {
+        if (ScriptValue* value = NumberReturns(fn, body, numbers, from)) {
+            ctx.budget -= method ? 3 : 1;
+            Store(parent, value);
+            Release(receiver);
+            Release(callee);
+            return true;
+        }
+        scanned = true;
     }
     ArrayObject* args = NewArguments();
     args->NameArguments(fn);
@@ -227,7 +234,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     int position = 0;
     const ParseNode* failed = nullptr;
     for (const ParseNode* c = list->First(); c && !failed; c = c->Next(), ++position) {
-        ScriptValue* v = QuickValue(parent, c);
+        ScriptValue* v = scanned ? Held(CodeValue(numbers.values[position], false)) : QuickValue(parent, c);
         if (!v) {
             failed = c;
             break;
@@ -236,14 +243,13 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
         Release(v);
     }
     ScriptValue* value = nullptr;
-    const ParseNode* from = nullptr;  // the statement the body's frame starts with
     if (failed || DepthAbove(parent) + 1 >= kMaxFrames) {
         ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
         ReleaseArguments(args);
-    } else if ((value = ReturnedNumber(parent, fn, returned, args, receiver))) {
+    } else if (!scanned && (value = ReturnedNumber(parent, fn, returned, args, receiver))) {
         Store(parent, value);
         ReleaseArguments(args);
-    } else if ((value = QuickBody(parent, fn, body, args, receiver, from))) {
+    } else if ((!scanned || from) && (value = QuickBody(parent, fn, body, args, receiver, from))) {
         Store(parent, value);
         Release(value);
         ReleaseArguments(args);
@@ -298,32 +304,68 @@ bool Machine::StringCall(EvalFrame* parent, const ParseNode* node, FunctionObjec
     return true;
 }
 
-// A call whose body returns a number expression over its parameters (e) and whose arguments are number
-// expressions: the arguments as doubles bound to the parameters, the body's code run on them, without
-// argument lists or frames (counted as the pushes they stand for, but the call's own). Null when the
-// call is not such a one this time.
-ScriptValue* Machine::InlineCall(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, const ParseNode* list) {
-    constexpr int kMost = 8;
-    if (!e || !fn->definition || list->count > kMost) return nullptr;
-    const CodeNode* code = CodeOf(e, fn->definition, fn);
-    if (!code) return nullptr;
-    static EvalFrame none;  // the body's frame has nothing else the code reads
-    double arguments[kMost];
-    CodeRun run{&none, fn->definition, false, arguments, 0};
+// The arguments of a call as doubles, when number code gives each of them (counted as their pushes);
+// false otherwise, the budget as before.
+bool Machine::ArgumentNumbers(EvalFrame* parent, const FunctionObject* fn, const ParseNode* list, NumberArguments& a) {
+    if (!fn->definition || list->count > NumberArguments::kMost) return false;
     const int budget = ctx.budget;
-    bool boolean = false;
-    for (const ParseNode* c = list->First(); c; c = c->Next())
-        if (!TryCode(parent, c, arguments[run.count++], boolean) || boolean) {
-            ctx.budget = budget;
-            return nullptr;
+    for (const ParseNode* c = list->First(); c; c = c->Next()) {
+        double& d = a.values[a.count++];
+        bool number = false;
+        if (IsNumberLiteral(c->token)) {
+            d = c->number;
+            number = true;
+            --ctx.budget;
+        } else if (c->token == TokIdent) {  // a name a cell holds: nobody asked
+            ScriptValue* v = nullptr;
+            if (!SlotValue(parent, c, v)) v = CellValue(parent, c);
+            number = v && v->number;
+            if (number) d = static_cast<const NumberValue*>(v)->nan ? NAN : static_cast<const NumberValue*>(v)->value;
+            --ctx.budget;
+        } else {
+            bool boolean = false;
+            number = TryCode(parent, c, d, boolean) && !boolean;
         }
-    const double d = code->run(code, run);
-    if (run.failed) {
-        ctx.budget = budget;
-        return nullptr;
+        if (!number) {
+            ctx.budget = budget;
+            a.count = 0;
+            return false;
+        }
     }
-    ctx.budget -= code->cost + 2;
-    return CodeValue(d, code->boolean);
+    return true;
+}
+
+// The statements fn's body starts with that are `if (c) return e` (no else) or `return e`, c and e
+// number code over the parameters, run on the arguments as LeadingReturns runs them, without an
+// argument list or frames (counted as the pushes they stand for, but the call's own): the value of
+// the first that returns; null when none does, `from` then the statement the body's frame goes on
+// with (null: the end of the body), the ifs before it having found their conditions false.
+ScriptValue* Machine::NumberReturns(FunctionObject* fn, const ParseNode* body, NumberArguments& a,
+                                    const ParseNode*& from) {
+    static EvalFrame none;  // the body's frame has nothing else the code reads
+    CodeRun run{&none, fn->definition, false, a.values, a.count};
+    const bool block = body->token == NodeBlock;
+    for (from = block ? body->First() : body; from; from = block ? from->Next() : nullptr) {
+        const ParseNode* r = ReturnStatement(from);
+        int spent = 0;  // by the if
+        if (!r && from->token == TokIf && from->count == 2 && (r = ReturnStatement(from->Child(1)))) {
+            const CodeNode* condition = CodeOf(from->First(), fn->definition, fn);
+            const double d = condition ? condition->run(condition, run) : 0.0;
+            if (!condition || run.failed) return nullptr;
+            spent = condition->cost + 1;
+            if (!(d == d && d != 0.0)) {
+                ctx.budget -= spent;
+                continue;
+            }
+        }
+        const ParseNode* e = r ? r->First() : nullptr;
+        const CodeNode* code = e ? CodeOf(e, fn->definition, fn) : nullptr;
+        const double d = code ? code->run(code, run) : 0.0;
+        if (!code || run.failed) return nullptr;
+        ctx.budget -= spent + code->cost + 2;  // the return and the body's frame
+        return CodeValue(d, code->boolean);
+    }
+    return nullptr;
 }
 
 // The value of a call whose body returns the number expression e over its parameters, found without
@@ -346,7 +388,7 @@ ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, cons
 // with (null: the end of the body), the ifs before it having found their conditions false. A value
 // that fails leaves its statement to the frame, which reports the error.
 ScriptValue* Machine::LeadingReturns(EvalFrame& call, const ParseNode* body, const ParseNode*& from) {
-    from = body->token == NodeBlock ? body->First() : body;
+    if (!from) from = body->token == NodeBlock ? body->First() : body;
     if (body->token != NodeBlock) return nullptr;
     for (; from; from = from->Next()) {
         const int before = ctx.budget;

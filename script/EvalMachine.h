@@ -256,6 +256,13 @@ const CodeNode* NewCode(const ParseNode* n, const ParseNode* definition, const F
     return NewCode(n, definition, owner);
 }
 
+// A call's arguments as doubles.
+struct NumberArguments {
+    static constexpr int kMost = 8;
+    double values[kMost];
+    int32_t count = 0;
+};
+
 // The expression of a body that is one return statement; null for other bodies.
 const ParseNode* ReturnedExpression(const ParseNode* body);
 
@@ -278,7 +285,8 @@ private:
     bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
     bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method);
-    ScriptValue* InlineCall(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, const ParseNode* list);
+    bool ArgumentNumbers(EvalFrame* parent, const FunctionObject* fn, const ParseNode* list, NumberArguments& a);
+    ScriptValue* NumberReturns(FunctionObject* fn, const ParseNode* body, NumberArguments& a, const ParseNode*& from);
     ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
                                 ScriptObject* receiver);
     ScriptValue* LeadingReturns(EvalFrame& call, const ParseNode* body, const ParseNode*& from);
@@ -346,6 +354,7 @@ private:
 
     template <typename Ask>
     ScriptValue* FromWithObjects(Ask ask);
+    bool SlotValue(EvalFrame* f, const ParseNode* id, ScriptValue*& v);
     ScriptValue* Resolve(EvalFrame* f, const ParseNode* id);
     ScriptValue* ResolveInScopes(EvalFrame* f, const ParseNode* id);
     [[gnu::noinline]] ScriptValue* WithValue(std::string_view name);
@@ -413,21 +422,30 @@ inline ScriptValue** ParameterSlot(ArrayObject* arguments, const ParseNode* id, 
     return arguments->ArgumentSlot(id->parameter);
 }
 
-// The value of a name. A local or a parameter of the running call that the identifier knows (no with
-// object, no local of other names before the arguments) is read from its slot at once.
-[[gnu::always_inline]] inline ScriptValue* Machine::Resolve(EvalFrame* f, const ParseNode* id) {
+// A local or a parameter of the running call that the identifier knows (no with object, no local of
+// other names before the arguments), read from its slot into v; false when the name is none such.
+[[gnu::always_inline]] inline bool Machine::SlotValue(EvalFrame* f, const ParseNode* id, ScriptValue*& v) {
     if (f->function && !ctx.frames.empty() && !Top()->with) {
         if (LocalsObject* locals = f->locals) {
             if (ScriptValue** slot = LocalSlot(locals, id)) {
-                if (*slot) return *slot;
+                if ((v = *slot)) return true;
             } else if (locals->CellCount()) {
-                return ResolveInScopes(f, id);  // names eval text declared
+                return false;  // names eval text declared
             }
         }
         if (f->arguments && id->parameterOf && id->parameterOf == f->arguments->NamedBy())
-            if (ScriptValue** slot = f->arguments->ArgumentSlot(id->parameter)) return *slot;
+            if (ScriptValue** slot = f->arguments->ArgumentSlot(id->parameter)) {
+                v = *slot;
+                return true;
+            }
     }
-    return ResolveInScopes(f, id);
+    return false;
+}
+
+// The value of a name: from its slot at once when SlotValue finds one.
+[[gnu::always_inline]] inline ScriptValue* Machine::Resolve(EvalFrame* f, const ParseNode* id) {
+    ScriptValue* v;
+    return SlotValue(f, id, v) ? v : ResolveInScopes(f, id);
 }
 
 // A frame for the node, with the parent's scope.

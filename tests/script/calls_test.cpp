@@ -54,6 +54,57 @@ TEST(Calls, ReturnedOperatorsOverCallsGiveWhatTheOperatorFrameGives) {
     EXPECT_EQ(Outcome(kValues + "function F(a, b) { return V(a) + V(b) } result = F(9, 9).length"), "524288");
 }
 
+// Calls with number arguments run the leading returns of the callee on the numbers; the same calls
+// with arguments that arrive as values (through I) take the callee's frames.
+TEST(Calls, LeadingReturnsOverNumbersGiveWhatTheFramesGive) {
+    const std::pair<const char*, const char*> functions[] = {
+        {"function f(n) { if (n < 2) return n; return n * 2 }", "0|1|5|0/0|1.5|-3"},
+        {"function f(a, b) { if (a == b) return 1; if (a > b) return a - b; return b - a }", "1,1|5,2|2,5|0/0,1|1|"},
+        {"function f(x) { if (x) return x / 0; return -1 }", "0|3|-2|0/0|0.5"},
+        {"function f(n, k) { if (k == 0 || k == n) return 1; return n % k }", "4,0|4,4|7,3|7,0/0|7"},
+        {"function f(a, b) { return a % b }", "7,0|7,3|-7,2|0/0,1|7"},
+        {"function f(a, b) { if (a < b) return a < b; return a >= b }", "1,2|2,1|0/0,1"},
+        {"function f(a, b) { if (a) return b; return 0 }", "1|0|1,2|3,4,5"},
+        {"function f(a) { if (a > 10) return a; return g(a) } function g(a) { return a + 100 }", "11|3|0/0"},
+        {"function f(a) { var t = 3; if (a < t) return a; return t }", "1|5"},
+        {"function f(a) { if (a) return 1; else return 2 }", "0|1"},
+        {"function f(a) { if (a) return 'x'; return a }", "0|1"},
+        {"function f(a) { if (a < 0) return; return a }", "-1|1"},
+        {"function f(a, b, c, d, e, f2, g, h, i) { if (a) return i; return h }", "1,2,3,4,5,6,7,8,9|0,2,3,4,5,6,7,8,9"},
+        {"function f(a) { if (this.k > a) return 1; return 2 } k = 5", "3|7"},
+    };
+    for (const auto& [definition, calls] : functions) {
+        std::string direct = "result = ''";
+        std::string framed = direct;
+        std::string list = calls;
+        for (size_t from = 0; from <= list.size();) {
+            size_t to = list.find('|', from);
+            if (to == std::string::npos) to = list.size();
+            const std::string arguments = list.substr(from, to - from);
+            std::string wrapped;
+            for (size_t a = 0; a < arguments.size();) {
+                size_t end = arguments.find(',', a);
+                if (end == std::string::npos) end = arguments.size();
+                wrapped += (wrapped.empty() ? "I(" : ", I(") + arguments.substr(a, end - a) + ")";
+                a = end + 1;
+            }
+            direct += " + f(" + arguments + ") + ';'";
+            framed += " + f(" + wrapped + ") + ';'";
+            from = to + 1;
+        }
+        const std::string common = std::string("function I(x) { return x }\n") + definition + "\n";
+        const std::string general = Outcome(common + framed);
+        EXPECT_EQ(general.find("error"), std::string::npos) << definition << ": " << general;
+        EXPECT_EQ(Outcome(common + direct), general) << definition;
+        EXPECT_EQ(Outcome(common + "function h() { return " + direct.substr(9) + " } result = h()"), general) << definition;
+    }
+    EXPECT_EQ(Outcome("function f(n) { if (n < 2) return n; return f(n - 1) + f(n - 2) } result = f(15) + f(0 / 0)"),
+              "error: f(n-1)");  // NaN never gets below 2
+    EXPECT_EQ(Outcome("function f(n) { if (n < 2) return n; return f(n - 1) + f(n - 2) } result = f(15)"), "610");
+    EXPECT_EQ(Outcome("function f(a, b) { if (a < b) return a < b; return a >= b } result = f(1, 2) + ',' + f(0 / 0, 1)"),
+              "true,false");
+}
+
 TEST(Calls, ReturnedOperatorErrorsNameTheFailingExpression) {
     const std::string l = "function L() { return 1 } ";
     const std::pair<std::string, const char*> cases[] = {
