@@ -37,12 +37,18 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             const ParseNode* e = node->First();
             ScriptValue* v = nullptr;
             if (e && !IsQuick(e) && IsSequence(parent->node->token) && parent->step == 1) {
-                if (IsReturnedOperator(e) && DepthAbove(parent) < kMaxFrames) {
-                    // The block keeps the operands (see Sequence), counted as the return's and the operator's pushes.
-                    ctx.budget -= 2;
+                const ParseNode* inner = e;
+                int levels = 1;
+                for (; levels < kMostReturnedOperators && IsReturnedOperator(inner->First()) && !IsQuick(inner->First());
+                     ++levels)
+                    inner = inner->First();
+                if (IsReturnedOperator(e) && DepthAbove(parent) + levels <= kMaxFrames) {
+                    // The block keeps the operands (see ReturnedOperator), counted as the return's and the operators' pushes.
+                    ctx.budget -= 1 + levels;
                     parent->step = kAwaitLeftOperand;
-                    parent->child = e;
-                    return Push(parent, e->First());
+                    parent->child = inner;
+                    parent->position = levels;
+                    return Push(parent, inner->First());
                 }
                 // The block returns the value once it arrives (see Sequence), counted as the return's push.
                 if (!Push(parent, e)) return false;

@@ -226,8 +226,9 @@ ScriptValue* Machine::LeafValue(EvalFrame* f, const ParseNode* n) {
 }
 
 // The operands of `return left op right` arrive in the block's own operands (the block's child is the
-// operator). Numbers give the value the block returns; other values, and a missing one, are handed to
-// a frame of the operator, which goes on from there (text building, errors) as if it had run all along.
+// operator). Numbers give the operator's value: the value the block returns, or the left operand of
+// the operator above. Other values, and a missing one, are handed to frames of the operators, which
+// go on from there (text building, errors) as if they had run all along.
 bool Machine::ReturnedOperator(EvalFrame* f) {
     const ParseNode* e = f->child;
     const bool left = f->step == kAwaitLeftOperand;
@@ -236,17 +237,29 @@ bool Machine::ReturnedOperator(EvalFrame* f) {
         return Push(f, e->Last());
     }
     if (!left && f->operand1->number && f->operand2 && f->operand2->number) {
-        ScriptValue* v = OperatorValue(e->token, f->operand1, f->operand2);
-        if (v) {
+        if (ScriptValue* v = OperatorValue(e->token, f->operand1, f->operand2)) {
+            if (f->position > 1) {
+                Replace(f->operand1, v);
+                Replace(f->operand2, nullptr);
+                f->child = e->parent;
+                --f->position;
+                return Push(f, f->child->Last());
+            }
             Retain(v);
             ReturnWith(v);
             Release(v);
             return true;
         }
     }
-    ++ctx.budget;  // the operator's push was counted
+    const ParseNode* chain[kMostReturnedOperators];  // the operators from e outwards
+    const int levels = f->position;
+    for (int k = 0; k < levels; ++k) chain[k] = k ? chain[k - 1]->parent : e;
+    ctx.budget += levels;  // their pushes were counted
     f->step = kAwaitReturn;
-    if (!PushFrame(f, e)) return false;
+    for (int k = levels - 1; k >= 0; --k) {
+        if (!PushFrame(Top(), chain[k])) return false;
+        Top()->step = 1;  // waiting for the left operand
+    }
     EvalFrame* op = Top();
     std::swap(op->operand1, f->operand1);
     std::swap(op->operand2, f->operand2);

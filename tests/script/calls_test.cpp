@@ -26,22 +26,26 @@ const std::string kValues =
     "  if (k == 4) return '3'; if (k == 5) return null; if (k == 6) return true; if (k == 7) return new Object;\n"
     "  if (k == 8) return -3; return big\n"
     "}\n"
-    "function Show(r) { if (typeof r == 'string') return 's' + r.length + r.charAt(0); return '' + r }\n";
+    "function Show(r) { if (typeof r == 'string') return 's' + r.length + r.charAt(0); return '' + r }\n"
+    "trace = ''\n"
+    "function W(k) { trace = trace + k; return V(k) }\n";
 
 // Every pair of values through `expression` over a and b, computed by `body` (which has it as EXPR).
 std::string PairsThrough(const std::string& body, const std::string& expression) {
     std::string f = body;
     f.replace(f.find("EXPR"), 4, expression);
     return Outcome(kValues + "function F(a, b) { " + f + " }\n" +
-                   "result = ''; for (a = 0; a < 10; a++) for (b = 0; b < 10; b++) result = result + Show(F(a, b)) + ';'");
+                   "result = ''; for (a = 0; a < 10; a++) for (b = 0; b < 10; b++) result = result + Show(F(a, b)) + ';'\n"
+                   "result = result + trace");
 }
 
 TEST(Calls, ReturnedOperatorsOverCallsGiveWhatTheOperatorFrameGives) {
     const char* operators[] = {"+", "-", "*", "/", "%", "<<", ">>", ">>>", "&", "|", "^",
                                "==", "!=", "<", "<=", ">", ">="};
     for (const char* op : operators) {
-        for (const std::string& form : {std::string("V(a) ") + op + " V(b)", std::string("V(a) ") + op + " b",
-                                        std::string("a ") + op + " V(b)", std::string("V(a) ") + op + " 1 " + op + " V(b)"}) {
+        for (const std::string& form : {std::string("W(a) ") + op + " W(b)", std::string("W(a) ") + op + " b",
+                                        std::string("a ") + op + " W(b)", std::string("W(a) ") + op + " 1 " + op + " W(b)",
+                                        std::string("W(a) ") + op + " W(b) " + op + " W(a) " + op + " W(b)"}) {
             const std::string general = PairsThrough("var r = EXPR; return r", form);
             EXPECT_EQ(general.find("error"), std::string::npos) << form << ": " << general;
             EXPECT_EQ(PairsThrough("return EXPR", form), general) << form;
@@ -115,6 +119,8 @@ TEST(Calls, ReturnedOperatorErrorsNameTheFailingExpression) {
         {l + "function f() { return L() * u() } result = f()", "error: u()"},
         {l + "function f() { return u() % L() } result = f()", "error: u()"},
         {l + "function f(a) { return L() + a.b.c } result = f(2)", "error: a.b.c"},
+        {l + "function f() { return L() + L() + nothing.x + L() } result = f()", "error: nothing.x"},
+        {l + "function f() { return L() + void 0 + L() } result = f()", "error: L()+"},
     };
     for (const auto& [script, text] : cases) EXPECT_EQ(Outcome(script), text) << script;
 }
@@ -125,7 +131,9 @@ TEST(Calls, RunawayRecursionFailsOnTheSameExpression) {
         "function f(n) { return f(n + 1) + 1 }\n"
         "function g(n) { if (n > 0) { x = 1 } return 2 * g(n + 1) }\n"
         "function h(n) { return h(n + 1) }\n"
-        "function k(n) { return 1 - k2(n) } function k2(n) { return k(n + 1) * 2 }\n";
+        "function k(n) { return 1 - k2(n) } function k2(n) { return k(n + 1) * 2 }\n"
+        "function c3(n) { return n + c3(n + 1) * 2 + 1 + c3(n) }\n"
+        "function c4(n) { return 1 + c4b(n) - 2 } function c4b(n) { return 3 * c4(n + 1) - n + 1 }\n";
     const std::pair<const char*, const char*> cases[] = {
         {"result = f(0)", "error: f(n+1)+1"},
         {"result = g(0)", "error: 2*g(n+1)"},
@@ -136,6 +144,10 @@ TEST(Calls, RunawayRecursionFailsOnTheSameExpression) {
         {"function w() { return 3 + k2(0) } result = w()", "error: 1-k2(n)"},
         {"a = 1; result = a + f(0)", "error: f(n+1)"},
         {"a = 1; b = a + k(0)", "error: k(n+1)"},
+        {"result = c3(0)", "error: n+c3(n+1)*2+1"},
+        {"result = c4(0)", "error: 3*c4(n+1)-n"},
+        {"result = c4b(0)", "error: 1+c4b(n)-2"},
+        {"function w() { return 1 + 2 + c4(0) } result = w()", "error: c4b(n)"},
     };
     for (const auto& [script, text] : cases) EXPECT_EQ(Outcome(fns + script), text) << script;
 }
