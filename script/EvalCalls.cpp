@@ -441,6 +441,9 @@ bool Machine::CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValu
     return true;
 }
 
+// Natives that only compute a value from their arguments (Math, parseInt, parseFloat, isNaN).
+bool IsPlainNative(int id) { return (id >= 1047 && id <= 1063) || id == 1015 || id == 1016 || id == 1116; }
+
 // Runs fn with these arguments: finishes f at once, or pushes the body and waits for it.
 bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, ScriptValue* receiver,
                         bool construct) {
@@ -479,6 +482,16 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
     const ParseNode* body = fn->Body();
     if (!body) {
         Finish(f, construct ? f->receiver : Undefined());
+    } else if (!construct && IsPlainNative(fn->nativeId) && DepthAbove(f) < kMaxFrames) {
+        // Its value at once, counted as the push of its body's frame, which would only have called it.
+        --ctx.budget;
+        EvalFrame call;
+        call.function = fn;
+        call.thisObject = thisObject;
+        call.arguments = args;
+        call.global = global;
+        ScriptValue* v = CallNative(ctx, call);
+        Finish(f, v ? v : Undefined());
     } else {
         Retain(thisObject);
         Retain(global);

@@ -152,4 +152,29 @@ TEST(Calls, RunawayRecursionFailsOnTheSameExpression) {
     for (const auto& [script, text] : cases) EXPECT_EQ(Outcome(fns + script), text) << script;
 }
 
+// Math, parseInt, parseFloat and isNaN give their values without a frame of their own, as their frames gave them.
+TEST(Calls, PlainNativesGiveWhatTheirFramesGave) {
+    const std::string script =
+        "function digits(n) { if (n < 10) return n; return n % 10 + digits(Math.floor(n / 10)) }\n"
+        "function show(v) { return typeof v + ':' + v + ' ' }\n"
+        "result = show(Math.floor(2.5)) + show(Math.floor(-2.5)) + show(Math.floor('7.9')) + show(Math.floor()) +"
+        " show(Math.floor(0/0)) + show(Math.max(3, 9)) + show(Math.max(9)) + show(Math.min('4', 2)) +"
+        " show(Math.pow(2, 10)) + show(Math.abs(-3)) + show(Math.round(2.5)) + show(Math.round(-2.5)) +"
+        " show(Math.ceil(1.1)) + show(Math.max(0/0, 1)) + show(Math.min(1, 0/0)) + show(parseInt('12px')) +"
+        " show(parseInt('ff', 16)) + show(parseInt('x')) + show(parseFloat('3.5e1x')) + show(isNaN('a')) +"
+        " show(isNaN(4)) + typeof Math.random() + show(digits(987654321)) + show(Math.floor(new Object)) +"
+        " show(Math.floor(null))";
+    EXPECT_EQ(Outcome(script),
+              "number:2 number:-3 number:7 undefined:undefined number:NaN number:9 undefined:undefined number:2 "
+              "number:1024 number:3 number:3 number:-2 number:2 number:NaN number:NaN number:12 number:255 number:0 "
+              "number:35 boolean:false boolean:false numbernumber:45 number:-2147483648 undefined:undefined ");
+    const std::pair<const char*, const char*> runaway[] = {
+        {"function r(n) { return r(Math.floor(n + 1)) } result = r(0)", "error: r(Math.floor(n+1))"},
+        {"function r(n) { return Math.abs(r(n + 1)) } result = r(0)", "error: Math.abs(r(n+1))"},
+        {"function r(n) { var x = Math.floor(n); return r(x + 1) } result = r(0)", "error: Math.floor(n)"},
+        {"function r(n) { return Math.max(n, 1) + r(n + 1) } result = r(0)", "error: Math.max(n,1)+r(n+1)"},
+    };
+    for (const auto& [text, error] : runaway) EXPECT_EQ(Outcome(text), error) << text;
+}
+
 }  // namespace
