@@ -143,15 +143,11 @@ inline bool IsReturnedOperator(const ParseNode* e) {
 // Operators over such operators on the left, as in a + f(x) + g(y), down to this many levels.
 constexpr int kMostReturnedOperators = 8;
 
-// A block evaluating such operators stands in for their frames (`position` of them, the operator
-// whose operands arrive, child, and those it is the left operand of): they count towards the
-// deepest stack, and an error while the block waits is the operator's.
-inline bool HoldsOperands(const EvalFrame* f) {
-    return (f->step == kAwaitLeftOperand || f->step == kAwaitRightOperand) && IsSequence(f->node->token);
-}
-
+// A block evaluating such operators stands in for their frames (`held` of them, the operator whose
+// operands arrive, child, and those it is the left operand of): they count towards the deepest
+// stack, and an error while the block waits is the operator's.
 // The frames up to and including f, as the deepest stack counts them.
-inline size_t DepthAbove(const EvalFrame* f) { return f->depth + 1 + (HoldsOperands(f) ? size_t(f->position) : 0); }
+inline size_t DepthAbove(const EvalFrame* f) { return f->depth + 1 + size_t(f->held); }
 
 // How deep operators over operators are evaluated without frames.
 constexpr int kFramelessDepth = 8;

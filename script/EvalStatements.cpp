@@ -47,7 +47,7 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
                     ctx.budget -= 1 + levels;
                     parent->step = kAwaitLeftOperand;
                     parent->child = inner;
-                    parent->position = levels;
+                    parent->held = levels;
                     return Push(parent, inner->First());
                 }
                 // The block returns the value once it arrives (see Sequence), counted as the return's push.

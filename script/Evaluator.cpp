@@ -47,7 +47,7 @@ void ClearFrame(EvalFrame* f) {
     f->child = nullptr;
     if (!f->name.empty()) f->name.clear();
     f->writeFlag = f->constructing = f->returned = f->callBody = false;
-    f->step = f->position = 0;
+    f->step = f->position = f->held = 0;
 }
 
 void FreeFrame(EvalFrame* f) {
@@ -143,7 +143,7 @@ void Machine::EndWith(ScriptValue* value) {
 
 int Machine::Fail(const EvalFrame* f) {
     char text[1024];
-    PrintNode(HoldsOperands(f) ? f->child : f->node, text, sizeof text);
+    PrintNode(f->held ? f->child : f->node, text, sizeof text);
     ctx.failed = true;
     ReportError(HandleOf(ctx.global), 1001, text);
     return 1001;
@@ -238,13 +238,14 @@ bool Machine::ReturnedOperator(EvalFrame* f) {
     }
     if (!left && f->operand1->number && f->operand2 && f->operand2->number) {
         if (ScriptValue* v = OperatorValue(e->token, f->operand1, f->operand2)) {
-            if (f->position > 1) {
+            if (f->held > 1) {
                 Replace(f->operand1, v);
                 Replace(f->operand2, nullptr);
                 f->child = e->parent;
-                --f->position;
+                --f->held;
                 return Push(f, f->child->Last());
             }
+            f->held = 0;
             Retain(v);
             ReturnWith(v);
             Release(v);
@@ -252,7 +253,8 @@ bool Machine::ReturnedOperator(EvalFrame* f) {
         }
     }
     const ParseNode* chain[kMostReturnedOperators];  // the operators from e outwards
-    const int levels = f->position;
+    const int levels = f->held;
+    f->held = 0;
     for (int k = 0; k < levels; ++k) chain[k] = k ? chain[k - 1]->parent : e;
     ctx.budget += levels;  // their pushes were counted
     f->step = kAwaitReturn;

@@ -33,7 +33,8 @@ struct EvalFrame {
     int step = 0;
     int position = 0;
     unsigned owned = 0;  // which scope fields hold a reference of their own
-    size_t depth = 0;    // frames below it, counting those a block stands in for (see HoldsOperands)
+    size_t depth = 0;    // frames below it, counting those a block stands in for
+    int held = 0;        // operators' frames a block returning their value stands in for
 };
 
 struct EvalContext {
