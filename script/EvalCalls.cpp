@@ -320,7 +320,7 @@ bool Machine::ArgumentNumbers(EvalFrame* parent, const FunctionObject* fn, const
             ScriptValue* v = nullptr;
             if (!SlotValue(parent, c, v)) v = CellValue(parent, c);
             number = v && v->number;
-            if (number) d = static_cast<const NumberValue*>(v)->nan ? NAN : static_cast<const NumberValue*>(v)->value;
+            if (number) d = DoubleOf(v);
             --ctx.budget;
         } else {
             bool boolean = false;
@@ -441,6 +441,25 @@ bool Machine::CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValu
     return true;
 }
 
+// The value of a call of fn whose arguments are all numbers when one of the body's leading returns
+// gives it (see NumberReturns), before the body's frame is pushed; null otherwise (the budget as before).
+ScriptValue* Machine::NumberBody(const EvalFrame* f, FunctionObject* fn, const ParseNode* body, ArrayObject* args) {
+    if (fn->nativeId != 0 || !fn->definition || args->NamedBy() != fn->definition || f->with ||
+        DepthAbove(f) >= kMaxFrames)
+        return nullptr;  // with objects answer the body's names first
+    NumberArguments numbers;
+    for (ScriptValue** slot; (slot = args->ArgumentSlot(numbers.count));) {
+        const ScriptValue* v = *slot;
+        if (numbers.count == NumberArguments::kMost || !v || !v->number) return nullptr;
+        numbers.values[numbers.count++] = DoubleOf(v);
+    }
+    const int budget = ctx.budget;
+    const ParseNode* from = nullptr;
+    ScriptValue* v = NumberReturns(fn, body, numbers, from);
+    if (!v) ctx.budget = budget;  // the body's frame runs the ifs again
+    return v;
+}
+
 // Natives that only compute a value from their arguments (Math, parseInt, parseFloat, isNaN).
 bool IsPlainNative(int id) { return (id >= 1047 && id <= 1063) || id == 1015 || id == 1016 || id == 1116; }
 
@@ -492,6 +511,8 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
         call.global = global;
         ScriptValue* v = CallNative(ctx, call);
         Finish(f, v ? v : Undefined());
+    } else if (ScriptValue* v = construct ? nullptr : NumberBody(f, fn, body, args)) {
+        Finish(f, v);
     } else {
         Retain(thisObject);
         Retain(global);

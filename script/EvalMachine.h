@@ -256,6 +256,12 @@ const CodeNode* NewCode(const ParseNode* n, const ParseNode* definition, const F
     return NewCode(n, definition, owner);
 }
 
+// A number value as a double, NaN as IEEE NaN.
+inline double DoubleOf(const ScriptValue* number) {
+    const auto* n = static_cast<const NumberValue*>(number);
+    return n->nan ? NAN : n->value;
+}
+
 // A call's arguments as doubles.
 struct NumberArguments {
     static constexpr int kMost = 8;
@@ -287,6 +293,7 @@ private:
     bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method);
     bool ArgumentNumbers(EvalFrame* parent, const FunctionObject* fn, const ParseNode* list, NumberArguments& a);
     ScriptValue* NumberReturns(FunctionObject* fn, const ParseNode* body, NumberArguments& a, const ParseNode*& from);
+    ScriptValue* NumberBody(const EvalFrame* f, FunctionObject* fn, const ParseNode* body, ArrayObject* args);
     ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
                                 ScriptObject* receiver);
     ScriptValue* LeadingReturns(EvalFrame& call, const ParseNode* body, const ParseNode*& from);

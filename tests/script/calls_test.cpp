@@ -102,6 +102,10 @@ TEST(Calls, LeadingReturnsOverNumbersGiveWhatTheFramesGive) {
         EXPECT_EQ(Outcome(common + direct), general) << definition;
         EXPECT_EQ(Outcome(common + "function h() { return " + direct.substr(9) + " } result = h()"), general) << definition;
     }
+    // the with objects of the caller answer the callee's names first
+    EXPECT_EQ(Outcome("o = new Object; o.n = 100; function f(n) { if (n < 2) return n; return 7 } function I(x) { return x }"
+                      " with (o) result = f(1) + ',' + f(I(1)) + ',' + f(5) + ',' + (f(1) + f(1))"),
+              "7,7,7,14");
     EXPECT_EQ(Outcome("function f(n) { if (n < 2) return n; return f(n - 1) + f(n - 2) } result = f(15) + f(0 / 0)"),
               "error: f(n-1)");  // NaN never gets below 2
     EXPECT_EQ(Outcome("function f(n) { if (n < 2) return n; return f(n - 1) + f(n - 2) } result = f(15)"), "610");
