@@ -58,8 +58,8 @@ TEST(Calls, ReturnedOperatorsOverCallsGiveWhatTheOperatorFrameGives) {
     EXPECT_EQ(Outcome(kValues + "function F(a, b) { return V(a) + V(b) } result = F(9, 9).length"), "524288");
 }
 
-// Calls with number arguments run the leading returns of the callee on the numbers; the same calls
-// with arguments that arrive as values (through I) take the callee's frames.
+// Calls with number arguments run the leading returns of the callee on the numbers, whether the
+// arguments are number code or arrive as values (through I); under a with object they take frames.
 TEST(Calls, LeadingReturnsOverNumbersGiveWhatTheFramesGive) {
     const std::pair<const char*, const char*> functions[] = {
         {"function f(n) { if (n < 2) return n; return n * 2 }", "0|1|5|0/0|1.5|-3"},
@@ -75,7 +75,7 @@ TEST(Calls, LeadingReturnsOverNumbersGiveWhatTheFramesGive) {
         {"function f(a) { if (a) return 'x'; return a }", "0|1"},
         {"function f(a) { if (a < 0) return; return a }", "-1|1"},
         {"function f(a, b, c, d, e, f2, g, h, i) { if (a) return i; return h }", "1,2,3,4,5,6,7,8,9|0,2,3,4,5,6,7,8,9"},
-        {"function f(a) { if (this.k > a) return 1; return 2 } k = 5", "3|7"},
+        {"function f(a) { if (this.weight > a) return 1; return 2 } weight = 5; w.weight = 5", "3|7"},
     };
     for (const auto& [definition, calls] : functions) {
         std::string direct = "result = ''";
@@ -96,9 +96,11 @@ TEST(Calls, LeadingReturnsOverNumbersGiveWhatTheFramesGive) {
             framed += " + f(" + wrapped + ") + ';'";
             from = to + 1;
         }
-        const std::string common = std::string("function I(x) { return x }\n") + definition + "\n";
-        const std::string general = Outcome(common + framed);
+        const std::string common = std::string("w = new Object; function I(x) { return x }\n") + definition + "\n";
+        // under a with object (which answers none of the names but `weight`) every call takes its frames
+        const std::string general = Outcome(common + "with (w) " + framed);
         EXPECT_EQ(general.find("error"), std::string::npos) << definition << ": " << general;
+        EXPECT_EQ(Outcome(common + framed), general) << definition;
         EXPECT_EQ(Outcome(common + direct), general) << definition;
         EXPECT_EQ(Outcome(common + "function h() { return " + direct.substr(9) + " } result = h()"), general) << definition;
     }
