@@ -147,20 +147,6 @@ bool Machine::Call(EvalFrame* f) {
     }
 }
 
-// What the body's frame of a quick call reads the names through.
-void ScopeOfCall(EvalFrame& call, const EvalFrame* parent, FunctionObject* fn, ArrayObject* args, ScriptObject* receiver) {
-    call.function = fn;
-    call.thisObject = receiver;
-    call.arguments = args;
-    call.global = fn->scope ? fn->scope : parent->global;
-}
-
-// The return of a statement that is one, or the then branch of an if without else that is one.
-const ParseNode* ReturnStatement(const ParseNode* s) {
-    while (s && s->token == NodeBlock && s->count == 1) s = s->First();
-    return s && s->token == TokReturn ? s : nullptr;
-}
-
 // A body's frame starts with the statement LeadingReturns left it.
 void GoOnFrom(EvalFrame* b, const ParseNode* body, const ParseNode* from) {
     if (body->token != NodeBlock || from == body->First()) return;
@@ -304,127 +290,6 @@ bool Machine::StringCall(EvalFrame* parent, const ParseNode* node, FunctionObjec
     return true;
 }
 
-// The arguments of a call as doubles, when number code gives each of them (counted as their pushes);
-// false otherwise, the budget as before.
-bool Machine::ArgumentNumbers(EvalFrame* parent, const FunctionObject* fn, const ParseNode* list, NumberArguments& a) {
-    if (!fn->definition || list->count > NumberArguments::kMost) return false;
-    const int budget = ctx.budget;
-    for (const ParseNode* c = list->First(); c; c = c->Next()) {
-        double& d = a.values[a.count++];
-        bool number = false;
-        if (IsNumberLiteral(c->token)) {
-            d = c->number;
-            number = true;
-            --ctx.budget;
-        } else if (c->token == TokIdent) {  // a name a cell holds: nobody asked
-            ScriptValue* v = nullptr;
-            if (!SlotValue(parent, c, v)) v = CellValue(parent, c);
-            number = v && v->number;
-            if (number) d = DoubleOf(v);
-            --ctx.budget;
-        } else {
-            bool boolean = false;
-            number = TryCode(parent, c, d, boolean) && !boolean;
-        }
-        if (!number) {
-            ctx.budget = budget;
-            a.count = 0;
-            return false;
-        }
-    }
-    return true;
-}
-
-// The statements fn's body starts with that are `if (c) return e` (no else) or `return e`, c and e
-// number code over the parameters, run on the arguments as LeadingReturns runs them, without an
-// argument list or frames (counted as the pushes they stand for, but the call's own): the value of
-// the first that returns; null when none does, `from` then the statement the body's frame goes on
-// with (null: the end of the body), the ifs before it having found their conditions false.
-ScriptValue* Machine::NumberReturns(FunctionObject* fn, const ParseNode* body, NumberArguments& a,
-                                    const ParseNode*& from) {
-    static EvalFrame none;  // the body's frame has nothing else the code reads
-    CodeRun run{&none, fn->definition, false, a.values, a.count};
-    const bool block = body->token == NodeBlock;
-    for (from = block ? body->First() : body; from; from = block ? from->Next() : nullptr) {
-        const ParseNode* r = ReturnStatement(from);
-        int spent = 0;  // by the if
-        if (!r && from->token == TokIf && from->count == 2 && (r = ReturnStatement(from->Child(1)))) {
-            const CodeNode* condition = CodeOf(from->First(), fn->definition, fn);
-            const double d = condition ? condition->run(condition, run) : 0.0;
-            if (!condition || run.failed) return nullptr;
-            spent = condition->cost + 1;
-            if (!(d == d && d != 0.0)) {
-                ctx.budget -= spent;
-                continue;
-            }
-        }
-        const ParseNode* e = r ? r->First() : nullptr;
-        const CodeNode* code = e ? CodeOf(e, fn->definition, fn) : nullptr;
-        const double d = code ? code->run(code, run) : 0.0;
-        if (!code || run.failed) return nullptr;
-        ctx.budget -= spent + code->cost + 2;  // the return and the body's frame
-        return CodeValue(d, code->boolean);
-    }
-    return nullptr;
-}
-
-// The value of a call whose body returns the number expression e over its parameters, found without
-// frames (counted as the pushes of the body and the return); null when the body needs them.
-ScriptValue* Machine::ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
-                                     ScriptObject* receiver) {
-    if (!e) return nullptr;
-    EvalFrame call;
-    ScopeOfCall(call, parent, fn, args, receiver);
-    double d;
-    bool boolean;
-    if (!TryCode(&call, e, d, boolean)) return nullptr;
-    ctx.budget -= 2;
-    return CodeValue(d, boolean);
-}
-
-// The statements a body starts with that are `if (c) return e` (no else) or `return e`, c and e quick,
-// run as Statement runs them, with `call` as the body's frame (on the stack or not): the value of the
-// first that returns, held; null when none does. `from` is then the statement the body's frame goes on
-// with (null: the end of the body), the ifs before it having found their conditions false. A value
-// that fails leaves its statement to the frame, which reports the error.
-ScriptValue* Machine::LeadingReturns(EvalFrame& call, const ParseNode* body, const ParseNode*& from) {
-    if (!from) from = body->token == NodeBlock ? body->First() : body;
-    if (body->token != NodeBlock) return nullptr;
-    for (; from; from = from->Next()) {
-        const int before = ctx.budget;
-        const ParseNode* r = ReturnStatement(from);
-        if (!r && from->token == TokIf && from->count == 2 && IsQuick(from->First()) &&
-            (r = ReturnStatement(from->Child(1)))) {
-            ScriptValue* c = QuickValue(&call, from->First());
-            if (!c) r = nullptr;
-            --ctx.budget;
-            const bool go = c && c->ToBoolean();
-            Release(c);
-            if (c && !go) continue;
-        }
-        const ParseNode* e = r ? r->First() : nullptr;
-        ScriptValue* v = e && IsQuick(e) ? QuickValue(&call, e) : nullptr;
-        if (!r || (e && !v)) {
-            ctx.budget = before;
-            return nullptr;
-        }
-        --ctx.budget;
-        return v ? v : Held(Undefined());
-    }
-    return nullptr;
-}
-
-// LeadingReturns for the body of a quick call, before its frame is pushed (counted as the frame's push
-// when one returns).
-ScriptValue* Machine::QuickBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
-                                ScriptObject* receiver, const ParseNode*& from) {
-    EvalFrame call;
-    ScopeOfCall(call, parent, fn, args, receiver);
-    ScriptValue* v = LeadingReturns(call, body, from);
-    if (v) --ctx.budget;
-    return v;
-}
-
 // A frame of the call going on at this step (3: from the argument `next`, 5: the body) with what a
 // quick call has done so far.
 bool Machine::CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
@@ -439,25 +304,6 @@ bool Machine::CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValu
     f->position = position;
     f->step = step;
     return true;
-}
-
-// The value of a call of fn whose arguments are all numbers when one of the body's leading returns
-// gives it (see NumberReturns), before the body's frame is pushed; null otherwise (the budget as before).
-ScriptValue* Machine::NumberBody(const EvalFrame* f, FunctionObject* fn, const ParseNode* body, ArrayObject* args) {
-    if (fn->nativeId != 0 || !fn->definition || args->NamedBy() != fn->definition || f->with ||
-        DepthAbove(f) >= kMaxFrames)
-        return nullptr;  // with objects answer the body's names first
-    NumberArguments numbers;
-    for (ScriptValue** slot; (slot = args->ArgumentSlot(numbers.count));) {
-        const ScriptValue* v = *slot;
-        if (numbers.count == NumberArguments::kMost || !v || !v->number) return nullptr;
-        numbers.values[numbers.count++] = DoubleOf(v);
-    }
-    const int budget = ctx.budget;
-    const ParseNode* from = nullptr;
-    ScriptValue* v = NumberReturns(fn, body, numbers, from);
-    if (!v) ctx.budget = budget;  // the body's frame runs the ifs again
-    return v;
 }
 
 // Natives that only compute a value from their arguments (Math, parseInt, parseFloat, isNaN).
