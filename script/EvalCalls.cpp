@@ -200,19 +200,23 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
         return false;
     }
     const ParseNode* returned = ReturnedExpression(body);
-    // Arguments that number code gives run the body's leading returns as doubles, without a list.
-    NumberArguments numbers;
+    // The body's leading returns run over the arguments as doubles, or else as values, without a list.
+    NumberArguments a;
     const ParseNode* from = nullptr;  // the statement the body's frame starts with (null: the first)
     bool scanned = false;             // the leading returns before `from` found their conditions false
-    if ((returned || DepthAbove(parent) + 1 < kMaxFrames) && ArgumentNumbers(parent, fn, list, numbers)) {
-        if (ScriptValue* value = NumberReturns(fn, body, numbers, from)) {
-            ctx.budget -= method ? 3 : 1;
-            Store(parent, value);
-            Release(receiver);
-            Release(callee);
-            return true;
+    if (fn->definition && (returned || DepthAbove(parent) + 1 < kMaxFrames) && LeadsWithCode(fn, body)) {
+        if (!ArgumentNumbers(parent, fn, list, a)) ArgumentValues(parent, list, a);
+        if (a.count == int32_t(list->count) || a.holding == int32_t(list->count)) {
+            if (ScriptValue* value = NumberReturns(fn, body, a, receiver, from)) {
+                ctx.budget -= method ? 3 : 1;
+                Store(parent, value);
+                for (int k = 0; k < a.holding; ++k) Release(a.held[k]);
+                Release(receiver);
+                Release(callee);
+                return true;
+            }
+            scanned = true;
         }
-        scanned = true;
     }
     ArrayObject* args = NewArguments();
     args->NameArguments(fn);
@@ -220,7 +224,10 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     int position = 0;
     const ParseNode* failed = nullptr;
     for (const ParseNode* c = list->First(); c && !failed; c = c->Next(), ++position) {
-        ScriptValue* v = scanned ? Held(CodeValue(numbers.values[position], false)) : QuickValue(parent, c);
+        ScriptValue* v = position < a.holding ? a.held[position]  // held already
+                         : position < a.count ? Held(CodeValue(a.values[position], false))
+                         : c == a.failed      ? nullptr
+                                              : QuickValue(parent, c);
         if (!v) {
             failed = c;
             break;
@@ -357,7 +364,7 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
         call.global = global;
         ScriptValue* v = CallNative(ctx, call);
         Finish(f, v ? v : Undefined());
-    } else if (ScriptValue* v = construct ? nullptr : NumberBody(f, fn, body, args)) {
+    } else if (ScriptValue* v = construct ? nullptr : NumberBody(f, fn, body, args, thisObject)) {
         Finish(f, v);
     } else {
         Retain(thisObject);

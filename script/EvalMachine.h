@@ -225,6 +225,7 @@ struct CodeRun {
     bool failed;
     const double* parameters = nullptr;  // an inline call's arguments, as many as count
     int32_t count = 0;
+    ScriptValue* const* values = nullptr;  // or its arguments as values
 };
 
 using CodeFunction = double (*)(const CodeNode*, CodeRun&);
@@ -262,11 +263,15 @@ inline double DoubleOf(const ScriptValue* number) {
     return n->nan ? NAN : n->value;
 }
 
-// A call's arguments as doubles.
+// A call's arguments as doubles (count of them), or else as values (held of them, held) up to the
+// first that failed.
 struct NumberArguments {
     static constexpr int kMost = 8;
     double values[kMost];
     int32_t count = 0;
+    ScriptValue* held[kMost];
+    int32_t holding = 0;
+    const ParseNode* failed = nullptr;
 };
 
 // The expression of a body that is one return statement; null for other bodies.
@@ -292,8 +297,12 @@ private:
     bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
     bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method);
     bool ArgumentNumbers(EvalFrame* parent, const FunctionObject* fn, const ParseNode* list, NumberArguments& a);
-    ScriptValue* NumberReturns(FunctionObject* fn, const ParseNode* body, NumberArguments& a, const ParseNode*& from);
-    ScriptValue* NumberBody(const EvalFrame* f, FunctionObject* fn, const ParseNode* body, ArrayObject* args);
+    bool LeadsWithCode(FunctionObject* fn, const ParseNode* body);
+    void ArgumentValues(EvalFrame* parent, const ParseNode* list, NumberArguments& a);
+    ScriptValue* NumberReturns(FunctionObject* fn, const ParseNode* body, NumberArguments& a, ScriptObject* receiver,
+                               const ParseNode*& from);
+    ScriptValue* NumberBody(const EvalFrame* f, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
+                            ScriptObject* thisObject);
     ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
                                 ScriptObject* receiver);
     ScriptValue* LeadingReturns(EvalFrame& call, const ParseNode* body, const ParseNode*& from);

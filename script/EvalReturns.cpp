@@ -13,6 +13,9 @@ void ScopeOfCall(EvalFrame& call, const EvalFrame* parent, FunctionObject* fn, A
     call.global = fn->scope ? fn->scope : parent->global;
 }
 
+// The frame NumberReturns runs code for: the code reads nothing of it but `this`.
+EvalFrame bodyScope;
+
 // The return of a statement that is one, or the then branch of an if without else that is one.
 const ParseNode* ReturnStatement(const ParseNode* s) {
     while (s && s->token == NodeBlock && s->count == 1) s = s->First();
@@ -50,15 +53,46 @@ bool Machine::ArgumentNumbers(EvalFrame* parent, const FunctionObject* fn, const
     return true;
 }
 
+// True when the body starts with `return e` or `if (c) return e` whose e or c has number code, so that
+// NumberReturns may find the call's value. The body's node keeps the answer as its code (a body has
+// none of its own) while the tree keeps its shape.
+bool Machine::LeadsWithCode(FunctionObject* fn, const ParseNode* body) {
+    if (body->codeCheck == treeShape && body->codeOf == fn->definition) return body->code;
+    const ParseNode* s = body->token == NodeBlock ? body->First() : body;
+    const ParseNode* r = s ? ReturnStatement(s) : nullptr;
+    const ParseNode* e = r                                                                        ? r->First()
+                         : s && s->token == TokIf && s->count == 2 && ReturnStatement(s->Child(1)) ? s->First()
+                                                                                                   : nullptr;
+    body->code = e ? CodeOf(e, fn->definition, fn) : nullptr;
+    body->codeCheck = treeShape;
+    body->codeOf = fn->definition;
+    return body->code;
+}
+
+// The arguments of a call that has none as numbers, as values evaluated as its frame would (held,
+// counted as their pushes), up to the first that fails (a.failed) or kMost of them.
+void Machine::ArgumentValues(EvalFrame* parent, const ParseNode* list, NumberArguments& a) {
+    for (const ParseNode* c = list->First(); c && a.holding < NumberArguments::kMost; c = c->Next()) {
+        if (!(a.held[a.holding] = QuickValue(parent, c))) {
+            a.failed = c;
+            return;
+        }
+        ++a.holding;
+    }
+}
+
 // The statements fn's body starts with that are `if (c) return e` (no else) or `return e`, c and e
-// number code over the parameters, run on the arguments as LeadingReturns runs them, without an
-// argument list or frames (counted as the pushes they stand for, but the call's own): the value of
-// the first that returns; null when none does, `from` then the statement the body's frame goes on
-// with (null: the end of the body), the ifs before it having found their conditions false.
+// number code over the parameters and `this`, run on the arguments (as numbers, or else as values)
+// as LeadingReturns runs them, without an argument list or frames (counted as the pushes they stand
+// for, but the call's own): the value of the first that returns; null when none does, `from` then
+// the statement the body's frame goes on with (null: the end of the body), the ifs before it having
+// found their conditions false.
 ScriptValue* Machine::NumberReturns(FunctionObject* fn, const ParseNode* body, NumberArguments& a,
-                                    const ParseNode*& from) {
-    static EvalFrame none;  // the body's frame has nothing else the code reads
-    CodeRun run{&none, fn->definition, false, a.values, a.count};
+                                    ScriptObject* receiver, const ParseNode*& from) {
+    bodyScope.thisObject = receiver;
+    CodeRun run{&bodyScope, fn->definition, false, a.holding ? nullptr : a.values, a.holding ? a.holding : a.count,
+                a.holding ? a.held : nullptr};
+    ScriptValue* v = nullptr;
     const bool block = body->token == NodeBlock;
     for (from = block ? body->First() : body; from; from = block ? from->Next() : nullptr) {
         const ParseNode* r = ReturnStatement(from);
@@ -66,7 +100,7 @@ ScriptValue* Machine::NumberReturns(FunctionObject* fn, const ParseNode* body, N
         if (!r && from->token == TokIf && from->count == 2 && (r = ReturnStatement(from->Child(1)))) {
             const CodeNode* condition = CodeOf(from->First(), fn->definition, fn);
             const double d = condition ? condition->run(condition, run) : 0.0;
-            if (!condition || run.failed) return nullptr;
+            if (!condition || run.failed) break;
             spent = condition->cost + 1;
             if (!(d == d && d != 0.0)) {
                 ctx.budget -= spent;
@@ -76,11 +110,14 @@ ScriptValue* Machine::NumberReturns(FunctionObject* fn, const ParseNode* body, N
         const ParseNode* e = r ? r->First() : nullptr;
         const CodeNode* code = e ? CodeOf(e, fn->definition, fn) : nullptr;
         const double d = code ? code->run(code, run) : 0.0;
-        if (!code || run.failed) return nullptr;
-        ctx.budget -= spent + code->cost + 2;  // the return and the body's frame
-        return CodeValue(d, code->boolean);
+        if (code && !run.failed) {
+            ctx.budget -= spent + code->cost + 2;  // the return and the body's frame
+            v = CodeValue(d, code->boolean);
+        }
+        break;
     }
-    return nullptr;
+    bodyScope.thisObject = nullptr;
+    return v;
 }
 
 // The value of a call whose body returns the number expression e over its parameters, found without
@@ -142,7 +179,8 @@ ScriptValue* Machine::QuickBody(EvalFrame* parent, FunctionObject* fn, const Par
 
 // The value of a call of fn whose arguments are all numbers when one of the body's leading returns
 // gives it (see NumberReturns), before the body's frame is pushed; null otherwise (the budget as before).
-ScriptValue* Machine::NumberBody(const EvalFrame* f, FunctionObject* fn, const ParseNode* body, ArrayObject* args) {
+ScriptValue* Machine::NumberBody(const EvalFrame* f, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
+                                 ScriptObject* thisObject) {
     if (fn->nativeId != 0 || !fn->definition || args->NamedBy() != fn->definition || f->with ||
         DepthAbove(f) >= kMaxFrames)
         return nullptr;  // with objects answer the body's names first
@@ -154,7 +192,7 @@ ScriptValue* Machine::NumberBody(const EvalFrame* f, FunctionObject* fn, const P
     }
     const int budget = ctx.budget;
     const ParseNode* from = nullptr;
-    ScriptValue* v = NumberReturns(fn, body, numbers, from);
+    ScriptValue* v = NumberReturns(fn, body, numbers, thisObject, from);
     if (!v) ctx.budget = budget;  // the body's frame runs the ifs again
     return v;
 }

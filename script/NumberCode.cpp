@@ -25,6 +25,7 @@ bool IsComparison(TokenCode t) {
         return slot ? *slot : nullptr;
     }
     case NameKind::Parameter: {
+        if (run.values) return n->slot < run.count ? run.values[n->slot] : nullptr;
         ArrayObject* args = f->arguments;
         if (!args || args->NamedBy() != run.definition) return nullptr;
         ScriptValue** slot = args->ArgumentSlot(n->slot);
