@@ -58,6 +58,9 @@ TEST(Calls, ReturnedOperatorsOverCallsGiveWhatTheOperatorFrameGives) {
     EXPECT_EQ(Outcome(kValues + "function F(a, b) { return V(a) + V(b) } result = F(9, 9).length"), "524288");
 }
 
+const std::string kObjects =
+    "o1 = new Object; o1.k = 5; o2 = new Object; o2.k = 'x'; o3 = new Object; o4 = new Object; o4.k = 0 / 0\n";
+
 // Calls with number arguments run the leading returns of the callee on the numbers, whether the
 // arguments are number code or arrive as values (through I); under a with object they take frames.
 TEST(Calls, LeadingReturnsOverNumbersGiveWhatTheFramesGive) {
@@ -76,6 +79,9 @@ TEST(Calls, LeadingReturnsOverNumbersGiveWhatTheFramesGive) {
         {"function f(a) { if (a < 0) return; return a }", "-1|1"},
         {"function f(a, b, c, d, e, f2, g, h, i) { if (a) return i; return h }", "1,2,3,4,5,6,7,8,9|0,2,3,4,5,6,7,8,9"},
         {"function f(a) { if (this.weight > a) return 1; return 2 } weight = 5; w.weight = 5", "3|7"},
+        {"function f(a, b) { return a.k - b.k }", "o1,o1|o1,o2|o1,o3|o4,o1|o1,3|3,o1"},
+        {"function f(a) { if (a.k > 2) return a.k * 2; return -1 }", "o1|o2|o3|o4|7"},
+        {"function f(a, b) { if (a.k < b) return a.k; return b }", "o1,9|o1,1|o2,1|o3,1"},
     };
     for (const auto& [definition, calls] : functions) {
         std::string direct = "result = ''";
@@ -96,7 +102,7 @@ TEST(Calls, LeadingReturnsOverNumbersGiveWhatTheFramesGive) {
             framed += " + f(" + wrapped + ") + ';'";
             from = to + 1;
         }
-        const std::string common = std::string("w = new Object; function I(x) { return x }\n") + definition + "\n";
+        const std::string common = std::string("w = new Object; function I(x) { return x }\n") + kObjects + definition + "\n";
         // under a with object (which answers none of the names but `weight`) every call takes its frames
         const std::string general = Outcome(common + "with (w) " + framed);
         EXPECT_EQ(general.find("error"), std::string::npos) << definition << ": " << general;
@@ -104,6 +110,12 @@ TEST(Calls, LeadingReturnsOverNumbersGiveWhatTheFramesGive) {
         EXPECT_EQ(Outcome(common + direct), general) << definition;
         EXPECT_EQ(Outcome(common + "function h() { return " + direct.substr(9) + " } result = h()"), general) << definition;
     }
+    // methods read `this` in their leading returns
+    const std::string methods = "w = new Object\n" + kObjects +
+                                "function m(a) { if (this.k > a) return this.k; return a } o1.m = m; o3.m = m\n";
+    const std::string calls = "result = o1.m(3) + ',' + o1.m(9) + ',' + o3.m(1)";
+    EXPECT_EQ(Outcome(methods + calls), "5,9,1");
+    EXPECT_EQ(Outcome(methods + "with (w) " + calls), "5,9,1");
     // the with objects of the caller answer the callee's names first
     EXPECT_EQ(Outcome("o = new Object; o.n = 100; function f(n) { if (n < 2) return n; return 7 } function I(x) { return x }"
                       " with (o) result = f(1) + ',' + f(I(1)) + ',' + f(5) + ',' + (f(1) + f(1))"),
