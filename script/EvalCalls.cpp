@@ -207,7 +207,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     if (fn->definition && (returned || DepthAbove(parent) + 1 < kMaxFrames) && LeadsWithCode(fn, body)) {
         if (!ArgumentNumbers(parent, fn, list, a)) ArgumentValues(parent, list, a);
         if (a.count == int32_t(list->count) || a.holding == int32_t(list->count)) {
-            if (ScriptValue* value = NumberReturns(fn, body, a, receiver, from)) {
+            if (ScriptValue* value = NumberReturns(fn, body, returned, a, receiver, from)) {
                 ctx.budget -= method ? 3 : 1;
                 Store(parent, value);
                 for (int k = 0; k < a.holding; ++k) Release(a.held[k]);

@@ -299,8 +299,8 @@ private:
     bool ArgumentNumbers(EvalFrame* parent, const FunctionObject* fn, const ParseNode* list, NumberArguments& a);
     bool LeadsWithCode(FunctionObject* fn, const ParseNode* body);
     void ArgumentValues(EvalFrame* parent, const ParseNode* list, NumberArguments& a);
-    ScriptValue* NumberReturns(FunctionObject* fn, const ParseNode* body, NumberArguments& a, ScriptObject* receiver,
-                               const ParseNode*& from);
+    ScriptValue* NumberReturns(FunctionObject* fn, const ParseNode* body, const ParseNode* returned, NumberArguments& a,
+                               ScriptObject* receiver, const ParseNode*& from);
     ScriptValue* NumberBody(const EvalFrame* f, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
                             ScriptObject* thisObject);
     ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,

@@ -87,13 +87,24 @@ void Machine::ArgumentValues(EvalFrame* parent, const ParseNode* list, NumberArg
 // for, but the call's own): the value of the first that returns; null when none does, `from` then
 // the statement the body's frame goes on with (null: the end of the body), the ifs before it having
 // found their conditions false.
-ScriptValue* Machine::NumberReturns(FunctionObject* fn, const ParseNode* body, NumberArguments& a,
-                                    ScriptObject* receiver, const ParseNode*& from) {
+ScriptValue* Machine::NumberReturns(FunctionObject* fn, const ParseNode* body, const ParseNode* returned,
+                                    NumberArguments& a, ScriptObject* receiver, const ParseNode*& from) {
     bodyScope.thisObject = receiver;
     CodeRun run{&bodyScope, fn->definition, false, a.holding ? nullptr : a.values, a.holding ? a.holding : a.count,
                 a.holding ? a.held : nullptr};
     ScriptValue* v = nullptr;
     const bool block = body->token == NodeBlock;
+    if (returned) {  // the body is that return
+        const CodeNode* code = CodeOf(returned, fn->definition, fn);
+        const double d = code ? code->run(code, run) : 0.0;
+        if (code && !run.failed) {
+            ctx.budget -= code->cost + 2;  // the return and the body's frame
+            v = CodeValue(d, code->boolean);
+        }
+        from = block ? body->First() : body;
+        bodyScope.thisObject = nullptr;
+        return v;
+    }
     for (from = block ? body->First() : body; from; from = block ? from->Next() : nullptr) {
         const ParseNode* r = ReturnStatement(from);
         int spent = 0;  // by the if
@@ -192,7 +203,7 @@ ScriptValue* Machine::NumberBody(const EvalFrame* f, FunctionObject* fn, const P
     }
     const int budget = ctx.budget;
     const ParseNode* from = nullptr;
-    ScriptValue* v = NumberReturns(fn, body, numbers, thisObject, from);
+    ScriptValue* v = NumberReturns(fn, body, ReturnedExpression(body), numbers, thisObject, from);
     if (!v) ctx.budget = budget;  // the body's frame runs the ifs again
     return v;
 }
