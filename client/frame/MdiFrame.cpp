@@ -181,6 +181,7 @@ void TMainForm::CreateDesktop(const std::vector<WindowKindEntry> &catalog)
 void TMainForm::CreateDialogs()
 {
     m_openDialog = new QFileDialog(this);
+    CloseCompletionWithDialog(m_openDialog);
     m_aboutDlg = new TAbfrDlgAbout(*this, this);
     connect(Menu().HelpInfo, &QAction::triggered, m_aboutDlg, &QDialog::exec);
 }

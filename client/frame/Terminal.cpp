@@ -80,6 +80,7 @@ TTermForm::TTermForm(ChildHost &host) : TChildForm(host)
     SaveFileDialog = new QFileDialog(this);
     SaveFileDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveFileDialog->setOption(QFileDialog::DontUseNativeDialog);
+    CloseCompletionWithDialog(SaveFileDialog);
 
     auto item = [this](QMenu *menu, auto handler, QKeySequence shortcut) {
         QAction *action = menu->addAction(QString());

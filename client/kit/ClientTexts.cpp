@@ -5,10 +5,12 @@
 #include "PlainTextBox.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -290,6 +292,15 @@ void LangOpenDialog(QFileDialog *dialog, int id)
 void LangSaveDialog(QFileDialog *dialog, int id)
 {
     SetFileDialogTexts(dialog, id + 1, id);
+}
+
+void CloseCompletionWithDialog(QFileDialog *dialog)
+{
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+        for (const QCompleter *completer : dialog->findChildren<QCompleter *>())
+            if (completer->popup() != nullptr)
+                completer->popup()->hide();
+    });
 }
 
 QColor ButtonFaceColour()

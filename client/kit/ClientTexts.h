@@ -136,6 +136,8 @@ void LangDecimalsHint(QSpinBox *upDown);
 void LangFormCaption(QWidget *form, QLabel *label, QComboBox *combo, int id);
 void LangOpenDialog(QFileDialog *dialog, int id);
 void LangSaveDialog(QFileDialog *dialog, int id);
+// A file dialog kept for its next use: the drop-down of the names it completes closes with it.
+void CloseCompletionWithDialog(QFileDialog *dialog);
 
 // Status helpers.
 QColor ButtonFaceColour();

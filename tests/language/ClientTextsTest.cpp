@@ -5,10 +5,13 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -278,6 +281,38 @@ TEST_F(ClientTexts, FileDialogsTakeTitleNameAndFilterWithoutBlanks)
     QFileDialog save;
     LangSaveDialog(&save, SharedTextId::TerminalFileDialog);
     EXPECT_EQ(save.windowTitle(), "Terminaltext speichern unter");
+}
+
+// A file dialog kept for its next use: names completed while typing leave no drop-down on the
+// screen once the dialog is closed with Enter.
+TEST_F(ClientTexts, AKeptFileDialogTakesItsCompletionAlongWhenItCloses)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("big10.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(dir.path());
+    CloseCompletionWithDialog(&dialog);
+    dialog.open();
+    auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->completer(), nullptr);
+    QAbstractItemView *popup = edit->completer()->popup();
+    edit->setFocus();
+    const QDeadlineTimer deadline(20000);
+    while (!popup->isVisible() && !deadline.hasExpired()) {
+        edit->completer()->setCompletionPrefix(dir.filePath("b"));
+        edit->completer()->complete();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_TRUE(popup->isVisible());
+    edit->setText(dir.filePath("big10.txt"));
+    static_cast<QDialog &>(dialog).accept();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(popup->isVisible());
 }
 
 TEST_F(ClientTexts, FiltersBecomeQtNameFilters)
