@@ -11,16 +11,8 @@ ScriptValue* ArithmeticValue(TokenCode t, ScriptValue* left, ScriptValue* right)
     if (right->IsNaN()) return right;
     const double a = left->ToNumber();
     const double b = right->ToNumber();
-    switch (t) {
-    case TokPlus: return NewNumber(a + b);
-    case TokStar: return NewNumber(a * b);
-    case TokSlash: return NewNumber(b != 0.0 ? a / b : NAN);
-    case TokPercent: return NewNumber(b != 0.0 ? Remainder(a, b) : NAN);
-    case TokShl: return NewNumber(static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToUint32(b) & 31u)));
-    case TokShr: return NewNumber(ToInt32(a) >> (ToUint32(b) & 31u));
-    case TokUShr: return NewNumber(static_cast<double>(ToUint32(a) >> (ToUint32(b) & 31u)));
-    default: return NewNumber(a - b);
-    }
+    double r;
+    return NewNumber(NumberResult(t, a, b, r) ? r : a - b);
 }
 
 bool Compares(TokenCode t, const ScriptValue* left, const ScriptValue* right) {
@@ -62,21 +54,17 @@ ScriptValue* BitwiseValue(TokenCode t, ScriptValue* left, ScriptValue* right) {
 // Arithmetic and comparisons of two numbers that are not NaN, as the general rules give them.
 [[gnu::always_inline]] inline ScriptValue* NumberOperatorValue(TokenCode t, double a, double b) {
     switch (t) {
-    case TokPlus: return NewNumberInline(a + b);
-    case NodeBinaryMinus: case NodeUnaryMinus: return NewNumberInline(a - b);
-    case TokStar: return NewNumberInline(a * b);
-    case TokSlash: return NewNumberInline(b != 0.0 ? a / b : NAN);
-    case TokPercent: return NewNumberInline(b != 0.0 ? Remainder(a, b) : NAN);
-    case TokShl: return NewNumberInline(static_cast<int32_t>(static_cast<uint32_t>(ToInt32(a)) << (ToUint32(b) & 31u)));
-    case TokShr: return NewNumberInline(ToInt32(a) >> (ToUint32(b) & 31u));
-    case TokUShr: return NewNumberInline(static_cast<double>(ToUint32(a) >> (ToUint32(b) & 31u)));
     case TokEqual: return Bool(a == b);
     case TokNotEqual: return Bool(a != b);
     case TokLess: return Bool(a < b);
     case TokLessEqual: return Bool(a <= b);
     case TokGreater: return Bool(a > b);
     case TokGreaterEqual: return Bool(a >= b);
-    default: return nullptr;
+    case NodeUnaryMinus: return NewNumberInline(a - b);
+    default: {
+        double r;
+        return NumberResult(t, a, b, r) ? NewNumberInline(r) : nullptr;
+    }
     }
 }
 
