@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -305,7 +306,8 @@ void TLstgDreieck::RedrawNow()
 
 void TLstgDreieck::PlayWarning(const QString &fileName, const QString &text)
 {
-    if (!fileName.isEmpty()) {
+    // A missing file is not handed to the sound loader: its thread would outlive a closed window.
+    if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
         if (!m_sound)
             m_sound = std::make_unique<QSoundEffect>();
         const QUrl source = QUrl::fromLocalFile(fileName);
