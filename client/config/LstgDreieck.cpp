@@ -309,7 +309,7 @@ void TLstgDreieck::PlayWarning(const QString &fileName, const QString &text)
     // A missing file is not handed to the sound loader: its thread would outlive a closed window.
     if (!fileName.isEmpty() && QFileInfo(fileName).isFile()) {
         if (!m_sound)
-            m_sound = std::make_unique<QSoundEffect>();
+            m_sound = new QSoundEffect(this);
         const QUrl source = QUrl::fromLocalFile(fileName);
         if (m_sound->source() != source)
             m_sound->setSource(source);

@@ -7,7 +7,6 @@
 
 #include <QRect>
 #include <QWidget>
-#include <memory>
 
 class QPainter;
 class QPrinter;
@@ -50,5 +49,5 @@ private:
     void PlayWarning(const QString &fileName, const QString &text);
 
     QRect m_buttons;
-    std::unique_ptr<QSoundEffect> m_sound;
+    QSoundEffect *m_sound = nullptr;   // child of the control, made at the first warning
 };

@@ -3,12 +3,14 @@
 #include "DreieckFixture.h"
 #include "LstgDreieck.h"
 #include "TestFont.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
 #include <QSignalSpy>
+#include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -238,7 +240,11 @@ TEST_F(DreieckTest, SampleOverTheLimitSoundsItsWarning)
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info.at(0).at(0).toString(), "SOUND DREI/Bezug1" + sound);
     EXPECT_TRUE(d.BezugUeber());
-    QCoreApplication::processEvents();
+    // the sample loads in a thread of its own: let it end before the control goes
+    const auto *effect = d.findChild<QSoundEffect *>();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->source(), QUrl::fromLocalFile(sound));
+    EXPECT_TRUE(WaitFor([effect] { return effect->status() != QSoundEffect::Loading; }));
 
     d.SetWarnTon(false);
     Sample(d, 62, 1.6);
@@ -265,6 +271,7 @@ TEST_F(DreieckTest, SampleAfterTheTrendAssignmentUsesIt)
     EXPECT_FALSE(d.BezugUeber());
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info.at(0).at(0).toString(), "SOUND DREI/Trend1trend.wav");
+    EXPECT_EQ(d.findChild<QSoundEffect *>(), nullptr);   // a missing file is not loaded
 
     clock.advance(8001);    // the owner's trend is stale: the linear trend takes over
     Sample(d, 61, 2.0);
