@@ -243,7 +243,6 @@ void MemoDocument::ApplyTexts()
             dialog->ApplyTexts();
 }
 
-
 namespace {
 // A search under way: the memo's text read a number of lines at a time and searched in parts;
 // then the hits replaced.
