@@ -424,6 +424,67 @@ bool Machine::New(EvalFrame* f) {
     return BeginCall(f, fn, f->arguments ? f->arguments : new ArrayObject(true), nullptr, true);
 }
 
+// new F(...) of a script function that a cell holds (as CellValue finds it), with arguments that need
+// no frames: the object is made and the body runs on a frame that gives the parent the object
+// (callBody, constructing), without frames of the new and the call; counted as the pushes and as deep as
+// the frames it stands for. False when it is left to those frames as it is.
+bool Machine::QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok) {
+    const ParseNode* call = node->First();
+    if (!call || call->token != NodeCall || parent->with || DepthAbove(parent) + 2 >= kMaxFrames) return false;
+    const ParseNode* calleeNode = call->First();
+    const ParseNode* list = call->Child(1);
+    if (!list || calleeNode->token != TokIdent) return false;
+    for (const ParseNode* c = list->First(); c; c = c->Next())
+        if (!IsQuick(c)) return false;
+    ScriptValue* callee = CellValue(parent, calleeNode);
+    FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
+    const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
+    if (!body || body->token != NodeBlock) return false;
+    const int budget = ctx.budget;
+    ArrayObject* args = NewArguments();
+    args->NameArguments(fn);
+    int position = 0;
+    for (const ParseNode* c = list->First(); c; c = c->Next(), ++position) {
+        ScriptValue* v = QuickValue(parent, c);
+        if (!v) {  // the frames evaluate the arguments again and report it
+            ReleaseArguments(args);
+            ctx.budget = budget;
+            return false;
+        }
+        AddArgument(args, fn, position, v);
+        Release(v);
+    }
+    ctx.budget -= 2;  // the frames of the new and the call
+    if (!(ok = PushFrame(parent, body))) {
+        ReleaseArguments(args);
+        return true;
+    }
+    EvalFrame* b = Top();  // a new frame owns nothing yet
+    b->depth += 2;
+    b->callBody = true;
+    b->constructing = true;
+    b->function = fn;
+    b->thisObject = new ScriptObject(fn);
+    b->locals = nullptr;
+    b->arguments = args;  // takes over the reference of args
+    b->global = fn->scope ? fn->scope : parent->global;  // the parent's is borrowed: it outlives b
+    Retain(fn);
+    Retain(b->thisObject);
+    b->owned = kOwnFunction | kOwnThis | kOwnLocals | kOwnArguments;
+    if (fn->scope) {
+        Retain(fn->scope);
+        b->owned |= kOwnGlobal;
+    }
+    const ParseNode* from = nullptr;
+    if (ScriptValue* v = LeadingReturns(*b, body, from)) {
+        ReturnWith(v);
+        Release(v);
+    } else {
+        GoOnFrom(b, body, from);
+    }
+    return true;
+}
+
 bool Machine::Native(EvalFrame* f) {
     if (f->step == 1) {
         Finish(f, f->operand1);
@@ -477,7 +538,7 @@ bool Machine::Return(EvalFrame* f) {
 void Machine::ReturnWith(ScriptValue* value) {
     while (ctx.frames.size() > 1) {
         if (Top()->callBody) {
-            Finish(Top(), value ? value : Undefined());
+            Finish(Top(), Top()->constructing ? Top()->thisObject : value ? value : Undefined());
             return;
         }
         Pop();

@@ -296,6 +296,7 @@ private:
     bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
     bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method);
+    bool QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok);
     bool ArgumentNumbers(EvalFrame* parent, const FunctionObject* fn, const ParseNode* list, NumberArguments& a);
     bool LeadsWithCode(FunctionObject* fn, const ParseNode* body);
     void ArgumentValues(EvalFrame* parent, const ParseNode* list, NumberArguments& a);

@@ -105,6 +105,9 @@ bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
     } else if (!reference && node->token == NodeCall) {
         bool ok = true;
         if (QuickCall(parent, node, ok)) return ok;
+    } else if (!reference && node->token == TokNew) {
+        bool ok = true;
+        if (QuickNew(parent, node, ok)) return ok;
     }
     return PushFrame(parent, node, reference);
 }
@@ -284,7 +287,7 @@ bool Machine::Sequence(EvalFrame* f) {
     }
     for (;;) {
         if (!f->child) {
-            Finish(f, f->callBody ? Undefined() : f->operand1);
+            Finish(f, !f->callBody ? f->operand1 : f->constructing ? f->thisObject : Undefined());
             return true;
         }
         Replace(f->operand1, nullptr);
