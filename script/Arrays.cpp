@@ -296,8 +296,10 @@ ScriptValue* ArrayObject::PutHeld(uint32_t k, ScriptValue* value, TokenCode op) 
         ScriptValue* slot = nullptr;
         Replace(slot, fresh ? Null() : HeldValue(numbers[k]));
         ScriptValue* r = CombineInto(slot, value, op);
+        Retain(r);  // a postfix increment gives the old value, which Hold may release
         if (r) Hold(k, slot);
         Replace(lastNumberStored, r);
+        Release(r);
         Release(slot);
         if (!r) return nullptr;
         value = r;

@@ -99,6 +99,18 @@ inline bool IsSequence(TokenCode t) { return t == NodeRoot || t == NodeBlock || 
 
 inline bool IsLeaf(TokenCode t) { return IsLiteral(t) || t == TokIdent || (t >= TokNull && t <= TokThis); }
 
+// '+=' ... '>>>=': assignments combining the value with the target's.
+inline bool IsCombiningAssignment(TokenCode t) {
+    switch (t) {
+    case TokPlusAssign: case TokMinusAssign: case TokSlashAssign: case TokStarAssign: case TokPercentAssign:
+    case TokAmpAssign: case TokBarAssign: case TokCaretAssign: case TokShlAssign: case TokShrAssign:
+    case TokUShrAssign:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // ++ subtracts -1, -- subtracts 1 (the '-=' of the cell rules).
 inline ScriptValue* IncrementStep(TokenCode t) { return t == NodePostInc || t == NodePreInc ? MinusOne() : One(); }
 
@@ -319,7 +331,7 @@ private:
     }
     bool BlockInPlace(EvalFrame* parent, const ParseNode* block);
     bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok);
-    bool NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e);
+    bool NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e, PropertyCell* member = nullptr);
     bool NumberKey(EvalFrame* f, const ParseNode* keyNode, int64_t& k);
     ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);
     void ReturnWith(ScriptValue* value);

@@ -193,13 +193,15 @@ ScriptValue* Machine::AssignName(EvalFrame* f, const ParseNode* id, ScriptValue*
 }
 
 // An assignment of a number or an increment, to a name whose slot or global cell holds a number
-// nobody else holds: the number changes in place, as CombineInto would leave it. False when that is
-// not the case (nothing done).
-bool Machine::NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e) {
+// nobody else holds, or to o.name whose cell (found by the caller) holds such a number: the number
+// changes in place, as CombineInto would leave it. False when that is not the case (nothing done).
+bool Machine::NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e, PropertyCell* member) {
     if (ctx.frames.empty() || Top()->with) return false;
     const ParseNode* target = node->First();
     ScriptValue** slot = nullptr;
-    if (!parent->function) {
+    if (member) {
+        slot = &member->value;
+    } else if (!parent->function) {
         if (PropertyCell* cell = GlobalCell(parent->global, target)) slot = &cell->value;
     } else if (parent->locals) {
         slot = LocalSlot(parent->locals, target);
@@ -226,7 +228,7 @@ bool Machine::NumberInPlace(EvalFrame* parent, const ParseNode* node, const Pars
         n->value = t == NodePostInc || t == NodePreInc ? a + 1 : a - 1;
         if (t == NodePostInc || t == NodePostDec) result = NewNumberInline(a);  // the old value
     }
-    --ctx.budget;
+    ctx.budget -= member ? 3 : 1;  // the assignment, and a target with its object
     Store(parent, result);
     return true;
 }

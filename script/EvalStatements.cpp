@@ -62,7 +62,8 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             Release(v);
             return true;
         }
-        if ((t == TokAssign || t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) &&
+        if ((t == TokAssign || t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec ||
+             IsCombiningAssignment(t)) &&
             node->First()) {
             bool ok = true;
             if (QuickAssignment(parent, node, ok)) return ok;
@@ -131,25 +132,35 @@ bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok
     const bool name = target->token == TokIdent;
     const bool member = IsMemberOfLeaf(target);
     if (!name && !member && !IsIndexOfLeaf(target)) return false;
-    const bool increment = t != TokAssign;
+    const bool combining = IsCombiningAssignment(t);
+    if (combining && name) return false;  // a frame joins big texts a share at a time
+    const bool increment = t != TokAssign && !combining;
     const ParseNode* e = increment ? nullptr : node->Child(1);
-    if (name && (increment || (e && IsQuick(e))) && NumberInPlace(parent, node, e)) return true;
-    ScriptValue* v = increment ? IncrementStep(t) : e && IsQuick(e) ? QuickValue(parent, e) : nullptr;
+    if (!increment && !(e && IsQuick(e))) return false;
+    ScriptObject* owner = nullptr;  // o of o.name: a plain object a cell holds
+    PropertyCell* cell = nullptr;   // its own cell of the name
+    if (member) {
+        ScriptValue* leaf = CellValue(parent, target->First());
+        if (leaf && leaf->IsObject() && !leaf->IsBuiltin()) {
+            owner = static_cast<ScriptObject*>(leaf);
+            cell = OwnCell(owner, target->Last());
+        }
+    }
+    if ((name || cell) && !combining && NumberInPlace(parent, node, e, cell)) return true;
+    ScriptValue* v = increment ? IncrementStep(t) : QuickValue(parent, e);
     if (!v) return false;
     ScriptValue* r = nullptr;
     bool taken = true;  // the target was found without a frame
     if (name) {
         r = Held(AssignName(parent, target, v, t));
     } else if (member) {
-        ScriptValue* leaf = CellValue(parent, target->First());
-        taken = leaf && leaf->IsObject() && !leaf->IsBuiltin();
+        taken = owner != nullptr;
         if (taken) {
-            auto* object = static_cast<ScriptObject*>(Held(leaf));
-            PropertyCell* cell = OwnCell(object, target->Last());
-            r = Held(cell        ? CombineInto(cell->value, v, t)
-                     : increment ? nullptr
-                                 : object->AddCell(target->Last()->Name(), v, t));
-            Release(object);
+            Retain(owner);
+            r = Held(cell             ? CombineInto(cell->value, v, t)
+                     : t != TokAssign ? nullptr
+                                      : owner->AddCell(target->Last()->Name(), v, t));
+            Release(owner);
         }
     } else {
         ScriptValue* object = CellValue(parent, target->First());
@@ -159,7 +170,7 @@ bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok
         taken = array != nullptr;
         if (taken) {
             Retain(array);
-            r = Held(array->PutElement(static_cast<uint32_t>(element), v, t, !increment));
+            r = Held(array->PutElement(static_cast<uint32_t>(element), v, t, t == TokAssign));
             Release(array);
         }
     }

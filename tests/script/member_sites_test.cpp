@@ -5,7 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace qvn::test;
+
+namespace {
+
+// The code, value and error of a script, the error's text with the calls `I(o)` and `I(p)` read as
+// `o` and `p`, and the names of the objects o and p afterwards.
+std::string Outcome(const std::string& script) {
+    TestHost host;
+    const RunResult r = host.Run(script);
+    std::string text = std::to_string(r.code) + ":" + r.text.value_or("(none)");
+    if (!host.errors.empty()) {
+        std::string error = host.errors[0].text;
+        for (size_t at; (at = error.find("I(")) != std::string::npos;) error.erase(at, 2).erase(at + 1, 1);
+        text += " error: " + error;
+    }
+    return text + " names: " + host.Run("s = ''; for (n in o) s += n + ','; for (n in p) s += n + ','; s").text.value_or("(none)");
+}
+
+}  // namespace
 
 TEST(MemberSites, ObjectsTakingTurns) {
     ExpectCases({
@@ -128,4 +148,40 @@ TEST(MemberSites, StringMembers) {
          "function h() { eval('var y = 3'); return y + typeof valueOf + x } f() + h()",
          1789, "gl3functiong"},
     });
+}
+
+// Members and elements written by statements (o.x = v, o.x += v, o.x++ ...) give what the frames give
+// (the target through a call, I(o).x, takes them), for old and new values of every kind.
+TEST(MemberSites, WritesGiveWhatTheFramesGive) {
+    const char* values[] = {"7", "2.5", "0 / 0", "'ab'", "'3'", "null", "true", "new Object", "-3"};
+    const char* statements[] = {"T = v", "T += v", "T -= v", "T *= v", "T /= v", "T %= v", "T <<= v", "T >>= v",
+                                "T >>>= v", "T &= v", "T |= v", "T ^= v", "T++", "T--", "++T", "--T", "T = v * 2 + 1"};
+    const char* targets[][2] = {{"p.x", "I(p).x"}, {"p.y", "I(p).y"}, {"o[0]", "I(o)[0]"}, {"o[k]", "I(o)[k]"}};
+    int errors = 0;
+    for (const char* old : values)
+        for (const char* v : values)
+            for (const char* statement : statements)
+                for (const auto& [quick, general] : targets) {
+                    const std::string setup = std::string("function I(a) { return a } function Q() { this.x = 0 } k = 1; v = ") +
+                                              v + "; p = new Q; p.x = " + old + "; o = new Array(); o[0] = p.x; o[1] = p.x; ";
+                    const auto run = [&](const char* target) {
+                        std::string s = statement;
+                        s.replace(s.find('T'), 1, target);
+                        return Outcome(setup + s + "; '' + p.x + p.y + o[0] + o[1]");
+                    };
+                    const std::string expected = run(general);
+                    errors += expected.find("error") != std::string::npos;
+                    EXPECT_EQ(run(quick), expected) << quick << " " << statement << " old " << old << " v " << v;
+                }
+    EXPECT_GT(errors, 100);  // the failing combinations are among them
+    // The same inside methods and constructors, on this.
+    const std::string fns =
+        "function I(a) { return a } function P(a) { this.a = a; this.n = 1 }\n"
+        "function add(v) { this.a += v; this.n++; return this.a } function add2(v) { I(this).a += v; I(this).n++; return this.a }\n"
+        "P.prototype.add = add; P.prototype.add2 = add2\n";
+    for (const char* m : {"add", "add2"}) {
+        const std::string script = fns + "s = ''; l = new Array(new P(1), new P('x'), new P(2.5)); for (i = 0; i < 9; i++) "
+                                         "s += l[i % 3]." + m + "(i) + ',' + l[i % 3].n + ';'; s";
+        EXPECT_EQ(Outcome(script), "1789:1,2;x1,2;4.5,2;4,3;x14,3;9.5,3;10,4;x147,4;17.5,4; names: (none)") << m;
+    }
 }
