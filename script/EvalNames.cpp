@@ -22,9 +22,8 @@ PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id) {
     return cell ? Remember(id, global, cell) : nullptr;
 }
 
-// OwnCell for a name that remembers no cell of this object. Objects of a shape the name met lately
-// have its cell at the position found then, or none.
-PropertyCell* FindOwnCell(ScriptObject* object, const ParseNode* name) {
+// FindOwnCell for an object of a shape that is not the one the name met last.
+[[gnu::noinline]] PropertyCell* SearchOwnCell(ScriptObject* object, const ParseNode* name) {
     if (object->IsBuiltin()) return nullptr;
     const Shape* shape = object->cells.Layout();
     if (!shape) {
@@ -47,6 +46,18 @@ PropertyCell* FindOwnCell(ScriptObject* object, const ParseNode* name) {
     if (name->shapeAt[way] < 0) return nullptr;
     PropertyCell* cell = object->FirstCell();
     for (int k = name->shapeAt[way]; k; --k) cell = cell->Next();
+    return Remember(name, object, cell);
+}
+
+// OwnCell for a name that remembers no cell of this object. Objects of a shape the name met lately
+// have its cell at the position found then, or none: most often the shape it met last.
+PropertyCell* FindOwnCell(ScriptObject* object, const ParseNode* name) {
+    const Shape* shape = object->cells.Layout();
+    if (!shape || shape != name->shapes[0] || object->IsBuiltin()) return SearchOwnCell(object, name);
+    int k = name->shapeAt[0];
+    if (k < 0) return nullptr;
+    PropertyCell* cell = object->FirstCell();
+    for (; k; --k) cell = cell->Next();
     return Remember(name, object, cell);
 }
 
