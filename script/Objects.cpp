@@ -99,15 +99,20 @@ ScriptValue* CombineNumber(ScriptValue*& slot, double d, bool dIsNaN, TokenCode 
     return slot;
 }
 
-BlockPool<sizeof(PropertyCell)> cellPool;
+// Enough for the objects of a tree dropped and made again, and their cells.
+BlockPool<sizeof(PropertyCell), 8192> cellPool;
+BlockPool<sizeof(ScriptObject), 4096> objectPool;
 
 }  // namespace
 
 void* PropertyCell::operator new(size_t size) { return cellPool.Take(size); }
 void PropertyCell::operator delete(void* block, size_t size) { cellPool.Give(block, size); }
+void* ScriptObject::operator new(size_t size) { return objectPool.Take(size); }
+void ScriptObject::operator delete(void* block, size_t size) { objectPool.Give(block, size); }
 
 void DrainObjectPools() {
     cellPool.Drain();
+    objectPool.Drain();
     DrainArrayPools();
 }
 

@@ -127,6 +127,10 @@ public:
     }
     ScriptObject* ConstructorPrototype() const;
 
+    // Objects made by constructors come and go by the thousand: freed ones wait in a free list.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
+
 protected:
     // Set while a script array holds its elements outside the cells (see ArrayObject).
     mutable bool unlisted = false;
