@@ -22,39 +22,35 @@ PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id) {
     return cell ? Remember(id, global, cell) : nullptr;
 }
 
-// FindOwnCell for an object of a shape that is not the one the name met last.
-[[gnu::noinline]] PropertyCell* SearchOwnCell(ScriptObject* object, const ParseNode* name) {
+// FindOwnCell for a built-in object (none), an object of no shape, or of a shape the name has not met
+// lately, which it keeps from now on in place of the one met longest ago: a shape has few cells, and
+// the position of the name's cell among them is counted on the way.
+[[gnu::noinline]] PropertyCell* SearchOwnCell(ScriptObject* object, const ParseNode* name, const Shape* shape) {
     if (object->IsBuiltin()) return nullptr;
-    const Shape* shape = object->cells.Layout();
     if (!shape) {
         PropertyCell* cell = object->FindCell(name->Name());
         return cell ? Remember(name, object, cell) : nullptr;
     }
-    int way = 0;
-    while (way < ParseNode::kShapesKept && name->shapes[way] != shape) ++way;
-    if (way == ParseNode::kShapesKept) {  // a shape has few cells: the position is counted on the way
-        int position = 0;
-        PropertyCell* cell = object->FirstCell();
-        for (; cell && cell->name != name->Name(); cell = cell->Next()) ++position;
-        for (way = ParseNode::kShapesKept - 1; way > 0; --way) {
-            name->shapes[way] = name->shapes[way - 1];
-            name->shapeAt[way] = name->shapeAt[way - 1];
-        }
-        name->shapes[0] = shape;
-        name->shapeAt[0] = static_cast<int8_t>(cell ? position : -1);
-    }
-    if (name->shapeAt[way] < 0) return nullptr;
+    int position = 0;
     PropertyCell* cell = object->FirstCell();
-    for (int k = name->shapeAt[way]; k; --k) cell = cell->Next();
-    return Remember(name, object, cell);
+    for (; cell && cell->name != name->Name(); cell = cell->Next()) ++position;
+    for (int way = ParseNode::kShapesKept - 1; way > 0; --way) {
+        name->shapes[way] = name->shapes[way - 1];
+        name->shapeAt[way] = name->shapeAt[way - 1];
+    }
+    name->shapes[0] = shape;
+    name->shapeAt[0] = static_cast<int8_t>(cell ? position : -1);
+    return cell ? Remember(name, object, cell) : nullptr;
 }
 
 // OwnCell for a name that remembers no cell of this object. Objects of a shape the name met lately
-// have its cell at the position found then, or none: most often the shape it met last.
+// have its cell at the position found then, or none.
 PropertyCell* FindOwnCell(ScriptObject* object, const ParseNode* name) {
     const Shape* shape = object->cells.Layout();
-    if (!shape || shape != name->shapes[0] || object->IsBuiltin()) return SearchOwnCell(object, name);
-    int k = name->shapeAt[0];
+    int way = 0;
+    while (way < ParseNode::kShapesKept && name->shapes[way] != shape) ++way;
+    if (!shape || way == ParseNode::kShapesKept || object->IsBuiltin()) return SearchOwnCell(object, name, shape);
+    int k = name->shapeAt[way];
     if (k < 0) return nullptr;
     PropertyCell* cell = object->FirstCell();
     for (; k; --k) cell = cell->Next();
