@@ -475,13 +475,6 @@ bool Machine::QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok) {
         Retain(fn->scope);
         b->owned |= kOwnGlobal;
     }
-    const ParseNode* from = nullptr;
-    if (ScriptValue* v = LeadingReturns(*b, body, from)) {
-        ReturnWith(v);
-        Release(v);
-    } else {
-        GoOnFrom(b, body, from);
-    }
     return true;
 }
 
