@@ -393,7 +393,7 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
         Release(thisObject);
         Release(global);
     }
-    Release(args);
+    ReleaseArguments(args);  // a body finished at once leaves its list to the next call
     Release(receiver);
     return ok;
 }
