@@ -155,22 +155,25 @@ void GoOnFrom(EvalFrame* b, const ParseNode* body, const ParseNode* from) {
 }
 
 // A call of a script function that a cell holds (a name as CellValue finds it, or o.name of a plain
-// object held so, as its own cell), with arguments that need no frames: the arguments are evaluated
-// at once and the body runs on a frame that gives the parent the call's value (callBody), without a
-// frame of the call; counted as the pushes it stands for. Where the call would fail or go deeper than
-// the frame stack allows, a frame of the call takes over what is done, so that it reports the error as
-// before. False when the call is left to a frame as it is.
-bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
+// object held so, as its own cell), with arguments that may need no frames (quick, or over calls): the
+// arguments are evaluated at once and the body runs on a frame that gives the parent the call's value
+// (callBody), without a frame of the call; counted as the pushes it stands for. Where an argument needs
+// frames, or the call would fail or go deeper than the frame stack allows, a frame of the call takes
+// over what is done (and reports the error as before). False when the call is left to a frame as it is.
+// With `out` the call's value goes there (held) instead of to the parent, and only a call that needs no
+// frame at all is made: of a function whose body only returns (OnlyReturns). Otherwise nothing is done.
+bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, ScriptValue** out) {
     const ParseNode* calleeNode = node->First();
     const ParseNode* list = node->Child(1);
-    if (!list || parent->with || parent->node->token == TokNew) return false;
+    if (!list || parent->with || (!out && parent->node->token == TokNew)) return false;
     const bool method = calleeNode->token == NodeMember && calleeNode->count == 2 &&
                         calleeNode->Last()->token == TokIdent && IsQuick(calleeNode->First());
     if (!method && calleeNode->token != TokIdent) return false;
     for (const ParseNode* c = list->First(); c; c = c->Next())
-        if (!IsQuick(c)) return false;
+        if (!IsQuick(c) && !IsCallExpressionNode(c)) return false;
     if (method && list->count <= 2)
-        if (FunctionObject* stringMethod = StringMethod(parent, calleeNode)) return StringCall(parent, node, stringMethod);
+        if (FunctionObject* stringMethod = StringMethod(parent, calleeNode))
+            return StringCall(parent, node, stringMethod, out);
     ScriptValue* callee = nullptr;
     // o of o.name(...): a plain object whose own cell, or its constructor's plain prototype's, holds the method
     ScriptObject* receiver = nullptr;
@@ -193,7 +196,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
     }
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
     const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
-    if (!body) {
+    if (!body || (out && !OnlyReturns(body))) {
         ctx.budget = budget;
         Release(receiver);
         Release(callee);
@@ -209,7 +212,8 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
         if (a.count == int32_t(list->count) || a.holding == int32_t(list->count)) {
             if (ScriptValue* value = NumberReturns(fn, body, returned, a, receiver, from)) {
                 ctx.budget -= method ? 3 : 1;
-                Store(parent, value);
+                if (out) *out = Held(value);
+                else Store(parent, value);
                 for (int k = 0; k < a.holding; ++k) Release(a.held[k]);
                 Release(receiver);
                 Release(callee);
@@ -227,7 +231,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
         ScriptValue* v = position < a.holding ? a.held[position]  // held already
                          : position < a.count ? Held(CodeValue(a.values[position], false))
                          : c == a.failed      ? nullptr
-                                              : QuickValue(parent, c);
+                                              : ValueAtOnce(parent, c);
         if (!v) {
             failed = c;
             break;
@@ -235,17 +239,16 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
         AddArgument(args, fn, position, v);
         Release(v);
     }
-    ScriptValue* value = nullptr;
-    if (failed || DepthAbove(parent) + 1 >= kMaxFrames) {
+    ScriptValue* value = nullptr;  // held
+    const bool framed = failed || DepthAbove(parent) + 1 >= kMaxFrames;
+    if (framed && !out) {
         ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
-        ReleaseArguments(args);
-    } else if (!scanned && (value = ReturnedNumber(parent, fn, returned, args, receiver))) {
-        Store(parent, value);
-        ReleaseArguments(args);
-    } else if ((!scanned || from) && (value = QuickBody(parent, fn, body, args, receiver, from))) {
-        Store(parent, value);
-        Release(value);
-        ReleaseArguments(args);
+    } else if (!framed) {
+        if (!scanned) value = Held(ReturnedNumber(parent, fn, returned, args, receiver));
+        if (!value && (!scanned || from)) value = QuickBody(parent, fn, body, args, receiver, from);
+    }
+    if (value || framed || out) {
+        // done, or left to the frames
     } else if ((ok = PushFrame(parent, body))) {
         EvalFrame* b = Top();  // a new frame owns nothing yet
         GoOnFrom(b, body, from);
@@ -262,23 +265,33 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok) {
             Retain(fn->scope);
             b->owned |= kOwnGlobal;
         }
-    } else {
-        ReleaseArguments(args);
+        args = nullptr;  // the body's frame has it
     }
+    ReleaseArguments(args);
     Release(receiver);
     Release(callee);
+    if (out && !value) {
+        ctx.budget = budget;
+        return false;
+    }
+    if (out) {
+        *out = value;
+    } else if (value) {
+        Store(parent, value);
+        Release(value);
+    }
     return true;
 }
 
-// s.name(a, b) with a plain string method found by StringMethod and quick arguments: the method runs
-// on s at once, counted as the pushes of the call, the member, its object and the method. False when
+// s.name(a, b) with a plain string method found by StringMethod and arguments found at once: the
+// method runs on s at once, counted as the pushes of the call, the member, its object and the method. False when
 // an argument fails (nothing done: a frame of the call evaluates them again and reports it).
-bool Machine::StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method) {
+bool Machine::StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method, ScriptValue** out) {
     const int budget = ctx.budget;
     ScriptValue* arguments[2] = {};
     int n = 0;
     for (const ParseNode* c = node->Child(1)->First(); c; c = c->Next())
-        if (!(arguments[n++] = QuickValue(parent, c))) break;
+        if (!(arguments[n++] = ValueAtOnce(parent, c))) break;
     ScriptValue* text = n == int(node->Child(1)->count) && (n == 0 || arguments[n - 1])
                             ? CellValue(parent, node->First()->First())
                             : nullptr;
@@ -292,7 +305,8 @@ bool Machine::StringCall(EvalFrame* parent, const ParseNode* node, FunctionObjec
         return false;
     }
     ctx.budget -= 4;
-    Store(parent, v ? v : Undefined());
+    if (out) *out = Held(v ? v : Undefined());
+    else Store(parent, v ? v : Undefined());
     Release(v);
     return true;
 }

@@ -168,13 +168,34 @@ constexpr int kFramelessDepth = 8;
 // levels deep are evaluated without frames of their own: they call no script function.
 bool IsFrameless(const ParseNode* n, int depth = kFramelessDepth);
 
-// IsFrameless kept on the node until a parse tree changes shape.
-inline bool IsFramelessNode(const ParseNode* n) {
+// A call of a name or of o.name over a quick o, with arguments that are quick or such expressions, and
+// the binary operators over such calls and quick expressions, a few levels deep: CallExpressionValue
+// finds its value without frames when every call in it is of a function whose body only returns.
+constexpr int kCallExpressionDepth = 4;
+bool IsCallExpression(const ParseNode* n, int depth = kCallExpressionDepth);
+
+// Tries in a row of an expression over calls whose calls needed frames, after which it is left to
+// the frames.
+constexpr uint8_t kMostCallMisses = 16;
+
+// IsFrameless and IsCallExpression kept on the node until a parse tree changes shape.
+inline void CheckNode(const ParseNode* n) {
     if (n->framelessCheck != treeShape) {
         n->frameless = IsFrameless(n);
+        n->overCalls = !n->frameless && IsCallExpression(n);
         n->framelessCheck = treeShape;
     }
+}
+
+inline bool IsFramelessNode(const ParseNode* n) {
+    CheckNode(n);
     return n->frameless;
+}
+
+// An expression over calls that has not needed frames for its calls each time lately.
+inline bool IsCallExpressionNode(const ParseNode* n) {
+    CheckNode(n);
+    return n->overCalls && n->callMisses < kMostCallMisses;
 }
 
 // A frameless expression's value: a number that is not NaN as such (value null), else the value, held.
@@ -289,6 +310,9 @@ struct NumberArguments {
 // The expression of a body that is one return statement; null for other bodies.
 const ParseNode* ReturnedExpression(const ParseNode* body);
 
+// True when every statement of the body is a return, or an if over a return, over quick expressions.
+bool OnlyReturns(const ParseNode* body);
+
 // The value a call gives when the body returns the number code's value.
 ScriptValue* CodeValue(double d, bool boolean);
 
@@ -306,9 +330,12 @@ private:
     EvalFrame* Parent(const EvalFrame* f) const;
     bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
-    bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok);
-    bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method);
+    bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, ScriptValue** out = nullptr);
+    bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method, ScriptValue** out);
     bool QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok);
+    ScriptValue* ValueAtOnce(EvalFrame* f, const ParseNode* n);
+    ScriptValue* CallExpressionValue(EvalFrame* f, const ParseNode* n);
+    ScriptValue* CallOperand(EvalFrame* f, const ParseNode* n);
     bool ArgumentNumbers(EvalFrame* parent, const FunctionObject* fn, const ParseNode* list, NumberArguments& a);
     bool LeadsWithCode(FunctionObject* fn, const ParseNode* body);
     void ArgumentValues(EvalFrame* parent, const ParseNode* list, NumberArguments& a);
@@ -475,6 +502,12 @@ inline ScriptValue** ParameterSlot(ArrayObject* arguments, const ParseNode* id, 
 [[gnu::always_inline]] inline ScriptValue* Machine::Resolve(EvalFrame* f, const ParseNode* id) {
     ScriptValue* v;
     return SlotValue(f, id, v) ? v : ResolveInScopes(f, id);
+}
+
+// The value of a quick expression or of one over calls found without frames, held; null when it
+// needs them (the budget as before).
+[[gnu::always_inline]] inline ScriptValue* Machine::ValueAtOnce(EvalFrame* f, const ParseNode* n) {
+    return IsQuick(n) ? QuickValue(f, n) : IsCallExpressionNode(n) ? CallExpressionValue(f, n) : nullptr;
 }
 
 // A frame for the node, with the parent's scope.

@@ -73,7 +73,7 @@ bool Machine::LeadsWithCode(FunctionObject* fn, const ParseNode* body) {
 // counted as their pushes), up to the first that fails (a.failed) or kMost of them.
 void Machine::ArgumentValues(EvalFrame* parent, const ParseNode* list, NumberArguments& a) {
     for (const ParseNode* c = list->First(); c && a.holding < NumberArguments::kMost; c = c->Next()) {
-        if (!(a.held[a.holding] = QuickValue(parent, c))) {
+        if (!(a.held[a.holding] = ValueAtOnce(parent, c))) {
             a.failed = c;
             return;
         }
@@ -205,6 +205,84 @@ ScriptValue* Machine::NumberBody(const EvalFrame* f, FunctionObject* fn, const P
     const ParseNode* from = nullptr;
     ScriptValue* v = NumberReturns(fn, body, ReturnedExpression(body), numbers, thisObject, from);
     if (!v) ctx.budget = budget;  // the body's frame runs the ifs again
+    return v;
+}
+
+// ---- Expressions over calls ----
+
+bool IsCallExpression(const ParseNode* n, int depth) {
+    if (depth == 0) return false;
+    const auto operand = [depth](const ParseNode* c) { return IsQuick(c) || IsCallExpression(c, depth - 1); };
+    if (n->token == NodeCall) {
+        const ParseNode* callee = n->First();
+        const ParseNode* list = n->Child(1);
+        if (!list || !(callee->token == TokIdent || (callee->token == NodeMember && callee->count == 2 &&
+                                                     callee->Last()->token == TokIdent && IsQuick(callee->First()))))
+            return false;
+        for (const ParseNode* c = list->First(); c; c = c->Next())
+            if (!operand(c)) return false;
+        return true;
+    }
+    return IsFramelessOperator(n->token) && n->count == 2 && operand(n->First()) && operand(n->Last());
+}
+
+// True when every statement of the body is `return`, `return e` or `if (c) return e` (no else) with c
+// and e quick, the last one a return: LeadingReturns then always gives the call's value, unless an
+// expression fails.
+bool OnlyReturns(const ParseNode* body) {
+    if (body->token != NodeBlock || !body->First()) return false;
+    for (const ParseNode* s = body->First(); s; s = s->Next()) {
+        const ParseNode* r = ReturnStatement(s);
+        if (!r && s->Next() && s->token == TokIf && s->count == 2 && IsQuick(s->First()))
+            r = ReturnStatement(s->Child(1));
+        if (!r || (r->First() && !IsQuick(r->First()))) return false;
+    }
+    return true;
+}
+
+// The value of an expression IsCallExpression accepts, held, counted as the pushes of its frames; null
+// when a call in it needs a frame or something fails (the budget as before: the frames evaluate it
+// again, its calls having only read).
+ScriptValue* Machine::CallExpressionValue(EvalFrame* f, const ParseNode* n) {
+    // a margin over what the frames of the expression and its calls could take
+    if (n->callMisses >= kMostCallMisses || DepthAbove(f) + 64 >= kMaxFrames) return nullptr;
+    const int budget = ctx.budget;
+    ScriptValue* v = CallOperand(f, n);
+    if (v) {
+        n->callMisses = 0;
+    } else {
+        ctx.budget = budget;
+        ++n->callMisses;
+    }
+    return v;
+}
+
+ScriptValue* Machine::CallOperand(EvalFrame* f, const ParseNode* n) {
+    if (IsQuick(n)) return FramelessValue(f, n);
+    if (n->token == NodeCall) {
+        ScriptValue* v = nullptr;
+        bool ok = true;
+        return QuickCall(f, n, ok, &v) ? v : nullptr;
+    }
+    const TokenCode t = n->token;
+    --ctx.budget;  // the operator's push
+    ScriptValue* left = CallOperand(f, n->First());
+    if (!left) return nullptr;
+    if (t == TokAmpAmp || t == TokBarBar) {  // the right side only when the left does not decide
+        bool truth = left->ToBoolean();
+        Release(left);
+        if (truth == (t == TokAmpAmp)) {
+            ScriptValue* right = CallOperand(f, n->Last());
+            if (!right) return nullptr;
+            truth = right->ToBoolean();
+            Release(right);
+        }
+        return Bool(truth);
+    }
+    ScriptValue* right = CallOperand(f, n->Last());
+    ScriptValue* v = right && !(t == TokPlus && IsBigConcat(left, right)) ? Held(OperatorValue(t, left, right)) : nullptr;
+    Release(left);
+    Release(right);
     return v;
 }
 

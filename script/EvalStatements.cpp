@@ -7,10 +7,9 @@ namespace qvn::eval {
 namespace {
 
 // A statement run for the parent (a block, a loop, an if). A block of one statement is that statement.
-// An if whose condition and a return or an
-// assignment to a name whose value need no frame are done at once, counted as the pushes they
-// stand for; the branch an if takes is such a statement too. Other statements get a frame. After a
-// return the parent may be gone.
+// An if whose condition and a return or an assignment to a name whose value need no frame (see
+// ValueAtOnce) are done at once, counted as the pushes they stand for; the branch an if takes is such
+// a statement too. Other statements get a frame. After a return the parent may be gone.
 bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
     while (node) {
         const TokenCode t = node->token;
@@ -23,7 +22,7 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             return BlockInPlace(parent, node);
         if (t == TokIf) {
             const ParseNode* condition = node->First();
-            ScriptValue* v = condition && IsQuick(condition) ? QuickValue(parent, condition) : nullptr;
+            ScriptValue* v = condition ? ValueAtOnce(parent, condition) : nullptr;
             if (!v) break;
             --ctx.budget;
             const bool go = v->ToBoolean();
@@ -35,7 +34,13 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
         }
         if (t == TokReturn) {
             const ParseNode* e = node->First();
-            ScriptValue* v = nullptr;
+            ScriptValue* v = e && !IsQuick(e) && IsCallExpressionNode(e) ? CallExpressionValue(parent, e) : nullptr;
+            if (v) {
+                --ctx.budget;
+                ReturnWith(v);
+                Release(v);
+                return true;
+            }
             if (e && !IsQuick(e) && IsSequence(parent->node->token) && parent->step == 1) {
                 const ParseNode* inner = e;
                 int levels = 1;
@@ -136,7 +141,8 @@ bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok
     if (combining && name) return false;  // a frame joins big texts a share at a time
     const bool increment = t != TokAssign && !combining;
     const ParseNode* e = increment ? nullptr : node->Child(1);
-    if (!increment && !(e && IsQuick(e))) return false;
+    const bool quick = increment || (e && IsQuick(e));
+    if (!quick && !(e && IsCallExpressionNode(e))) return false;
     ScriptObject* owner = nullptr;  // o of o.name: a plain object a cell holds
     PropertyCell* cell = nullptr;   // its own cell of the name
     if (member) {
@@ -146,8 +152,8 @@ bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok
             cell = OwnCell(owner, target->Last());
         }
     }
-    if ((name || cell) && !combining && NumberInPlace(parent, node, e, cell)) return true;
-    ScriptValue* v = increment ? IncrementStep(t) : QuickValue(parent, e);
+    if (quick && (name || cell) && !combining && NumberInPlace(parent, node, e, cell)) return true;
+    ScriptValue* v = increment ? IncrementStep(t) : quick ? QuickValue(parent, e) : CallExpressionValue(parent, e);
     if (!v) return false;
     ScriptValue* r = nullptr;
     bool taken = true;  // the target was found without a frame

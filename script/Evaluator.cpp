@@ -108,6 +108,12 @@ bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
     } else if (!reference && node->token == TokNew) {
         bool ok = true;
         if (QuickNew(parent, node, ok)) return ok;
+    } else if (!reference && IsFramelessOperator(node->token) && IsCallExpressionNode(node)) {
+        if (ScriptValue* v = CallExpressionValue(parent, node)) {
+            Store(parent, v);
+            Release(v);
+            return true;
+        }
     }
     return PushFrame(parent, node, reference);
 }

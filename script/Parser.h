@@ -39,6 +39,10 @@ struct ParseNode : ListElement {
     static constexpr int kShapesKept = 4;
     mutable const void* shapes[kShapesKept] = {};
     mutable int8_t shapeAt[kShapesKept] = {};
+    // The evaluator's verdict whether the node is an expression over calls it may run without frames
+    // (valid with frameless), and the runs in a row whose calls needed frames after all.
+    mutable bool overCalls = false;
+    mutable uint8_t callMisses = 0;
     // Identifiers: the position of the first parameter of that name in parameterOf's list (-1: none),
     // for arguments that answer by position (ArrayObject::NamedBy).
     mutable const ParseNode* parameterOf = nullptr;

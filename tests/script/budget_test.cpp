@@ -82,6 +82,11 @@ TEST(Budget, ASliceOfAnEmptyLoopRunsAtMostTheBudgetOfIterations) {
               JS_SUSPENDED);
     EXPECT_GT(GlobalNumber(methods, "c"), 100);
     EXPECT_LE(GlobalNumber(methods, "c"), 1000);  // 9 pushes a round
+    TestHost overCalls;  // expressions over calls done without frames: about 19 pushes a round
+    overCalls.maxCalls = 1;
+    ASSERT_EQ(overCalls.Run("c = 0; function k(a) { return a + 1 } while (1) c = k(c) + k(1) - 2").code, JS_SUSPENDED);
+    EXPECT_GT(GlobalNumber(overCalls, "c"), 100);
+    EXPECT_LE(GlobalNumber(overCalls, "c"), 800);
     std::string block = "k = 0; while (1) {";  // a block of statements done without frames
     for (int i = 0; i < 20000; ++i) block += " k++;";
     TestHost blocks;

@@ -171,6 +171,61 @@ TEST(Calls, RunawayRecursionFailsOnTheSameExpression) {
     for (const auto& [script, text] : cases) EXPECT_EQ(Outcome(fns + script), text) << script;
 }
 
+// Expressions over calls of functions whose bodies only return, in assignments, conditions, returns,
+// operands and arguments, give what the frames give (under a with object every call takes its frames):
+// the same values, the same errors; calls of other functions take their frames at any place.
+TEST(Calls, ExpressionsOverCallsGiveWhatTheFramesGive) {
+    const std::string functions =
+        "w = new Object\n"
+        "function Rec(k) { this.k = k } function key() { return this.k } Rec.prototype.key = key\n"
+        "function cmp(a, b) { return a.k - b.k }\n"
+        "function heavier(a, b) { if (a.k != b.k) return a.k - b.k; return 0 }\n"
+        "function half(n) { if (n % 2) return; return n / 2 }\n"
+        "function label(a) { return 'n' + a }\n"
+        "function twice(n) { return n * 2 }\n"
+        "function slow(a) { var t = a; return t + 1 }\n"
+        "function bad(a) { return a.k.z }\n"
+        "function isDigit(c) { return c >= '0' && c <= '9' }\n"
+        "function g(a) { return cmp(a, r2) + label(a.k) }\n"
+        "function both(a, b) { return a < b && cmp(r1, r2) < 0 || label(a) == 'n2' }\n"
+        "big = 'x'; for (i = 0; i < 17; i++) big = big + big\n"
+        "function same(s) { return s }\n"
+        "text = 'a1b22c'; r1 = new Rec(1); r2 = new Rec(2); r3 = new Rec('x'); r4 = new Rec(r1)\n";
+    const char* statements[] = {
+        "x = r1.key() + r2.key() % 17",
+        "x = cmp(r1, r2) < 0",
+        "if (cmp(r2, r1) > 0) x = 'gt'; else x = 'le'",
+        "x = heavier(r1, r2) + heavier(r2, r2) * 10",
+        "x = half(3) + ',' + half(4)",
+        "x = label(half(8)) + label(cmp(r1, r3)) + label(r3.key())",
+        "x = slow(1) + slow(2)",
+        "x = twice(slow(cmp(r2, r1))) * 2",
+        "x = 0; for (i = 0; i < text.length; i++) if (isDigit(text.charAt(i))) x++",
+        "x = r1.key() > 0 && cmp(r1, r2) < 0 || label(1) == 'n1'",
+        "x = both(1, 2) + ',' + both(2, 1) + ',' + both(3, 1)",
+        "x = g(r1) + g(r3)",
+        "x = ''; for (i = 0; i < 40; i++) { if (i == 20) twice = slow; x = x + twice(i) % 7 + heavier(r1, r4) }",
+        "x = same(big) + same(big); x = x.length",
+        "x = bad(r4)",
+        "x = bad(w)",
+        "x = 1 + bad(w)",
+        "x = label(bad(w))",
+        "x = cmp(r1, nothing)",
+        "x = 40 + r1.nokey()",
+        "if (cmp(r1, nothing) < 0) x = 1",
+        "x = twice(1) + g(nothing)",
+    };
+    for (const char* statement : statements) {
+        const std::string general = Outcome(functions + "with (w) { " + statement + " }\nresult = x");
+        EXPECT_EQ(Outcome(functions + statement + "\nresult = x"), general) << statement;
+        EXPECT_EQ(Outcome(functions + "function run() { " + statement + " } run()\nresult = x"), general) << statement;
+    }
+    EXPECT_EQ(Outcome(functions + "x = label(half(8)) + label(cmp(r2, r1)); result = x"), "n4n1");
+    EXPECT_EQ(Outcome(functions + "x = bad(w); result = x"), "error: a.k.z");
+    EXPECT_EQ(Outcome(functions + "x = 0; for (i = 0; i < text.length; i++) if (isDigit(text.charAt(i))) x++; result = x"),
+              "3");
+}
+
 // Math, parseInt, parseFloat and isNaN give their values without a frame of their own, as their frames gave them.
 TEST(Calls, PlainNativesGiveWhatTheirFramesGave) {
     const std::string script =
