@@ -284,8 +284,8 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
 }
 
 // s.name(a, b) with a plain string method found by StringMethod and arguments found at once: the
-// method runs on s at once, counted as the pushes of the call, the member, its object and the method. False when
-// an argument fails (nothing done: a frame of the call evaluates them again and reports it).
+// method runs on s at once, counted as the pushes of the call, the member, its object and the method.
+// False when an argument fails (nothing done: a frame of the call evaluates them again and reports it).
 bool Machine::StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method, ScriptValue** out) {
     const int budget = ctx.budget;
     ScriptValue* arguments[2] = {};

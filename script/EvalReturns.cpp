@@ -280,7 +280,8 @@ ScriptValue* Machine::CallOperand(EvalFrame* f, const ParseNode* n) {
         return Bool(truth);
     }
     ScriptValue* right = CallOperand(f, n->Last());
-    ScriptValue* v = right && !(t == TokPlus && IsBigConcat(left, right)) ? Held(OperatorValue(t, left, right)) : nullptr;
+    const bool big = right && t == TokPlus && IsBigConcat(left, right);  // left to a frame, which builds it in pieces
+    ScriptValue* v = right && !big ? Held(OperatorValue(t, left, right)) : nullptr;
     Release(left);
     Release(right);
     return v;

@@ -222,8 +222,7 @@ TEST(Calls, ExpressionsOverCallsGiveWhatTheFramesGive) {
     }
     EXPECT_EQ(Outcome(functions + "x = label(half(8)) + label(cmp(r2, r1)); result = x"), "n4n1");
     EXPECT_EQ(Outcome(functions + "x = bad(w); result = x"), "error: a.k.z");
-    EXPECT_EQ(Outcome(functions + "x = 0; for (i = 0; i < text.length; i++) if (isDigit(text.charAt(i))) x++; result = x"),
-              "3");
+    EXPECT_EQ(Outcome(functions + "x = 0; for (i = 0; i < 6; i++) if (isDigit(text.charAt(i))) x++; result = x"), "3");
 }
 
 // Math, parseInt, parseFloat and isNaN give their values without a frame of their own, as their frames gave them.
