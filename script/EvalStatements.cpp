@@ -34,14 +34,9 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
         }
         if (t == TokReturn) {
             const ParseNode* e = node->First();
-            ScriptValue* v = e && !IsQuick(e) && IsCallExpressionNode(e) ? CallExpressionValue(parent, e) : nullptr;
-            if (v) {
-                --ctx.budget;
-                ReturnWith(v);
-                Release(v);
-                return true;
-            }
-            if (e && !IsQuick(e) && IsSequence(parent->node->token) && parent->step == 1) {
+            const bool quick = !e || IsQuick(e);
+            ScriptValue* v = !quick && IsCallExpressionNode(e) ? CallExpressionValue(parent, e) : nullptr;
+            if (!quick && !v && IsSequence(parent->node->token) && parent->step == 1) {
                 const ParseNode* inner = e;
                 int levels = 1;
                 for (; levels < kMostReturnedOperators && IsReturnedOperator(inner->First()) && !IsQuick(inner->First());
@@ -61,7 +56,7 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
                 parent->step = kAwaitReturn;
                 return true;
             }
-            if (e && (!IsQuick(e) || !(v = QuickValue(parent, e)))) break;
+            if (!v && (!quick || (e && !(v = QuickValue(parent, e))))) break;
             --ctx.budget;
             ReturnWith(v);
             Release(v);
