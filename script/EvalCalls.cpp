@@ -241,14 +241,25 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     }
     ScriptValue* value = nullptr;  // held
     const bool framed = failed || DepthAbove(parent) + 1 >= kMaxFrames;
-    if (framed && !out) {
-        ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
-    } else if (!framed) {
+    if (!framed) {
         if (!scanned) value = Held(ReturnedNumber(parent, fn, returned, args, receiver));
         if (!value && (!scanned || from)) value = QuickBody(parent, fn, body, args, receiver, from);
     }
-    if (value || framed || out) {
-        // done, or left to the frames
+    if (out) {  // the value, or nothing done
+        ReleaseArguments(args);
+        Release(receiver);
+        Release(callee);
+        if (!value) ctx.budget = budget;
+        *out = value;
+        return value != nullptr;
+    }
+    if (framed) {
+        ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
+        ReleaseArguments(args);
+    } else if (value) {
+        Store(parent, value);
+        Release(value);
+        ReleaseArguments(args);
     } else if ((ok = PushFrame(parent, body))) {
         EvalFrame* b = Top();  // a new frame owns nothing yet
         GoOnFrom(b, body, from);
@@ -265,21 +276,11 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
             Retain(fn->scope);
             b->owned |= kOwnGlobal;
         }
-        args = nullptr;  // the body's frame has it
+    } else {
+        ReleaseArguments(args);
     }
-    ReleaseArguments(args);
     Release(receiver);
     Release(callee);
-    if (out && !value) {
-        ctx.budget = budget;
-        return false;
-    }
-    if (out) {
-        *out = value;
-    } else if (value) {
-        Store(parent, value);
-        Release(value);
-    }
     return true;
 }
 
