@@ -212,12 +212,17 @@ ScriptValue* Machine::NumberBody(const EvalFrame* f, FunctionObject* fn, const P
 
 bool IsCallExpression(const ParseNode* n, int depth) {
     if (depth == 0) return false;
-    const auto operand = [depth](const ParseNode* c) { return IsQuick(c) || IsCallExpression(c, depth - 1); };
+    // IsQuick without the verdicts kept on the nodes, whose making would walk the whole tree below
+    const auto quick = [](const ParseNode* c) {
+        return IsLeaf(c->token) ||
+               ((c->token == NodeMember || c->token == NodeIndex || IsFramelessOperator(c->token)) && IsFrameless(c));
+    };
+    const auto operand = [depth, quick](const ParseNode* c) { return quick(c) || IsCallExpression(c, depth - 1); };
     if (n->token == NodeCall) {
         const ParseNode* callee = n->First();
         const ParseNode* list = n->Child(1);
         if (!list || !(callee->token == TokIdent || (callee->token == NodeMember && callee->count == 2 &&
-                                                     callee->Last()->token == TokIdent && IsQuick(callee->First()))))
+                                                     callee->Last()->token == TokIdent && quick(callee->First()))))
             return false;
         for (const ParseNode* c = list->First(); c; c = c->Next())
             if (!operand(c)) return false;
