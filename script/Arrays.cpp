@@ -285,6 +285,24 @@ void ArrayObject::Hold(size_t k, ScriptValue* value) {
     }
 }
 
+bool ArrayObject::PutNumber(uint32_t k, double d) {
+    if (!numeric || k > numbers.size()) return false;
+    if (unlisted) ++stores;
+    if (k == numbers.size()) {
+        numbers.push_back(d);
+        nextIndex = k + 1;
+    } else {
+        const double old = numbers[k];
+        numbers[k] = d;
+        if (IsBox(old)) {
+            --boxes;
+            Release(Unbox(old));
+        }
+    }
+    textWork += sizeof(double);
+    return true;
+}
+
 // Stores into element k held in numbers (k = the count: a new one).
 ScriptValue* ArrayObject::PutHeld(uint32_t k, ScriptValue* value, TokenCode op) {
     const bool fresh = k == numbers.size();

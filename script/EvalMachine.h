@@ -307,6 +307,41 @@ struct NumberArguments {
     const ParseNode* failed = nullptr;
 };
 
+// ---- Loop code ----
+// A for or while loop whose condition and parts are number code, and whose statements are
+// assignments of number code to locals (at top level: the global's cells) or to elements of arrays,
+// and ifs over them, runs its iterations compiled (see Machine::LoopInPlace). A statement of another
+// kind in a branch is left to the general way when it is reached.
+
+enum class Does : uint8_t { Nothing, SetName, StepName, SetElement, If, Block, Detour };
+
+struct StatementCode {
+    Does does = Does::Detour;
+    const ParseNode* node = nullptr;        // the statement
+    const CodeNode* value = nullptr;        // SetName, SetElement: the value; If: the condition
+    const CodeNode* key = nullptr;          // SetElement
+    CodeNode target;                        // SetName, StepName: the name; SetElement: the array's
+    double step = 0.0;                      // StepName: what it adds
+    const StatementCode* first = nullptr;   // If: the branch when true; Block: its statements
+    const StatementCode* second = nullptr;  // If: the branch when false
+    const StatementCode* next = nullptr;    // the next statement of a block
+    int cost = 0;                           // the pushes the general way counts for the statement itself
+    int most = 0;                           // and with the statements it runs, at most
+};
+
+struct LoopCode {
+    const CodeNode* condition = nullptr;  // null: none (always true)
+    const StatementCode* body = nullptr;
+    const StatementCode* update = nullptr;
+    const ParseNode* bodyNode = nullptr;
+    const ParseNode* updateNode = nullptr;
+    int most = 0;  // the most pushes an iteration counts
+    mutable int misses = 0;  // iterations in a row that were left to the general way
+};
+
+// The loop code of a for or while node for frames of `definition`; null when it has none.
+const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, const FunctionObject* owner);
+
 // The expression of a body that is one return statement; null for other bodies.
 const ParseNode* ReturnedExpression(const ParseNode* body);
 
@@ -384,6 +419,12 @@ private:
     ScriptValue* FramelessValue(EvalFrame* f, const ParseNode* n);
     bool OperandOf(EvalFrame* f, const ParseNode* n, Operand& o);
     bool RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean);
+    bool CodeScope(EvalFrame* f, const ParseNode*& definition, const FunctionObject*& owner);
+    int LoopInPlace(EvalFrame* f);
+    const StatementCode* RunStatement(const StatementCode* s, CodeRun& run);
+    bool ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s);
+    bool BlockFrom(EvalFrame* parent, const ParseNode* block, const ParseNode* c);
+    bool RestOfBlock(EvalFrame* parent, const ParseNode* block, const ParseNode* next, size_t depth);
     // RunCode, without the call for an expression found to have no code.
     bool TryCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean) {
         return !(n->codeCheck == treeShape && !n->code) && RunCode(f, n, r, boolean);

@@ -78,25 +78,35 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
 // the slice ends, a frame of the block takes over the statements after it, under that one's frame.
 bool Machine::BlockInPlace(EvalFrame* parent, const ParseNode* block) {
     --ctx.budget;  // the block's push
+    return BlockFrom(parent, block, block->First());
+}
+
+// The statements of a block from c on, as BlockInPlace runs them.
+bool Machine::BlockFrom(EvalFrame* parent, const ParseNode* block, const ParseNode* c) {
     const size_t depth = ctx.frames.size();
-    for (const ParseNode* c = block->First(); c; c = c->Next()) {
+    for (; c; c = c->Next()) {
         Replace(parent->operand1, nullptr);
         Replace(parent->operand2, nullptr);
         if (!Statement(parent, c)) return false;
-        if (InPlace(parent, depth)) continue;
-        // Done, or left (a return unwound the frames, or the evaluation finished).
-        if (!c->Next() || finished || ctx.frames.size() < depth || ctx.frames[depth - 1] != parent) return true;
-        const bool waiting = ctx.frames.size() > depth;  // for the frame of statement c
-        Replace(parent->operand1, nullptr);  // the frame of the block gives the value
-        Replace(parent->operand2, nullptr);
-        if (!PushFrame(parent, block)) return false;
-        ++ctx.budget;  // counted above
-        EvalFrame* rest = Top();
-        rest->step = 1;
-        rest->child = c->Next();
-        if (waiting) std::rotate(ctx.frames.begin() + std::ptrdiff_t(depth), ctx.frames.end() - 1, ctx.frames.end());
-        return true;
+        if (!InPlace(parent, depth)) return !c->Next() || RestOfBlock(parent, block, c->Next(), depth);
     }
+    return true;
+}
+
+// After a statement of the block left the parent's step (it needs a frame, or the slice ends): a frame
+// of the block takes the statements from `next` on, under the statement's frame. Nothing when the
+// evaluation finished or a return unwound the frames.
+bool Machine::RestOfBlock(EvalFrame* parent, const ParseNode* block, const ParseNode* next, size_t depth) {
+    if (finished || ctx.frames.size() < depth || ctx.frames[depth - 1] != parent) return true;
+    const bool waiting = ctx.frames.size() > depth;  // for the frame of the statement
+    Replace(parent->operand1, nullptr);  // the frame of the block gives the value
+    Replace(parent->operand2, nullptr);
+    if (!PushFrame(parent, block)) return false;
+    ++ctx.budget;  // counted with the block
+    EvalFrame* rest = Top();
+    rest->step = 1;
+    rest->child = next;
+    if (waiting) std::rotate(ctx.frames.begin() + std::ptrdiff_t(depth), ctx.frames.end() - 1, ctx.frames.end());
     return true;
 }
 
@@ -218,6 +228,26 @@ bool Machine::Branch(EvalFrame* f) {
     return true;
 }
 
+// Runs statement s of `top` (a loop's body or step part) the general way, and then the statements
+// after it in the blocks around it, as the general way goes on at s: in the loop's step, or in frames
+// of those blocks once one needs a frame (see BlockFrom). The loop stands at its step after the part.
+bool Machine::ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s) {
+    const ParseNode* after[64];  // the statements following the way to s in its blocks, innermost first
+    int count = 0;
+    for (const ParseNode* p = s; p != top && count < 64; p = p->parent)
+        if (p->parent->token == NodeBlock && p->parent->count > 1 && p->Next()) after[count++] = p->Next();
+    Replace(loop->operand1, nullptr);
+    Replace(loop->operand2, nullptr);
+    const size_t depth = ctx.frames.size();
+    if (!Statement(loop, s)) return false;
+    for (int k = 0; k < count; ++k) {
+        const ParseNode* next = after[k];
+        if (!(InPlace(loop, depth) ? BlockFrom(loop, next->parent, next) : RestOfBlock(loop, next->parent, next, depth)))
+            return false;
+    }
+    return true;
+}
+
 bool Machine::While(EvalFrame* f) {
     const ParseNode* condition = f->node->First();
     if (!condition) return false;
@@ -238,6 +268,11 @@ bool Machine::While(EvalFrame* f) {
             }
         }
         Replace(f->operand1, nullptr);
+        if (const int ran = LoopInPlace(f)) {
+            if (ran < 0) return false;
+            if (!InPlace(f, depth)) return true;
+            continue;
+        }
         f->step = 1;
         if (!Push(f, condition)) return false;
         if (!InPlace(f, depth)) return true;
@@ -262,6 +297,10 @@ bool Machine::For(EvalFrame* f) {
             ran = Statement(f, init);
             break;
         case 1:
+            if (const int done = LoopInPlace(f)) {
+                ran = done > 0;
+                break;
+            }
             Replace(f->operand1, nullptr);
             f->step = 2;
             if (condition->token != NodeEmpty) {

@@ -1,6 +1,7 @@
 // Number code: frameless expressions over numbers compiled into trees of functions over doubles.
 #include "EvalMachine.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace qvn::eval {
@@ -231,12 +232,22 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
     return &codeNodes.back();
 }
 
+std::deque<StatementCode> statementNodes;
+std::deque<LoopCode> loopNodes;
+constexpr int kStatementDepth = 8;  // statements within statements compiled; deeper ones take the general way
+
+// Earlier nodes belong to expressions and loops no longer checked against this shape.
+void FollowShape() {
+    if (codeShape == treeShape) return;
+    codeNodes.clear();
+    statementNodes.clear();
+    loopNodes.clear();
+    codeShape = treeShape;
+}
+
 // CodeOf for an expression whose code is not at hand.
 [[gnu::noinline]] const CodeNode* NewCode(const ParseNode* n, const ParseNode* definition, const FunctionObject* owner) {
-    if (codeShape != treeShape) {  // earlier nodes belong to expressions no longer checked against this shape
-        codeNodes.clear();
-        codeShape = treeShape;
-    }
+    FollowShape();
     n->codeCheck = treeShape;
     n->codeOf = definition;
     n->code = nullptr;
@@ -247,6 +258,115 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         n->code = code;
     }
     return static_cast<const CodeNode*>(n->code);
+}
+
+// The code of an expression the general way evaluates without a frame; null when it has none.
+const CodeNode* QuickCode(const ParseNode* e, const ParseNode* definition, const FunctionObject* owner) {
+    return e && IsQuick(e) ? CodeOf(e, definition, owner) : nullptr;
+}
+
+// A name a statement assigns to as AssignName finds it at once: a declared local, or at top level a
+// cell of the global.
+bool AssignedName(const ParseNode* definition, const FunctionObject* owner, const ParseNode* id, CodeNode& node) {
+    return id->token == TokIdent && NameNode(definition, owner, id, node) && node.kind != NameKind::Parameter;
+}
+
+const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* definition, const FunctionObject* owner,
+                                      int depth) {
+    while (n->token == NodeBlock && n->count == 1) n = n->First();
+    StatementCode s;
+    s.node = n;
+    const TokenCode t = n->token;
+    const ParseNode* target = n->First();
+    if (depth > kStatementDepth) {
+        // left to the general way
+    } else if (t == NodeEmpty || (t == NodeBlock && n->count == 0)) {  // a frame that does nothing
+        s.does = Does::Nothing;
+        s.cost = 1;
+    } else if (t == NodeBlock) {
+        s.does = Does::Block;
+        s.cost = s.most = 1;
+        const StatementCode** link = &s.first;
+        for (const ParseNode* c = n->First(); c; c = c->Next()) {
+            const StatementCode* code = CompileStatement(c, definition, owner, depth + 1);
+            s.most += code->most;
+            *link = code;
+            link = &const_cast<StatementCode*>(code)->next;
+        }
+    } else if (t == TokIf && (s.value = QuickCode(target, definition, owner))) {
+        s.does = Does::If;
+        s.cost = s.value->cost + 1;
+        const ParseNode* branches[2] = {n->Child(1), n->Child(2)};
+        int most = 0;
+        for (int k = 0; k < 2; ++k) {
+            const ParseNode* branch = branches[k] && branches[k]->token == TokElse ? branches[k]->First() : branches[k];
+            if (!branch) continue;
+            const StatementCode* code = CompileStatement(branch, definition, owner, depth + 1);
+            (k ? s.second : s.first) = code;
+            most = std::max(most, code->most);
+        }
+        s.most = s.cost + most;
+    } else if (t == TokAssign && n->count == 2 && (s.value = QuickCode(n->Last(), definition, owner))) {
+        const ParseNode* key = target->token == NodeIndex ? target->Last() : nullptr;
+        if (AssignedName(definition, owner, target, s.target)) {
+            s.does = Does::SetName;
+            s.cost = s.value->cost + 1;
+        } else if (key && IsIndexOfLeaf(target) && target->First()->token == TokIdent && key->token != TokString &&
+                   NameNode(definition, owner, target->First(), s.target) &&
+                   (s.key = CodeOf(key, definition, owner)) && !s.key->boolean) {
+            s.does = Does::SetElement;  // the value, the assignment, the target and its object; the key's own
+            s.cost = s.value->cost + 3 + (key->token == TokIdent || IsNumberLiteral(key->token) ? 0 : s.key->cost);
+        }
+    } else if ((t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) && target &&
+               AssignedName(definition, owner, target, s.target)) {
+        s.does = Does::StepName;
+        s.step = t == NodePostInc || t == NodePreInc ? 1.0 : -1.0;
+        s.cost = 1;
+    }
+    if (s.does == Does::Detour) s.cost = 0;
+    s.most = std::max(s.most, s.cost);
+    statementNodes.push_back(s);
+    return &statementNodes.back();
+}
+
+// The loop code of a for or while node for frames of `definition`; null when it has none.
+const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, const FunctionObject* owner) {
+    if (loop->codeCheck == treeShape && loop->codeOf == definition) return static_cast<const LoopCode*>(loop->code);
+    FollowShape();
+    loop->codeCheck = treeShape;
+    loop->codeOf = definition;
+    loop->code = nullptr;
+    if (codeNodes.size() >= kCodeLimit || statementNodes.size() >= kCodeLimit) return nullptr;
+    const bool isFor = loop->token == TokFor;
+    const ParseNode* condition = loop->First();
+    const ParseNode* body = condition ? condition->Next() : nullptr;
+    const ParseNode* update = nullptr;
+    if (isFor) {  // initialisation, condition, step part, statement
+        condition = body;
+        update = condition ? condition->Next() : nullptr;
+        body = update ? update->Next() : nullptr;
+        if (!update) return nullptr;
+        if (update->token == NodeEmpty) update = nullptr;
+        if (body && body->token == NodeEmpty) body = nullptr;
+    }
+    if (!condition) return nullptr;
+    LoopCode code;
+    if (!isFor || condition->token != NodeEmpty) {
+        if (!(code.condition = QuickCode(condition, definition, owner))) return nullptr;
+        code.most += code.condition->cost;
+    }
+    for (const ParseNode* part : {body, update}) {
+        if (!part) continue;
+        const StatementCode* s = CompileStatement(part, definition, owner, 0);
+        if (s->does == Does::Detour) return nullptr;  // every iteration would take the general way
+        (part == body ? code.body : code.update) = s;
+        (part == body ? code.bodyNode : code.updateNode) = part;
+        code.most += s->most;
+    }
+    if (isFor) ++code.most;  // the iteration's own push
+    loopNodes.push_back(code);
+    loop->code = &loopNodes.back();
+    return &loopNodes.back();
 }
 
 // The expression of a body that is one return statement; null for other bodies.
@@ -260,24 +380,31 @@ ScriptValue* CodeValue(double d, bool boolean) {
     return boolean ? Bool(d != 0.0) : std::isnan(d) ? NewNaN() : NewNumberInline(d);
 }
 
+// How f's names are found: `definition` (null at top level) and the function whose declared names
+// are the slots of the locals. False when the number code cannot run for f (a with object, names
+// eval text declared, a top level that is no window's).
+bool Machine::CodeScope(EvalFrame* f, const ParseNode*& definition, const FunctionObject*& owner) {
+    if (ctx.frames.empty() || Top()->with) return false;
+    definition = nullptr;
+    owner = nullptr;
+    if (!f->function) return !(f->thisObject && f->thisObject != f->global) && IsWindow(f->global);
+    if (LocalsObject* locals = f->locals) {
+        if (locals->CellCount()) return false;  // names eval text declared
+        owner = locals->Function();
+    } else if (f->arguments && f->arguments->NamedBy() == f->function->definition) {
+        owner = f->function;
+    }
+    return owner && (definition = owner->definition);
+}
+
 // Runs the number code of n for f: true with the value in r (a comparison at the top gives 1 or 0 and
 // sets boolean); false when the expression has no code or is left to the ordinary way this time.
 bool Machine::RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean) {
-    if (ctx.frames.empty() || Top()->with) return false;
-    const ParseNode* definition = nullptr;
-    const FunctionObject* owner = nullptr;  // whose declared names are the slots of the locals
-    if (f->function) {
-        if (LocalsObject* locals = f->locals) {
-            if (locals->CellCount()) return false;  // names eval text declared
-            owner = locals->Function();
-        } else if (f->arguments && f->arguments->NamedBy() == f->function->definition) {
-            owner = f->function;
-        }
-        if (!owner || !(definition = owner->definition)) return false;
-    }
+    const ParseNode* definition;
+    const FunctionObject* owner;
+    if (!CodeScope(f, definition, owner)) return false;
     const CodeNode* code = CodeOf(n, definition, owner);
-    if (!code || (!f->function && ((f->thisObject && f->thisObject != f->global) || !IsWindow(f->global))))
-        return false;
+    if (!code) return false;
     CodeRun run{f, definition, false};
     r = code->run(code, run);
     if (run.failed) {
@@ -288,6 +415,145 @@ bool Machine::RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean
     boolean = code->boolean;
     ctx.budget -= code->cost;
     return true;
+}
+
+// The slot a statement assigns to (see AssignedName) when it holds a value; null otherwise.
+ScriptValue** AssignedSlot(const CodeNode& name, CodeRun& run) {
+    EvalFrame* f = run.frame;
+    if (name.kind == NameKind::Local) {
+        ScriptValue** slot = f->locals ? f->locals->Slot(name.slot) : nullptr;
+        return slot && *slot ? slot : nullptr;
+    }
+    PropertyCell* cell = GlobalCell(f->global, name.name);
+    return cell ? &cell->value : nullptr;
+}
+
+// Stores the number code's value into the slot as an assignment stores it: a number nobody else
+// holds changes in place.
+void StoreNumber(ScriptValue*& slot, double d, bool boolean) {
+    ScriptValue* old = slot;
+    if (!boolean && d == d && old && old->number && !old->immortal && old->refs == 1) {
+        auto* n = static_cast<NumberValue*>(old);
+        n->value = d;
+        n->nan = false;
+        return;
+    }
+    ScriptValue* v = CodeValue(d, boolean);
+    CombineInto(slot, v, TokAssign);
+    Discard(v);
+}
+
+// Runs a statement's code, counting its pushes: null when done, else the statement left to the
+// general way, none of it done (a statement reached that has no code, or a name or element that
+// holds no number).
+const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run) {
+    switch (s->does) {
+    case Does::Nothing: break;
+    case Does::Block:
+        ctx.budget -= s->cost;
+        for (const StatementCode* c = s->first; c; c = c->next)
+            if (const StatementCode* left = RunStatement(c, run)) return left;
+        return nullptr;
+    case Does::If: {
+        const double d = s->value->run(s->value, run);
+        if (run.failed) return s;
+        ctx.budget -= s->cost;
+        const StatementCode* branch = (s->value->boolean ? d != 0.0 : Truth(d)) ? s->first : s->second;
+        return branch ? RunStatement(branch, run) : nullptr;
+    }
+    case Does::SetName: {
+        const double d = s->value->run(s->value, run);
+        ScriptValue** slot = run.failed ? nullptr : AssignedSlot(s->target, run);
+        if (!slot) return s;
+        StoreNumber(*slot, d, s->value->boolean);
+        break;
+    }
+    case Does::StepName: {
+        ScriptValue** slot = AssignedSlot(s->target, run);
+        if (!slot || !*slot || !(*slot)->number || static_cast<NumberValue*>(*slot)->nan) return s;
+        auto* n = static_cast<NumberValue*>(*slot);
+        if (!n->immortal && n->refs == 1) n->value += s->step;
+        else Replace(*slot, NewNumberInline(n->value + s->step));
+        break;
+    }
+    case Does::SetElement: {
+        const double d = s->value->run(s->value, run);
+        const double key = s->key->run(s->key, run);
+        ScriptValue* object = run.failed || std::isnan(key) ? nullptr : NameValue(&s->target, run);
+        ArrayObject* array = object ? ElementArray(object, TruncateToInt64(key)) : nullptr;
+        if (!array) return s;
+        const auto element = static_cast<uint32_t>(TruncateToInt64(key));
+        if (s->value->boolean || d != d || !array->PutNumber(element, d)) {
+            ScriptValue* v = Held(CodeValue(d, s->value->boolean));
+            Retain(array);
+            ScriptValue* r = array->PutElement(element, v, TokAssign, true);
+            Release(array);
+            Release(v);
+            if (!r) return s;
+        }
+        break;
+    }
+    default: return s;
+    }
+    ctx.budget -= s->cost;
+    return nullptr;
+}
+
+// The iterations of f's loop (a for or while with loop code) from its condition on, while the slice
+// has room for a whole one (text work counted at each turn, as Run counts it): 0 when none ran, and
+// the general way goes on from the condition; 1 when the loop finished (f is gone), or stands before
+// its condition with the slice ended, or left a statement to the general way (see ResumeAt); -1 on a
+// run-time error.
+int Machine::LoopInPlace(EvalFrame* f) {
+    const ParseNode* definition;
+    const FunctionObject* owner;
+    if (textWork >= kBytesPerStep || DepthAbove(f) + 2 * kStatementDepth + 4 >= kMaxFrames ||
+        !CodeScope(f, definition, owner))
+        return 0;
+    const LoopCode* loop = LoopCodeOf(f->node, definition, owner);
+    if (!loop || ctx.budget <= loop->most) return 0;
+    const bool isFor = f->node->token == TokFor;
+    const int before = isFor ? 1 : 2;  // the step that evaluates the condition next
+    Replace(f->operand1, nullptr);
+    Replace(f->operand2, nullptr);
+    CodeRun run{f, definition, false};
+    for (int turns = 0;; ++turns) {
+        double d = 1.0;
+        bool truth = true;
+        if (const CodeNode* c = loop->condition) {
+            d = c->run(c, run);
+            if (run.failed) {
+                if (++loop->misses >= kMostMisses) f->node->code = nullptr;
+                f->step = before;
+                return turns ? 1 : 0;
+            }
+            ctx.budget -= c->cost;
+            truth = c->boolean ? d != 0.0 : Truth(d);
+        }
+        if (!truth) {
+            Finish(f, isFor ? CodeValue(d, loop->condition->boolean) : nullptr);
+            return 1;
+        }
+        for (const StatementCode* part : {loop->body, loop->update}) {
+            if (!part) continue;
+            const StatementCode* left = RunStatement(part, run);
+            if (!left) continue;
+            if (left->does != Does::Detour && ++loop->misses >= kMostMisses) f->node->code = nullptr;
+            const bool body = part == loop->body;
+            f->step = isFor ? (body ? 3 : 4) : 2;
+            return ResumeAt(f, body ? loop->bodyNode : loop->updateNode, left->node) ? 1 : -1;
+        }
+        if (isFor) --ctx.budget;
+        loop->misses = 0;
+        if (textWork >= kBytesPerStep) {
+            ctx.budget -= static_cast<int>(std::min<size_t>(textWork / kBytesPerStep, kStepBudget));
+            textWork %= kBytesPerStep;
+        }
+        if (ctx.budget <= loop->most) {
+            f->step = before;
+            return 1;
+        }
+    }
 }
 
 }  // namespace

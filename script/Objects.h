@@ -193,6 +193,9 @@ public:
     }
     // Put of the name k in decimal, for k below 10^9.
     ScriptValue* PutElement(uint32_t k, ScriptValue* value, TokenCode op, bool create);
+    // PutElement of a number (not NaN) into an element held without a cell, or the next one; false
+    // (nothing done) for other elements.
+    bool PutNumber(uint32_t k, double d);
     void Append(ScriptValue* value);                          // under the next index
     void Reserve(size_t count);  // room for this many elements held in order
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name

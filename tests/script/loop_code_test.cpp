@@ -1,0 +1,105 @@
+// Loops whose parts are number code run compiled: they give what the general frames give, the same
+// values, the same errors naming the same expression, and the same work in each slice.
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qvn::test;
+
+namespace {
+
+struct Trace {
+    std::string outcome;  // the value of `result`, or "error: " and the text of the reported error
+    std::vector<std::string> slices;  // progress[0] after each slice
+};
+
+std::string Text(JS_Value* v) {
+    const char* text = v ? JS_GetStringValue(v) : nullptr;
+    return text ? text : "(none)";
+}
+
+// Runs the script a slice at a time.
+Trace Run(const std::string& script) {
+    TestHost host;
+    Trace trace;
+    JS_Script* unit = TestHost::Load(script);
+    if (!unit) return {"no parse", {}};
+    JS_Context* context = JS_CreateEvalContext(host.Window(), unit, nullptr, host.Window());
+    const char* text = nullptr;
+    int code = JS_SUSPENDED;
+    for (int i = 0; i < 5000 && code == JS_SUSPENDED; ++i) {
+        code = JS_Evaluate(context, &text);
+        JS_Value* progress = JS_GetObjectByName(host.Window(), "progress");
+        trace.slices.push_back(progress ? Text(JS_GetObjectByName(progress, "0")) : "-");
+    }
+    trace.outcome = host.errors.empty() ? Text(JS_GetObjectByName(host.Window(), "result")) : "error: " + host.errors[0].text;
+    JS_DeleteEvalContext(context);
+    JS_DeleteScript(unit);
+    return trace;
+}
+
+// The body in a function over the locals a..e, an array p of numbers and q of other values; in the
+// general variant a name eval text declared keeps the number code away (at the same cost).
+Trace RunBody(const std::string& body, bool general) {
+    return Run(std::string("function F(progress, p, q) { ") + (general ? "eval('var zz = 0')" : "eval('zz = 0;  1')") +
+               "; var a = 0; var b = 1; var c = 2; var d = 0.5; var e = 'x'; var i; var j; var r = '';\n" + body +
+               "\n return r + ':' + a + ',' + b + ',' + c + ',' + d + ',' + e + ',' + i + ',' + j + ':' + p.length + ':' +"
+               " p.join(' ') + ':' + q.join(' ') }\n"
+               "progress = new Array(); progress[0] = 0; pp = new Array(); for (k = 0; k < 6; k++) pp[k] = k * 3\n"
+               "qq = new Array(); qq[0] = 'a'; qq[1] = new Object; qq[2] = 4\n"
+               "result = F(progress, pp, qq)");
+}
+
+TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
+    const char* bodies[] = {
+        "for (i = 0; i < 10; i++) a = a + i * 2",
+        "for (i = 0; i < 3000; i++) { a = a + i % 7; progress[0] = i }",
+        "i = 0; while (i < 3000) { if (i % 3 == 0) a = a + 1; else if (i % 3 == 1) { b = b * 2 % 1000; c++ } else --c; i++;"
+        " progress[0] = i }",
+        "for (i = 0; i < 40; i++) { j = i; while (j > 0 && p[j % 6] < 10) { p[j % 6] = p[j % 6] + 1; j = j - 1 } a = a + j }",
+        "for (i = 0; i < 10; i++) { p[i] = i * i; a = a + p[i] }",          // the array grows
+        "for (i = 0; i < 10; i++) { p[i + 8] = i }",                          // holes: the general way
+        "for (i = 0; i < 5; i++) { p[i] = i < 3; q[i % 3] = i / 0 + 1 }",   // booleans, infinities
+        "for (i = 0; i < 5; i++) { p[i - 2] = i; p[i / 2] = 7; p[0 / 0] = 1 }",
+        "for (i = 0; i < 8; i++) { d = d * 3; if (i == 4) e = 5; a = e + i; b = a < 9 }",  // a name turns number
+        "for (i = 0; i < 8; i++) { a = a + 1; if (i == 3) a = 'y'; b = a + i; c = b * 2 }",  // and text
+        "for (i = 0; i < 8; i++) { a = b - i; c = a / (i - 4); d = c % 2 }",  // NaN and infinities
+        "for (i = 0; i < 100; i++) { if (i > 50) break; if (i % 2) continue; a = a + i }",
+        "for (i = 0; i < 100; i++) { if (i == 33) return 'r' + a; a = a + i }",
+        "for (i = 0; i < 100; i++) { a = a + i; if (i == 7) { b = 5; r = r + i; c = 9 } d = d + 1 }",
+        "for (i = 0; i < 100; i++) { a = a + i; if (i > 7) { b = 5; if (i == 9) { r = r + 'i'; c = 9 } d = d + 1 } e = i }",
+        "for (i = 0; i < 10; i++) { for (j = 0; j < 10; j++) a = a + i * j; b = b + a % 13 }",
+        "for (i = 0; ; i++) { a = a + q[i % 3]; if (i > 5) break }",
+        "for (;;) { a++; if (a > 20) break }",
+        "i = 5; while (i) { i--; b = b * 3 }",
+        "for (i = 0; i < 9; i++) ;",
+        "i = 0; while (i < 4) { ; {} i++ }",
+        "for (i = 0; i < 9; i++) { a = i; c = a; a++; c = c + a }",  // a number shared by two names
+        "for (i = 0; i < 9; i++) { p[i % 6] = p[(i + 1) % 6] + q[2] }",
+        "for (i = 0; i < 9; i++) { p = q; p[i] = 3 }",                       // the array changes
+        "for (i = 0; i < 9; i++) { a = a + i; if (i == 4) p = 'text'; p[1] = a }",
+        "for (i = 0; i < 9; i++) { a = a + i; if (i == 4) x.y = 1; b = a }",  // an error in a branch
+        "for (i = 0; i < 9; i++) { a = a + i; if (i == 4) p = null; p[1] = a }",
+        "for (i = 0; i < 9; i++) { a = a + i; if (i == 4) a = undefinedName; b = a + 1 }",
+        "for (i = 0; i < 20000; i++) { a = (a * 31 + i) % 1009; p[i % 6] = a; progress[0] = i }",
+        "i = 0; while (i < 20000) { if (a < 500) { a = a + 7; b = b + 1 } else { a = a - 500; c = c + 1 } i++;"
+        " progress[0] = i }",
+    };
+    for (const char* body : bodies) {
+        const Trace general = RunBody(body, true);
+        const Trace compiled = RunBody(body, false);
+        EXPECT_EQ(compiled.outcome, general.outcome) << body;
+        EXPECT_EQ(compiled.slices, general.slices) << body;
+    }
+    // spot checks of the general values themselves
+    EXPECT_EQ(RunBody(bodies[0], true).outcome, ":90,1,2,0.5,x,10,null:6:0 3 6 9 12 15 :a object 4 ");
+    EXPECT_EQ(RunBody("for (i = 0; i < 3; i++) { p[i + 7] = i } a = p[8]", true).outcome,
+              ":1,1,2,0.5,x,3,null:10:0 3 6 9 12 15 0 1 2 :a object 4 ");
+    EXPECT_EQ(RunBody("for (i = 0; i < 9; i++) { a = a + i; if (i == 4) x.y = 1; b = a }", true).outcome, "error: x.y");
+    EXPECT_GT(RunBody(bodies[1], true).slices.size(), 2u);  // the slices end inside the loop
+}
+
+}  // namespace
