@@ -310,8 +310,9 @@ struct NumberArguments {
 // ---- Loop code ----
 // A for or while loop whose condition and parts are number code, and whose statements are
 // assignments of number code to locals (at top level: the global's cells) or to elements of arrays,
-// and ifs over them, runs its iterations compiled (see Machine::LoopInPlace). A statement of another
-// kind in a branch is left to the general way when it is reached.
+// and ifs over them, runs its iterations compiled (see Machine::LoopInPlace); a loop whose condition
+// has no code runs its body so (Machine::PartInPlace). A statement of another kind in a branch is
+// left to the general way when it is reached.
 
 enum class Does : uint8_t { Nothing, SetName, StepName, SetElement, If, Block, Detour };
 
@@ -335,9 +336,13 @@ struct LoopCode {
     const StatementCode* update = nullptr;
     const ParseNode* bodyNode = nullptr;
     const ParseNode* updateNode = nullptr;
+    bool whole = false;  // the condition and every part have code: the iterations run compiled
     int most = 0;  // the most pushes an iteration counts
     mutable int misses = 0;  // iterations in a row that were left to the general way
 };
+
+// False when the loop is known to have no loop code.
+inline bool MayHaveLoopCode(const ParseNode* loop) { return loop->codeCheck != treeShape || loop->code; }
 
 // The loop code of a for or while node for frames of `definition`; null when it has none.
 const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, const FunctionObject* owner);
@@ -420,7 +425,9 @@ private:
     bool OperandOf(EvalFrame* f, const ParseNode* n, Operand& o);
     bool RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean);
     bool CodeScope(EvalFrame* f, const ParseNode*& definition, const FunctionObject*& owner);
+    const LoopCode* RunnableLoop(EvalFrame* f, const ParseNode*& definition);
     int LoopInPlace(EvalFrame* f);
+    int PartInPlace(EvalFrame* f, bool body);
     const StatementCode* RunStatement(const StatementCode* s, CodeRun& run);
     bool ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s);
     bool BlockFrom(EvalFrame* parent, const ParseNode* block, const ParseNode* c);

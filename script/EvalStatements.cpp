@@ -263,12 +263,13 @@ bool Machine::While(EvalFrame* f) {
             }
             f->step = 2;
             if (const ParseNode* statement = f->node->Child(1)) {
-                if (!Statement(f, statement)) return false;
+                const int done = MayHaveLoopCode(f->node) ? PartInPlace(f, true) : 0;
+                if (done < 0 || (!done && !Statement(f, statement))) return false;
                 if (!InPlace(f, depth)) return true;
             }
         }
         Replace(f->operand1, nullptr);
-        if (const int ran = LoopInPlace(f)) {
+        if (const int ran = MayHaveLoopCode(f->node) ? LoopInPlace(f) : 0) {
             if (ran < 0) return false;
             if (!InPlace(f, depth)) return true;
             continue;
@@ -297,7 +298,7 @@ bool Machine::For(EvalFrame* f) {
             ran = Statement(f, init);
             break;
         case 1:
-            if (const int done = LoopInPlace(f)) {
+            if (const int done = MayHaveLoopCode(f->node) ? LoopInPlace(f) : 0) {
                 ran = done > 0;
                 break;
             }
@@ -318,13 +319,15 @@ bool Machine::For(EvalFrame* f) {
             Replace(f->operand1, nullptr);
             f->step = 3;
             if (!statement || statement->token == NodeEmpty) continue;
-            ran = Statement(f, statement);
+            if (const int done = MayHaveLoopCode(f->node) ? PartInPlace(f, true) : 0) ran = done > 0;
+            else ran = Statement(f, statement);
             break;
         case 3:
             Replace(f->operand1, nullptr);
             f->step = 4;
             if (next->token == NodeEmpty) continue;
-            ran = Statement(f, next);
+            if (const int done = MayHaveLoopCode(f->node) ? PartInPlace(f, false) : 0) ran = done > 0;
+            else ran = Statement(f, next);
             break;
         default:  // an iteration counts as a push, also when every part of it is empty
             f->step = 1;

@@ -289,6 +289,11 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
         const StatementCode** link = &s.first;
         for (const ParseNode* c = n->First(); c; c = c->Next()) {
             const StatementCode* code = CompileStatement(c, definition, owner, depth + 1);
+            if (c == n->First() && code->does == Does::Detour) {  // nothing of it would run compiled
+                s = StatementCode{};
+                s.node = n;
+                break;
+            }
             s.most += code->most;
             *link = code;
             link = &const_cast<StatementCode*>(code)->next;
@@ -351,17 +356,27 @@ const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, c
     }
     if (!condition) return nullptr;
     LoopCode code;
+    code.whole = true;
     if (!isFor || condition->token != NodeEmpty) {
-        if (!(code.condition = QuickCode(condition, definition, owner))) return nullptr;
-        code.most += code.condition->cost;
+        code.condition = QuickCode(condition, definition, owner);
+        code.whole = code.condition != nullptr;
+        if (code.whole) code.most += code.condition->cost;
     }
     for (const ParseNode* part : {body, update}) {
         if (!part) continue;
         const StatementCode* s = CompileStatement(part, definition, owner, 0);
-        if (s->does == Does::Detour) return nullptr;  // every iteration would take the general way
+        if (s->does == Does::Detour) {  // every iteration would take the general way
+            code.whole = false;
+            continue;
+        }
         (part == body ? code.body : code.update) = s;
         (part == body ? code.bodyNode : code.updateNode) = part;
         code.most += s->most;
+    }
+    if (!code.whole) {  // a part of one statement runs as fast the general way
+        for (const StatementCode** part : {&code.body, &code.update})
+            if (*part && (*part)->does != Does::Block && (*part)->does != Does::If) *part = nullptr;
+        if (!code.body && !code.update) return nullptr;
     }
     if (isFor) ++code.most;  // the iteration's own push
     loopNodes.push_back(code);
@@ -383,7 +398,7 @@ ScriptValue* CodeValue(double d, bool boolean) {
 // How f's names are found: `definition` (null at top level) and the function whose declared names
 // are the slots of the locals. False when the number code cannot run for f (a with object, names
 // eval text declared, a top level that is no window's).
-bool Machine::CodeScope(EvalFrame* f, const ParseNode*& definition, const FunctionObject*& owner) {
+[[gnu::always_inline]] inline bool Machine::CodeScope(EvalFrame* f, const ParseNode*& definition, const FunctionObject*& owner) {
     if (ctx.frames.empty() || Top()->with) return false;
     definition = nullptr;
     owner = nullptr;
@@ -443,6 +458,25 @@ void StoreNumber(ScriptValue*& slot, double d, bool boolean) {
     Discard(v);
 }
 
+// The value of a name or of b[m] (b a name) that holds no number, for an assignment that moves it, as
+// the general way reads it (fresh values count 0); null, with the run failed, for other expressions
+// and values the general way finds otherwise.
+ScriptValue* MovedValue(const CodeNode* e, CodeRun& run) {
+    ScriptValue* v = nullptr;
+    run.failed = false;
+    if (e->run == RunName) {
+        v = NameValue(e, run);
+    } else if (e->run == RunElement) {
+        const double key = e->left->run(e->left, run);
+        ScriptValue* object = run.failed || !(key > -1.0) || !(key < 1e9) ? nullptr : NameValue(e, run);
+        ArrayObject* array = object ? ElementArray(object, TruncateToInt64(key)) : nullptr;
+        v = array ? array->Element(static_cast<uint32_t>(TruncateToInt64(key))) : nullptr;
+        if (v && v->IsBuiltin() && static_cast<BuiltinObject*>(v)->TypeIdOf() == 33) v = nullptr;  // ReadMember's case
+    }
+    run.failed = !v;
+    return v;
+}
+
 // Runs a statement's code, counting its pushes: null when done, else the statement left to the
 // general way, none of it done (a statement reached that has no code, or a name or element that
 // holds no number).
@@ -463,9 +497,12 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
     }
     case Does::SetName: {
         const double d = s->value->run(s->value, run);
+        ScriptValue* v = run.failed ? MovedValue(s->value, run) : nullptr;
         ScriptValue** slot = run.failed ? nullptr : AssignedSlot(s->target, run);
         if (!slot) return s;
-        StoreNumber(*slot, d, s->value->boolean);
+        if (v) CombineInto(*slot, v, TokAssign);
+        else StoreNumber(*slot, d, s->value->boolean);
+        Discard(v);
         break;
     }
     case Does::StepName: {
@@ -478,13 +515,17 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
     }
     case Does::SetElement: {
         const double d = s->value->run(s->value, run);
+        ScriptValue* moved = run.failed ? Held(MovedValue(s->value, run)) : nullptr;
         const double key = s->key->run(s->key, run);
         ScriptValue* object = run.failed || std::isnan(key) ? nullptr : NameValue(&s->target, run);
         ArrayObject* array = object ? ElementArray(object, TruncateToInt64(key)) : nullptr;
-        if (!array) return s;
+        if (!array) {
+            Release(moved);
+            return s;
+        }
         const auto element = static_cast<uint32_t>(TruncateToInt64(key));
-        if (s->value->boolean || d != d || !array->PutNumber(element, d)) {
-            ScriptValue* v = Held(CodeValue(d, s->value->boolean));
+        if (moved || s->value->boolean || d != d || !array->PutNumber(element, d)) {
+            ScriptValue* v = moved ? moved : Held(CodeValue(d, s->value->boolean));
             Retain(array);
             ScriptValue* r = array->PutElement(element, v, TokAssign, true);
             Release(array);
@@ -499,6 +540,41 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
     return nullptr;
 }
 
+// The loop code of f's loop (a for or while) when it has some and it can run for f now; null otherwise.
+const LoopCode* Machine::RunnableLoop(EvalFrame* f, const ParseNode*& definition) {
+    const FunctionObject* owner;
+    if (textWork >= kBytesPerStep ||
+        DepthAbove(f) + 2 * kStatementDepth + 4 >= kMaxFrames || !CodeScope(f, definition, owner))
+        return nullptr;
+    return LoopCodeOf(f->node, definition, owner);
+}
+
+// A statement's code left a statement to the general way: once that happens too often for other
+// reasons than statements without code, the loop's code is dropped.
+void Missed(const StatementCode* left, const LoopCode* loop, const ParseNode* node) {
+    if (left->does != Does::Detour && ++loop->misses >= kMostMisses) node->code = nullptr;
+}
+
+// The body (or the step part) of f's loop run by its code, when it has one and the slice has room for
+// all of it; the loop stands at its step after the part. 1 when it ran, or left a statement to the
+// general way (see ResumeAt); 0 when the general way runs it; -1 on a run-time error.
+int Machine::PartInPlace(EvalFrame* f, bool body) {
+    const ParseNode* definition;
+    const LoopCode* loop = RunnableLoop(f, definition);
+    const StatementCode* part = loop ? (body ? loop->body : loop->update) : nullptr;
+    if (!part || ctx.budget <= part->most) return 0;
+    Replace(f->operand1, nullptr);
+    Replace(f->operand2, nullptr);
+    CodeRun run{f, definition, false};
+    const StatementCode* left = RunStatement(part, run);
+    if (!left) {
+        loop->misses = 0;
+        return 1;
+    }
+    Missed(left, loop, f->node);
+    return ResumeAt(f, body ? loop->bodyNode : loop->updateNode, left->node) ? 1 : -1;
+}
+
 // The iterations of f's loop (a for or while with loop code) from its condition on, while the slice
 // has room for a whole one (text work counted at each turn, as Run counts it): 0 when none ran, and
 // the general way goes on from the condition; 1 when the loop finished (f is gone), or stands before
@@ -506,12 +582,8 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
 // run-time error.
 int Machine::LoopInPlace(EvalFrame* f) {
     const ParseNode* definition;
-    const FunctionObject* owner;
-    if (textWork >= kBytesPerStep || DepthAbove(f) + 2 * kStatementDepth + 4 >= kMaxFrames ||
-        !CodeScope(f, definition, owner))
-        return 0;
-    const LoopCode* loop = LoopCodeOf(f->node, definition, owner);
-    if (!loop || ctx.budget <= loop->most) return 0;
+    const LoopCode* loop = RunnableLoop(f, definition);
+    if (!loop || !loop->whole || ctx.budget <= loop->most) return 0;
     const bool isFor = f->node->token == TokFor;
     const int before = isFor ? 1 : 2;  // the step that evaluates the condition next
     Replace(f->operand1, nullptr);
@@ -538,7 +610,7 @@ int Machine::LoopInPlace(EvalFrame* f) {
             if (!part) continue;
             const StatementCode* left = RunStatement(part, run);
             if (!left) continue;
-            if (left->does != Does::Detour && ++loop->misses >= kMostMisses) f->node->code = nullptr;
+            Missed(left, loop, f->node);
             const bool body = part == loop->body;
             f->step = isFor ? (body ? 3 : 4) : 2;
             return ResumeAt(f, body ? loop->bodyNode : loop->updateNode, left->node) ? 1 : -1;

@@ -48,6 +48,7 @@ Trace RunBody(const std::string& body, bool general) {
                "; var a = 0; var b = 1; var c = 2; var d = 0.5; var e = 'x'; var i; var j; var r = '';\n" + body +
                "\n return r + ':' + a + ',' + b + ',' + c + ',' + d + ',' + e + ',' + i + ',' + j + ':' + p.length + ':' +"
                " p.join(' ') + ':' + q.join(' ') }\n"
+               "function G(x) { return x % 5 }\n"
                "progress = new Array(); progress[0] = 0; pp = new Array(); for (k = 0; k < 6; k++) pp[k] = k * 3\n"
                "qq = new Array(); qq[0] = 'a'; qq[1] = new Object; qq[2] = 4\n"
                "result = F(progress, pp, qq)");
@@ -85,6 +86,17 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 9; i++) { a = a + i; if (i == 4) p = null; p[1] = a }",
         "for (i = 0; i < 9; i++) { a = a + i; if (i == 4) a = undefinedName; b = a + 1 }",
         "for (i = 0; i < 20000; i++) { a = (a * 31 + i) % 1009; p[i % 6] = a; progress[0] = i }",
+        // values of other kinds moved between names and elements
+        "for (i = 0; i < 9; i++) { e = q[i % 3]; a = q[(i + 1) % 3]; q[i % 3] = a; p[i % 6] = e; c = p[i % 4] }",
+        "for (i = 0; i < 9; i++) { e = q[0]; q[0] = q[1]; q[1] = q[2]; q[2] = e; r = r + typeof e }",
+        "for (i = 0; i < 9; i++) { q[i] = p[i]; a = q[i + 2]; b = q[i - 1]; e = a }",  // past the end, negative keys
+        "q.name = 1; for (i = 0; i < 9; i++) { e = q[i % 3]; q[(i + 1) % 3] = e }",   // elements with cells
+        "for (i = 0; i < 9; i++) { q[i % 3] = p; e = q[i % 3]; a = e.length }",
+        "for (i = 0; i < 9; i++) { e = p; a = e[1]; p = q; q = e }",
+        // conditions and step parts that call: the bodies alone run compiled
+        "j = 40; while (j >= 0 && G(j) > 0) { p[j % 6] = q[j % 3]; a = a + j; j-- }",
+        "for (i = 0; G(i) < 4 && i < 30; i = i + G(i) + 1) { a = a + i; if (a > 20) e = q[1]; b = e }",
+        "for (i = 0; i < 3000; i = G(i) + i + 1) { a = a + i % 7; progress[0] = i }",
         "i = 0; while (i < 20000) { if (a < 500) { a = a + 7; b = b + 1 } else { a = a - 500; c = c + 1 } i++;"
         " progress[0] = i }",
     };
