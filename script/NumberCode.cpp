@@ -22,6 +22,7 @@ bool IsComparison(TokenCode t) {
     EvalFrame* f = run.frame;
     switch (n->kind) {
     case NameKind::Local: {
+        if (n->slot < run.slotCount) return run.slots[n->slot];
         ScriptValue** slot = f->locals ? f->locals->Slot(n->slot) : nullptr;
         return slot ? *slot : nullptr;
     }
@@ -49,6 +50,25 @@ bool IsComparison(TokenCode t) {
 }
 
 double RunName(const CodeNode* n, CodeRun& run) { return NumberOf(NameValue(n, run), run); }
+
+double RunLocal(const CodeNode* n, CodeRun& run) {
+    return NumberOf(n->slot < run.slotCount ? run.slots[n->slot] : NameValue(n, run), run);
+}
+
+// The slots of the frame's locals and arguments, for a run that changes neither list (as number code
+// and statement code do not).
+void TakeSlots(CodeRun& run) {
+    EvalFrame* f = run.frame;
+    if (LocalsObject* locals = f->locals; locals && locals->SlotCount()) {
+        run.slots = locals->Slot(0);
+        run.slotCount = static_cast<int32_t>(locals->SlotCount());
+    }
+    ArrayObject* args = f->arguments;
+    if (!run.values && !run.parameters && args && args->NamedBy() == run.definition && args->ArgumentSlot(0)) {
+        run.values = args->ArgumentSlot(0);
+        run.count = static_cast<int32_t>(args->ArgumentCount());
+    }
+}
 
 double RunParameter(const CodeNode* n, CodeRun& run) {
     if (!run.parameters) return NumberOf(NameValue(n, run), run);
@@ -192,7 +212,7 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         node.number = n->number;
     } else if (t == TokIdent) {
         if (!NameNode(definition, owner, n, node)) return nullptr;
-        node.run = node.kind == NameKind::Parameter ? RunParameter : RunName;
+        node.run = node.kind == NameKind::Parameter ? RunParameter : node.kind == NameKind::Local ? RunLocal : RunName;
     } else if (t == NodeIndex && IsIndexOfLeaf(n) && n->First()->token == TokIdent && !IsLiteral(n->Last()->token)) {
         ++cost;
         const ParseNode* key = n->Last();
@@ -421,6 +441,7 @@ bool Machine::RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean
     const CodeNode* code = CodeOf(n, definition, owner);
     if (!code) return false;
     CodeRun run{f, definition, false};
+    TakeSlots(run);
     r = code->run(code, run);
     if (run.failed) {
         if (++code->misses >= kMostMisses) n->code = nullptr;
@@ -464,7 +485,7 @@ void StoreNumber(ScriptValue*& slot, double d, bool boolean) {
 ScriptValue* MovedValue(const CodeNode* e, CodeRun& run) {
     ScriptValue* v = nullptr;
     run.failed = false;
-    if (e->run == RunName) {
+    if (e->run == RunName || e->run == RunLocal || e->run == RunParameter) {
         v = NameValue(e, run);
     } else if (e->run == RunElement) {
         const double key = e->left->run(e->left, run);
@@ -566,6 +587,7 @@ int Machine::PartInPlace(EvalFrame* f, bool body) {
     Replace(f->operand1, nullptr);
     Replace(f->operand2, nullptr);
     CodeRun run{f, definition, false};
+    TakeSlots(run);
     const StatementCode* left = RunStatement(part, run);
     if (!left) {
         loop->misses = 0;
@@ -589,6 +611,7 @@ int Machine::LoopInPlace(EvalFrame* f) {
     Replace(f->operand1, nullptr);
     Replace(f->operand2, nullptr);
     CodeRun run{f, definition, false};
+    TakeSlots(run);
     for (int turns = 0;; ++turns) {
         double d = 1.0;
         bool truth = true;

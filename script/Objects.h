@@ -225,6 +225,7 @@ public:
     const ParseNode* NamedBy() const { return unlisted ? parameters : nullptr; }
     // Argument k (0-based) while NamedBy(); null past the arguments given.
     ScriptValue** ArgumentSlot(int k) { return k >= 0 && size_t(k) < values.size() ? &values[size_t(k)] : nullptr; }
+    size_t ArgumentCount() const { return values.size(); }  // the slots ArgumentSlot gives
 
 protected:
     void ListElements() const override;
@@ -326,6 +327,7 @@ public:
     int SlotOf(std::string_view name) const;  // -1 when the function declares no such name
     // Slot k, null while undeclared; null also when k is past the slots.
     ScriptValue** Slot(int k) { return k >= 0 && size_t(k) < slots.size() ? &slots[size_t(k)] : nullptr; }
+    size_t SlotCount() const { return slots.size(); }
 
 private:
     FunctionObject* function;  // counted: its declared names are the slots' names
