@@ -325,6 +325,7 @@ struct StatementCode {
     const CodeNode* key = nullptr;          // SetElement
     CodeNode target;                        // SetName, StepName: the name; SetElement: the array's
     double step = 0.0;                      // StepName: what it adds
+    TokenCode op = TokAssign;               // SetName: = or an operator's assignment
     const StatementCode* first = nullptr;   // If: the branch when true; Block: its statements
     const StatementCode* second = nullptr;  // If: the branch when false
     const StatementCode* next = nullptr;    // the next statement of a block

@@ -331,6 +331,11 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
             most = std::max(most, code->most);
         }
         s.most = s.cost + most;
+    } else if ((t == TokPlusAssign || t == TokMinusAssign || t == TokStarAssign) && n->count == 2 &&
+               AssignedName(definition, owner, target, s.target) && (s.value = QuickCode(n->Last(), definition, owner))) {
+        s.does = Does::SetName;  // the assignment's frame and the value
+        s.op = t;
+        s.cost = s.value->cost + 1;
     } else if (t == TokAssign && n->count == 2 && (s.value = QuickCode(n->Last(), definition, owner))) {
         const ParseNode* key = target->token == NodeIndex ? target->Last() : nullptr;
         if (AssignedName(definition, owner, target, s.target)) {
@@ -498,6 +503,24 @@ ScriptValue* MovedValue(const CodeNode* e, CodeRun& run) {
     return v;
 }
 
+// An operator's assignment (+= -= *=) of the number code's value to a slot holding a number, as
+// CombineInto does it; false (nothing done) for a slot holding another value.
+bool Combine(ScriptValue*& slot, double d, bool boolean, TokenCode op) {
+    if (!slot || !slot->number) return false;
+    auto* n = static_cast<NumberValue*>(slot);
+    if (!boolean && d == d && !n->nan && !n->immortal && n->refs == 1) {
+        const double a = n->value;
+        const double r = op == TokPlusAssign ? a + d : op == TokMinusAssign ? a - d : a * d;
+        n->nan = std::isnan(r);
+        n->value = n->nan ? 0.0 : r;
+        return true;
+    }
+    ScriptValue* v = CodeValue(d, boolean);
+    CombineInto(slot, v, op);
+    Discard(v);
+    return true;
+}
+
 // Runs a statement's code, counting its pushes: null when done, else the statement left to the
 // general way, none of it done (a statement reached that has no code, or a name or element that
 // holds no number).
@@ -521,8 +544,16 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         ScriptValue* v = run.failed ? MovedValue(s->value, run) : nullptr;
         ScriptValue** slot = run.failed ? nullptr : AssignedSlot(s->target, run);
         if (!slot) return s;
-        if (v) CombineInto(*slot, v, TokAssign);
-        else StoreNumber(*slot, d, s->value->boolean);
+        if (s->op != TokAssign) {
+            if (v || !Combine(*slot, d, s->value->boolean, s->op)) {
+                Discard(v);
+                return s;
+            }
+        } else if (v) {
+            CombineInto(*slot, v, TokAssign);
+        } else {
+            StoreNumber(*slot, d, s->value->boolean);
+        }
         Discard(v);
         break;
     }

@@ -86,6 +86,10 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 9; i++) { a = a + i; if (i == 4) p = null; p[1] = a }",
         "for (i = 0; i < 9; i++) { a = a + i; if (i == 4) a = undefinedName; b = a + 1 }",
         "for (i = 0; i < 20000; i++) { a = (a * 31 + i) % 1009; p[i % 6] = a; progress[0] = i }",
+        // operators' assignments
+        "for (i = 0; i < 9; i++) { a += i * 2; b -= a / 3; c *= 1.5; d += p[i % 6]; if (i == 5) b += 'z' }",
+        "for (i = 0; i < 9; i++) { e += i; a += i < 4; b *= 0 / 0; c -= q[i % 3] }",
+        "for (i = 0; i < 9; i++) { a = b; a += 1; c = a; c *= 1e308; c *= 10; d -= c }",
         // values of other kinds moved between names and elements
         "for (i = 0; i < 9; i++) { e = q[i % 3]; a = q[(i + 1) % 3]; q[i % 3] = a; p[i % 6] = e; c = p[i % 4] }",
         "for (i = 0; i < 9; i++) { e = q[0]; q[0] = q[1]; q[1] = q[2]; q[2] = e; r = r + typeof e }",
