@@ -259,7 +259,7 @@ struct CodeRun {
     const double* parameters = nullptr;  // an inline call's arguments, as many as count
     int32_t count = 0;
     ScriptValue* const* values = nullptr;  // or its arguments as values
-    ScriptValue* const* slots = nullptr;   // the locals' slots, when taken at the start (see TakeSlots)
+    ScriptValue** slots = nullptr;         // the locals' slots, when taken at the start (see TakeSlots)
     int32_t slotCount = 0;
 };
 

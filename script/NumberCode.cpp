@@ -71,7 +71,7 @@ void TakeSlots(CodeRun& run) {
 }
 
 double RunParameter(const CodeNode* n, CodeRun& run) {
-    if (!run.parameters) return NumberOf(NameValue(n, run), run);
+    if (!run.parameters) return NumberOf(run.values ? (n->slot < run.count ? run.values[n->slot] : nullptr) : NameValue(n, run), run);
     if (n->slot < run.count) return run.parameters[n->slot];  // an inline call's argument
     run.failed = true;
     return 0.0;
@@ -462,7 +462,9 @@ bool Machine::RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean
 ScriptValue** AssignedSlot(const CodeNode& name, CodeRun& run) {
     EvalFrame* f = run.frame;
     if (name.kind == NameKind::Local) {
-        ScriptValue** slot = f->locals ? f->locals->Slot(name.slot) : nullptr;
+        ScriptValue** slot = name.slot < run.slotCount ? &run.slots[name.slot]
+                             : f->locals                ? f->locals->Slot(name.slot)
+                                                        : nullptr;
         return slot && *slot ? slot : nullptr;
     }
     PropertyCell* cell = GlobalCell(f->global, name.name);
