@@ -1,0 +1,365 @@
+// Statement code: the statements and loops over numbers compiled, and their runs.
+#include "EvalMachine.h"
+
+#include <algorithm>
+
+namespace qvn::eval {
+namespace {
+
+// The code of an expression the general way evaluates without a frame; null when it has none.
+const CodeNode* QuickCode(const ParseNode* e, const ParseNode* definition, const FunctionObject* owner) {
+    return e && IsQuick(e) ? CodeOf(e, definition, owner) : nullptr;
+}
+
+// A name a statement assigns to as AssignName finds it at once: a declared local, or at top level a
+// cell of the global.
+bool AssignedName(const ParseNode* definition, const FunctionObject* owner, const ParseNode* id, CodeNode& node) {
+    return id->token == TokIdent && NameNode(definition, owner, id, node) && node.kind != NameKind::Parameter;
+}
+
+const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* definition, const FunctionObject* owner,
+                                      int depth) {
+    while (n->token == NodeBlock && n->count == 1) n = n->First();
+    StatementCode s;
+    s.node = n;
+    const TokenCode t = n->token;
+    const ParseNode* target = n->First();
+    if (depth > kStatementDepth) {
+        // left to the general way
+    } else if (t == NodeEmpty || (t == NodeBlock && n->count == 0)) {  // a frame that does nothing
+        s.does = Does::Nothing;
+        s.cost = 1;
+    } else if (t == NodeBlock) {
+        s.does = Does::Block;
+        s.cost = s.most = 1;
+        const StatementCode** link = &s.first;
+        for (const ParseNode* c = n->First(); c; c = c->Next()) {
+            const StatementCode* code = CompileStatement(c, definition, owner, depth + 1);
+            if (c == n->First() && code->does == Does::Detour) {  // nothing of it would run compiled
+                s = StatementCode{};
+                s.node = n;
+                break;
+            }
+            s.most += code->most;
+            *link = code;
+            link = &const_cast<StatementCode*>(code)->next;
+        }
+    } else if (t == TokIf && (s.value = QuickCode(target, definition, owner))) {
+        s.does = Does::If;
+        s.cost = s.value->cost + 1;
+        const ParseNode* branches[2] = {n->Child(1), n->Child(2)};
+        int most = 0;
+        for (int k = 0; k < 2; ++k) {
+            const ParseNode* branch = branches[k] && branches[k]->token == TokElse ? branches[k]->First() : branches[k];
+            if (!branch) continue;
+            const StatementCode* code = CompileStatement(branch, definition, owner, depth + 1);
+            (k ? s.second : s.first) = code;
+            most = std::max(most, code->most);
+        }
+        s.most = s.cost + most;
+    } else if ((t == TokPlusAssign || t == TokMinusAssign || t == TokStarAssign) && n->count == 2 &&
+               AssignedName(definition, owner, target, s.target) && (s.value = QuickCode(n->Last(), definition, owner))) {
+        s.does = Does::SetName;  // the assignment's frame and the value
+        s.op = t;
+        s.cost = s.value->cost + 1;
+    } else if (t == TokAssign && n->count == 2 && (s.value = QuickCode(n->Last(), definition, owner))) {
+        const ParseNode* key = target->token == NodeIndex ? target->Last() : nullptr;
+        if (AssignedName(definition, owner, target, s.target)) {
+            s.does = Does::SetName;
+            s.cost = s.value->cost + 1;
+        } else if (key && IsIndexOfLeaf(target) && target->First()->token == TokIdent && key->token != TokString &&
+                   NameNode(definition, owner, target->First(), s.target) &&
+                   (s.key = CodeOf(key, definition, owner)) && !s.key->boolean) {
+            s.does = Does::SetElement;  // the value, the assignment, the target and its object; the key's own
+            s.cost = s.value->cost + 3 + (key->token == TokIdent || IsNumberLiteral(key->token) ? 0 : s.key->cost);
+        }
+    } else if ((t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) && target &&
+               AssignedName(definition, owner, target, s.target)) {
+        s.does = Does::StepName;
+        s.step = t == NodePostInc || t == NodePreInc ? 1.0 : -1.0;
+        s.cost = 1;
+    }
+    if (s.does == Does::Detour) s.cost = 0;
+    s.most = std::max(s.most, s.cost);
+    statementNodes.push_back(s);
+    return &statementNodes.back();
+}
+
+// The loop code of a for or while node for frames of `definition`; null when it has none.
+const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, const FunctionObject* owner) {
+    if (loop->codeCheck == treeShape && loop->codeOf == definition) return static_cast<const LoopCode*>(loop->code);
+    FollowShape();
+    loop->codeCheck = treeShape;
+    loop->codeOf = definition;
+    loop->code = nullptr;
+    if (codeNodes.size() >= kCodeLimit || statementNodes.size() >= kCodeLimit) return nullptr;
+    const bool isFor = loop->token == TokFor;
+    const ParseNode* condition = loop->First();
+    const ParseNode* body = condition ? condition->Next() : nullptr;
+    const ParseNode* update = nullptr;
+    if (isFor) {  // initialisation, condition, step part, statement
+        condition = body;
+        update = condition ? condition->Next() : nullptr;
+        body = update ? update->Next() : nullptr;
+        if (!update) return nullptr;
+        if (update->token == NodeEmpty) update = nullptr;
+        if (body && body->token == NodeEmpty) body = nullptr;
+    }
+    if (!condition) return nullptr;
+    LoopCode code;
+    code.whole = true;
+    if (!isFor || condition->token != NodeEmpty) {
+        code.condition = QuickCode(condition, definition, owner);
+        code.whole = code.condition != nullptr;
+        if (code.whole) code.most += code.condition->cost;
+    }
+    for (const ParseNode* part : {body, update}) {
+        if (!part) continue;
+        const StatementCode* s = CompileStatement(part, definition, owner, 0);
+        if (s->does == Does::Detour) {  // every iteration would take the general way
+            code.whole = false;
+            continue;
+        }
+        (part == body ? code.body : code.update) = s;
+        (part == body ? code.bodyNode : code.updateNode) = part;
+        code.most += s->most;
+    }
+    if (!code.whole) {  // a part of one statement runs as fast the general way
+        for (const StatementCode** part : {&code.body, &code.update})
+            if (*part && (*part)->does != Does::Block && (*part)->does != Does::If) *part = nullptr;
+        if (!code.body && !code.update) return nullptr;
+    }
+    if (isFor) ++code.most;  // the iteration's own push
+    loopNodes.push_back(code);
+    loop->code = &loopNodes.back();
+    return &loopNodes.back();
+}
+
+// The slot a statement assigns to (see AssignedName) when it holds a value; null otherwise.
+ScriptValue** AssignedSlot(const CodeNode& name, CodeRun& run) {
+    EvalFrame* f = run.frame;
+    if (name.kind == NameKind::Local) {
+        ScriptValue** slot = name.slot < run.slotCount ? &run.slots[name.slot]
+                             : f->locals                ? f->locals->Slot(name.slot)
+                                                        : nullptr;
+        return slot && *slot ? slot : nullptr;
+    }
+    PropertyCell* cell = GlobalCell(f->global, name.name);
+    return cell ? &cell->value : nullptr;
+}
+
+// Stores the number code's value into the slot as an assignment stores it: a number nobody else
+// holds changes in place.
+void StoreNumber(ScriptValue*& slot, double d, bool boolean) {
+    ScriptValue* old = slot;
+    if (!boolean && d == d && old && old->number && !old->immortal && old->refs == 1) {
+        auto* n = static_cast<NumberValue*>(old);
+        n->value = d;
+        n->nan = false;
+        return;
+    }
+    ScriptValue* v = CodeValue(d, boolean);
+    CombineInto(slot, v, TokAssign);
+    Discard(v);
+}
+
+// The value of a name or of b[m] (b a name) that holds no number, for an assignment that moves it, as
+// the general way reads it (fresh values count 0); null, with the run failed, for other expressions
+// and values the general way finds otherwise.
+ScriptValue* MovedValue(const CodeNode* e, CodeRun& run) {
+    ScriptValue* v = nullptr;
+    run.failed = false;
+    if (e->run == RunName || e->run == RunLocal || e->run == RunParameter) {
+        v = NameValue(e, run);
+    } else if (e->run == RunElement) {
+        const double key = e->left->run(e->left, run);
+        ScriptValue* object = run.failed || !(key > -1.0) || !(key < 1e9) ? nullptr : NameValue(e, run);
+        ArrayObject* array = object ? ElementArray(object, TruncateToInt64(key)) : nullptr;
+        v = array ? array->Element(static_cast<uint32_t>(TruncateToInt64(key))) : nullptr;
+        if (v && v->IsBuiltin() && static_cast<BuiltinObject*>(v)->TypeIdOf() == 33) v = nullptr;  // ReadMember's case
+    }
+    run.failed = !v;
+    return v;
+}
+
+// An operator's assignment (+= -= *=) of the number code's value to a slot holding a number, as
+// CombineInto does it; false (nothing done) for a slot holding another value.
+bool Combine(ScriptValue*& slot, double d, bool boolean, TokenCode op) {
+    if (!slot || !slot->number) return false;
+    auto* n = static_cast<NumberValue*>(slot);
+    if (!boolean && d == d && !n->nan && !n->immortal && n->refs == 1) {
+        const double a = n->value;
+        const double r = op == TokPlusAssign ? a + d : op == TokMinusAssign ? a - d : a * d;
+        n->nan = std::isnan(r);
+        n->value = n->nan ? 0.0 : r;
+        return true;
+    }
+    ScriptValue* v = CodeValue(d, boolean);
+    CombineInto(slot, v, op);
+    Discard(v);
+    return true;
+}
+
+// Runs a statement's code, counting its pushes: null when done, else the statement left to the
+// general way, none of it done (a statement reached that has no code, or a name or element that
+// holds no number).
+const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run) {
+    switch (s->does) {
+    case Does::Nothing: break;
+    case Does::Block:
+        ctx.budget -= s->cost;
+        for (const StatementCode* c = s->first; c; c = c->next)
+            if (const StatementCode* left = RunStatement(c, run)) return left;
+        return nullptr;
+    case Does::If: {
+        const double d = s->value->run(s->value, run);
+        if (run.failed) return s;
+        ctx.budget -= s->cost;
+        const StatementCode* branch = (s->value->boolean ? d != 0.0 : Truth(d)) ? s->first : s->second;
+        return branch ? RunStatement(branch, run) : nullptr;
+    }
+    case Does::SetName: {
+        const double d = s->value->run(s->value, run);
+        ScriptValue* v = run.failed ? MovedValue(s->value, run) : nullptr;
+        ScriptValue** slot = run.failed ? nullptr : AssignedSlot(s->target, run);
+        if (!slot) return s;
+        if (s->op != TokAssign) {
+            if (v || !Combine(*slot, d, s->value->boolean, s->op)) {
+                Discard(v);
+                return s;
+            }
+        } else if (v) {
+            CombineInto(*slot, v, TokAssign);
+        } else {
+            StoreNumber(*slot, d, s->value->boolean);
+        }
+        Discard(v);
+        break;
+    }
+    case Does::StepName: {
+        ScriptValue** slot = AssignedSlot(s->target, run);
+        if (!slot || !*slot || !(*slot)->number || static_cast<NumberValue*>(*slot)->nan) return s;
+        auto* n = static_cast<NumberValue*>(*slot);
+        if (!n->immortal && n->refs == 1) n->value += s->step;
+        else Replace(*slot, NewNumberInline(n->value + s->step));
+        break;
+    }
+    case Does::SetElement: {
+        const double d = s->value->run(s->value, run);
+        ScriptValue* moved = run.failed ? Held(MovedValue(s->value, run)) : nullptr;
+        const double key = s->key->run(s->key, run);
+        ScriptValue* object = run.failed || std::isnan(key) ? nullptr : NameValue(&s->target, run);
+        ArrayObject* array = object ? ElementArray(object, TruncateToInt64(key)) : nullptr;
+        if (!array) {
+            Release(moved);
+            return s;
+        }
+        const auto element = static_cast<uint32_t>(TruncateToInt64(key));
+        if (moved || s->value->boolean || d != d || !array->PutNumber(element, d)) {
+            ScriptValue* v = moved ? moved : Held(CodeValue(d, s->value->boolean));
+            Retain(array);
+            ScriptValue* r = array->PutElement(element, v, TokAssign, true);
+            Release(array);
+            Release(v);
+            if (!r) return s;
+        }
+        break;
+    }
+    default: return s;
+    }
+    ctx.budget -= s->cost;
+    return nullptr;
+}
+
+// The loop code of f's loop (a for or while) when it has some and it can run for f now; null otherwise.
+const LoopCode* Machine::RunnableLoop(EvalFrame* f, const ParseNode*& definition) {
+    const FunctionObject* owner;
+    if (textWork >= kBytesPerStep ||
+        DepthAbove(f) + 2 * kStatementDepth + 4 >= kMaxFrames || !CodeScope(f, definition, owner))
+        return nullptr;
+    return LoopCodeOf(f->node, definition, owner);
+}
+
+// A statement's code left a statement to the general way: once that happens too often for other
+// reasons than statements without code, the loop's code is dropped.
+void Missed(const StatementCode* left, const LoopCode* loop, const ParseNode* node) {
+    if (left->does != Does::Detour && ++loop->misses >= kMostMisses) node->code = nullptr;
+}
+
+// The body (or the step part) of f's loop run by its code, when it has one and the slice has room for
+// all of it; the loop stands at its step after the part. 1 when it ran, or left a statement to the
+// general way (see ResumeAt); 0 when the general way runs it; -1 on a run-time error.
+int Machine::PartInPlace(EvalFrame* f, bool body) {
+    const ParseNode* definition;
+    const LoopCode* loop = RunnableLoop(f, definition);
+    const StatementCode* part = loop ? (body ? loop->body : loop->update) : nullptr;
+    if (!part || ctx.budget <= part->most) return 0;
+    Replace(f->operand1, nullptr);
+    Replace(f->operand2, nullptr);
+    CodeRun run{f, definition, false};
+    TakeSlots(run);
+    const StatementCode* left = RunStatement(part, run);
+    if (!left) {
+        loop->misses = 0;
+        return 1;
+    }
+    Missed(left, loop, f->node);
+    return ResumeAt(f, body ? loop->bodyNode : loop->updateNode, left->node) ? 1 : -1;
+}
+
+// The iterations of f's loop (a for or while with loop code) from its condition on, while the slice
+// has room for a whole one (text work counted at each turn, as Run counts it): 0 when none ran, and
+// the general way goes on from the condition; 1 when the loop finished (f is gone), or stands before
+// its condition with the slice ended, or left a statement to the general way (see ResumeAt); -1 on a
+// run-time error.
+int Machine::LoopInPlace(EvalFrame* f) {
+    const ParseNode* definition;
+    const LoopCode* loop = RunnableLoop(f, definition);
+    if (!loop || !loop->whole || ctx.budget <= loop->most) return 0;
+    const bool isFor = f->node->token == TokFor;
+    const int before = isFor ? 1 : 2;  // the step that evaluates the condition next
+    Replace(f->operand1, nullptr);
+    Replace(f->operand2, nullptr);
+    CodeRun run{f, definition, false};
+    TakeSlots(run);
+    for (int turns = 0;; ++turns) {
+        double d = 1.0;
+        bool truth = true;
+        if (const CodeNode* c = loop->condition) {
+            d = c->run(c, run);
+            if (run.failed) {
+                if (++loop->misses >= kMostMisses) f->node->code = nullptr;
+                f->step = before;
+                return turns ? 1 : 0;
+            }
+            ctx.budget -= c->cost;
+            truth = c->boolean ? d != 0.0 : Truth(d);
+        }
+        if (!truth) {
+            Finish(f, isFor ? CodeValue(d, loop->condition->boolean) : nullptr);
+            return 1;
+        }
+        for (const StatementCode* part : {loop->body, loop->update}) {
+            if (!part) continue;
+            const StatementCode* left = RunStatement(part, run);
+            if (!left) continue;
+            Missed(left, loop, f->node);
+            const bool body = part == loop->body;
+            f->step = isFor ? (body ? 3 : 4) : 2;
+            return ResumeAt(f, body ? loop->bodyNode : loop->updateNode, left->node) ? 1 : -1;
+        }
+        if (isFor) --ctx.budget;
+        loop->misses = 0;
+        if (textWork >= kBytesPerStep) {
+            ctx.budget -= static_cast<int>(std::min<size_t>(textWork / kBytesPerStep, kStepBudget));
+            textWork %= kBytesPerStep;
+        }
+        if (ctx.budget <= loop->most) {
+            f->step = before;
+            return 1;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qvn::eval
