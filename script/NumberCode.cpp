@@ -56,8 +56,9 @@ double RunLocal(const CodeNode* n, CodeRun& run) {
 
 // The slots of the frame's locals and arguments, for a run that changes neither list (as number code
 // and statement code do not).
-void TakeSlots(CodeRun& run) {
+[[gnu::always_inline]] inline void TakeSlots(CodeRun& run) {
     EvalFrame* f = run.frame;
+    if (!f->function) return;  // top level: the global's cells
     if (LocalsObject* locals = f->locals; locals && locals->SlotCount()) {
         run.slots = locals->Slot(0);
         run.slotCount = static_cast<int32_t>(locals->SlotCount());

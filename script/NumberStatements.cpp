@@ -300,7 +300,7 @@ int Machine::PartInPlace(EvalFrame* f, bool body) {
     TakeSlots(run);
     const StatementCode* left = RunStatement(part, run);
     if (!left) {
-        loop->misses = 0;
+        if (!loop->whole) loop->misses = 0;  // a whole loop counts its misses by iterations
         return 1;
     }
     Missed(left, loop, f->node);
