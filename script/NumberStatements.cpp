@@ -11,6 +11,18 @@ const CodeNode* QuickCode(const ParseNode* e, const ParseNode* definition, const
     return e && IsQuick(e) ? CodeOf(e, definition, owner) : nullptr;
 }
 
+// QuickCode of an assigned value; `true` and `false` too, as the values of comparisons.
+const CodeNode* ValueCode(const ParseNode* e, const ParseNode* definition, const FunctionObject* owner) {
+    if (e->token != TokTrue && e->token != TokFalse) return QuickCode(e, definition, owner);
+    CodeNode node;
+    node.run = RunLiteral;
+    node.number = e->token == TokTrue ? 1.0 : 0.0;
+    node.boolean = true;
+    node.cost = 1;  // the leaf's push
+    codeNodes.push_back(node);
+    return &codeNodes.back();
+}
+
 // A name a statement assigns to as AssignName finds it at once: a declared local, or at top level a
 // cell of the global.
 bool AssignedName(const ParseNode* definition, const FunctionObject* owner, const ParseNode* id, CodeNode& node) {
@@ -62,7 +74,7 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
         s.does = Does::SetName;  // the assignment's frame and the value
         s.op = t;
         s.cost = s.value->cost + 1;
-    } else if (t == TokAssign && n->count == 2 && (s.value = QuickCode(n->Last(), definition, owner))) {
+    } else if (t == TokAssign && n->count == 2 && (s.value = ValueCode(n->Last(), definition, owner))) {
         const ParseNode* key = target->token == NodeIndex ? target->Last() : nullptr;
         if (AssignedName(definition, owner, target, s.target)) {
             s.does = Does::SetName;

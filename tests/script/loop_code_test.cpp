@@ -86,6 +86,7 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 9; i++) { a = a + i; if (i == 4) p = null; p[1] = a }",
         "for (i = 0; i < 9; i++) { a = a + i; if (i == 4) a = undefinedName; b = a + 1 }",
         "for (i = 0; i < 20000; i++) { a = (a * 31 + i) % 1009; p[i % 6] = a; progress[0] = i }",
+        "for (i = 0; i < 9; i++) { p[i % 7] = true; q[i % 3] = false; e = i > 4; a = true; b = p[i % 7] }",
         // operators' assignments
         "for (i = 0; i < 9; i++) { a += i * 2; b -= a / 3; c *= 1.5; d += p[i % 6]; if (i == 5) b += 'z' }",
         "for (i = 0; i < 9; i++) { e += i; a += i < 4; b *= 0 / 0; c -= q[i % 3] }",
