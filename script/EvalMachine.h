@@ -99,18 +99,6 @@ inline bool IsSequence(TokenCode t) { return t == NodeRoot || t == NodeBlock || 
 
 inline bool IsLeaf(TokenCode t) { return IsLiteral(t) || t == TokIdent || (t >= TokNull && t <= TokThis); }
 
-// '+=' ... '>>>=': assignments combining the value with the target's.
-inline bool IsCombiningAssignment(TokenCode t) {
-    switch (t) {
-    case TokPlusAssign: case TokMinusAssign: case TokSlashAssign: case TokStarAssign: case TokPercentAssign:
-    case TokAmpAssign: case TokBarAssign: case TokCaretAssign: case TokShlAssign: case TokShrAssign:
-    case TokUShrAssign:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // ++ subtracts -1, -- subtracts 1 (the '-=' of the cell rules).
 inline ScriptValue* IncrementStep(TokenCode t) { return t == NodePostInc || t == NodePreInc ? MinusOne() : One(); }
 

@@ -27,6 +27,18 @@ enum : TokenCode {
     TokIllegal = 1000,
 };
 
+// '+=' ... '>>>=': assignments combining the value with the target's.
+inline bool IsCombiningAssignment(TokenCode t) {
+    switch (t) {
+    case TokPlusAssign: case TokMinusAssign: case TokSlashAssign: case TokStarAssign: case TokPercentAssign:
+    case TokAmpAssign: case TokBarAssign: case TokCaretAssign: case TokShlAssign: case TokShrAssign:
+    case TokUShrAssign:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Reads one token from [cur, end). On 700 the cursor stays at the token start.
 // Identifiers, numbers and strings (without quotes) come back in text/len.
 TokenCode NextToken(const char*& cur, const char*& text, size_t& len, const char* end, bool more,

@@ -71,7 +71,7 @@ double RunLocal(const CodeNode* n, CodeRun& run) {
 }
 
 double RunParameter(const CodeNode* n, CodeRun& run) {
-    if (!run.parameters) return NumberOf(run.values ? (n->slot < run.count ? run.values[n->slot] : nullptr) : NameValue(n, run), run);
+    if (!run.parameters) return NumberOf(NameValue(n, run), run);  // the slots taken, or the frame's
     if (n->slot < run.count) return run.parameters[n->slot];  // an inline call's argument
     run.failed = true;
     return 0.0;

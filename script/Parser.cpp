@@ -17,16 +17,7 @@ bool IsOperandToken(TokenCode t) {
            t == TokString || t == TokEscString;
 }
 
-bool IsAssignment(TokenCode t) {
-    switch (t) {
-    case TokAssign: case TokPlusAssign: case TokMinusAssign: case TokSlashAssign: case TokStarAssign:
-    case TokPercentAssign: case TokAmpAssign: case TokBarAssign: case TokCaretAssign: case TokShlAssign:
-    case TokShrAssign: case TokUShrAssign:
-        return true;
-    default:
-        return false;
-    }
-}
+bool IsAssignment(TokenCode t) { return t == TokAssign || IsCombiningAssignment(t); }
 
 bool IsBinaryNode(TokenCode t) {
     switch (t) {
