@@ -147,6 +147,24 @@ bool Machine::Call(EvalFrame* f) {
     }
 }
 
+// A body's frame b, new and owning nothing yet, becomes the frame of a call of fn on thisObject: it
+// gives the parent the call's value (callBody) and takes over the reference of args.
+void TakeCall(EvalFrame* b, const EvalFrame* parent, FunctionObject* fn, ScriptObject* thisObject, ArrayObject* args) {
+    b->callBody = true;
+    b->function = fn;
+    b->thisObject = thisObject;
+    b->locals = nullptr;
+    b->arguments = args;
+    b->global = fn->scope ? fn->scope : parent->global;  // the parent's is borrowed: it outlives b
+    Retain(fn);
+    Retain(thisObject);
+    b->owned = kOwnFunction | kOwnThis | kOwnLocals | kOwnArguments;
+    if (fn->scope) {
+        Retain(fn->scope);
+        b->owned |= kOwnGlobal;
+    }
+}
+
 // A body's frame starts with the statement LeadingReturns left it.
 void GoOnFrom(EvalFrame* b, const ParseNode* body, const ParseNode* from) {
     if (body->token != NodeBlock || from == body->First()) return;
@@ -261,21 +279,8 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
         Release(value);
         ReleaseArguments(args);
     } else if ((ok = PushFrame(parent, body))) {
-        EvalFrame* b = Top();  // a new frame owns nothing yet
-        GoOnFrom(b, body, from);
-        b->callBody = true;
-        b->function = fn;
-        b->thisObject = receiver;
-        b->locals = nullptr;
-        b->arguments = args;  // takes over the reference of args
-        b->global = fn->scope ? fn->scope : parent->global;  // the parent's is borrowed: it outlives b
-        Retain(fn);
-        Retain(receiver);
-        b->owned = kOwnFunction | kOwnThis | kOwnLocals | kOwnArguments;
-        if (fn->scope) {
-            Retain(fn->scope);
-            b->owned |= kOwnGlobal;
-        }
+        GoOnFrom(Top(), body, from);
+        TakeCall(Top(), parent, fn, receiver, args);
     } else {
         ReleaseArguments(args);
     }
@@ -474,22 +479,10 @@ bool Machine::QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok) {
         ReleaseArguments(args);
         return true;
     }
-    EvalFrame* b = Top();  // a new frame owns nothing yet
+    EvalFrame* b = Top();
     b->depth += 2;
-    b->callBody = true;
     b->constructing = true;
-    b->function = fn;
-    b->thisObject = new ScriptObject(fn);
-    b->locals = nullptr;
-    b->arguments = args;  // takes over the reference of args
-    b->global = fn->scope ? fn->scope : parent->global;  // the parent's is borrowed: it outlives b
-    Retain(fn);
-    Retain(b->thisObject);
-    b->owned = kOwnFunction | kOwnThis | kOwnLocals | kOwnArguments;
-    if (fn->scope) {
-        Retain(fn->scope);
-        b->owned |= kOwnGlobal;
-    }
+    TakeCall(b, parent, fn, new ScriptObject(fn), args);
     return true;
 }
 

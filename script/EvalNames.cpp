@@ -214,7 +214,7 @@ bool Machine::NumberInPlace(EvalFrame* parent, const ParseNode* node, const Pars
         slot = LocalSlot(parent->locals, target);
     }
     ScriptValue* old = slot ? *slot : nullptr;
-    if (!old || !old->number || old->immortal || old->refs != 1) return false;
+    if (!old || !old->number || !Unshared(old)) return false;
     auto* n = static_cast<NumberValue*>(old);
     ScriptValue* result = n;
     if (e) {

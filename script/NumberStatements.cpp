@@ -164,7 +164,7 @@ ScriptValue** AssignedSlot(const CodeNode& name, CodeRun& run) {
 // holds changes in place.
 void StoreNumber(ScriptValue*& slot, double d, bool boolean) {
     ScriptValue* old = slot;
-    if (!boolean && d == d && old && old->number && !old->immortal && old->refs == 1) {
+    if (!boolean && d == d && old && old->number && Unshared(old)) {
         auto* n = static_cast<NumberValue*>(old);
         n->value = d;
         n->nan = false;
@@ -199,7 +199,7 @@ ScriptValue* MovedValue(const CodeNode* e, CodeRun& run) {
 bool Combine(ScriptValue*& slot, double d, bool boolean, TokenCode op) {
     if (!slot || !slot->number) return false;
     auto* n = static_cast<NumberValue*>(slot);
-    if (!boolean && d == d && !n->nan && !n->immortal && n->refs == 1) {
+    if (!boolean && d == d && !n->nan && Unshared(n)) {
         const double a = n->value;
         const double r = op == TokPlusAssign ? a + d : op == TokMinusAssign ? a - d : a * d;
         n->nan = std::isnan(r);
@@ -252,7 +252,7 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         ScriptValue** slot = AssignedSlot(s->target, run);
         if (!slot || !*slot || !(*slot)->number || static_cast<NumberValue*>(*slot)->nan) return s;
         auto* n = static_cast<NumberValue*>(*slot);
-        if (!n->immortal && n->refs == 1) n->value += s->step;
+        if (Unshared(n)) n->value += s->step;
         else Replace(*slot, NewNumberInline(n->value + s->step));
         break;
     }

@@ -88,7 +88,7 @@ ScriptValue* CombineNumber(ScriptValue*& slot, double d, bool dIsNaN, TokenCode 
         --old->refs;  // handed to the caller, which takes its own reference
         return old;
     }
-    if (old && old->IsNumber() && !old->immortal && old->refs == 1) {
+    if (old && old->IsNumber() && Unshared(old)) {
         auto* n = static_cast<NumberValue*>(old);
         n->value = r;
         n->nan = std::isnan(r);
@@ -130,7 +130,7 @@ ScriptValue* CombineInto(ScriptValue*& slot, ScriptValue* v, TokenCode token) {
         if (op == TokPlusAssign && old->IsString())
             return StoreText(slot, static_cast<StringValue*>(old)->Text(), v->ToText());
         if (op == TokAssign) {
-            if (old && old->IsBoolean() && !old->immortal && old->refs == 1) {
+            if (old && old->IsBoolean() && Unshared(old)) {
                 static_cast<BooleanValue*>(old)->value = v->ToBoolean();
                 return old;
             }

@@ -181,6 +181,9 @@ private:
     size_t count = 0;
 };
 
+// Held only by the one slot that holds it: it may change in place.
+inline bool Unshared(const ScriptValue* v) { return !v->immortal && v->refs == 1; }
+
 // Counting. Singletons are counted up for ever and never down: the count wraps, which is defined here.
 inline void Retain(ScriptValue* v) {
     if (v) v->refs = static_cast<int32_t>(static_cast<uint32_t>(v->refs) + 1u);
