@@ -192,10 +192,10 @@ struct Operand {
     double number = 0.0;
 };
 
-// Cells found for a name are remembered on the name's node: valid while the owner is the same and no
-// remembered cell list has changed which cell comes first for a name (see CellList::layout).
+// Cells found for a name are remembered on the name's node: valid while the owner is the same and
+// its cell list has not changed which cell comes first for a name (see CellList::LayoutId).
 inline bool Recalled(const ParseNode* name, const ScriptObject* owner) {
-    return name->cellOwner == owner && name->cellLayout == CellList::layout;
+    return name->cellOwner == owner && name->cellLayout == owner->cells.LayoutId();
 }
 
 PropertyCell* Remember(const ParseNode* name, ScriptObject* owner, PropertyCell* cell);

@@ -9,7 +9,7 @@ PropertyCell* Remember(const ParseNode* name, ScriptObject* owner, PropertyCell*
     owner->cells.Remembered();
     name->cell = cell;
     name->cellOwner = owner;
-    name->cellLayout = CellList::layout;
+    name->cellLayout = owner->cells.LayoutId();
     return cell;
 }
 

@@ -174,7 +174,7 @@ bool SameName(const std::string& a, std::string_view b) {
 
 }  // namespace
 
-uint64_t CellList::layout = 1;
+uint64_t CellList::lastLayout = 0;
 
 void CellList::Append(ListElement* e) {
     ListHead::Append(e);
@@ -186,26 +186,26 @@ void CellList::InsertBefore(ListElement* at, ListElement* e) {
     ListHead::InsertBefore(at, e);
     Added(e);
     shape = nullptr;
-    if (remembered) ++layout;
+    if (remembered) layout = ++lastLayout;
 }
 
 void CellList::InsertAfter(ListElement* at, ListElement* e) {
     ListHead::InsertAfter(at, e);
     Added(e);
     shape = nullptr;
-    if (remembered) ++layout;
+    if (remembered) layout = ++lastLayout;
 }
 
 void CellList::Unlink(ListElement* e) {
     ListHead::Unlink(e);
     Removed(e);
     shape = nullptr;
-    if (remembered) ++layout;
+    if (remembered) layout = ++lastLayout;
 }
 
 void CellList::DeleteAll() {
     ++changes;
-    if (remembered) ++layout;
+    if (remembered) layout = ++lastLayout;
     ListHead::DeleteAll();
     shape = &Shape::empty;
     delete index;
@@ -215,7 +215,7 @@ void CellList::DeleteAll() {
 
 ListElement* CellList::TakeAll() {
     ++changes;
-    if (remembered) ++layout;
+    if (remembered) layout = ++lastLayout;
     ListElement* taken = first;
     first = last = nullptr;
     shape = &Shape::empty;
@@ -255,7 +255,7 @@ void CellList::MoveBefore(ListElement* at, ListElement* e) {
     ListHead::InsertBefore(at, e);
     ++changes;
     shape = nullptr;
-    if (remembered) ++layout;
+    if (remembered) layout = ++lastLayout;
 }
 
 void CellList::Adopt(ListElement* from, ListElement* to, size_t count) {
@@ -264,7 +264,7 @@ void CellList::Adopt(ListElement* from, ListElement* to, size_t count) {
     size = count;
     ++changes;
     shape = nullptr;
-    if (remembered) ++layout;
+    if (remembered) layout = ++lastLayout;
 }
 
 PropertyCell* CellList::Find(std::string_view name) const {

@@ -57,9 +57,10 @@ public:
     void Adopt(ListElement* first, ListElement* last, size_t count);
     uint64_t Changes() const { return changes; }  // grows with every change of the cells or their order
     // Lookups may remember a cell of this list from now on: every later change of which cell is
-    // the first of a name (a cell removed or inserted before others, the list emptied) changes layout.
+    // the first of a name (a cell removed or inserted before others, the list emptied) gives the list
+    // a new layout, one no list had before (a list made where a dropped one was has a new one too).
     void Remembered() { remembered = true; }
-    static uint64_t layout;
+    uint64_t LayoutId() const { return layout; }
     // The shape of the names while cells were only appended (see Shape); null otherwise.
     const Shape* Layout() const { return shape; }
 
@@ -71,6 +72,8 @@ private:
     size_t size = 0;
     uint64_t changes = 0;
     bool remembered = false;
+    uint64_t layout = ++lastLayout;
+    static uint64_t lastLayout;
     const Shape* shape = &Shape::empty;
     mutable CellIndex* index = nullptr;
 

@@ -30,7 +30,7 @@ struct ParseNode : ListElement {
     mutable uint32_t framelessCheck = 0;
     double number = 0.0;  // value of a number literal
     // Identifiers: the global object's cell the name was last found in, valid while the global is
-    // cellOwner and no cached cell list changed its layout since (see CellList::layout).
+    // cellOwner and its cell list has not changed its layout since (see CellList::LayoutId).
     mutable PropertyCell* cell = nullptr;
     mutable const void* cellOwner = nullptr;
     mutable uint64_t cellLayout = 0;
