@@ -49,6 +49,11 @@ constexpr size_t kArgumentsPoolLimit = 256;
 // Drops a reference to an argument list; the last one of a list held without cells keeps it for reuse.
 void ReleaseArguments(ArrayObject* args);
 
+// The locals of a new call of fn, recycled ones when there are (count 0).
+LocalsObject* NewLocals(FunctionObject* fn);
+// Drops a reference to locals; the last one of locals that never had cells keeps them for reuse.
+void ReleaseLocals(LocalsObject* locals);
+
 template <typename T>
 void Set(T*& slot, T* value) {
     ScriptValue* v = slot;

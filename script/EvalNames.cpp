@@ -280,7 +280,7 @@ LocalsObject* Machine::Locals(EvalFrame* f) {
     while (body-- > 0 && !(ctx.frames[body]->owned & kOwnFunction)) {
     }
     if (body >= ctx.frames.size()) return nullptr;
-    auto* locals = new LocalsObject(ctx.frames[body]->function);
+    LocalsObject* locals = NewLocals(ctx.frames[body]->function);
     Own(ctx.frames[body], ctx.frames[body]->locals, locals, kOwnLocals);
     for (size_t i = body + 1; i < ctx.frames.size(); ++i) ctx.frames[i]->locals = locals;
     return locals;

@@ -20,13 +20,34 @@ void ReleaseArguments(ArrayObject* args) {
     Release(args);
 }
 
+// Locals of finished calls, emptied and kept (counted) for the next calls.
+std::vector<LocalsObject*> localsPool;
+constexpr size_t kLocalsPoolLimit = 256;
+
+LocalsObject* NewLocals(FunctionObject* fn) {
+    if (localsPool.empty()) return new LocalsObject(fn);
+    LocalsObject* locals = localsPool.back();
+    localsPool.pop_back();
+    locals->Reuse(fn);
+    --locals->refs;  // the pool's reference: the caller counts its own
+    return locals;
+}
+
+void ReleaseLocals(LocalsObject* locals) {
+    if (locals && Lib().initialised && localsPool.size() < kLocalsPoolLimit && locals->Recycle()) {
+        localsPool.push_back(locals);
+        return;
+    }
+    Release(locals);
+}
+
 // Leaves the frame as new. The fields a push always sets (scope, node, reference mode) are left as
 // they are; most frames hold few of the others, so each is looked at before it is touched.
 void ClearFrame(EvalFrame* f) {
     if (f->owned) {
         if (f->owned & kOwnFunction) Release(f->function);
         if (f->owned & kOwnThis) Release(f->thisObject);
-        if (f->owned & kOwnLocals) Release(f->locals);
+        if (f->owned & kOwnLocals) ReleaseLocals(f->locals);
         if (f->owned & kOwnArguments) ReleaseArguments(f->arguments);
         if (f->owned & kOwnWith) Release(f->with);
         if (f->owned & kOwnGlobal) Release(f->global);
@@ -374,6 +395,8 @@ void DrainFramePool() {
     framePool.clear();
     for (ArrayObject* args : argumentsPool) Release(args);
     argumentsPool.clear();
+    for (LocalsObject* locals : localsPool) Release(locals);
+    localsPool.clear();
 }
 
 }  // namespace qvn

@@ -118,6 +118,19 @@ LocalsObject::~LocalsObject() {
     Release(function);
 }
 
+bool LocalsObject::Recycle() {
+    if (refs != 1 || cells.Changes() || primitive || constructor) return false;
+    for (ScriptValue*& slot : slots) Release(std::exchange(slot, nullptr));
+    Release(std::exchange(function, nullptr));
+    return true;
+}
+
+void LocalsObject::Reuse(FunctionObject* fn) {
+    Retain(fn);
+    function = fn;
+    slots.assign(fn ? fn->DeclaredNames().size() : 0, nullptr);
+}
+
 int LocalsObject::SlotOf(std::string_view name) const {
     if (!function) return -1;
     const std::vector<std::string_view>& names = function->DeclaredNames();

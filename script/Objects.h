@@ -331,6 +331,10 @@ public:
     // Slot k, null while undeclared; null also when k is past the slots.
     ScriptValue** Slot(int k) { return k >= 0 && size_t(k) < slots.size() ? &slots[size_t(k)] : nullptr; }
     size_t SlotCount() const { return slots.size(); }
+    // Locals that only their call held and that never had cells are emptied for another call (the
+    // slots' values and the function released); false, nothing done, for others.
+    bool Recycle();
+    void Reuse(FunctionObject* fn);  // recycled locals become those of a new call of fn
 
 private:
     FunctionObject* function;  // counted: its declared names are the slots' names

@@ -250,6 +250,25 @@ TEST(Calls, PlainNativesGiveWhatTheirFramesGave) {
     for (const auto& [text, error] : runaway) EXPECT_EQ(Outcome(text), error) << text;
 }
 
+// Each call starts with locals of its own: nothing a finished call declared or left in its locals
+// reaches a later call, of the same function or of another.
+TEST(Calls, LocalsOfAFinishedCallNeverReachTheNext) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"function f(a) { var t = 0; if (a) { var x = a } return x } result = '' + f(5) + f(0) + f(6)", "5null6"},
+        {"function f(a) { if (a) { var x = a; var y = x } return '' + x + y } result = f(5) + f(0)",
+         "55nullnull"},
+        {"function p() { var x = 1; var y = 2; return x + y } function q() { var y; return y }"
+         " function r() { var x = 0; if (0) { var y } return y } y = 'g'; result = '' + p() + q() + r()", "3nullg"},
+        {"function g(n) { var k = n; if (n > 0) g(n - 1); return k } result = '' + g(3) + g(0)", "30"},
+        {"function h(a) { if (a) eval('var z = ' + a); var q = 1; return z } z = 'g';"
+         " result = '' + h(1) + h(0) + h(2)", "1g2"},
+        {"function e(a) { var v = a; return eval('v + 1') } result = '' + e(1) + e(5)", "26"},
+        {"function c(a) { var t; if (a) { var s = 'x'; s += a } return s } result = '' + c(1) + c(0) + c(2)",
+         "x1nullx2"},
+    };
+    for (const auto& [script, expected] : cases) EXPECT_EQ(Outcome(script), expected) << script;
+}
+
 // I(x) is x through a call: arguments of that form take the frames of the new and the call.
 const std::string kConstructors =
     "function I(x) { return x }\n"
