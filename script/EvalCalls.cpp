@@ -21,6 +21,9 @@ void AddArgument(EvalFrame* f, ScriptValue* arg) {
     ++f->position;
 }
 
+// Natives that only compute a value from their arguments (Math, parseInt, parseFloat, isNaN).
+bool IsPlainNative(int id) { return (id >= 1047 && id <= 1063) || id == 1015 || id == 1016 || id == 1116; }
+
 // Calls: the callee, then the arguments one by one, then the body on a new frame.
 bool Machine::Call(EvalFrame* f) {
     const ParseNode* calleeNode = f->node->First();
@@ -200,6 +203,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
         const ParseNode* objectNode = calleeNode->First();
         const bool leaf = IsLeaf(objectNode->token);
         ScriptValue* object = leaf ? CellValue(parent, objectNode) : QuickValue(parent, objectNode);
+        if (!object && objectNode->token == TokIdent) return NativeMethodCall(parent, node, out);
         if (object && object->IsObject() && !object->IsBuiltin()) receiver = static_cast<ScriptObject*>(object);
         PropertyCell* cell = receiver ? OwnCell(receiver, calleeNode->Last()) : nullptr;
         ScriptObject* proto = receiver && !cell ? receiver->ConstructorPrototype() : nullptr;
@@ -289,6 +293,55 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     return true;
 }
 
+// o.name(...) of a built-in object that the name o gives, whose method is a plain native (see
+// IsPlainNative), with arguments found at once: the method's value without frames, counted as the pushes
+// of the call, the member with its object and the body's frame, as the frames would (see BeginCall).
+// False when it is left to the frames (nothing done but reads; the budget as before).
+bool Machine::NativeMethodCall(EvalFrame* parent, const ParseNode* node, ScriptValue** out) {
+    const ParseNode* calleeNode = node->First();
+    const ParseNode* list = node->Child(1);
+    if (DepthAbove(parent) + 1 >= kMaxFrames || list->count > NumberArguments::kMost) return false;
+    ScriptValue* object = Held(LeafValue(parent, calleeNode->First()));  // a built-in function (Math) or object
+    ScriptObject* receiver = object->IsBuiltin() ? static_cast<ScriptObject*>(object) : nullptr;
+    ScriptValue* callee = nullptr;
+    if (receiver || object->IsFunction()) {
+        bool ok = true;
+        PropertyCell* cell = receiver ? MemberCell(receiver, calleeNode->Last()) : nullptr;
+        callee = Held(cell ? cell->value : ReadMember(parent, object, calleeNode->Last()->Text(), false, ok));
+    }
+    FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
+    const int budget = ctx.budget;
+    ScriptValue* values[NumberArguments::kMost];
+    int n = 0;
+    if (fn && IsPlainNative(fn->nativeId))
+        for (const ParseNode* c = list->First(); c && (values[n] = ValueAtOnce(parent, c)); c = c->Next()) ++n;
+    if (!fn || n < int(list->count) || !IsPlainNative(fn->nativeId)) {
+        for (int k = 0; k < n; ++k) Release(values[k]);
+        ctx.budget = budget;
+        Release(callee);
+        Release(object);
+        return false;
+    }
+    ArrayObject* args = NewArguments();
+    for (int k = 0; k < n; ++k) {
+        AddArgument(args, fn, k, values[k]);
+        Release(values[k]);
+    }
+    ctx.budget -= 4;
+    EvalFrame call;
+    call.function = fn;
+    call.thisObject = IsWindow(receiver) ? nullptr : receiver;
+    call.arguments = args;
+    call.global = IsWindow(receiver) ? receiver : parent->global;
+    ScriptValue* v = CallNative(ctx, call);
+    if (out) *out = Held(v ? v : Undefined());
+    else Store(parent, v ? v : Undefined());
+    ReleaseArguments(args);
+    Release(callee);
+    Release(object);
+    return true;
+}
+
 // s.name(a, b) with a plain string method found by StringMethod and arguments found at once: the
 // method runs on s at once, counted as the pushes of the call, the member, its object and the method.
 // False when an argument fails (nothing done: a frame of the call evaluates them again and reports it).
@@ -333,8 +386,6 @@ bool Machine::CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValu
     return true;
 }
 
-// Natives that only compute a value from their arguments (Math, parseInt, parseFloat, isNaN).
-bool IsPlainNative(int id) { return (id >= 1047 && id <= 1063) || id == 1015 || id == 1016 || id == 1116; }
 
 // Runs fn with these arguments: finishes f at once, or pushes the body and waits for it.
 bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, ScriptValue* receiver,

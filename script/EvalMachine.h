@@ -368,6 +368,7 @@ private:
     bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, ScriptValue** out = nullptr);
     bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method, ScriptValue** out);
+    bool NativeMethodCall(EvalFrame* parent, const ParseNode* node, ScriptValue** out);
     bool QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok);
     ScriptValue* ValueAtOnce(EvalFrame* f, const ParseNode* n);
     ScriptValue* CallExpressionValue(EvalFrame* f, const ParseNode* n);

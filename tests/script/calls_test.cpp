@@ -242,7 +242,7 @@ TEST(Calls, PlainNativesGiveWhatTheirFramesGave) {
               "number:1024 number:3 number:3 number:-2 number:2 number:NaN number:NaN number:12 number:255 number:0 "
               "number:35 boolean:false boolean:false numbernumber:45 number:-2147483648 undefined:undefined ");
     const std::pair<const char*, const char*> runaway[] = {
-        {"function r(n) { return r(Math.floor(n + 1)) } result = r(0)", "error: r(Math.floor(n+1))"},
+        {"function r(n) { return r(Math.floor(n + 1)) } result = r(0)", "error: Math.floor(n+1)"},
         {"function r(n) { return Math.abs(r(n + 1)) } result = r(0)", "error: Math.abs(r(n+1))"},
         {"function r(n) { var x = Math.floor(n); return r(x + 1) } result = r(0)", "error: Math.floor(n)"},
         {"function r(n) { return Math.max(n, 1) + r(n + 1) } result = r(0)", "error: Math.max(n,1)+r(n+1)"},
@@ -267,6 +267,35 @@ TEST(Calls, LocalsOfAFinishedCallNeverReachTheNext) {
          "x1nullx2"},
     };
     for (const auto& [script, expected] : cases) EXPECT_EQ(Outcome(script), expected) << script;
+}
+
+// Methods of the built-in functions and objects called at once give what their frames give (under a
+// with object every call takes its frames): values of every kind as arguments, the same errors.
+TEST(Calls, BuiltinMethodsCalledAtOnceGiveWhatTheirFramesGive) {
+    const char* forms[] = {"Math.floor(x)", "Math.max(x, y)", "Math.min(a, y) + Math.abs(x - 3)",
+                           "Math.pow(x, y) * Math.round(y)", "Math.floor()", "Math.max(x, y, 1, Math.min(y, x))",
+                           "Math.ceil(Math.floor(a / 3) + y)", "Math.sqrt(y) + Math.random() * 0",
+                           "Math.pow(Math.max(x, 2), Math.min(y, 3))"};
+    const std::string values = "var x = V(a); var y = V(b); ";
+    for (const char* form : forms) {
+        const std::string general = PairsThrough(values + "with (new Object) { return EXPR }", form);
+        EXPECT_EQ(general.find("error"), std::string::npos) << form << ": " << general;
+        EXPECT_EQ(PairsThrough(values + "return EXPR", form), general) << form;
+        EXPECT_EQ(PairsThrough(values + "var r = EXPR; return r", form), general) << form;
+        EXPECT_EQ(PairsThrough(values + "if (Math.abs(a) < 0) return 0; return EXPR", form), general) << form;
+    }
+    const char* errors[][2] = {
+        {"Math.nothing(a)", "error: Math.nothing(a)"},
+        {"Math.floor(nothing.x)", "error: nothing.x"},
+        {"Mth.floor(a)", "error: Mth.floor"},
+        {"Math.floor(a).x.y", "error: Math.floor(a).x.y"},
+    };
+    for (const auto& [form, text] : errors) {
+        EXPECT_EQ(Outcome(std::string("function F(a) { return ") + form + " } result = F(2)"), text) << form;
+        EXPECT_EQ(Outcome(std::string("function F(a) { with (new Object) { return ") + form + " } } result = F(2)"),
+                  text)
+            << form;
+    }
 }
 
 // I(x) is x through a call: arguments of that form take the frames of the new and the call.
