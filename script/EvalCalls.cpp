@@ -293,6 +293,37 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     return true;
 }
 
+// The argument list of a call of a plain native, which only reads it while it runs: one list whose cells
+// stay between calls serves them all (a list of its own while that one is in use).
+ArrayObject* PlainArguments(FunctionObject* fn, ScriptValue* const* values, int n) {
+    if (!plainArguments && Lib().initialised) plainArguments = static_cast<ArrayObject*>(Held(new ArrayObject(true)));
+    const bool kept = plainArguments && plainArguments->refs == 1;
+    ArrayObject* args = kept ? static_cast<ArrayObject*>(Held(plainArguments)) : NewArguments();
+    PropertyCell* cell = kept ? args->FirstCell() : nullptr;
+    for (int k = 0; k < n; ++k) {
+        if (cell) {
+            Replace(cell->value, values[k]);
+            cell = cell->Next();
+        } else {
+            AddArgument(args, fn, k, values[k]);
+        }
+    }
+    while (cell) {  // past the arguments
+        PropertyCell* next = cell->Next();
+        args->cells.Unlink(cell);
+        delete cell;
+        cell = next;
+    }
+    args->nextIndex = uint32_t(n);
+    return args;
+}
+
+void ReleasePlainArguments(ArrayObject* args) {
+    if (args != plainArguments) return ReleaseArguments(args);
+    for (PropertyCell* cell = args->FirstCell(); cell; cell = cell->Next()) Replace(cell->value, Null());
+    Release(args);
+}
+
 // o.name(...) of a built-in object that the name o gives, whose method is a plain native (see
 // IsPlainNative), with arguments found at once: the method's value without frames, counted as the pushes
 // of the call, the member with its object and the body's frame, as the frames would (see BeginCall).
@@ -322,11 +353,8 @@ bool Machine::NativeMethodCall(EvalFrame* parent, const ParseNode* node, ScriptV
         Release(object);
         return false;
     }
-    ArrayObject* args = NewArguments();
-    for (int k = 0; k < n; ++k) {
-        AddArgument(args, fn, k, values[k]);
-        Release(values[k]);
-    }
+    ArrayObject* args = PlainArguments(fn, values, n);
+    for (int k = 0; k < n; ++k) Release(values[k]);
     ctx.budget -= 4;
     EvalFrame call;
     call.function = fn;
@@ -336,7 +364,7 @@ bool Machine::NativeMethodCall(EvalFrame* parent, const ParseNode* node, ScriptV
     ScriptValue* v = CallNative(ctx, call);
     if (out) *out = Held(v ? v : Undefined());
     else Store(parent, v ? v : Undefined());
-    ReleaseArguments(args);
+    ReleasePlainArguments(args);
     Release(callee);
     Release(object);
     return true;

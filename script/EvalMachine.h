@@ -33,6 +33,8 @@ constexpr size_t kBytesPerFramePassed = 8;
 extern std::vector<EvalFrame*> framePool;
 extern std::vector<ArrayObject*> argumentsPool;
 constexpr size_t kArgumentsPoolLimit = 256;
+// The argument list kept for calls of plain natives (see PlainArguments).
+extern ArrayObject* plainArguments;
 
 // An empty argument list for a call, counted for the caller.
 [[gnu::always_inline]] inline ArrayObject* NewArguments() {

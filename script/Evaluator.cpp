@@ -9,6 +9,7 @@ namespace {
 std::vector<EvalFrame*> framePool;
 // Argument lists of finished calls that nobody else held, emptied and kept (counted) for the next calls.
 std::vector<ArrayObject*> argumentsPool;
+ArrayObject* plainArguments = nullptr;
 
 // Drops a reference to an argument list; the last one of a list held without cells keeps it for reuse.
 void ReleaseArguments(ArrayObject* args) {
@@ -397,6 +398,8 @@ void DrainFramePool() {
     argumentsPool.clear();
     for (LocalsObject* locals : localsPool) Release(locals);
     localsPool.clear();
+    Release(plainArguments);
+    plainArguments = nullptr;
 }
 
 }  // namespace qvn
