@@ -207,6 +207,12 @@ inline bool Recalled(const ParseNode* name, const ScriptObject* owner) {
 
 PropertyCell* Remember(const ParseNode* name, ScriptObject* owner, PropertyCell* cell);
 
+// The built-in id of an identifier's name (LookupNameId), looked up once.
+inline int NameIdOf(const ParseNode* id) {
+    if (id->nameId == -2) id->nameId = static_cast<int16_t>(LookupNameId(id->Name().data(), id->Name().size()));
+    return id->nameId;
+}
+
 // GlobalCell for a name that remembers no cell of this global.
 PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id);
 

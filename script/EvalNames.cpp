@@ -17,7 +17,7 @@ PropertyCell* Remember(const ParseNode* name, ScriptObject* owner, PropertyCell*
 PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id) {
     if (!IsWindow(global)) return nullptr;
     const std::string_view name = id->Name();
-    if (LookupNameId(name.data(), name.size()) >= 0) return Remember(id, global, nullptr);  // answered otherwise
+    if (NameIdOf(id) >= 0) return Remember(id, global, nullptr);  // answered otherwise
     PropertyCell* cell = global->FindCell(name);
     return cell ? Remember(id, global, cell) : nullptr;
 }
@@ -162,8 +162,11 @@ ScriptValue* Machine::ResolveInScopes(EvalFrame* f, const ParseNode* id) {
         if (ScriptValue* v = GetByName(f->thisObject, name)) return v;
     }
     if (PropertyCell* cell = GlobalCell(f->global, id)) return cell->value;
-    if (f->global)
+    if (IsWindow(f->global)) {  // a window asks its built-in names by id
+        if (ScriptValue* v = static_cast<BuiltinObject*>(f->global)->GetWithId(name, NameIdOf(id))) return v;
+    } else if (f->global) {
         if (ScriptValue* v = GetByName(f->global, name)) return v;
+    }
     return Null();
 }
 

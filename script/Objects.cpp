@@ -443,12 +443,13 @@ ScriptObject* ScriptObject::ConstructorPrototype() const { return constructor ? 
 
 // ---- BuiltinObject ----
 
-ScriptValue* BuiltinObject::Get(const std::string& name) {
-    const int id = LookupNameId(name.data(), name.size());
+ScriptValue* BuiltinObject::Get(const std::string& name) { return GetWithId(name, LookupNameId(name.data(), name.size())); }
+
+ScriptValue* BuiltinObject::GetWithId(std::string_view name, int id) {
     if (id >= 0)
         if (ScriptValue* v = GetByNameId(id)) return v;
     if (ScriptValue* v = OwnOrInherited(name)) return v;
-    return FindElement(name, id);
+    return FindElement(std::string(name), id);
 }
 
 ScriptValue* BuiltinObject::Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) {

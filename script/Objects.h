@@ -150,6 +150,8 @@ public:
     }
     ScriptValue* Get(const std::string& name) override;
     ScriptValue* Put(const std::string& name, ScriptValue* value, TokenCode op, bool create) override;
+    // Get of a name whose built-in id (LookupNameId) is known already.
+    ScriptValue* GetWithId(std::string_view name, int id);
 
     int TypeIdOf() const { return typeId; }
     virtual HostHandle Handle() const { return 0; }

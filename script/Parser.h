@@ -43,6 +43,8 @@ struct ParseNode : ListElement {
     // (valid with frameless), and the runs in a row whose calls needed frames after all.
     mutable bool overCalls = false;
     mutable uint8_t callMisses = 0;
+    // Identifiers: the built-in id of the name (LookupNameId, -1: none) once asked; -2 before.
+    mutable int16_t nameId = -2;
     // Identifiers: the position of the first parameter of that name in parameterOf's list (-1: none),
     // for arguments that answer by position (ArrayObject::NamedBy).
     mutable const ParseNode* parameterOf = nullptr;
