@@ -286,7 +286,8 @@ void ArrayObject::Hold(size_t k, ScriptValue* value) {
 }
 
 bool ArrayObject::PutNumber(uint32_t k, double d) {
-    if (!numeric || k > numbers.size()) return false;
+    if (!numeric) return PutDenseNumber(k, d);
+    if (k > numbers.size()) return false;
     if (unlisted) ++stores;
     if (k == numbers.size()) {
         numbers.push_back(d);
@@ -300,6 +301,20 @@ bool ArrayObject::PutNumber(uint32_t k, double d) {
         }
     }
     textWork += sizeof(double);
+    return true;
+}
+
+// PutNumber into a listed array's cell, as CombineInto assigns a number to it.
+bool ArrayObject::PutDenseNumber(uint32_t k, double d) {
+    if (positional || k >= dense.size()) return false;
+    ScriptValue*& slot = dense[k]->value;
+    if (slot && slot->number && Unshared(slot)) {
+        auto* n = static_cast<NumberValue*>(slot);
+        n->value = d;
+        n->nan = false;
+    } else {
+        Replace(slot, NewNumber(d));
+    }
     return true;
 }
 

@@ -262,6 +262,7 @@ struct CodeRun {
     ScriptValue* const* values = nullptr;  // or its arguments as values
     ScriptValue** slots = nullptr;         // the locals' slots, when taken at the start (see TakeSlots)
     int32_t slotCount = 0;
+    bool done = false;  // the statement a statement's code left to the general way was done already
 };
 
 using CodeFunction = double (*)(const CodeNode*, CodeRun&);
@@ -313,22 +314,23 @@ struct NumberArguments {
 // ---- Loop code ----
 // A for or while loop whose condition and parts are number code, and whose statements are
 // assignments of number code to locals (at top level: the global's cells) or to elements of arrays,
-// and ifs over them, runs its iterations compiled (see Machine::LoopInPlace); a loop whose condition
-// has no code runs its body so (Machine::PartInPlace). A statement of another kind in a branch is
-// left to the general way when it is reached.
+// and ifs over them or over calls whose value is found without frames (see CallExpressionValue),
+// runs its iterations compiled (see Machine::LoopInPlace); a loop whose condition has no code runs its
+// body so (Machine::PartInPlace). A statement of another kind in a branch is left to the general way
+// when it is reached.
 
-enum class Does : uint8_t { Nothing, SetName, StepName, SetElement, If, Block, Detour };
+enum class Does : uint8_t { Nothing, SetName, StepName, SetElement, If, IfCall, Block, Detour };
 
 struct StatementCode {
     Does does = Does::Detour;
     const ParseNode* node = nullptr;        // the statement
-    const CodeNode* value = nullptr;        // SetName, SetElement: the value; If: the condition
+    const CodeNode* value = nullptr;        // SetName, SetElement: the value; If: the condition (IfCall: the node's)
     const CodeNode* key = nullptr;          // SetElement
     CodeNode target;                        // SetName, StepName: the name; SetElement: the array's
     double step = 0.0;                      // StepName: what it adds
     TokenCode op = TokAssign;               // SetName: = or an operator's assignment
-    const StatementCode* first = nullptr;   // If: the branch when true; Block: its statements
-    const StatementCode* second = nullptr;  // If: the branch when false
+    const StatementCode* first = nullptr;   // If, IfCall: the branch when true; Block: its statements
+    const StatementCode* second = nullptr;  // If, IfCall: the branch when false
     const StatementCode* next = nullptr;    // the next statement of a block
     int cost = 0;                           // the pushes the general way counts for the statement itself
     int most = 0;                           // and with the statements it runs, at most
@@ -434,7 +436,7 @@ private:
     int LoopInPlace(EvalFrame* f);
     int PartInPlace(EvalFrame* f, bool body);
     const StatementCode* RunStatement(const StatementCode* s, CodeRun& run);
-    bool ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s);
+    bool ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s, bool done = false);
     bool BlockFrom(EvalFrame* parent, const ParseNode* block, const ParseNode* c);
     bool RestOfBlock(EvalFrame* parent, const ParseNode* block, const ParseNode* next, size_t depth);
     // RunCode, without the call for an expression found to have no code.

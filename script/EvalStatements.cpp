@@ -228,10 +228,11 @@ bool Machine::Branch(EvalFrame* f) {
     return true;
 }
 
-// Runs statement s of `top` (a loop's body or step part) the general way, and then the statements
-// after it in the blocks around it, as the general way goes on at s: in the loop's step, or in frames
-// of those blocks once one needs a frame (see BlockFrom). The loop stands at its step after the part.
-bool Machine::ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s) {
+// Runs statement s of `top` (a loop's body or step part) the general way (unless it is done), and then
+// the statements after it in the blocks around it, as the general way goes on at s: in the loop's step,
+// or in frames of those blocks once one needs a frame (see BlockFrom). The loop stands at its step after
+// the part.
+bool Machine::ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s, bool done) {
     const ParseNode* after[64];  // the statements following the way to s in its blocks, innermost first
     int count = 0;
     for (const ParseNode* p = s; p != top && count < 64; p = p->parent)
@@ -239,7 +240,7 @@ bool Machine::ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s
     Replace(loop->operand1, nullptr);
     Replace(loop->operand2, nullptr);
     const size_t depth = ctx.frames.size();
-    if (!Statement(loop, s)) return false;
+    if (!done && !Statement(loop, s)) return false;
     for (int k = 0; k < count; ++k) {
         const ParseNode* next = after[k];
         if (!(InPlace(loop, depth) ? BlockFrom(loop, next->parent, next) : RestOfBlock(loop, next->parent, next, depth)))

@@ -29,6 +29,16 @@ bool AssignedName(const ParseNode* definition, const FunctionObject* owner, cons
     return id->token == TokIdent && NameNode(definition, owner, id, node) && node.kind != NameKind::Parameter;
 }
 
+// An if's condition over calls (see IsCallExpression), which CallExpressionValue may find at once.
+bool IsCallCondition(const ParseNode* e) {
+    CheckNode(e);
+    return e->overCalls;
+}
+
+// What an if's condition over calls is taken to count at most, for the room an iteration needs; one
+// that counts more leaves the rest of the iteration to the general way, which may end the slice in it.
+constexpr int kCallConditionCost = 48;
+
 const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* definition, const FunctionObject* owner,
                                       int depth) {
     while (n->token == NodeBlock && n->count == 1) n = n->First();
@@ -56,9 +66,9 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
             *link = code;
             link = &const_cast<StatementCode*>(code)->next;
         }
-    } else if (t == TokIf && (s.value = QuickCode(target, definition, owner))) {
-        s.does = Does::If;
-        s.cost = s.value->cost + 1;
+    } else if (t == TokIf && ((s.value = QuickCode(target, definition, owner)) || IsCallCondition(target))) {
+        s.does = s.value ? Does::If : Does::IfCall;
+        s.cost = s.value ? s.value->cost + 1 : 1;
         const ParseNode* branches[2] = {n->Child(1), n->Child(2)};
         int most = 0;
         for (int k = 0; k < 2; ++k) {
@@ -68,7 +78,7 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
             (k ? s.second : s.first) = code;
             most = std::max(most, code->most);
         }
-        s.most = s.cost + most;
+        s.most = s.cost + (s.value ? 0 : kCallConditionCost) + most;
     } else if ((t == TokPlusAssign || t == TokMinusAssign || t == TokStarAssign) && n->count == 2 &&
                AssignedName(definition, owner, target, s.target) && (s.value = QuickCode(n->Last(), definition, owner))) {
         s.does = Does::SetName;  // the assignment's frame and the value
@@ -138,7 +148,8 @@ const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, c
     }
     if (!code.whole) {  // a part of one statement runs as fast the general way
         for (const StatementCode** part : {&code.body, &code.update})
-            if (*part && (*part)->does != Does::Block && (*part)->does != Does::If) *part = nullptr;
+            if (*part && (*part)->does != Does::Block && (*part)->does != Does::If && (*part)->does != Does::IfCall)
+                *part = nullptr;
         if (!code.body && !code.update) return nullptr;
     }
     if (isFor) ++code.most;  // the iteration's own push
@@ -214,7 +225,7 @@ bool Combine(ScriptValue*& slot, double d, bool boolean, TokenCode op) {
 
 // Runs a statement's code, counting its pushes: null when done, else the statement left to the
 // general way, none of it done (a statement reached that has no code, or a name or element that
-// holds no number).
+// holds no number), or all of it (run.done).
 const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run) {
     switch (s->does) {
     case Does::Nothing: break;
@@ -228,6 +239,20 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         if (run.failed) return s;
         ctx.budget -= s->cost;
         const StatementCode* branch = (s->value->boolean ? d != 0.0 : Truth(d)) ? s->first : s->second;
+        return branch ? RunStatement(branch, run) : nullptr;
+    }
+    case Does::IfCall: {  // as Statement runs it
+        const int budget = ctx.budget;
+        ScriptValue* c = CallExpressionValue(run.frame, s->node->First());
+        if (!c) return s;
+        ctx.budget -= s->cost;
+        const bool go = c->ToBoolean();
+        Release(c);
+        const StatementCode* branch = go ? s->first : s->second;
+        if (budget - ctx.budget > s->cost + kCallConditionCost) {
+            run.done = !branch;
+            return branch ? branch : s;
+        }
         return branch ? RunStatement(branch, run) : nullptr;
     }
     case Does::SetName: {
@@ -316,7 +341,7 @@ int Machine::PartInPlace(EvalFrame* f, bool body) {
         return 1;
     }
     Missed(left, loop, f->node);
-    return ResumeAt(f, body ? loop->bodyNode : loop->updateNode, left->node) ? 1 : -1;
+    return ResumeAt(f, body ? loop->bodyNode : loop->updateNode, left->node, run.done) ? 1 : -1;
 }
 
 // The iterations of f's loop (a for or while with loop code) from its condition on, while the slice
@@ -358,7 +383,7 @@ int Machine::LoopInPlace(EvalFrame* f) {
             Missed(left, loop, f->node);
             const bool body = part == loop->body;
             f->step = isFor ? (body ? 3 : 4) : 2;
-            return ResumeAt(f, body ? loop->bodyNode : loop->updateNode, left->node) ? 1 : -1;
+            return ResumeAt(f, body ? loop->bodyNode : loop->updateNode, left->node, run.done) ? 1 : -1;
         }
         if (isFor) --ctx.budget;
         loop->misses = 0;

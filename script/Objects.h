@@ -190,16 +190,18 @@ public:
     // Element k of a script array held in order (as the name k in decimal); null when k is past those,
     // where Get answers. A number held without a value comes fresh (count 0).
     ScriptValue* Element(uint32_t k) const;
-    // Element k as a number, when k is one of the elements held without cells and a number.
+    // Element k as a number, when k is one of the elements held without cells, or one of the dense
+    // cells, and a number (not NaN).
     bool NumberAt(uint32_t k, double& d) const {
-        if (!numeric || k >= numbers.size()) return false;
+        if (!numeric) return DenseNumberAt(k, d);
+        if (k >= numbers.size()) return false;
         d = numbers[k];
         return d == d;  // not a value held as a NaN
     }
     // Put of the name k in decimal, for k below 10^9.
     ScriptValue* PutElement(uint32_t k, ScriptValue* value, TokenCode op, bool create);
-    // PutElement of a number (not NaN) into an element held without a cell, or the next one; false
-    // (nothing done) for other elements.
+    // PutElement of a number (not NaN) into an element held without a cell, or the next one, or into
+    // one of the dense cells; false (nothing done) for other elements.
     bool PutNumber(uint32_t k, double d);
     void Append(ScriptValue* value);                          // under the next index
     void Reserve(size_t count);  // room for this many elements held in order
@@ -253,6 +255,13 @@ private:
     const ParseNode* parameters = nullptr;  // its definition
 
     void ExtendDense(const std::string& name);
+    bool DenseNumberAt(uint32_t k, double& d) const {
+        const ScriptValue* v = k < dense.size() ? dense[k]->value : nullptr;
+        if (!v || !v->number || static_cast<const NumberValue*>(v)->nan) return false;
+        d = static_cast<const NumberValue*>(v)->value;
+        return true;
+    }
+    bool PutDenseNumber(uint32_t k, double d);
     size_t HeldCount() const { return numeric ? numbers.size() : values.size(); }
     ScriptValue* PutHeld(uint32_t k, ScriptValue* value, TokenCode op);
     void Hold(size_t k, ScriptValue* value);  // into numbers[k], k up to the count

@@ -49,6 +49,14 @@ Trace RunBody(const std::string& body, bool general) {
                "\n return r + ':' + a + ',' + b + ',' + c + ',' + d + ',' + e + ',' + i + ',' + j + ':' + p.length + ':' +"
                " p.join(' ') + ':' + q.join(' ') }\n"
                "function G(x) { return x % 5 }\n"
+               "function H(x) { var y = x; return y % 5 }\n"
+               "function K(x, y) { if (x < y) return x; return y }\n"
+               "function M(x) { if (x == 100) return 0; if (x == 101) return 1; if (x == 102) return 0;"
+               " if (x == 103) return 1; if (x == 104) return 0; if (x == 105) return 1;"
+               " if (x == 106) return 0; if (x == 107) return 1; if (x == 108) return 0;"
+               " if (x == 109) return 1; if (x == 110) return 0; if (x == 111) return 1;"
+               " if (x == 112) return 0; if (x == 113) return 1; if (x == 114) return 0;"
+               " if (x == 115) return 1; return x % 2 }\n"
                "progress = new Array(); progress[0] = 0; pp = new Array(); for (k = 0; k < 6; k++) pp[k] = k * 3\n"
                "qq = new Array(); qq[0] = 'a'; qq[1] = new Object; qq[2] = 4\n"
                "result = F(progress, pp, qq)");
@@ -104,6 +112,27 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 3000; i = G(i) + i + 1) { a = a + i % 7; progress[0] = i }",
         "i = 0; while (i < 20000) { if (a < 500) { a = a + 7; b = b + 1 } else { a = a - 500; c = c + 1 } i++;"
         " progress[0] = i }",
+        // arrays whose elements have cells (made out of order)
+        "e = new Array(); for (i = 0; i < 6; i++) e[(i + 2) % 6] = p[i]; for (i = 0; i < 5; i++)"
+        " for (j = 0; j < 5 - i; j++) if (e[j] > e[j + 1]) { a = e[j]; e[j] = e[j + 1]; e[j + 1] = a }",
+        "e = new Array(); for (i = 5; i >= 0; i--) e[i] = i; for (i = 0; i < 6; i++) { e[i] = e[i] * 2 + e[(i + 1) % 6];"
+        " if (i == 3) e[2] = 'z'; a = a + e[i]; e[i] = e[i] / 0 }",
+        "e = new Array(); e[3] = 1; for (i = 0; i < 6; i++) { e[i + 1] = i; a = a + e[i]; b = e[i + 2] }",
+        "e = new Array(); e[1] = 1; e[0] = 0; for (i = 0; i < 9; i++) { e[i % 2] = e[(i + 1) % 2] + i; c = e[0]; e[2] = c }",
+        "e = new Array(); for (i = 0; i < 60; i++) e[(i * 7) % 60] = i; for (i = 0; i < 20000; i++)"
+        " { a = (a + e[i % 60] * 3) % 1009; e[(i + 1) % 60] = a; progress[0] = i } b = e[59]",
+        // ifs over calls
+        "for (i = 0; i < 30; i++) { if (G(i) > 2) a = a + i; else { b = b + G(i); p[i % 6] = i } c = c + 1 }",
+        "for (i = 0; i < 30; i++) { if (H(i) > 2) a = a + i; c = c + 1 }",
+        "for (i = 0; i < 20000; i++) { if (K(i % 7, 3) == 3) a = a + 1; progress[0] = i }",
+        "for (i = 0; i < 9; i++) { if (G(i) > 2 && G(q[1].x.y)) a = a + 1 }",
+        "for (i = 0; i < 9; i++) { if (K(q[i % 3], p[i % 6])) { a = a + 1; e = q[i % 3] } else b = b + 1 }",
+        "for (i = 0; i < 20000; i++) { if (M(i % 13)) { a = a + 1; b = b + 2 } progress[0] = i }",
+        "for (i = 0; i < 20000; i++) { if (M(i % 13)) a = a + 1; progress[0] = i; b = b + 1 }",
+        "i = 0; while (i < 20000) { if (M(i % 13) == 0) { a = a + 1 } else { b = b + 1; c = c + 1 } i++; progress[0] = i }",
+        // text work in an iteration
+        "r = 'ab'; for (i = 0; i < 15; i++) r = r + r; for (i = 0; i < 3000; i++) { if (r.substring(i, i + 9000) == e)"
+        " a = a + 1; b = b + i; progress[0] = i; c = c + 1 }",
     };
     for (const char* body : bodies) {
         const Trace general = RunBody(body, true);
