@@ -304,6 +304,15 @@ bool ArrayObject::PutNumber(uint32_t k, double d) {
     return true;
 }
 
+bool ArrayObject::PutBoolean(uint32_t k, bool b) {
+    if (!numeric || k > numbers.size()) return false;
+    if (unlisted) ++stores;
+    if (k == numbers.size()) nextIndex = k + 1;
+    Hold(k, Bool(b));
+    textWork += sizeof(double);
+    return true;
+}
+
 // PutNumber into a listed array's cell, as CombineInto assigns a number to it.
 bool ArrayObject::PutDenseNumber(uint32_t k, double d) {
     if (positional || k >= dense.size()) return false;
@@ -321,7 +330,8 @@ bool ArrayObject::PutDenseNumber(uint32_t k, double d) {
 // Stores into element k held in numbers (k = the count: a new one).
 ScriptValue* ArrayObject::PutHeld(uint32_t k, ScriptValue* value, TokenCode op) {
     const bool fresh = k == numbers.size();
-    if (op == TokAssign && PlainNumber(value)) {
+    if (op == TokAssign && (PlainNumber(value) || value->IsBoolean())) {
+        if (!value->number) value = Bool(value->ToBoolean());  // held as such: a boolean of its own is not needed
         Hold(k, value);
         Replace(lastNumberStored, value);
     } else {
@@ -361,7 +371,8 @@ void ArrayObject::Append(ScriptValue* value) {
         return;
     }
     ++stores;
-    if (numeric && value && (PlainNumber(value) || value->IsString())) {  // a string shared, as an assignment shares it
+    // a string or a singleton shared, as an assignment shares it
+    if (numeric && value && (PlainNumber(value) || value->IsString() || value->immortal)) {
         Hold(numbers.size(), value);
         ++nextIndex;
         return;

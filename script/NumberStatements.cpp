@@ -236,9 +236,15 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         return nullptr;
     case Does::If: {
         const double d = s->value->run(s->value, run);
-        if (run.failed) return s;
+        bool go = s->value->boolean ? d != 0.0 : Truth(d);
+        if (run.failed) {  // a name or element holding another value
+            ScriptValue* v = MovedValue(s->value, run);
+            if (!v) return s;
+            go = v->ToBoolean();
+            Discard(v);
+        }
         ctx.budget -= s->cost;
-        const StatementCode* branch = (s->value->boolean ? d != 0.0 : Truth(d)) ? s->first : s->second;
+        const StatementCode* branch = go ? s->first : s->second;
         return branch ? RunStatement(branch, run) : nullptr;
     }
     case Does::IfCall: {  // as Statement runs it
@@ -292,7 +298,9 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
             return s;
         }
         const auto element = static_cast<uint32_t>(TruncateToInt64(key));
-        if (moved || s->value->boolean || d != d || !array->PutNumber(element, d)) {
+        const bool put = !moved && d == d &&
+                         (s->value->boolean ? array->PutBoolean(element, d != 0.0) : array->PutNumber(element, d));
+        if (!put) {
             ScriptValue* v = moved ? moved : Held(CodeValue(d, s->value->boolean));
             Retain(array);
             ScriptValue* r = array->PutElement(element, v, TokAssign, true);

@@ -121,6 +121,12 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "e = new Array(); e[1] = 1; e[0] = 0; for (i = 0; i < 9; i++) { e[i % 2] = e[(i + 1) % 2] + i; c = e[0]; e[2] = c }",
         "e = new Array(); for (i = 0; i < 60; i++) e[(i * 7) % 60] = i; for (i = 0; i < 20000; i++)"
         " { a = (a + e[i % 60] * 3) % 1009; e[(i + 1) % 60] = a; progress[0] = i } b = e[59]",
+        // true and false in arrays, and ifs over values other than numbers
+        "e = new Array(30); for (i = 2; i < 30; i++) e[i] = true; for (i = 2; i < 30; i++) if (e[i]) { a = a + i;"
+        " for (j = i + i; j < 30; j += i) e[j] = false } b = e[4]; c = e[29]; d = e[0]",
+        "for (i = 0; i < 9; i++) { if (e) a = a + 1; if (q[i % 3]) b = b + 1; if (r) c = c + 1; if (p[i]) d = d + 1;"
+        " e = q[i % 3]; r = i % 2 == 0; q[i % 3] = r }",
+        "for (i = 0; i < 9; i++) { if (q[i]) a = a + 1; else b = b + 1; if (undefinedName) c = c + 1 }",
         // ifs over calls
         "for (i = 0; i < 30; i++) { if (G(i) > 2) a = a + i; else { b = b + G(i); p[i % 6] = i } c = c + 1 }",
         "for (i = 0; i < 30; i++) { if (H(i) > 2) a = a + i; c = c + 1 }",
