@@ -15,6 +15,11 @@
 namespace qvn::eval {
 namespace {
 
+// How ResumeAt takes up the statement it is given: runs it, goes on after it (it was done), or (any
+// other value) pushes its frame, a loop's, at that step.
+constexpr int kRunStatement = -1;
+constexpr int kAfterStatement = -2;
+
 // Steps a call frame or new frame shares once the body is running.
 constexpr int kAwaitBody = 100;
 constexpr int kAwaitDetour = 101;
@@ -252,6 +257,7 @@ PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id);
 // the ordinary way instead.
 
 struct CodeNode;
+struct StatementCode;
 
 struct CodeRun {
     EvalFrame* frame;
@@ -263,6 +269,14 @@ struct CodeRun {
     ScriptValue** slots = nullptr;         // the locals' slots, when taken at the start (see TakeSlots)
     int32_t slotCount = 0;
     bool done = false;  // the statement a statement's code left to the general way was done already
+    int room = 0;       // statement code: the budget at the start of an iteration of its loop, at least
+    // A loop statement left to the general way after it began: the step its frame goes on at, the
+    // statement of its part `innerTop` left in turn (as done tells), the condition's value (held).
+    int innerStep = 0;
+    const ParseNode* innerTop = nullptr;
+    const StatementCode* innerLeft = nullptr;
+    bool innerDone = false;
+    ScriptValue* innerValue = nullptr;
 };
 
 using CodeFunction = double (*)(const CodeNode*, CodeRun&);
@@ -315,11 +329,13 @@ struct NumberArguments {
 // A for or while loop whose condition and parts are number code, and whose statements are
 // assignments of number code to locals (at top level: the global's cells) or to elements of arrays,
 // and ifs over them or over calls whose value is found without frames (see CallExpressionValue),
-// runs its iterations compiled (see Machine::LoopInPlace); a loop whose condition has no code runs its
-// body so (Machine::PartInPlace). A statement of another kind in a branch is left to the general way
-// when it is reached.
+// and loops of such statements, runs its iterations compiled (see Machine::LoopInPlace); a loop whose
+// condition has no code runs its body so (Machine::PartInPlace). A statement of another kind in a
+// branch is left to the general way when it is reached.
 
-enum class Does : uint8_t { Nothing, SetName, StepName, SetElement, If, IfCall, Block, Detour };
+enum class Does : uint8_t { Nothing, SetName, StepName, SetElement, If, IfCall, Block, Loop, Detour };
+
+struct LoopCode;
 
 struct StatementCode {
     Does does = Does::Detour;
@@ -332,17 +348,20 @@ struct StatementCode {
     const StatementCode* first = nullptr;   // If, IfCall: the branch when true; Block: its statements
     const StatementCode* second = nullptr;  // If, IfCall: the branch when false
     const StatementCode* next = nullptr;    // the next statement of a block
+    const LoopCode* loop = nullptr;         // Loop: the loop's code (first: a for's initialisation)
     int cost = 0;                           // the pushes the general way counts for the statement itself
     int most = 0;                           // and with the statements it runs, at most
 };
 
 struct LoopCode {
-    const CodeNode* condition = nullptr;  // null: none (always true)
+    const CodeNode* condition = nullptr;  // null: none (always true), or
+    const ParseNode* callCondition = nullptr;  // one over calls (see CallExpressionValue)
     const StatementCode* body = nullptr;
     const StatementCode* update = nullptr;
     const ParseNode* bodyNode = nullptr;
     const ParseNode* updateNode = nullptr;
     bool whole = false;  // the condition and every part have code: the iterations run compiled
+    bool nests = false;  // a statement of it is a loop
     int most = 0;  // the most pushes an iteration counts
     mutable int misses = 0;  // iterations in a row that were left to the general way
 };
@@ -436,7 +455,12 @@ private:
     int LoopInPlace(EvalFrame* f);
     int PartInPlace(EvalFrame* f, bool body);
     const StatementCode* RunStatement(const StatementCode* s, CodeRun& run);
-    bool ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s, bool done = false);
+    enum class Turns : uint8_t { Ended, NoRoom, Failed, Taken, Left };
+    Turns Iterate(const ParseNode* node, const LoopCode* loop, CodeRun& run, int& turns, ScriptValue*& value,
+                  const StatementCode*& left, bool& body);
+    const StatementCode* RunLoop(const StatementCode* s, CodeRun& run);
+    bool HandOver(EvalFrame* f, const ParseNode* top, const StatementCode* left, CodeRun& run);
+    bool ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s, int how = kRunStatement);
     bool BlockFrom(EvalFrame* parent, const ParseNode* block, const ParseNode* c);
     bool RestOfBlock(EvalFrame* parent, const ParseNode* block, const ParseNode* next, size_t depth);
     // RunCode, without the call for an expression found to have no code.

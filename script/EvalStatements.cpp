@@ -228,11 +228,12 @@ bool Machine::Branch(EvalFrame* f) {
     return true;
 }
 
-// Runs statement s of `top` (a loop's body or step part) the general way (unless it is done), and then
-// the statements after it in the blocks around it, as the general way goes on at s: in the loop's step,
-// or in frames of those blocks once one needs a frame (see BlockFrom). The loop stands at its step after
-// the part.
-bool Machine::ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s, bool done) {
+// Takes up statement s of `top` (a loop's body or step part) as `how` says: runs it the general way,
+// or not when it is done, or pushes its frame (s a loop that began, its push counted already, on top
+// then); and then the statements after it in the blocks around it, as the general way goes on at s: in
+// the loop's step, or in frames of those blocks once one needs a frame (see BlockFrom). The loop stands
+// at its step after the part.
+bool Machine::ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s, int how) {
     const ParseNode* after[64];  // the statements following the way to s in its blocks, innermost first
     int count = 0;
     for (const ParseNode* p = s; p != top && count < 64; p = p->parent)
@@ -240,7 +241,13 @@ bool Machine::ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s
     Replace(loop->operand1, nullptr);
     Replace(loop->operand2, nullptr);
     const size_t depth = ctx.frames.size();
-    if (!done && !Statement(loop, s)) return false;
+    if (how >= 0) {
+        if (!PushFrame(loop, s)) return false;
+        ++ctx.budget;
+        Top()->step = how;
+    } else if (how == kRunStatement && !Statement(loop, s)) {
+        return false;
+    }
     for (int k = 0; k < count; ++k) {
         const ParseNode* next = after[k];
         if (!(InPlace(loop, depth) ? BlockFrom(loop, next->parent, next) : RestOfBlock(loop, next->parent, next, depth)))

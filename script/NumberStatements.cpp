@@ -39,6 +39,13 @@ bool IsCallCondition(const ParseNode* e) {
 // that counts more leaves the rest of the iteration to the general way, which may end the slice in it.
 constexpr int kCallConditionCost = 48;
 
+int loopStatements = 0;  // compiled so far, to tell the loops that hold some
+
+// What a loop's condition counts, at most.
+int ConditionCost(const LoopCode* loop) {
+    return loop->condition ? loop->condition->cost : loop->callCondition ? kCallConditionCost : 0;
+}
+
 const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* definition, const FunctionObject* owner,
                                       int depth) {
     while (n->token == NodeBlock && n->count == 1) n = n->First();
@@ -95,6 +102,18 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
             s.does = Does::SetElement;  // the value, the assignment, the target and its object; the key's own
             s.cost = s.value->cost + 3 + (key->token == TokIdent || IsNumberLiteral(key->token) ? 0 : s.key->cost);
         }
+    } else if (t == TokFor || t == TokWhile) {
+        const LoopCode* loop = LoopCodeOf(n, definition, owner);
+        const ParseNode* init = t == TokFor && target->token != NodeEmpty ? target : nullptr;
+        const StatementCode* first = init ? CompileStatement(init, definition, owner, depth + 1) : nullptr;
+        if (loop && loop->whole && !loop->nests && (!first || first->does != Does::Detour)) {
+            s.does = Does::Loop;  // the loop's frame; its initialisation, iterations and last condition
+            s.loop = loop;
+            s.first = first;
+            s.cost = 1;
+            s.most = 1 + (first ? first->most : 0) + loop->most + ConditionCost(loop);
+            ++loopStatements;
+        }
     } else if ((t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) && target &&
                AssignedName(definition, owner, target, s.target)) {
         s.does = Does::StepName;
@@ -130,10 +149,12 @@ const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, c
     if (!condition) return nullptr;
     LoopCode code;
     code.whole = true;
+    const int loopsBefore = loopStatements;
     if (!isFor || condition->token != NodeEmpty) {
         code.condition = QuickCode(condition, definition, owner);
-        code.whole = code.condition != nullptr;
-        if (code.whole) code.most += code.condition->cost;
+        if (!code.condition && IsCallCondition(condition)) code.callCondition = condition;
+        code.whole = code.condition || code.callCondition;
+        if (code.whole) code.most += code.condition ? code.condition->cost : kCallConditionCost;
     }
     for (const ParseNode* part : {body, update}) {
         if (!part) continue;
@@ -152,6 +173,7 @@ const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, c
                 *part = nullptr;
         if (!code.body && !code.update) return nullptr;
     }
+    code.nests = loopStatements != loopsBefore;
     if (isFor) ++code.most;  // the iteration's own push
     loopNodes.push_back(code);
     loop->code = &loopNodes.back();
@@ -261,6 +283,7 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         }
         return branch ? RunStatement(branch, run) : nullptr;
     }
+    case Does::Loop: return RunLoop(s, run);
     case Does::SetName: {
         const double d = s->value->run(s->value, run);
         ScriptValue* v = run.failed ? MovedValue(s->value, run) : nullptr;
@@ -331,6 +354,114 @@ void Missed(const StatementCode* left, const LoopCode* loop, const ParseNode* no
     if (left->does != Does::Detour && ++loop->misses >= kMostMisses) node->code = nullptr;
 }
 
+// Iterations of a loop with whole loop code (the loop `node`, a for or while) from its condition on,
+// while the budget stays above run.room at the start of one (text work counted at each turn, as Run
+// counts it), `turns` of them. Ended: the condition was false, `value` its value for a for (held);
+// NoRoom: the loop stands before its condition; Failed: it does, its code having failed; Taken: the
+// condition, one over calls, counted more than it was taken to, `value` (held) its value; Left: a part
+// (the body, or the step part) left statement `left` to the general way (see RunStatement).
+Machine::Turns Machine::Iterate(const ParseNode* node, const LoopCode* loop, CodeRun& run, int& turns,
+                                ScriptValue*& value, const StatementCode*& left, bool& body) {
+    const bool isFor = node->token == TokFor;
+    for (int n = 0;; ++n) {
+        double d = 1.0;
+        bool truth = true;
+        ScriptValue* v = nullptr;  // of a condition over calls, held
+        if (const CodeNode* c = loop->condition) {
+            d = c->run(c, run);
+            if (!run.failed) {
+                ctx.budget -= c->cost;
+                truth = c->boolean ? d != 0.0 : Truth(d);
+            }
+        } else if (loop->callCondition) {
+            const int budget = ctx.budget;
+            v = CallExpressionValue(run.frame, loop->callCondition);
+            run.failed = !v;
+            if (v && budget - ctx.budget > kCallConditionCost) {
+                value = v;
+                return Turns::Taken;
+            }
+            truth = v && v->ToBoolean();
+        }
+        if (run.failed) {
+            if (++loop->misses >= kMostMisses) node->code = nullptr;
+            turns = n;
+            return Turns::Failed;
+        }
+        if (!truth) {
+            if (!isFor) Release(v);
+            value = !isFor ? nullptr : v ? v : Held(CodeValue(d, loop->condition->boolean));
+            return Turns::Ended;
+        }
+        Release(v);
+        for (const StatementCode* part : {loop->body, loop->update}) {
+            if (!part) continue;
+            if (const StatementCode* l = RunStatement(part, run)) {
+                Missed(l, loop, node);
+                left = l;
+                body = part == loop->body;
+                return Turns::Left;
+            }
+        }
+        if (isFor) --ctx.budget;
+        loop->misses = 0;
+        if (textWork >= kBytesPerStep) {
+            ctx.budget -= static_cast<int>(std::min<size_t>(textWork / kBytesPerStep, kStepBudget));
+            textWork %= kBytesPerStep;
+        }
+        if (ctx.budget <= run.room) {
+            turns = n + 1;
+            return Turns::NoRoom;
+        }
+    }
+}
+
+// A loop statement within a loop's code, run as its frame would run it (its push counted first). When
+// its code stops after it began, the loop is left to the general way as it stands (see CodeRun).
+const StatementCode* Machine::RunLoop(const StatementCode* s, CodeRun& run) {
+    const LoopCode* loop = s->loop;
+    if (s->node->code != loop || DepthAbove(run.frame) + 4 * kStatementDepth + 8 >= kMaxFrames) return s;
+    const bool isFor = s->node->token == TokFor;
+    ctx.budget -= s->cost;
+    const auto left = [&run, s](int step, const ParseNode* top, const StatementCode* statement) {
+        run.innerStep = step;
+        run.innerTop = top;
+        run.innerLeft = statement;
+        run.innerDone = run.done;
+        run.done = false;
+        return s;
+    };
+    if (const StatementCode* init = s->first)
+        if (const StatementCode* l = RunStatement(init, run)) return left(1, init->node, l);
+    int turns = 0;
+    ScriptValue* value = nullptr;
+    const StatementCode* l = nullptr;
+    bool body = false;
+    switch (Iterate(s->node, loop, run, turns, value, l, body)) {
+    case Turns::Ended: Release(value); return nullptr;
+    case Turns::NoRoom:
+    case Turns::Failed: return left(isFor ? 1 : 2, nullptr, nullptr);
+    case Turns::Taken:
+        run.innerValue = value;
+        return left(isFor ? 2 : 1, nullptr, nullptr);
+    default: return left(isFor ? (body ? 3 : 4) : 2, body ? loop->bodyNode : loop->updateNode, l);
+    }
+}
+
+// Statement `left` of `top` (a part of f's loop) left to the general way by the loop's code (see
+// ResumeAt), and when it is a loop that began, what of it was left in turn (see CodeRun).
+bool Machine::HandOver(EvalFrame* f, const ParseNode* top, const StatementCode* left, CodeRun& run) {
+    if (!run.innerStep) return ResumeAt(f, top, left->node, run.done ? kAfterStatement : kRunStatement);
+    ScriptValue* value = run.innerValue;
+    const size_t depth = ctx.frames.size();
+    const bool ok = ResumeAt(f, top, left->node, run.innerStep);
+    EvalFrame* inner = ok && ctx.frames.size() > depth ? Top() : nullptr;
+    if (inner && value) Replace(inner->operand1, value);
+    Release(value);
+    if (!inner || !run.innerLeft) return ok;
+    return ResumeAt(inner, run.innerTop, run.innerLeft->node, run.innerDone ? kAfterStatement : kRunStatement);
+}
+
 // The body (or the step part) of f's loop run by its code, when it has one and the slice has room for
 // all of it; the loop stands at its step after the part. 1 when it ran, or left a statement to the
 // general way (see ResumeAt); 0 when the general way runs it; -1 on a run-time error.
@@ -342,6 +473,7 @@ int Machine::PartInPlace(EvalFrame* f, bool body) {
     Replace(f->operand1, nullptr);
     Replace(f->operand2, nullptr);
     CodeRun run{f, definition, false};
+    run.room = part->most;
     TakeSlots(run);
     const StatementCode* left = RunStatement(part, run);
     if (!left) {
@@ -349,60 +481,44 @@ int Machine::PartInPlace(EvalFrame* f, bool body) {
         return 1;
     }
     Missed(left, loop, f->node);
-    return ResumeAt(f, body ? loop->bodyNode : loop->updateNode, left->node, run.done) ? 1 : -1;
+    return HandOver(f, body ? loop->bodyNode : loop->updateNode, left, run) ? 1 : -1;
 }
 
 // The iterations of f's loop (a for or while with loop code) from its condition on, while the slice
-// has room for a whole one (text work counted at each turn, as Run counts it): 0 when none ran, and
-// the general way goes on from the condition; 1 when the loop finished (f is gone), or stands before
-// its condition with the slice ended, or left a statement to the general way (see ResumeAt); -1 on a
-// run-time error.
+// has room for a whole one (see Iterate): 0 when none ran, and the general way goes on from the
+// condition; 1 when the loop finished (f is gone), or stands before its condition with the slice ended,
+// or left a statement to the general way (see ResumeAt); -1 on a run-time error.
 int Machine::LoopInPlace(EvalFrame* f) {
     const ParseNode* definition;
     const LoopCode* loop = RunnableLoop(f, definition);
     if (!loop || !loop->whole || ctx.budget <= loop->most) return 0;
     const bool isFor = f->node->token == TokFor;
-    const int before = isFor ? 1 : 2;  // the step that evaluates the condition next
     Replace(f->operand1, nullptr);
     Replace(f->operand2, nullptr);
     CodeRun run{f, definition, false};
+    run.room = loop->most;
     TakeSlots(run);
-    for (int turns = 0;; ++turns) {
-        double d = 1.0;
-        bool truth = true;
-        if (const CodeNode* c = loop->condition) {
-            d = c->run(c, run);
-            if (run.failed) {
-                if (++loop->misses >= kMostMisses) f->node->code = nullptr;
-                f->step = before;
-                return turns ? 1 : 0;
-            }
-            ctx.budget -= c->cost;
-            truth = c->boolean ? d != 0.0 : Truth(d);
-        }
-        if (!truth) {
-            Finish(f, isFor ? CodeValue(d, loop->condition->boolean) : nullptr);
-            return 1;
-        }
-        for (const StatementCode* part : {loop->body, loop->update}) {
-            if (!part) continue;
-            const StatementCode* left = RunStatement(part, run);
-            if (!left) continue;
-            Missed(left, loop, f->node);
-            const bool body = part == loop->body;
-            f->step = isFor ? (body ? 3 : 4) : 2;
-            return ResumeAt(f, body ? loop->bodyNode : loop->updateNode, left->node, run.done) ? 1 : -1;
-        }
-        if (isFor) --ctx.budget;
-        loop->misses = 0;
-        if (textWork >= kBytesPerStep) {
-            ctx.budget -= static_cast<int>(std::min<size_t>(textWork / kBytesPerStep, kStepBudget));
-            textWork %= kBytesPerStep;
-        }
-        if (ctx.budget <= loop->most) {
-            f->step = before;
-            return 1;
-        }
+    int turns = 0;
+    ScriptValue* value = nullptr;
+    const StatementCode* left = nullptr;
+    bool body = false;
+    switch (Iterate(f->node, loop, run, turns, value, left, body)) {
+    case Turns::Ended:
+        Finish(f, value);
+        Release(value);
+        return 1;
+    case Turns::NoRoom:
+    case Turns::Failed:
+        f->step = isFor ? 1 : 2;  // the step that evaluates the condition next
+        return turns ? 1 : 0;
+    case Turns::Taken:  // the general way goes on with the value
+        Replace(f->operand1, value);
+        Release(value);
+        f->step = isFor ? 2 : 1;
+        return 1;
+    default:
+        f->step = isFor ? (body ? 3 : 4) : 2;
+        return HandOver(f, body ? loop->bodyNode : loop->updateNode, left, run) ? 1 : -1;
     }
 }
 

@@ -136,6 +136,22 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 20000; i++) { if (M(i % 13)) { a = a + 1; b = b + 2 } progress[0] = i }",
         "for (i = 0; i < 20000; i++) { if (M(i % 13)) a = a + 1; progress[0] = i; b = b + 1 }",
         "i = 0; while (i < 20000) { if (M(i % 13) == 0) { a = a + 1 } else { b = b + 1; c = c + 1 } i++; progress[0] = i }",
+        // loops within loops
+        "for (i = 0; i < 6; i++) for (j = 0; j < 5 - i; j++) if (p[j] < p[j + 1]) { a = p[j]; p[j] = p[j + 1]; p[j + 1] = a }",
+        "for (i = 0; i < 200; i++) { for (j = 0; j < 100; j++) { a = (a + j) % 1009; progress[0] = i * 100 + j } b = b + a }",
+        "for (i = 0; i < 5; i++) { for (j = 0; j < 5; j++) { a = a + j; if (j == 3) r = r + i; c = c + 1 } d = d + 1 }",
+        "for (i = 0; i < 6; i++) { for (j = p[i * 2]; j < 20; j = j + 7) a = a + j; b = b + 1 }",
+        "for (i = 0; i < 6; i++) { if (i == 3) e = 'x'; else e = 4; for (j = 0; j < e; j++) a = a + 1; b = b + 1 }",
+        "for (i = 0; i < 9; i++) { j = i; while (K(j, 5) > 2) j--; a = a + j }",
+        "for (i = 0; i < 2000; i++) { j = 0; while (M(j) == 0 && j < 3) j++; a = a + j; progress[0] = i }",
+        "for (i = 0; i < 2000; i++) { for (j = 0; M(j) == 0 && j < 3; j++) a = a + j; b = b + j; progress[0] = i }",
+        "for (i = 0; i < 4; i++) for (j = 0; j < 4; j++) { c = 0; for (d = 0; d < 4; d++) c = c + p[(i + d) % 6] * p[(d + j) % 6];"
+        " a = a + c % 7 }",
+        "for (i = 0; i < 9; i++) { if (i % 2) { for (j = 0; j < i; j++) a = a + j } else b = b + i }",
+        "for (i = 0; i < 300; i++) { for (j = 0; j < 60; j++) { a = (a + j) % 1009; if (j == 59) r = 's'; progress[0] = i * 60 + j }"
+        " b = b + 1 }",
+        "i = 0; while (i < 300) { j = 0; while (j < 60) { a = (a + j) % 1009; if (j % 7 == 3) e = q[j % 3]; j++;"
+        " progress[0] = i * 60 + j } i++ }",
         // text work in an iteration
         "r = 'ab'; for (i = 0; i < 15; i++) r = r + r; for (i = 0; i < 3000; i++) { if (r.substring(i, i + 9000) == e)"
         " a = a + 1; b = b + i; progress[0] = i; c = c + 1 }",
