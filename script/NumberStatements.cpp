@@ -102,6 +102,12 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
             s.does = Does::SetElement;  // the value, the assignment, the target and its object; the key's own
             s.cost = s.value->cost + 3 + (key->token == TokIdent || IsNumberLiteral(key->token) ? 0 : s.key->cost);
         }
+    } else if (t == TokVar && target && target->token == TokAssign && target->count == 2 &&
+               AssignedName(definition, owner, target->First(), s.target) &&
+               (s.value = ValueCode(target->Last(), definition, owner))) {
+        s.does = Does::SetName;  // as the assignment, with the var statement's frame
+        s.op = TokVar;
+        s.cost = s.value->cost + 2;
     } else if (t == TokFor || t == TokWhile) {
         const LoopCode* loop = LoopCodeOf(n, definition, owner);
         const ParseNode* init = t == TokFor && target->token != NodeEmpty ? target : nullptr;
@@ -180,13 +186,17 @@ const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, c
     return &loopNodes.back();
 }
 
+// The slot of a declared local; null when the frame has none.
+ScriptValue** LocalSlotOf(const CodeNode& name, CodeRun& run) {
+    EvalFrame* f = run.frame;
+    return name.slot < run.slotCount ? &run.slots[name.slot] : f->locals ? f->locals->Slot(name.slot) : nullptr;
+}
+
 // The slot a statement assigns to (see AssignedName) when it holds a value; null otherwise.
 ScriptValue** AssignedSlot(const CodeNode& name, CodeRun& run) {
     EvalFrame* f = run.frame;
     if (name.kind == NameKind::Local) {
-        ScriptValue** slot = name.slot < run.slotCount ? &run.slots[name.slot]
-                             : f->locals                ? f->locals->Slot(name.slot)
-                                                        : nullptr;
+        ScriptValue** slot = LocalSlotOf(name, run);
         return slot && *slot ? slot : nullptr;
     }
     PropertyCell* cell = GlobalCell(f->global, name.name);
@@ -285,11 +295,16 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
     }
     case Does::Loop: return RunLoop(s, run);
     case Does::SetName: {
+        if (s->op == TokVar && s->target.kind == NameKind::Local) {  // as the var statement declares it
+            ScriptValue** declared = LocalSlotOf(s->target, run);
+            if (!declared) return s;
+            Replace(*declared, Null());
+        }
         const double d = s->value->run(s->value, run);
         ScriptValue* v = run.failed ? MovedValue(s->value, run) : nullptr;
         ScriptValue** slot = run.failed ? nullptr : AssignedSlot(s->target, run);
         if (!slot) return s;
-        if (s->op != TokAssign) {
+        if (s->op != TokAssign && s->op != TokVar) {
             if (v || !Combine(*slot, d, s->value->boolean, s->op)) {
                 Discard(v);
                 return s;

@@ -152,6 +152,13 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         " b = b + 1 }",
         "i = 0; while (i < 300) { j = 0; while (j < 60) { a = (a + j) % 1009; if (j % 7 == 3) e = q[j % 3]; j++;"
         " progress[0] = i * 60 + j } i++ }",
+        // var statements
+        "for (i = 0; i < 9; i++) { var c = i * 2; var e = q[i % 3]; a = a + c; for (var j = 0; j < i; j++) b = b + j }",
+        "for (var i = 0; i < 20000; i++) { var d = i % 7; if (d == 3) var e = q[1]; else var e = d < 2; a = a + d;"
+        " progress[0] = i }",
+        "for (i = 0; i < 9; i++) { var r = r + i; var c = undefinedName; a = a + 1 }",
+        "for (i = 0; i < 20000; i++) { var d = i % 7; progress[0] = i }",
+        "for (i = 0; i < 20000; i++) { var c = d; progress[0] = i }",
         // text work in an iteration
         "r = 'ab'; for (i = 0; i < 15; i++) r = r + r; for (i = 0; i < 3000; i++) { if (r.substring(i, i + 9000) == e)"
         " a = a + 1; b = b + i; progress[0] = i; c = c + 1 }",
