@@ -313,6 +313,20 @@ bool ArrayObject::PutBoolean(uint32_t k, bool b) {
     return true;
 }
 
+bool ArrayObject::PutValue(uint32_t k, ScriptValue* v) {
+    if (!numeric) {  // as CombineInto assigns such a value to a cell
+        if (positional || k >= dense.size()) return false;
+        Replace(dense[k]->value, v);
+        return true;
+    }
+    if (k > numbers.size()) return false;
+    if (unlisted) ++stores;
+    if (k == numbers.size()) nextIndex = k + 1;
+    Hold(k, v);
+    textWork += sizeof(double);
+    return true;
+}
+
 // PutNumber into a listed array's cell, as CombineInto assigns a number to it.
 bool ArrayObject::PutDenseNumber(uint32_t k, double d) {
     if (positional || k >= dense.size()) return false;

@@ -336,16 +336,18 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
             return s;
         }
         const auto element = static_cast<uint32_t>(TruncateToInt64(key));
-        const bool put = !moved && d == d &&
-                         (s->value->boolean ? array->PutBoolean(element, d != 0.0) : array->PutNumber(element, d));
-        if (!put) {
-            ScriptValue* v = moved ? moved : Held(CodeValue(d, s->value->boolean));
-            Retain(array);
-            ScriptValue* r = array->PutElement(element, v, TokAssign, true);
-            Release(array);
-            Release(v);
-            if (!r) return s;
+        const bool put = moved ? !moved->number && !moved->IsBoolean() && array->PutValue(element, moved)
+                         : d == d && (s->value->boolean ? array->PutBoolean(element, d != 0.0) : array->PutNumber(element, d));
+        if (put) {
+            Release(moved);
+            break;
         }
+        ScriptValue* v = moved ? moved : Held(CodeValue(d, s->value->boolean));
+        Retain(array);
+        ScriptValue* r = array->PutElement(element, v, TokAssign, true);
+        Release(array);
+        Release(v);
+        if (!r) return s;
         break;
     }
     default: return s;

@@ -204,6 +204,7 @@ public:
     // one of the dense cells; false (nothing done) for other elements.
     bool PutNumber(uint32_t k, double d);
     bool PutBoolean(uint32_t k, bool b);  // as PutNumber, for true and false held without cells
+    bool PutValue(uint32_t k, ScriptValue* v);  // as PutNumber, for a value other than a number or boolean
     void Append(ScriptValue* value);                          // under the next index
     void Reserve(size_t count);  // room for this many elements held in order
     void AppendNamed(std::string_view name, ScriptValue* value);  // an argument under its parameter name

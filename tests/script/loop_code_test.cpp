@@ -119,6 +119,8 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         " if (i == 3) e[2] = 'z'; a = a + e[i]; e[i] = e[i] / 0 }",
         "e = new Array(); e[3] = 1; for (i = 0; i < 6; i++) { e[i + 1] = i; a = a + e[i]; b = e[i + 2] }",
         "e = new Array(); e[1] = 1; e[0] = 0; for (i = 0; i < 9; i++) { e[i % 2] = e[(i + 1) % 2] + i; c = e[0]; e[2] = c }",
+        "e = new Array(); e[1] = 1; e[0] = 0; for (i = 0; i < 9; i++) { e[i % 2] = q[i % 3]; q[(i + 1) % 3] = e[(i + 1) % 2];"
+        " e[2] = r; r = q[0] }",
         "e = new Array(); for (i = 0; i < 60; i++) e[(i * 7) % 60] = i; for (i = 0; i < 20000; i++)"
         " { a = (a + e[i % 60] * 3) % 1009; e[(i + 1) % 60] = a; progress[0] = i } b = e[59]",
         // true and false in arrays, and ifs over values other than numbers
