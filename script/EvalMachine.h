@@ -344,7 +344,8 @@ struct StatementCode {
     const CodeNode* key = nullptr;          // SetElement
     CodeNode target;                        // SetName, StepName: the name; SetElement: the array's
     double step = 0.0;                      // StepName: what it adds
-    TokenCode op = TokAssign;               // SetName: = or an operator's assignment
+    TokenCode op = TokAssign;               // SetName: = or an operator's assignment, or var
+    bool reads = false;                     // var: the value reads the name
     const StatementCode* first = nullptr;   // If, IfCall: the branch when true; Block: its statements
     const StatementCode* second = nullptr;  // If, IfCall: the branch when false
     const StatementCode* next = nullptr;    // the next statement of a block

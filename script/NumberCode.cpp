@@ -137,6 +137,14 @@ double RunOperatorLiteral(const CodeNode* n, CodeRun& run) {
 // A value's truth as ToBoolean gives it: NaN is false.
 [[gnu::always_inline]] inline bool Truth(double d) { return d == d && d != 0.0; }
 
+// A name's truth, as ToBoolean gives it for any value, as an operand of && and ||.
+double RunTruth(const CodeNode* n, CodeRun& run) {
+    if (n->kind == NameKind::Parameter && run.parameters) return Truth(RunParameter(n, run));  // an inline call's
+    const ScriptValue* v = NameValue(n, run);
+    if (!v) run.failed = true;
+    return v && v->ToBoolean();
+}
+
 // && and || give true or false (1 or 0); the right side runs only when the left does not decide.
 template <bool And>
 double RunLogical(const CodeNode* n, CodeRun& run) {
@@ -231,6 +239,9 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         if (!(node.left = Compile(definition, owner, n->First(), true, depth + 1, cost)) ||
             !(node.right = Compile(definition, owner, n->Last(), true, depth + 1, cost)))
             return nullptr;
+        for (const CodeNode* side : {node.left, node.right})  // names of any value
+            if (side->run == RunLocal || side->run == RunName || side->run == RunParameter)
+                const_cast<CodeNode*>(side)->run = RunTruth;
         node.run = t == TokAmpAmp ? RunLogical<true> : RunLogical<false>;
         node.boolean = true;
     } else if (IsFramelessOperator(t) && n->count == 2 && (top || !IsComparison(t))) {

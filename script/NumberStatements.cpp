@@ -11,8 +11,21 @@ const CodeNode* QuickCode(const ParseNode* e, const ParseNode* definition, const
     return e && IsQuick(e) ? CodeOf(e, definition, owner) : nullptr;
 }
 
-// QuickCode of an assigned value; `true` and `false` too, as the values of comparisons.
+double RunNegative(const CodeNode* n, CodeRun& run) { return 0.0 - n->left->run(n->left, run); }
+
+// QuickCode of an assigned value; `true` and `false` too, as the values of comparisons, and -e of such
+// an e (which its frame evaluates: its push and e's).
 const CodeNode* ValueCode(const ParseNode* e, const ParseNode* definition, const FunctionObject* owner) {
+    if (e->token == NodeUnaryMinus && e->count == 1) {
+        const CodeNode* operand = QuickCode(e->First(), definition, owner);
+        if (!operand || operand->boolean) return nullptr;
+        CodeNode node;
+        node.run = RunNegative;
+        node.left = operand;
+        node.cost = operand->cost + 1;
+        codeNodes.push_back(node);
+        return &codeNodes.back();
+    }
     if (e->token != TokTrue && e->token != TokFalse) return QuickCode(e, definition, owner);
     CodeNode node;
     node.run = RunLiteral;
@@ -27,6 +40,14 @@ const CodeNode* ValueCode(const ParseNode* e, const ParseNode* definition, const
 // cell of the global.
 bool AssignedName(const ParseNode* definition, const FunctionObject* owner, const ParseNode* id, CodeNode& node) {
     return id->token == TokIdent && NameNode(definition, owner, id, node) && node.kind != NameKind::Parameter;
+}
+
+// True when the expression reads the name (a var statement declares it before its value is found).
+bool Mentions(const ParseNode* e, std::string_view name) {
+    if (e->token == TokIdent && e->Name() == name) return true;
+    for (const ParseNode* c = e->First(); c; c = c->Next())
+        if (Mentions(c, name)) return true;
+    return false;
 }
 
 // An if's condition over calls (see IsCallExpression), which CallExpressionValue may find at once.
@@ -107,6 +128,7 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
                (s.value = ValueCode(target->Last(), definition, owner))) {
         s.does = Does::SetName;  // as the assignment, with the var statement's frame
         s.op = TokVar;
+        s.reads = Mentions(target->Last(), target->First()->Name());
         s.cost = s.value->cost + 2;
     } else if (t == TokFor || t == TokWhile) {
         const LoopCode* loop = LoopCodeOf(n, definition, owner);
@@ -298,7 +320,8 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         if (s->op == TokVar && s->target.kind == NameKind::Local) {  // as the var statement declares it
             ScriptValue** declared = LocalSlotOf(s->target, run);
             if (!declared) return s;
-            Replace(*declared, Null());
+            // a number the value replaces anyway may stay (Null would free it as the store does)
+            if (s->reads || !*declared || !(*declared)->number) Replace(*declared, Null());
         }
         const double d = s->value->run(s->value, run);
         ScriptValue* v = run.failed ? MovedValue(s->value, run) : nullptr;
@@ -330,12 +353,13 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         ScriptValue* moved = run.failed ? Held(MovedValue(s->value, run)) : nullptr;
         const double key = s->key->run(s->key, run);
         ScriptValue* object = run.failed || std::isnan(key) ? nullptr : NameValue(&s->target, run);
-        ArrayObject* array = object ? ElementArray(object, TruncateToInt64(key)) : nullptr;
+        const int64_t k = object ? TruncateToInt64(key) : 0;
+        ArrayObject* array = object ? ElementArray(object, k) : nullptr;
         if (!array) {
             Release(moved);
             return s;
         }
-        const auto element = static_cast<uint32_t>(TruncateToInt64(key));
+        const auto element = static_cast<uint32_t>(k);
         const bool put = moved ? !moved->number && !moved->IsBoolean() && array->PutValue(element, moved)
                          : d == d && (s->value->boolean ? array->PutBoolean(element, d != 0.0) : array->PutNumber(element, d));
         if (put) {

@@ -161,6 +161,11 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 9; i++) { var r = r + i; var c = undefinedName; a = a + 1 }",
         "for (i = 0; i < 20000; i++) { var d = i % 7; progress[0] = i }",
         "for (i = 0; i < 20000; i++) { var c = d; progress[0] = i }",
+        // negative values, and names of any value under && and ||
+        "for (i = 0; i < 9; i++) { var c = -i; d = -p[i % 6]; for (var j = -2; j <= 1; j++) a = a + j * c; b = -e }",
+        "for (i = 0; i < 9; i++) { e = q[i % 3]; r = i % 2 == 0; c = e && r; d = r || i > 4; if (e && d) a = a + 1;"
+        " p[i % 6] = r && e }",
+        "for (i = 0; i < 9; i++) { if (undefinedName && i) a = a + 1 }",
         // text work in an iteration
         "r = 'ab'; for (i = 0; i < 15; i++) r = r + r; for (i = 0; i < 3000; i++) { if (r.substring(i, i + 9000) == e)"
         " a = a + 1; b = b + i; progress[0] = i; c = c + 1 }",
