@@ -270,14 +270,21 @@ struct CodeRun {
     int32_t slotCount = 0;
     bool done = false;  // the statement a statement's code left to the general way was done already
     int room = 0;       // statement code: the budget at the start of an iteration of its loop, at least
-    // A loop statement left to the general way after it began: the step its frame goes on at, the
-    // statement of its part `innerTop` left in turn (as done tells), the condition's value (held).
-    int innerStep = 0;
-    const ParseNode* innerTop = nullptr;
-    const StatementCode* innerLeft = nullptr;
+    // A loop statement left to the general way after it began, and the loops within it so left, the
+    // innermost first: the step each one's frame goes on at, the statement of its part `top` left in
+    // turn (a loop of the level before, or one whose `done` applies, or none), and the innermost
+    // condition's value (held) for its frame.
+    struct LoopLeft {
+        int step;
+        const ParseNode* top;
+        const StatementCode* left;
+    };
+    LoopLeft loopsLeft[4];
+    int loopsLeftCount = 0;
     bool innerDone = false;
     ScriptValue* innerValue = nullptr;
 };
+constexpr int kLoopNesting = 4;  // loops within loops compiled, at most
 
 using CodeFunction = double (*)(const CodeNode*, CodeRun&);
 
@@ -362,7 +369,7 @@ struct LoopCode {
     const ParseNode* bodyNode = nullptr;
     const ParseNode* updateNode = nullptr;
     bool whole = false;  // the condition and every part have code: the iterations run compiled
-    bool nests = false;  // a statement of it is a loop
+    int nesting = 0;  // loops within loops among its statements, at most
     int most = 0;  // the most pushes an iteration counts
     mutable int misses = 0;  // iterations in a row that were left to the general way
 };

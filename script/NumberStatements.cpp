@@ -60,7 +60,7 @@ bool IsCallCondition(const ParseNode* e) {
 // that counts more leaves the rest of the iteration to the general way, which may end the slice in it.
 constexpr int kCallConditionCost = 48;
 
-int loopStatements = 0;  // compiled so far, to tell the loops that hold some
+int loopNesting = 0;  // of the loop statements compiled for the loop being compiled
 
 // What a loop's condition counts, at most.
 int ConditionCost(const LoopCode* loop) {
@@ -134,13 +134,13 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
         const LoopCode* loop = LoopCodeOf(n, definition, owner);
         const ParseNode* init = t == TokFor && target->token != NodeEmpty ? target : nullptr;
         const StatementCode* first = init ? CompileStatement(init, definition, owner, depth + 1) : nullptr;
-        if (loop && loop->whole && !loop->nests && (!first || first->does != Does::Detour)) {
+        if (loop && loop->whole && loop->nesting + 1 < kLoopNesting && (!first || first->does != Does::Detour)) {
             s.does = Does::Loop;  // the loop's frame; its initialisation, iterations and last condition
             s.loop = loop;
             s.first = first;
             s.cost = 1;
             s.most = 1 + (first ? first->most : 0) + loop->most + ConditionCost(loop);
-            ++loopStatements;
+            loopNesting = std::max(loopNesting, loop->nesting + 1);
         }
     } else if ((t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) && target &&
                AssignedName(definition, owner, target, s.target)) {
@@ -177,7 +177,8 @@ const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, c
     if (!condition) return nullptr;
     LoopCode code;
     code.whole = true;
-    const int loopsBefore = loopStatements;
+    const int outerNesting = loopNesting;
+    loopNesting = 0;
     if (!isFor || condition->token != NodeEmpty) {
         code.condition = QuickCode(condition, definition, owner);
         if (!code.condition && IsCallCondition(condition)) code.callCondition = condition;
@@ -195,13 +196,14 @@ const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, c
         (part == body ? code.bodyNode : code.updateNode) = part;
         code.most += s->most;
     }
+    code.nesting = loopNesting;
+    loopNesting = outerNesting;
     if (!code.whole) {  // a part of one statement runs as fast the general way
         for (const StatementCode** part : {&code.body, &code.update})
             if (*part && (*part)->does != Does::Block && (*part)->does != Does::If && (*part)->does != Does::IfCall)
                 *part = nullptr;
         if (!code.body && !code.update) return nullptr;
     }
-    code.nests = loopStatements != loopsBefore;
     if (isFor) ++code.most;  // the iteration's own push
     loopNodes.push_back(code);
     loop->code = &loopNodes.back();
@@ -461,15 +463,16 @@ Machine::Turns Machine::Iterate(const ParseNode* node, const LoopCode* loop, Cod
 // its code stops after it began, the loop is left to the general way as it stands (see CodeRun).
 const StatementCode* Machine::RunLoop(const StatementCode* s, CodeRun& run) {
     const LoopCode* loop = s->loop;
-    if (s->node->code != loop || DepthAbove(run.frame) + 4 * kStatementDepth + 8 >= kMaxFrames) return s;
+    if (s->node->code != loop || DepthAbove(run.frame) + (kLoopNesting + 1) * (2 * kStatementDepth + 4) >= kMaxFrames)
+        return s;
     const bool isFor = s->node->token == TokFor;
     ctx.budget -= s->cost;
     const auto left = [&run, s](int step, const ParseNode* top, const StatementCode* statement) {
-        run.innerStep = step;
-        run.innerTop = top;
-        run.innerLeft = statement;
-        run.innerDone = run.done;
-        run.done = false;
+        if (!run.loopsLeftCount) {  // the innermost
+            run.innerDone = run.done;
+            run.done = false;
+        }
+        run.loopsLeft[run.loopsLeftCount++] = {step, top, statement};
         return s;
     };
     if (const StatementCode* init = s->first)
@@ -492,15 +495,21 @@ const StatementCode* Machine::RunLoop(const StatementCode* s, CodeRun& run) {
 // Statement `left` of `top` (a part of f's loop) left to the general way by the loop's code (see
 // ResumeAt), and when it is a loop that began, what of it was left in turn (see CodeRun).
 bool Machine::HandOver(EvalFrame* f, const ParseNode* top, const StatementCode* left, CodeRun& run) {
-    if (!run.innerStep) return ResumeAt(f, top, left->node, run.done ? kAfterStatement : kRunStatement);
-    ScriptValue* value = run.innerValue;
-    const size_t depth = ctx.frames.size();
-    const bool ok = ResumeAt(f, top, left->node, run.innerStep);
-    EvalFrame* inner = ok && ctx.frames.size() > depth ? Top() : nullptr;
-    if (inner && value) Replace(inner->operand1, value);
-    Release(value);
-    if (!inner || !run.innerLeft) return ok;
-    return ResumeAt(inner, run.innerTop, run.innerLeft->node, run.innerDone ? kAfterStatement : kRunStatement);
+    bool done = run.done;
+    for (int k = run.loopsLeftCount; k-- > 0;) {  // the loops' frames, the outermost first
+        const size_t depth = ctx.frames.size();
+        if (!ResumeAt(f, top, left->node, run.loopsLeft[k].step) || ctx.frames.size() <= depth) {
+            Release(run.innerValue);
+            return false;
+        }
+        f = Top();
+        top = run.loopsLeft[k].top;
+        left = run.loopsLeft[k].left;
+        done = run.innerDone;
+    }
+    if (run.innerValue) Replace(f->operand1, run.innerValue);
+    Release(run.innerValue);
+    return !left || ResumeAt(f, top, left->node, done ? kAfterStatement : kRunStatement);
 }
 
 // The body (or the step part) of f's loop run by its code, when it has one and the slice has room for

@@ -150,6 +150,15 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 4; i++) for (j = 0; j < 4; j++) { c = 0; for (d = 0; d < 4; d++) c = c + p[(i + d) % 6] * p[(d + j) % 6];"
         " a = a + c % 7 }",
         "for (i = 0; i < 9; i++) { if (i % 2) { for (j = 0; j < i; j++) a = a + j } else b = b + i }",
+        "for (i = 0; i < 2000; i++) { for (j = 0; j < 3; j++) { if (M(j)) a = a + 1; b = b + 1 } progress[0] = i }",
+        "for (i = 0; i < 30; i++) for (j = 0; j < 30; j++) for (c = 0; c < 5; c++) { for (d = 0; d < 4; d++) {"
+        " a = (a + d) % 1009; if (d == 2) if (c == 3) r = 'z' } progress[0] = i * 1000 + j * 10 + c }",
+        "for (j = 0; j < 900; j++) { for (c = 0; c < 5; c++) { d = 0; while (d < 4) { a = (a + d) % 1009;"
+        " if (d == 2) if (c == 3) { r = 'z'; progress[0] = 0 } d++ } progress[0] = j * 10 + c } b = 1 }",
+        "for (i = 0; i < 40; i++) for (j = 0; j < 20; j++) { for (c = 0; M(c) == 0 && c < 3; c++) a = a + c;"
+        " b = b + 1; progress[0] = i * 100 + j }",
+        "i = 0; while (i < 20) { j = 0; while (j < 20) { c = 0; while (c < 20) { d = 0; while (d < 3) { a = a + 1; d++ }"
+        " c++; progress[0] = a } j++ } i++ }",
         "for (i = 0; i < 300; i++) { for (j = 0; j < 60; j++) { a = (a + j) % 1009; if (j == 59) r = 's'; progress[0] = i * 60 + j }"
         " b = b + 1 }",
         "i = 0; while (i < 300) { j = 0; while (j < 60) { a = (a + j) % 1009; if (j % 7 == 3) e = q[j % 3]; j++;"
