@@ -91,6 +91,21 @@ double RunMember(const CodeNode* n, CodeRun& run) {
     return NumberOf(cell ? cell->value : nullptr, run);
 }
 
+// o.length as ReadMember finds it for an array (its own cell of the name first, as MemberCell has
+// it, else the next index) or a string; RunMember's for other objects.
+double RunLength(const CodeNode* n, CodeRun& run) {
+    ScriptValue* object = nullptr;
+    if (n->name->token == TokThis) object = run.frame->thisObject;
+    else if (!run.parameters || n->kind != NameKind::Parameter) object = NameValue(n, run);
+    if (object && object->IsString()) return double(static_cast<StringValue*>(object)->Text().size());
+    if (object && object->IsBuiltin() && static_cast<BuiltinObject*>(object)->TypeIdOf() == 6) {
+        auto* array = static_cast<ArrayObject*>(object);
+        size_t count = 0;
+        if (array->Unlisted(count) || !OwnCell(array, n->name->Next())) return array->nextIndex;
+    }
+    return RunMember(n, run);
+}
+
 double RunElement(const CodeNode* n, CodeRun& run) {
     const double key = n->left->run(n->left, run);
     ScriptValue* array = NameValue(n, run);
@@ -233,7 +248,7 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
                                      (n->First()->token == TokIdent && NameNode(definition, owner, n->First(), node)))) {
         ++cost;
         node.name = n->First();
-        node.run = RunMember;
+        node.run = n->Last()->Name() == "length" ? RunLength : RunMember;
     } else if ((t == TokAmpAmp || t == TokBarBar) && n->count == 2) {
         if (!top) return nullptr;  // a truth value: only at the top, or under another && or ||
         if (!(node.left = Compile(definition, owner, n->First(), true, depth + 1, cost)) ||

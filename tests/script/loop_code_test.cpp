@@ -175,6 +175,14 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 9; i++) { e = q[i % 3]; r = i % 2 == 0; c = e && r; d = r || i > 4; if (e && d) a = a + 1;"
         " p[i % 6] = r && e }",
         "for (i = 0; i < 9; i++) { if (undefinedName && i) a = a + 1 }",
+        // lengths of arrays and texts
+        "for (i = 0; i < p.length; i++) a = a + p[i] * q.length; e = 'abcdef'; for (i = 0; i < e.length; i++) b = b + i",
+        "e = new Object(); e.length = 3; for (i = 0; i < e.length; i++) a = a + i; for (i = 0; i < 9; i++) { if (i == 4)"
+        " e = p; c = e.length + i }",
+        "e = new Array(); e[2] = 1; e[0] = 1; e.x = 1; for (i = 0; i < e.length; i++) a = a + i; for (i = 0; i < 4; i++)"
+        " e[e.length] = i; b = e.length",
+        "e = new Array(); e.length = 7; for (i = 0; i < e.length; i++) a = a + i; for (i = 0; i < 3; i++) { e = i;"
+        " b = e.length }",
         // text work in an iteration
         "r = 'ab'; for (i = 0; i < 15; i++) r = r + r; for (i = 0; i < 3000; i++) { if (r.substring(i, i + 9000) == e)"
         " a = a + 1; b = b + i; progress[0] = i; c = c + 1 }",
