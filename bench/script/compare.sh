@@ -23,7 +23,7 @@ declare -A scale=([fib]=70 [loop]=14 [sieve]=55 [strings]=31 [properties]=40 [me
   [loop_in_function]=14 [tree]=25 [sort_comparator]=14 [build_strings]=100 [tak]=55 [prefix_sums]=70
   [particles]=80 [scan_text]=90 [merge_sort]=40 [search_tree]=40 [binomial]=160 [tokens]=110 [accounts]=70
   [insertion_sort]=28 [list_tree]=160 [grid_walk]=200 [shell_sort]=100
-  [bubble_sort]=160 [record_sort]=30 [edit_distance]=240
+  [bubble_sort]=160 [record_sort]=30 [edit_distance]=240 [life_grid]=180 [rank_records]=140
   [hanoi]=450 [inventory]=300 [word_count]=20 [shapes]=140 [fields]=340 [matrix]=140
   [paths]=200 [heap_sort]=30 [expr_tree]=100 [bodies]=90 [nearest]=200 [convolve]=500
   [partitions]=40 [complete_tree]=90 [linked_cells]=20000 [recursive_sums]=200)
