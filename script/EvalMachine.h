@@ -258,6 +258,7 @@ PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id);
 
 struct CodeNode;
 struct StatementCode;
+constexpr int kLoopNesting = 4;  // loops within loops compiled, at most
 
 struct CodeRun {
     EvalFrame* frame;
@@ -279,12 +280,11 @@ struct CodeRun {
         const ParseNode* top;
         const StatementCode* left;
     };
-    LoopLeft loopsLeft[4];
+    LoopLeft loopsLeft[kLoopNesting];
     int loopsLeftCount = 0;
     bool innerDone = false;
     ScriptValue* innerValue = nullptr;
 };
-constexpr int kLoopNesting = 4;  // loops within loops compiled, at most
 
 using CodeFunction = double (*)(const CodeNode*, CodeRun&);
 
