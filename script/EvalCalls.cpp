@@ -168,6 +168,49 @@ void TakeCall(EvalFrame* b, const EvalFrame* parent, FunctionObject* fn, ScriptO
     }
 }
 
+// What a call's body reads its names through, for its statements run in place on `call`, as deep as
+// its body's frame.
+void ScopeOfBody(EvalFrame& call, FunctionObject* fn, ScriptObject* thisObject, ArrayObject* args,
+                 ScriptObject* global, const ParseNode* body, size_t depth) {
+    call.function = fn;
+    call.thisObject = thisObject;
+    call.arguments = args;
+    call.global = fn->scope ? fn->scope : global;
+    call.node = body;
+    call.depth = depth;
+}
+
+// The block body of a call made without a frame of its own (QuickCall, QuickNew: constructing, as deep
+// as the frames of the new and the call) from statement `from` (null: none left): its statements run in
+// place and the parent gets the call's value, or a body's frame that gives it (callBody) goes on where
+// they stopped. Takes over args. False when a frame could not be pushed.
+bool Machine::CallBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
+                       ScriptObject* receiver, const ParseNode* from, bool construct) {
+    const size_t extra = construct ? 2 : 0;
+    EvalFrame call;
+    ScopeOfBody(call, fn, receiver, args, parent->global, body, DepthAbove(parent) + extra);
+    ScriptValue* value = nullptr;
+    const ParseNode* at = nullptr;
+    const Ran ran = RunBody(call, from, value, at);
+    bool ok = true;
+    if (ran == Ran::On || ran == Ran::Returned) {
+        Store(parent, construct ? receiver : value ? value : Undefined());
+        Release(value);
+    } else if ((ok = PushFrame(parent, body))) {
+        EvalFrame* b = Top();
+        b->depth += extra;
+        b->constructing = construct;
+        Retain(args);
+        TakeCall(b, parent, fn, receiver, args);
+        Retain(call.locals);
+        b->locals = call.locals;
+        ok = ContinueAt(b, body, at, ran);
+    }
+    Release(call.locals);
+    ReleaseArguments(args);
+    return ok;
+}
+
 // A body's frame starts with the statement LeadingReturns left it.
 void GoOnFrom(EvalFrame* b, const ParseNode* body, const ParseNode* from) {
     if (body->token != NodeBlock || from == body->First()) return;
@@ -265,7 +308,8 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     const bool framed = failed || DepthAbove(parent) + 1 >= kMaxFrames;
     if (!framed) {
         if (!scanned) value = Held(ReturnedNumber(parent, fn, returned, args, receiver));
-        if (!value && (!scanned || from)) value = QuickBody(parent, fn, body, args, receiver, from);
+        if (!value && (out || body->token != NodeBlock) && (!scanned || from))
+            value = QuickBody(parent, fn, body, args, receiver, from);
     }
     if (out) {  // the value, or nothing done
         ReleaseArguments(args);
@@ -282,6 +326,8 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
         Store(parent, value);
         Release(value);
         ReleaseArguments(args);
+    } else if (body->token == NodeBlock) {
+        ok = CallBody(parent, fn, body, args, receiver, scanned ? from : body->First(), false);
     } else if ((ok = PushFrame(parent, body))) {
         GoOnFrom(Top(), body, from);
         TakeCall(Top(), parent, fn, receiver, args);
@@ -473,22 +519,33 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
         Replace(f->operand1, nullptr);
         Replace(f->operand2, nullptr);
         LocalsObject* locals = fn->nativeId == 1023 ? Locals(f) : nullptr;  // eval shares the caller's
-        ok = Push(f, body);
-        if (ok) {
+        EvalFrame call;  // the statements of a script function's block body run in place first
+        const bool inPlace = fn->nativeId == 0 && body->token == NodeBlock && !f->with && DepthAbove(f) < kMaxFrames;
+        ScopeOfBody(call, fn, thisObject, args, global, body, DepthAbove(f));
+        ScriptValue* value = nullptr;
+        const ParseNode* at = nullptr;
+        const Ran ran = inPlace ? RunBody(call, body->First(), value, at) : Ran::Over;
+        if (inPlace && (ran == Ran::On || ran == Ran::Returned)) {
+            Finish(f, construct ? f->receiver : value ? value : Undefined());
+            Release(value);
+        } else if ((ok = Push(f, body))) {
             EvalFrame* b = Top();
             Own(b, b->function, fn, kOwnFunction);
             Own(b, b->thisObject, thisObject, kOwnThis);
-            Own(b, b->locals, locals, kOwnLocals);
+            Own(b, b->locals, inPlace ? call.locals : locals, kOwnLocals);
             Own(b, b->arguments, args, kOwnArguments);
             Own(b, b->global, fn->scope ? fn->scope : global, kOwnGlobal);
             const ParseNode* from = nullptr;
-            if (ScriptValue* v = LeadingReturns(*b, body, from)) {
+            if (inPlace) {
+                ok = ContinueAt(b, body, at, ran);
+            } else if (ScriptValue* v = LeadingReturns(*b, body, from)) {
                 ReturnWith(v);
                 Release(v);
             } else {
                 GoOnFrom(b, body, from);
             }
         }
+        Release(call.locals);
         Release(thisObject);
         Release(global);
     }
@@ -554,14 +611,10 @@ bool Machine::QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok) {
         Release(v);
     }
     ctx.budget -= 2;  // the frames of the new and the call
-    if (!(ok = PushFrame(parent, body))) {
-        ReleaseArguments(args);
-        return true;
-    }
-    EvalFrame* b = Top();
-    b->depth += 2;
-    b->constructing = true;
-    TakeCall(b, parent, fn, new ScriptObject(fn), args);
+    auto* object = new ScriptObject(fn);
+    Retain(object);
+    ok = CallBody(parent, fn, body, args, object, body->First(), true);
+    Release(object);
     return true;
 }
 

@@ -389,6 +389,10 @@ bool OnlyReturns(const ParseNode* body);
 // The value a call gives when the body returns the number code's value.
 ScriptValue* CodeValue(double d, bool boolean);
 
+// How the statements of a call's body run in place ended (see Machine::RunBody): at the end of the
+// body, at a return, at a statement left to the general way, or before one as the slice ended.
+enum class Ran : uint8_t { On, Returned, Over, Paused };
+
 class Machine {
 public:
     Machine(EvalContext& context) : ctx(context) {}
@@ -425,13 +429,25 @@ private:
     bool CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
                        ArrayObject* args, const ParseNode* next, int position, int step);
     bool Statement(EvalFrame* parent, const ParseNode* node);
+    // Statement bodies run in place (EvalBodies.cpp).
+    bool CallBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
+                  ScriptObject* receiver, const ParseNode* from, bool construct);
+    Ran RunBody(EvalFrame& call, const ParseNode* from, ScriptValue*& value, const ParseNode*& at);
+    Ran StatementsInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*& value, const ParseNode*& at);
+    Ran StatementInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*& value, const ParseNode*& at);
+    bool VarInPlace(EvalFrame& call, const ParseNode* node);
+    bool ElementOfMemberAssignment(EvalFrame& call, const ParseNode* node);
+    ScriptValue* BodyValue(EvalFrame& call, const ParseNode* e);
+    ScriptValue* IndexOfMemberValue(EvalFrame* f, const ParseNode* n);
+    EvalFrame* FrameAround(EvalFrame* b, const ParseNode* body, const ParseNode* s);
+    bool ContinueAt(EvalFrame* b, const ParseNode* body, const ParseNode* at, Ran ran);
     // After a part of f ran with `depth` frames: true when it needed no frame and the slice goes on, so
     // that f goes on in this step (after a return f may be gone: then false).
     bool InPlace(const EvalFrame* f, size_t depth) const {
         return !finished && ctx.frames.size() == depth && Top() == f && ctx.budget >= 1 && textWork < kBytesPerStep;
     }
     bool BlockInPlace(EvalFrame* parent, const ParseNode* block);
-    bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok);
+    bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok, bool push = true);
     bool NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e, PropertyCell* member = nullptr);
     bool NumberKey(EvalFrame* f, const ParseNode* keyNode, int64_t& k);
     ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);

@@ -113,7 +113,9 @@ bool Machine::RestOfBlock(EvalFrame* parent, const ParseNode* block, const Parse
 // An assignment statement to a name, to o.name of a plain object or to a[k] of a script array, with a
 // value that needs no frame, done at once; the object and the key are taken only when a cell holds
 // them and nobody is asked on the way, otherwise a frame of the assignment takes the value on. False
-// when the statement is left to a frame as it is; else ok tells whether it succeeded.
+// when the statement is left to a frame as it is; else ok tells whether it succeeded. Without push it
+// is done only when the value and the target are found at once and the assignment succeeds: false
+// otherwise, nothing done and the budget as before.
 // The key of a[k] as an integer, when it is a number found without asking anybody: a number literal, a
 // name a cell holds or number code. False otherwise (the budget as before).
 bool Machine::NumberKey(EvalFrame* f, const ParseNode* keyNode, int64_t& k) {
@@ -136,7 +138,8 @@ bool Machine::NumberKey(EvalFrame* f, const ParseNode* keyNode, int64_t& k) {
     return true;
 }
 
-bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok) {
+bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok, bool push) {
+    const int before = ctx.budget;
     const TokenCode t = node->token;
     const ParseNode* target = node->First();
     const bool name = target->token == TokIdent;
@@ -184,6 +187,12 @@ bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok
             r = Held(array->PutElement(static_cast<uint32_t>(element), v, t, t == TokAssign));
             Release(array);
         }
+    }
+    if (!push && (!taken || !r)) {  // nothing done: left to the general way
+        Release(v);
+        Release(r);
+        ctx.budget = before;
+        return false;
     }
     if (!taken) {
         ok = Push(parent, node);

@@ -1,0 +1,143 @@
+// Bodies of called functions and methods that hold statements, run one statement after another
+// without frames until one needs them, give what the general frames give: the same values, objects,
+// errors naming the same expression, slices that neither repeat nor skip a statement, the same depth.
+// Under a with object every call takes the general frames.
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace qvn::test;
+
+namespace {
+
+struct Outcome {
+    std::string text;  // the value of `result`, or "error: " and the text of the reported error
+    int calls = 0;     // JS_Evaluate calls the run took
+};
+
+Outcome RunScript(const std::string& script) {
+    TestHost host;
+    const RunResult r = host.Run(script + "\nresult");
+    if (!host.errors.empty()) return {"error: " + host.errors[0].text, r.calls};
+    return {r.text.value_or("(none)"), r.calls};
+}
+
+// M(a, b) is the body under test, a method of T; F a plain function; V(k) gives values of every kind.
+const std::string kSetup =
+    "w = new Object\n"
+    "function V(k) {\n"
+    "  if (k == 0) return 7; if (k == 1) return 2.5; if (k == 2) return 0 / 0; if (k == 3) return 'ab';\n"
+    "  if (k == 4) return null; if (k == 5) return true; if (k == 6) { var o = new Object; o.n = 1; return o }\n"
+    "  return -3\n"
+    "}\n"
+    "function Show(r) {\n"
+    "  if (typeof r == 'object' && r != null) { var s = '{'; for (k in r) s = s + k + ':' + r[k] + ','; return s + '}' }\n"
+    "  return typeof r + ':' + r\n"
+    "}\n"
+    "function T(x) { this.x = x; this.n = 0; this.items = new Array(); this.items[0] = 1; this.items[1] = 'q' }\n"
+    "function Twice(c) { var d = c; d = d + d; return d }\n"
+    "function F(a, b) { var s = a; if (b) { s = s + b; s = s + 1 } else return Twice(s); return s }\n"
+    "T.prototype.m = M\n";
+
+// Every pair of values through M as a method (arguments quick, and arguments that are calls) and
+// through F; the loop inside a with object when `general`.
+std::string Pairs(const std::string& body, bool general) {
+    const std::string loop =
+        "result = ''\n"
+        "for (i = 0; i < 8; i++) for (j = 0; j < 8; j++) {\n"
+        "  a = V(i); b = V(j); o = new T(a); r = o.m(a, b); result = result + Show(r) + Show(o) + ';'\n"
+        "  o = new T(V(j)); r = o.m(V(i), V(j)); result = result + Show(r) + Show(o) + ';'\n"
+        "  r = F(a, b); result = result + Show(r) + '|'\n"
+        "}\n";
+    const std::string script = kSetup + "function M(a, b) { " + body + " }\n" +
+                               (general ? "with (w) {\n" + loop + "}" : loop);
+    return RunScript(script).text;
+}
+
+TEST(MethodBodies, StatementsGiveWhatTheFramesGive) {
+    const char* bodies[] = {
+        "this.x = a; this.n++; return this.x + b",
+        "if (a > b) return a; this.n = this.n + a; return b",
+        "var t = a; if (t) { this.x = t; this.n += 2 } else { this.x = b; this.n-- } return this.x",
+        "this.items[this.n] = a; this.n++; this.items[this.n] += b; return this.items[this.n - 1]",
+        "var v = this.items[this.n + 1]; this.items[this.n + 2] = v; this.n = this.items.length; return v",
+        "this.items[a] = b; this.items[a] = this.items[a] + 'x'; return this.items[a]",
+        "var k = 0; this.items[k]++; ++this.items[k]; this.items[k] = this.items[k] + b; return this.items[k]",
+        "var s = ''; s = s + a; s = s + b; this.x = s; return s.length",
+        "this.n = a * 2; if (this.n > 5) { this.x = 'big'; return this.n } this.x = 'small'",
+        "this.x = t; var t = a; var u; return t + u",
+        "this.x = a; while (this.n < 3) this.n++; return this.n + this.x",
+        "this.n = a; this.x = Twice(b); return this.x",
+        "if (a) { this.n = 1; if (b) { this.n = 2; while (this.n < 4) this.n++; this.x = this.n } this.n = this.n * 10 }"
+        " return this.n",
+        "if (b) { while (this.n < 2) this.n++; return this.n + a } return -1",
+        "this.n = 1; ; this.x = this.items[b]; return this.x",
+    };
+    for (const char* body : bodies) {
+        const std::string general = Pairs(body, true);
+        EXPECT_EQ(general.find("error"), std::string::npos) << body << ": " << general;
+        EXPECT_EQ(Pairs(body, false), general) << body;
+    }
+    const char* failing[] = {
+        "if (a) { if (b) return 1; this.n = 2 } else return 3; this.x = a.y.z; return 4",
+        "if (a == 7) this.n = this.q.r; else this.n = b; return this.n",
+        "this.n = 1; var t = this.items[1]; t.k = 2; return t.k.z",
+        "this.items[this.n] = a.b.c",
+        "a.n = b; a.n = a.n + 'x'; return a.n",
+        "this.n++; { this.n++; this.x = this.n.p.q }",
+    };
+    for (const char* body : failing) EXPECT_EQ(Pairs(body, false), Pairs(body, true)) << body;
+    // spot checks of the general values themselves
+    EXPECT_EQ(Pairs("this.x = a; this.n++; return this.x + b", true).substr(0, 80),
+              "number:14{x:7,n:1,items:object,};number:14{x:7,n:1,items:object,};number:15|numb");
+    EXPECT_EQ(Pairs("if (a == 7) this.n = this.q.r; else this.n = b; return this.n", true), "error: .q.r");
+}
+
+// Bodies that run in place while the slice lasts and go on in the next one at the statement where it
+// ended: every statement done once, in order.
+TEST(MethodBodies, SlicesEndBetweenStatementsOfABody) {
+    const std::string script =
+        "function Log() { this.text = ''; this.n = 0; this.items = new Array() }\n"
+        "function add(k) {\n"
+        "  this.text = this.text + 'a'; this.n++; if (k % 3) { this.text = this.text + 'b'; this.n++ }\n"
+        "  else { this.items[this.n] = k; this.text = this.text + 'c' }\n"
+        "  var t = this.n; this.text = this.text + t % 10; return t\n"
+        "}\n"
+        "Log.prototype.add = add\n"
+        "function run(log) { var s = 0; for (var k = 0; k < 4000; k++) s = s + log.add(k); return s }\n";
+    const std::string show = "\nresult = s + ',' + log.n + ',' + log.text.length + ',' + log.text.substring(0, 24)";
+    const Outcome quick = RunScript(script + "log = new Log(); s = run(log)" + show);
+    const Outcome general = RunScript(script + "with (new Object) { log = new Log(); s = run(log) }" + show);
+    EXPECT_GT(quick.calls, 10);
+    EXPECT_EQ(quick.text, general.text);
+    EXPECT_EQ(quick.text, "13335333,6666,12000,ac1ab3ab5ac6ab8ab0ac1ab3");
+}
+
+// Runaway recursion through bodies whose first statements run in place fails as deep, on the same
+// expression, as through bodies that start with a statement that takes a frame.
+TEST(MethodBodies, RunawayRecursionGoesAsDeep) {
+    const char* forms[][2] = {
+        {"function R(n) { d = d + 1; var t = n + 1; return R(t) + 1 }",
+         "function R(n) { while (0); d = d + 1; var t = n + 1; return R(t) + 1 }"},
+        {"function R(n) { this.k = n; d++; R(n + 1) }", "function R(n) { while (0); this.k = n; d++; R(n + 1) }"},
+        {"function C(n) { d++; this.c = new C(n + 1) } function R(n) { return new C(n) }",
+         "function C(n) { while (0); d++; this.c = new C(n + 1) } function R(n) { return new C(n) }"},
+    };
+    for (const auto& [quick, general] : forms) {
+        const Outcome q = RunScript(std::string(quick) + "\nd = 0; x = R(0)");
+        const Outcome g = RunScript(std::string(general) + "\nd = 0; x = R(0)");
+        EXPECT_EQ(q.text, g.text) << quick;
+        EXPECT_EQ(q.text.rfind("error: ", 0), 0u) << q.text;
+        TestHost qh, gh;
+        qh.Run(std::string(quick) + "\nd = 0; x = R(0)");
+        gh.Run(std::string(general) + "\nd = 0; x = R(0)");
+        const RunResult dq = qh.Run("d"), dg = gh.Run("d");
+        ASSERT_TRUE(dq.text && dg.text);
+        EXPECT_GT(std::stoi(*dg.text), 100);
+        EXPECT_EQ(*dq.text, *dg.text) << quick;
+    }
+}
+
+}  // namespace
