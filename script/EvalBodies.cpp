@@ -101,9 +101,11 @@ bool Machine::VarInPlace(EvalFrame& call, const ParseNode* node) {
 }
 
 // One statement of a body running in place on `call`: On when it ran, Returned with the value of a
-// return (held), Over with `at` the statement (this one or one in its branch) that the general way
-// runs, nothing of it done.
+// return (held), Over with `at` the statement that the general way runs (this one, or one in a block
+// of its branches), nothing of it done.
 Ran Machine::StatementInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*& value, const ParseNode*& at) {
+    const ParseNode* statement = s;
+    const int budget = ctx.budget;
     for (;;) {
         const TokenCode t = s->token;
         if (t == NodeBlock && s->count == 1) {  // its value is its statement's
@@ -152,17 +154,19 @@ Ran Machine::StatementInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*&
         }
         break;
     }
-    at = s;
+    // A branch of an if is left with the if, whose conditions only read: the frames run it from the start.
+    at = statement;
+    ctx.budget = budget;
     return Ran::Over;
 }
 
 // The statements of a block from s on, the slice looked at before each as a frame of the block would
-// between them: Paused with `at` the statement it ends before.
+// between them: Over with `at` the statement it ends before.
 Ran Machine::StatementsInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*& value, const ParseNode*& at) {
     for (; s; s = s->Next()) {
         if (ctx.budget < 1 || textWork >= kBytesPerStep) {
             at = s;
-            return Ran::Paused;
+            return Ran::Over;
         }
         const Ran ran = StatementInPlace(call, s, value, at);
         if (ran != Ran::On) return ran;
@@ -188,27 +192,25 @@ EvalFrame* Machine::FrameAround(EvalFrame* b, const ParseNode* body, const Parse
     return frame;
 }
 
-// The body's frame b, just pushed, goes on where the statements run in place stopped (see RunBody).
-bool Machine::ContinueAt(EvalFrame* b, const ParseNode* body, const ParseNode* at, Ran ran) {
+// The body's frame b, just pushed, goes on at the statement `at` of a block where the statements run in
+// place stopped (see RunBody): in the next step, as it would after a statement that took a frame.
+bool Machine::ContinueAt(EvalFrame* b, const ParseNode* body, const ParseNode* at) {
     EvalFrame* f = FrameAround(b, body, at);
     if (!f) return false;
-    if (ran == Ran::Paused) {
-        f->child = at;
-        return true;
-    }
-    return Statement(f, at);
+    f->child = at;
+    return true;
 }
 
 // Runs the statements of a body from `from` (null: none) on `call`, counted with the push of the body's
-// frame: Returned or On (the body ended) with the value (held, null for none), else Over or Paused at
-// `at` and the push given back. The locals a var made stay on `call` for the caller.
+// frame: Returned or On (the body ended) with the value (held, null for none), else Over at `at` (a
+// statement of a block) and the push given back. The locals a var made stay on `call` for the caller.
 Ran Machine::RunBody(EvalFrame& call, const ParseNode* from, ScriptValue*& value, const ParseNode*& at) {
     --ctx.budget;
     value = nullptr;
     const Ran ran = StatementsInPlace(call, from, value, at);
     Replace(call.operand1, nullptr);
     Replace(call.operand2, nullptr);
-    if (ran == Ran::Over || ran == Ran::Paused) ++ctx.budget;
+    if (ran == Ran::Over) ++ctx.budget;
     return ran;
 }
 

@@ -204,7 +204,7 @@ bool Machine::CallBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* b
         TakeCall(b, parent, fn, receiver, args);
         Retain(call.locals);
         b->locals = call.locals;
-        ok = ContinueAt(b, body, at, ran);
+        ok = ContinueAt(b, body, at);
     }
     Release(call.locals);
     ReleaseArguments(args);
@@ -537,7 +537,7 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
             Own(b, b->global, fn->scope ? fn->scope : global, kOwnGlobal);
             const ParseNode* from = nullptr;
             if (inPlace) {
-                ok = ContinueAt(b, body, at, ran);
+                ok = ContinueAt(b, body, at);
             } else if (ScriptValue* v = LeadingReturns(*b, body, from)) {
                 ReturnWith(v);
                 Release(v);

@@ -390,8 +390,8 @@ bool OnlyReturns(const ParseNode* body);
 ScriptValue* CodeValue(double d, bool boolean);
 
 // How the statements of a call's body run in place ended (see Machine::RunBody): at the end of the
-// body, at a return, at a statement left to the general way, or before one as the slice ended.
-enum class Ran : uint8_t { On, Returned, Over, Paused };
+// body, at a return, or before a statement left to the general way (or to the next slice).
+enum class Ran : uint8_t { On, Returned, Over };
 
 class Machine {
 public:
@@ -440,7 +440,7 @@ private:
     ScriptValue* BodyValue(EvalFrame& call, const ParseNode* e);
     ScriptValue* IndexOfMemberValue(EvalFrame* f, const ParseNode* n);
     EvalFrame* FrameAround(EvalFrame* b, const ParseNode* body, const ParseNode* s);
-    bool ContinueAt(EvalFrame* b, const ParseNode* body, const ParseNode* at, Ran ran);
+    bool ContinueAt(EvalFrame* b, const ParseNode* body, const ParseNode* at);
     // After a part of f ran with `depth` frames: true when it needed no frame and the slice goes on, so
     // that f goes on in this step (after a return f may be gone: then false).
     bool InPlace(const EvalFrame* f, size_t depth) const {
