@@ -100,10 +100,11 @@ bool Machine::VarInPlace(EvalFrame& call, const ParseNode* node) {
     return true;
 }
 
-// One statement of a body running in place on `call`: On when it ran, Returned with the value of a
+// One statement of a body running in place (see Pending): On when it ran, Returned with the value of a
 // return (held), Over with `at` the statement that the general way runs (this one, or one in a block
-// of its branches), nothing of it done.
-Ran Machine::StatementInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*& value, const ParseNode*& at) {
+// of its branches), nothing of it done; Handed or Failed after a call it made needed frames.
+Ran Machine::StatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& value, const ParseNode*& at) {
+    EvalFrame& call = *p.stand;
     const ParseNode* statement = s;
     const int budget = ctx.budget;
     for (;;) {
@@ -115,7 +116,7 @@ Ran Machine::StatementInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*&
         if (t == NodeBlock) {
             --ctx.budget;  // the block's frame, as deep as the statements in it stand
             ++call.depth;
-            const Ran ran = StatementsInPlace(call, s->First(), value, at);
+            const Ran ran = StatementsInPlace(p, s->First(), value, at);
             --call.depth;
             return ran;
         }
@@ -137,21 +138,22 @@ Ran Machine::StatementInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*&
         if (t == TokReturn) {
             const ParseNode* e = s->First();
             ScriptValue* v = e ? BodyValue(call, e) : Held(Undefined());
-            if (!v) break;
-            --ctx.budget;
-            value = v;
-            return Ran::Returned;
-        }
-        if (IsAssignmentToken(t) && s->First()) {
+            if (v) {
+                --ctx.budget;
+                value = v;
+                return Ran::Returned;
+            }
+        } else if (IsAssignmentToken(t) && s->First()) {
             bool ok = true;
             if (QuickAssignment(&call, s, ok, false) || ElementOfMemberAssignment(call, s)) return Ran::On;
-            break;
-        }
-        if (t == TokVar && VarInPlace(call, s)) return Ran::On;
-        if (t == NodeEmpty || t == TokFunction) {
+        } else if (t == TokVar) {
+            if (VarInPlace(call, s)) return Ran::On;
+        } else if (t == NodeEmpty || t == TokFunction) {
             --ctx.budget;
             return Ran::On;
         }
+        const Ran ran = CallStatementInPlace(p, s, value);
+        if (ran != Ran::Over) return ran;
         break;
     }
     // A branch of an if is left with the if, whose conditions only read: the frames run it from the start.
@@ -160,15 +162,91 @@ Ran Machine::StatementInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*&
     return Ran::Over;
 }
 
+// The call or new whose value a statement takes (a call statement, return f(...), x = f(...),
+// o.x = f(...) of a leaf o, var x = f(...)); null for other statements.
+const ParseNode* CallOfStatement(const ParseNode* s) {
+    const ParseNode* c = s->token == TokReturn ? s->First() : s;
+    if (c && c->token == TokVar) c = c->First() && c->First()->token == TokAssign ? c->First() : nullptr;
+    if (c && c->token == TokAssign && c->count == 2 &&
+        (c->First()->token == TokIdent || (s->token != TokVar && IsMemberOfLeaf(c->First()))))
+        c = c->Child(1);
+    return c && (c->token == NodeCall || c->token == TokNew) ? c : nullptr;
+}
+
+// A statement whose value is one call or new (see CallOfStatement), the call made as the frames of the
+// statement would make it (QuickCall, QuickNew) but from the frame held aside: should the call need a
+// frame of its parent, the frames that one stands for are made first (Materialized), and the call goes
+// on on them (Handed). Over when the call is left to the frames as it is (nothing done).
+Ran Machine::CallStatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& value) {
+    const ParseNode* c = CallOfStatement(s);
+    if (!c || pendingCount >= kMostPending) return Ran::Over;
+    EvalFrame& call = *p.stand;
+    const ParseNode* id = s->token == TokVar ? s->First()->First() : nullptr;
+    if (id) {  // declared before the value is found
+        if (!call.locals) {
+            call.locals = new LocalsObject(call.function);
+            Retain(call.locals);
+        }
+        Declare(&call, id);
+    }
+    // as deep as the frame the call's value goes to: the assignment's, under the var's
+    const size_t depth = call.depth;
+    call.depth += s->token == TokAssign ? 1 : id ? 2 : 0;
+    p.statement = s;
+    p.made = nullptr;
+    p.failed = false;
+    p.outer = pending;
+    pending = &p;
+    ++pendingCount;
+    bool ok = true;
+    const bool done = c->token == NodeCall ? QuickCall(&call, c, ok) : QuickNew(&call, c, ok);
+    pending = p.outer;
+    --pendingCount;
+    call.depth = depth;
+    if (!done) return Ran::Over;
+    if (!ok || p.failed) return Ran::Failed;
+    if (p.made) return Ran::Handed;
+    ScriptValue* v = Held(call.operand1 ? call.operand1 : Undefined());
+    Replace(call.operand1, nullptr);
+    Ran ran = Ran::On;
+    if (s->token == TokReturn) {
+        --ctx.budget;
+        value = Held(v);
+        ran = Ran::Returned;
+    } else if (s != c && !AssignInPlace(call, id ? id : s->First(), v)) {
+        EvalFrame* made = Made(p);  // the assignment's frame takes the value on, and fails when it must
+        if (made) Replace(made->operand1, v);
+        ran = made ? Ran::Handed : Ran::Failed;
+    } else if (s != c) {
+        ctx.budget -= id ? 2 : s->First()->token == TokIdent ? 1 : 3;  // the var, the assignment and its target
+    }
+    Release(v);
+    return ran;
+}
+
+// x = v or o.x = v of a plain object o a cell holds, as an assignment's frame does it; false when it
+// is not done so (nothing done).
+bool Machine::AssignInPlace(EvalFrame& call, const ParseNode* target, ScriptValue* v) {
+    if (target->token == TokIdent) return AssignName(&call, target, v, TokAssign) != nullptr;
+    ScriptValue* leaf = CellValue(&call, target->First());
+    if (!leaf || !leaf->IsObject() || leaf->IsBuiltin()) return false;
+    auto* owner = static_cast<ScriptObject*>(leaf);
+    PropertyCell* cell = OwnCell(owner, target->Last());
+    Retain(owner);
+    ScriptValue* r = cell ? CombineInto(cell->value, v, TokAssign) : owner->AddCell(target->Last()->Name(), v, TokAssign);
+    Release(owner);
+    return r != nullptr;
+}
+
 // The statements of a block from s on, the slice looked at before each as a frame of the block would
 // between them: Over with `at` the statement it ends before.
-Ran Machine::StatementsInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*& value, const ParseNode*& at) {
+Ran Machine::StatementsInPlace(Pending& p, const ParseNode* s, ScriptValue*& value, const ParseNode*& at) {
     for (; s; s = s->Next()) {
         if (ctx.budget < 1 || textWork >= kBytesPerStep) {
             at = s;
             return Ran::Over;
         }
-        const Ran ran = StatementInPlace(call, s, value, at);
+        const Ran ran = StatementInPlace(p, s, value, at);
         if (ran != Ran::On) return ran;
     }
     return Ran::On;
@@ -201,17 +279,46 @@ bool Machine::ContinueAt(EvalFrame* b, const ParseNode* body, const ParseNode* a
     return true;
 }
 
-// Runs the statements of a body from `from` (null: none) on `call`, counted with the push of the body's
-// frame: Returned or On (the body ended) with the value (held, null for none), else Over at `at` (a
-// statement of a block) and the push given back. The locals a var made stay on `call` for the caller.
-Ran Machine::RunBody(EvalFrame& call, const ParseNode* from, ScriptValue*& value, const ParseNode*& at) {
+// Runs the statements of a body from `from` (null: none) held aside as p says, counted with the push of
+// the body's frame: Returned or On (the body ended) with the value (held, null for none), else Over at
+// `at` (a statement of a block), or Handed or Failed (see CallStatementInPlace).
+// The locals a var made stay on the frame held aside for the caller.
+Ran Machine::RunBody(Pending& p, const ParseNode* from, ScriptValue*& value, const ParseNode*& at) {
     --ctx.budget;
     value = nullptr;
-    const Ran ran = StatementsInPlace(call, from, value, at);
-    Replace(call.operand1, nullptr);
-    Replace(call.operand2, nullptr);
-    if (ran == Ran::Over) ++ctx.budget;
+    const Ran ran = StatementsInPlace(p, from, value, at);
+    Replace(p.stand->operand1, nullptr);
+    Replace(p.stand->operand2, nullptr);
     return ran;
+}
+
+// The frame f stands for: f itself, or the frames a body running in place holds it aside for, made now.
+EvalFrame* Machine::Materialized(EvalFrame* f) {
+    for (Pending* p = pending; p; p = p->outer)
+        if (p->stand == f) return Made(*p);
+    return f;
+}
+
+// The frames of a body running in place up to the one the value of the call its statement makes goes
+// to: the body's (PushBody), the blocks' around the statement, and the statement's own waiting for the
+// value (the var declared already). Null when one could not be pushed.
+EvalFrame* Machine::Made(Pending& p) {
+    if (p.made || p.failed) return p.made;
+    EvalFrame* b = PushBody(p);
+    EvalFrame* f = b ? FrameAround(b, p.body, p.statement) : nullptr;
+    const ParseNode* s = p.statement;
+    if (f && s->token == TokReturn) {
+        --ctx.budget;  // the return's
+        f->step = kAwaitReturn;
+    } else if (f && s->token != NodeCall && s->token != TokNew) {  // an assignment, or a var and its assignment
+        f = PushFrame(f, s) ? Top() : nullptr;
+        if (f) f->step = 1;
+        if (f && s->token == TokVar) f = PushFrame(f, s->First()) ? Top() : nullptr;
+        if (f) f->step = 1;
+    }
+    p.made = f;
+    p.failed = !f;
+    return f;
 }
 
 }  // namespace

@@ -186,29 +186,49 @@ void ScopeOfBody(EvalFrame& call, FunctionObject* fn, ScriptObject* thisObject, 
 // they stopped. Takes over args. False when a frame could not be pushed.
 bool Machine::CallBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
                        ScriptObject* receiver, const ParseNode* from, bool construct) {
-    const size_t extra = construct ? 2 : 0;
     EvalFrame call;
-    ScopeOfBody(call, fn, receiver, args, parent->global, body, DepthAbove(parent) + extra);
+    ScopeOfBody(call, fn, receiver, args, parent->global, body, DepthAbove(parent) + (construct ? 2 : 0));
+    Pending p{&call, parent, fn, receiver, nullptr, args, body, true, construct};
     ScriptValue* value = nullptr;
     const ParseNode* at = nullptr;
-    const Ran ran = RunBody(call, from, value, at);
-    bool ok = true;
+    const Ran ran = RunBody(p, from, value, at);
+    bool ok = ran != Ran::Failed;
     if (ran == Ran::On || ran == Ran::Returned) {
         Store(parent, construct ? receiver : value ? value : Undefined());
         Release(value);
-    } else if ((ok = PushFrame(parent, body))) {
-        EvalFrame* b = Top();
-        b->depth += extra;
-        b->constructing = construct;
-        Retain(args);
-        TakeCall(b, parent, fn, receiver, args);
-        Retain(call.locals);
-        b->locals = call.locals;
-        ok = ContinueAt(b, body, at);
+    } else if (ran == Ran::Over) {
+        EvalFrame* b = PushBody(p);
+        ok = b && ContinueAt(b, body, at);
     }
     Release(call.locals);
     ReleaseArguments(args);
     return ok;
+}
+
+// The body's frame of a call whose statements ran in place as p says, pushed on its parent (made first
+// when that one is held aside too), counted when the body began: it holds what a frame of the body
+// holds and the locals the statements made. Null when it could not be pushed.
+EvalFrame* Machine::PushBody(Pending& p) {
+    EvalFrame* parent = Materialized(p.parent);
+    ++ctx.budget;
+    if (!parent || !PushFrame(parent, p.body)) return nullptr;
+    EvalFrame* b = Top();
+    LocalsObject* locals = p.stand->locals;
+    if (p.callBody) {
+        b->depth += p.construct ? 2 : 0;
+        b->constructing = p.construct;
+        Retain(p.args);
+        TakeCall(b, parent, p.fn, p.receiver, p.args);
+        Retain(locals);
+        b->locals = locals;
+    } else {
+        Own(b, b->function, p.fn, kOwnFunction);
+        Own(b, b->thisObject, p.receiver, kOwnThis);
+        Own(b, b->locals, locals, kOwnLocals);
+        Own(b, b->arguments, p.args, kOwnArguments);
+        Own(b, b->global, p.fn->scope ? p.fn->scope : p.global, kOwnGlobal);
+    }
+    return b;
 }
 
 // A body's frame starts with the statement LeadingReturns left it.
@@ -320,7 +340,8 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
         return value != nullptr;
     }
     if (framed) {
-        ok = CallFrameFrom(parent, node, callee, receiver, args, failed, position, failed ? 3 : 5);
+        EvalFrame* real = Materialized(parent);  // a frame held aside by a body running in place
+        ok = real && CallFrameFrom(real, node, callee, receiver, args, failed, position, failed ? 3 : 5);
         ReleaseArguments(args);
     } else if (value) {
         Store(parent, value);
@@ -328,11 +349,12 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
         ReleaseArguments(args);
     } else if (body->token == NodeBlock) {
         ok = CallBody(parent, fn, body, args, receiver, scanned ? from : body->First(), false);
-    } else if ((ok = PushFrame(parent, body))) {
+    } else if (!(parent = Materialized(parent)) || !PushFrame(parent, body)) {
+        ok = false;
+        ReleaseArguments(args);
+    } else {
         GoOnFrom(Top(), body, from);
         TakeCall(Top(), parent, fn, receiver, args);
-    } else {
-        ReleaseArguments(args);
     }
     Release(receiver);
     Release(callee);
@@ -524,21 +546,23 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
         ScopeOfBody(call, fn, thisObject, args, global, body, DepthAbove(f));
         ScriptValue* value = nullptr;
         const ParseNode* at = nullptr;
-        const Ran ran = inPlace ? RunBody(call, body->First(), value, at) : Ran::Over;
+        Pending p{&call, f, fn, thisObject, global, args, body, false, construct};
+        const Ran ran = inPlace ? RunBody(p, body->First(), value, at) : Ran::Over;
         if (inPlace && (ran == Ran::On || ran == Ran::Returned)) {
             Finish(f, construct ? f->receiver : value ? value : Undefined());
             Release(value);
+        } else if (inPlace) {
+            EvalFrame* b = ran == Ran::Over ? PushBody(p) : nullptr;
+            ok = ran == Ran::Handed || (b && ContinueAt(b, body, at));
         } else if ((ok = Push(f, body))) {
             EvalFrame* b = Top();
             Own(b, b->function, fn, kOwnFunction);
             Own(b, b->thisObject, thisObject, kOwnThis);
-            Own(b, b->locals, inPlace ? call.locals : locals, kOwnLocals);
+            Own(b, b->locals, locals, kOwnLocals);
             Own(b, b->arguments, args, kOwnArguments);
             Own(b, b->global, fn->scope ? fn->scope : global, kOwnGlobal);
             const ParseNode* from = nullptr;
-            if (inPlace) {
-                ok = ContinueAt(b, body, at);
-            } else if (ScriptValue* v = LeadingReturns(*b, body, from)) {
+            if (ScriptValue* v = LeadingReturns(*b, body, from)) {
                 ReturnWith(v);
                 Release(v);
             } else {

@@ -390,8 +390,31 @@ bool OnlyReturns(const ParseNode* body);
 ScriptValue* CodeValue(double d, bool boolean);
 
 // How the statements of a call's body run in place ended (see Machine::RunBody): at the end of the
-// body, at a return, or before a statement left to the general way (or to the next slice).
-enum class Ran : uint8_t { On, Returned, Over };
+// body, at a return, before a statement left to the general way (or to the next slice), with the frames
+// made for a call a statement made (Handed), or failing to make them.
+enum class Ran : uint8_t { On, Returned, Over, Handed, Failed };
+
+// A call's body whose statements run in place on a frame held aside (`stand`), with what makes the
+// frames that frame stands for once a call a statement makes needs its parent's frame (see
+// Machine::Materialized): the body's frame on `parent` (itself maybe held aside), giving it the value
+// (callBody) or waiting in it, the frames of the blocks around `statement`, and the statement's own.
+struct Pending {
+    EvalFrame* stand = nullptr;
+    EvalFrame* parent = nullptr;
+    FunctionObject* fn = nullptr;
+    ScriptObject* receiver = nullptr;
+    ScriptObject* global = nullptr;  // the scope when not callBody
+    ArrayObject* args = nullptr;
+    const ParseNode* body = nullptr;
+    bool callBody = true;
+    bool construct = false;
+    const ParseNode* statement = nullptr;  // the statement making a call, while it does
+    EvalFrame* made = nullptr;             // the frame the call's value goes to, once made
+    bool failed = false;
+    Pending* outer = nullptr;  // the body whose statement made the call of this one
+};
+// Bodies running in place inside each other's calls, at most.
+constexpr int kMostPending = 16;
 
 class Machine {
 public:
@@ -432,9 +455,16 @@ private:
     // Statement bodies run in place (EvalBodies.cpp).
     bool CallBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
                   ScriptObject* receiver, const ParseNode* from, bool construct);
-    Ran RunBody(EvalFrame& call, const ParseNode* from, ScriptValue*& value, const ParseNode*& at);
-    Ran StatementsInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*& value, const ParseNode*& at);
-    Ran StatementInPlace(EvalFrame& call, const ParseNode* s, ScriptValue*& value, const ParseNode*& at);
+    Ran RunBody(Pending& p, const ParseNode* from, ScriptValue*& value, const ParseNode*& at);
+    Ran StatementsInPlace(Pending& p, const ParseNode* s, ScriptValue*& value, const ParseNode*& at);
+    Ran StatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& value, const ParseNode*& at);
+    Ran CallStatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& value);
+    bool AssignInPlace(EvalFrame& call, const ParseNode* target, ScriptValue* v);
+    EvalFrame* Materialized(EvalFrame* f);
+    EvalFrame* Made(Pending& p);
+    EvalFrame* PushBody(Pending& p);
+    Pending* pending = nullptr;  // the innermost body whose statement makes a call in place
+    int pendingCount = 0;
     bool VarInPlace(EvalFrame& call, const ParseNode* node);
     bool ElementOfMemberAssignment(EvalFrame& call, const ParseNode* node);
     ScriptValue* BodyValue(EvalFrame& call, const ParseNode* e);

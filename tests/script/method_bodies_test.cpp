@@ -38,6 +38,8 @@ const std::string kSetup =
     "}\n"
     "function T(x) { this.x = x; this.n = 0; this.items = new Array(); this.items[0] = 1; this.items[1] = 'q' }\n"
     "function Twice(c) { var d = c; d = d + d; return d }\n"
+    "function Loop(c) { var k = 0; while (k < 3) k++; return c + k }\n"
+    "function Bad(c) { this.k = 1; return c.q.r }\n"
     "function F(a, b) { var s = a; if (b) { s = s + b; s = s + 1 } else return Twice(s); return s }\n"
     "T.prototype.m = M\n";
 
@@ -74,6 +76,12 @@ TEST(MethodBodies, StatementsGiveWhatTheFramesGive) {
         " return this.n",
         "if (b) { while (this.n < 2) this.n++; return this.n + a } return -1",
         "this.n = 1; ; this.x = this.items[b]; return this.x",
+        "this.x = Twice(a); Twice(b); this.n = Loop(b); return this.x",
+        "var t = new T(a); t.n = b; var u = Loop(a); return t.n + u",
+        "if (b) return new T(b); else { this.n = 1; return Twice(a) }",
+        "var r = Loop(a); this.x = r; r = Twice(r); return r",
+        "if (a) { this.n = 2; { this.x = Loop(b); this.n++ } } return this.n + this.x",
+        "this.n++; if (b) Loop(a); else new T(a); return this.n",
     };
     for (const char* body : bodies) {
         const std::string general = Pairs(body, true);
@@ -87,6 +95,9 @@ TEST(MethodBodies, StatementsGiveWhatTheFramesGive) {
         "this.items[this.n] = a.b.c",
         "a.n = b; a.n = a.n + 'x'; return a.n",
         "this.n++; { this.n++; this.x = this.n.p.q }",
+        "this.n = 1; var t = Bad(a); return t",
+        "this.n = 1; this.x = Twice(a); return Bad(this)",
+        "if (b) this.x = Loop(a.q.r); return 1",
     };
     for (const char* body : failing) EXPECT_EQ(Pairs(body, false), Pairs(body, true)) << body;
     // spot checks of the general values themselves
@@ -122,6 +133,8 @@ TEST(MethodBodies, RunawayRecursionGoesAsDeep) {
         {"function R(n) { d = d + 1; var t = n + 1; return R(t) + 1 }",
          "function R(n) { while (0); d = d + 1; var t = n + 1; return R(t) + 1 }"},
         {"function R(n) { this.k = n; d++; R(n + 1) }", "function R(n) { while (0); this.k = n; d++; R(n + 1) }"},
+        {"function R(n) { this.k = n; d++; var t = R(n + 1); return t }",
+         "function R(n) { while (0); this.k = n; d++; var t = R(n + 1); return t }"},
         {"function C(n) { d++; this.c = new C(n + 1) } function R(n) { return new C(n) }",
          "function C(n) { while (0); d++; this.c = new C(n + 1) } function R(n) { return new C(n) }"},
     };
