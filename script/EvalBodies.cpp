@@ -126,6 +126,10 @@ Ran Machine::StatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& valu
         Replace(call.operand2, nullptr);
         if (t == TokIf) {
             ScriptValue* v = s->First() ? BodyValue(call, s->First()) : nullptr;
+            if (!v && s->First()) {
+                const Ran ran = CallStatementInPlace(p, s, v);
+                if (ran == Ran::Handed || ran == Ran::Failed) return ran;
+            }
             if (!v) break;
             --ctx.budget;
             const bool go = v->ToBoolean();
@@ -162,24 +166,45 @@ Ran Machine::StatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& valu
     return Ran::Over;
 }
 
-// The call or new whose value a statement takes (a call statement, return f(...), x = f(...),
-// o.x = f(...) of a leaf o, var x = f(...)); null for other statements.
-const ParseNode* CallOfStatement(const ParseNode* s) {
-    const ParseNode* c = s->token == TokReturn ? s->First() : s;
-    if (c && c->token == TokVar) c = c->First() && c->First()->token == TokAssign ? c->First() : nullptr;
-    if (c && c->token == TokAssign && c->count == 2 &&
-        (c->First()->token == TokIdent || (s->token != TokVar && IsMemberOfLeaf(c->First()))))
-        c = c->Child(1);
-    return c && (c->token == NodeCall || c->token == TokNew) ? c : nullptr;
+// An expression evaluated in place over calls (see Machine::OverCallsValue): quick operands, calls and
+// new, and ! and the binary operators over such expressions.
+bool IsOverCalls(const ParseNode* n, int depth = Pending::kMostOperators) {
+    if (IsQuick(n) || n->token == NodeCall || n->token == TokNew) return true;
+    if (depth == 0) return false;
+    if (n->token == NodeNot) return n->count == 1 && IsOverCalls(n->First(), depth - 1);
+    return IsFramelessOperator(n->token) && n->count == 2 && IsOverCalls(n->First(), depth - 1) &&
+           IsOverCalls(n->Last(), depth - 1);
 }
 
-// A statement whose value is one call or new (see CallOfStatement), the call made as the frames of the
-// statement would make it (QuickCall, QuickNew) but from the frame held aside: should the call need a
-// frame of its parent, the frames that one stands for are made first (Materialized), and the call goes
-// on on them (Handed). Over when the call is left to the frames as it is (nothing done).
+// The expression over calls whose value a statement takes: a call statement, return f(...),
+// x = e, o.x = e of a leaf o, var x = e, if (e); null for other statements.
+const ParseNode* ValueOverCalls(const ParseNode* s) {
+    const ParseNode* e = nullptr;
+    switch (s->token) {
+    case NodeCall: case TokNew: return s;
+    case TokReturn: e = s->First(); return e && (e->token == NodeCall || e->token == TokNew) ? e : nullptr;
+    case TokIf: e = s->First(); break;
+    case TokVar: {
+        const ParseNode* item = s->First();
+        if (item && item->token == TokAssign && item->count == 2 && item->First()->token == TokIdent) e = item->Child(1);
+        break;
+    }
+    case TokAssign:
+        if (s->count == 2 && (s->First()->token == TokIdent || IsMemberOfLeaf(s->First()))) e = s->Child(1);
+        break;
+    default: break;
+    }
+    return e && IsOverCalls(e) ? e : nullptr;
+}
+
+// A statement whose value is an expression over calls (see ValueOverCalls), evaluated from the frame
+// held aside as the frames of the statement would evaluate it: should a call need a frame of its parent,
+// the frames that one stands for are made first (Materialized), and the evaluation goes on on them
+// (Handed). Over when it is left to the frames as it is (nothing done). An if's condition goes to
+// `value` (held), for the caller to take the branch.
 Ran Machine::CallStatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& value) {
-    const ParseNode* c = CallOfStatement(s);
-    if (!c || pendingCount >= kMostPending) return Ran::Over;
+    const ParseNode* e = s->callMisses < kMostCallMisses ? ValueOverCalls(s) : nullptr;
+    if (!e) return Ran::Over;
     EvalFrame& call = *p.stand;
     const ParseNode* id = s->token == TokVar ? s->First()->First() : nullptr;
     if (id) {  // declared before the value is found
@@ -189,39 +214,138 @@ Ran Machine::CallStatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& 
         }
         Declare(&call, id);
     }
-    // as deep as the frame the call's value goes to: the assignment's, under the var's
+    // as deep as the frame the value goes to: the assignment's (under the var's), the if's
     const size_t depth = call.depth;
-    call.depth += s->token == TokAssign ? 1 : id ? 2 : 0;
+    call.depth += s->token == TokAssign || s->token == TokIf ? 1 : id ? 2 : 0;
     p.statement = s;
     p.made = nullptr;
-    p.failed = false;
-    p.outer = pending;
-    pending = &p;
-    ++pendingCount;
-    bool ok = true;
-    const bool done = c->token == NodeCall ? QuickCall(&call, c, ok) : QuickNew(&call, c, ok);
-    pending = p.outer;
-    --pendingCount;
-    call.depth = depth;
-    if (!done) return Ran::Over;
-    if (!ok || p.failed) return Ran::Failed;
-    if (p.made) return Ran::Handed;
-    ScriptValue* v = Held(call.operand1 ? call.operand1 : Undefined());
-    Replace(call.operand1, nullptr);
+    p.failed = p.called = false;
+    p.operatorCount = 0;
+    p.right = nullptr;
     Ran ran = Ran::On;
+    ScriptValue* v = OverCallsValue(p, e, ran);
+    call.depth = depth;
+    s->callMisses = ran == Ran::Over ? uint8_t(s->callMisses + 1) : 0;  // tries in a row left to the frames
+    if (!v) return ran;
     if (s->token == TokReturn) {
         --ctx.budget;
         value = Held(v);
         ran = Ran::Returned;
-    } else if (s != c && !AssignInPlace(call, id ? id : s->First(), v)) {
+    } else if (s->token == TokIf) {
+        value = Held(v);
+    } else if (s != e && !AssignInPlace(call, id ? id : s->First(), v)) {
         EvalFrame* made = Made(p);  // the assignment's frame takes the value on, and fails when it must
         if (made) Replace(made->operand1, v);
         ran = made ? Ran::Handed : Ran::Failed;
-    } else if (s != c) {
+    } else if (s != e) {
         ctx.budget -= id ? 2 : s->First()->token == TokIdent ? 1 : 3;  // the var, the assignment and its target
     }
     Release(v);
     return ran;
+}
+
+// The value of an expression over calls (IsOverCalls) found from p's frame held aside, as the frames of
+// its operators and calls find it (counted as their pushes), held. Null with `ran` Over when it is left
+// to the frames before a call was made (nothing done); Handed or Failed once the frames a call or an
+// operand needed were made (see Materialized).
+ScriptValue* Machine::OverCallsValue(Pending& p, const ParseNode* n, Ran& ran) {
+    EvalFrame& stand = *p.stand;
+    if (IsQuick(n)) {
+        ScriptValue* v = QuickValue(&stand, n);
+        return v ? v : LeftToFrames(p, n, ran);
+    }
+    if (n->token == NodeCall || n->token == TokNew) {
+        if (pendingCount >= kMostPending) return LeftToFrames(p, n, ran);
+        Replace(stand.operand1, nullptr);
+        Replace(stand.operand2, nullptr);
+        p.outer = pending;
+        pending = &p;
+        ++pendingCount;
+        bool ok = true;
+        const bool done = n->token == NodeCall ? QuickCall(&stand, n, ok) : QuickNew(&stand, n, ok);
+        pending = p.outer;
+        --pendingCount;
+        if (!done) return LeftToFrames(p, n, ran);
+        p.called = true;
+        if (!ok || p.failed || p.made) {
+            ran = ok && !p.failed ? Ran::Handed : Ran::Failed;
+            return nullptr;
+        }
+        ScriptValue* v = Held(stand.operand1 ? stand.operand1 : Undefined());
+        Replace(stand.operand1, nullptr);
+        return v;
+    }
+    // An operator: its frame waits for the left operand, then for the right one.
+    const TokenCode t = n->token;
+    const bool logical = t == TokAmpAmp || t == TokBarBar;
+    const int k = p.operatorCount++;
+    p.operators[k] = n;
+    p.lefts[k] = nullptr;
+    p.rights[k] = false;
+    ++stand.depth;
+    ScriptValue* left = OverCallsValue(p, n->First(), ran);
+    ScriptValue* v = nullptr;
+    if (left && (t == NodeNot || (logical && left->ToBoolean() != (t == TokAmpAmp)))) {
+        v = Bool(t == NodeNot ? !left->ToBoolean() : left->ToBoolean());
+    } else if (left) {
+        p.rights[k] = true;
+        if (!logical) p.lefts[k] = left;
+        ScriptValue* right = OverCallsValue(p, n->Last(), ran);
+        if (right && logical) {
+            v = Bool(right->ToBoolean());
+        } else if (right) {
+            v = IsBigConcat(left, right) ? nullptr : Held(OperatorValue(t, left, right));
+            if (!v) {  // the operator's frame builds the text, or reports the error
+                p.right = right;
+                ran = Made(p) ? Ran::Handed : Ran::Failed;
+            }
+        }
+        Release(right);
+    }
+    Release(left);
+    --stand.depth;
+    --p.operatorCount;
+    if (v) --ctx.budget;  // the operator's frame
+    return v;
+}
+
+// An operand that needs its frames: left to them as it is when no call was made; else the frames the
+// evaluation stands for are made and the operand goes on on them.
+ScriptValue* Machine::LeftToFrames(Pending& p, const ParseNode* n, Ran& ran) {
+    if (!p.called) {
+        ran = Ran::Over;
+        return nullptr;
+    }
+    EvalFrame* f = Made(p);
+    ran = f && Push(f, n) ? Ran::Handed : Ran::Failed;
+    return nullptr;
+}
+
+// An assignment or an if at the parent's step whose value is an expression over calls that needs frames
+// of its own: evaluated as a body's statement is (CallStatementInPlace), from a frame held aside for
+// the parent. False when it is left to the general way as it is; else ok tells whether it succeeded and
+// an if's condition is in `condition` (held) unless its frames took it.
+bool Machine::StatementOverCalls(EvalFrame* parent, const ParseNode* s, ScriptValue*& condition, bool& ok) {
+    if (parent->with || pendingCount >= kMostPending || s->callMisses >= kMostCallMisses) return false;
+    EvalFrame stand;
+    stand.function = parent->function;
+    stand.thisObject = parent->thisObject;
+    stand.locals = parent->locals;
+    stand.arguments = parent->arguments;
+    stand.global = parent->global;
+    stand.node = s;
+    stand.depth = parent->depth;
+    stand.held = parent->held;
+    Pending p;
+    p.stand = &stand;
+    p.parent = parent;
+    const int budget = ctx.budget;
+    const Ran ran = CallStatementInPlace(p, s, condition);
+    Replace(stand.operand1, nullptr);
+    Replace(stand.operand2, nullptr);
+    if (ran == Ran::Over) ctx.budget = budget;
+    ok = ran != Ran::Failed;
+    return ran != Ran::Over;
 }
 
 // x = v or o.x = v of a plain object o a cell holds, as an assignment's frame does it; false when it
@@ -299,13 +423,14 @@ EvalFrame* Machine::Materialized(EvalFrame* f) {
     return f;
 }
 
-// The frames of a body running in place up to the one the value of the call its statement makes goes
-// to: the body's (PushBody), the blocks' around the statement, and the statement's own waiting for the
-// value (the var declared already). Null when one could not be pushed.
+// The frames of a body running in place (or of none: a statement's parent) up to the one the value of
+// the call its statement makes goes to: the body's (PushBody), the blocks' around the statement, the
+// statement's own waiting for the value (the var declared already), and the operators' around the
+// call. Null when one could not be pushed.
 EvalFrame* Machine::Made(Pending& p) {
     if (p.made || p.failed) return p.made;
-    EvalFrame* b = PushBody(p);
-    EvalFrame* f = b ? FrameAround(b, p.body, p.statement) : nullptr;
+    EvalFrame* b = p.body ? PushBody(p) : nullptr;
+    EvalFrame* f = !p.body ? Materialized(p.parent) : b ? FrameAround(b, p.body, p.statement) : nullptr;
     const ParseNode* s = p.statement;
     if (f && s->token == TokReturn) {
         --ctx.budget;  // the return's
@@ -316,6 +441,13 @@ EvalFrame* Machine::Made(Pending& p) {
         if (f && s->token == TokVar) f = PushFrame(f, s->First()) ? Top() : nullptr;
         if (f) f->step = 1;
     }
+    for (int k = 0; f && k < p.operatorCount; ++k) {  // the operators waiting, as their frames wait
+        f = PushFrame(f, p.operators[k]) ? Top() : nullptr;
+        if (!f) break;
+        f->step = p.rights[k] ? 2 : 1;
+        if (p.rights[k] && p.lefts[k]) Replace(f->operand1, p.lefts[k]);
+    }
+    if (f && p.right) Replace(f->operand2, p.right);
     p.made = f;
     p.failed = !f;
     return f;

@@ -180,6 +180,20 @@ void ScopeOfBody(EvalFrame& call, FunctionObject* fn, ScriptObject* thisObject, 
     call.depth = depth;
 }
 
+// What makes the frames of a body whose statements run in place on `call` (see Pending).
+void BodyHeldAside(Pending& p, EvalFrame& call, EvalFrame* parent, FunctionObject* fn, ScriptObject* receiver,
+                   ScriptObject* global, ArrayObject* args, const ParseNode* body, bool callBody, bool construct) {
+    p.stand = &call;
+    p.parent = parent;
+    p.fn = fn;
+    p.receiver = receiver;
+    p.global = global;
+    p.args = args;
+    p.body = body;
+    p.callBody = callBody;
+    p.construct = construct;
+}
+
 // The block body of a call made without a frame of its own (QuickCall, QuickNew: constructing, as deep
 // as the frames of the new and the call) from statement `from` (null: none left): its statements run in
 // place and the parent gets the call's value, or a body's frame that gives it (callBody) goes on where
@@ -188,7 +202,8 @@ bool Machine::CallBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* b
                        ScriptObject* receiver, const ParseNode* from, bool construct) {
     EvalFrame call;
     ScopeOfBody(call, fn, receiver, args, parent->global, body, DepthAbove(parent) + (construct ? 2 : 0));
-    Pending p{&call, parent, fn, receiver, nullptr, args, body, true, construct};
+    Pending p;
+    BodyHeldAside(p, call, parent, fn, receiver, parent->global, args, body, true, construct);
     ScriptValue* value = nullptr;
     const ParseNode* at = nullptr;
     const Ran ran = RunBody(p, from, value, at);
@@ -546,7 +561,8 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
         ScopeOfBody(call, fn, thisObject, args, global, body, DepthAbove(f));
         ScriptValue* value = nullptr;
         const ParseNode* at = nullptr;
-        Pending p{&call, f, fn, thisObject, global, args, body, false, construct};
+        Pending p;
+        BodyHeldAside(p, call, f, fn, thisObject, global, args, body, false, construct);
         const Ran ran = inPlace ? RunBody(p, body->First(), value, at) : Ran::Over;
         if (inPlace && (ran == Ran::On || ran == Ran::Returned)) {
             Finish(f, construct ? f->receiver : value ? value : Undefined());

@@ -130,6 +130,9 @@ bool IsMemberOfQuick(const ParseNode* n);
 // A binary operator's value (held by nobody); null when it fails.
 ScriptValue* OperatorValue(TokenCode t, ScriptValue* left, ScriptValue* right);
 
+// left + right joins texts long enough to be built a share at a time (by the operator's frame).
+bool IsBigConcat(const ScriptValue* left, const ScriptValue* right);
+
 // The binary operators a frame need not evaluate, as bits above the lowest of them.
 constexpr TokenCode kFramelessBase = NodeBinaryMinus;
 constexpr uint64_t FramelessOperators() {
@@ -412,6 +415,15 @@ struct Pending {
     EvalFrame* made = nullptr;             // the frame the call's value goes to, once made
     bool failed = false;
     Pending* outer = nullptr;  // the body whose statement made the call of this one
+    // The operators around the call being made (see Machine::OverCallsValue), outermost first: each
+    // waits for its left operand, or (right) for its right one with the left's value (held).
+    static constexpr int kMostOperators = 8;
+    const ParseNode* operators[kMostOperators];  // set as each is entered
+    ScriptValue* lefts[kMostOperators];
+    bool rights[kMostOperators];
+    int operatorCount = 0;
+    ScriptValue* right = nullptr;  // both operands of the innermost found: the right one's
+    bool called = false;           // a call was made: nothing is left to be done again
 };
 // Bodies running in place inside each other's calls, at most.
 constexpr int kMostPending = 16;
@@ -459,6 +471,9 @@ private:
     Ran StatementsInPlace(Pending& p, const ParseNode* s, ScriptValue*& value, const ParseNode*& at);
     Ran StatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& value, const ParseNode*& at);
     Ran CallStatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& value);
+    ScriptValue* OverCallsValue(Pending& p, const ParseNode* n, Ran& ran);
+    ScriptValue* LeftToFrames(Pending& p, const ParseNode* n, Ran& ran);
+    bool StatementOverCalls(EvalFrame* parent, const ParseNode* s, ScriptValue*& condition, bool& ok);
     bool AssignInPlace(EvalFrame& call, const ParseNode* target, ScriptValue* v);
     EvalFrame* Materialized(EvalFrame* f);
     EvalFrame* Made(Pending& p);

@@ -23,6 +23,8 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
         if (t == TokIf) {
             const ParseNode* condition = node->First();
             ScriptValue* v = condition ? ValueAtOnce(parent, condition) : nullptr;
+            bool ok = true;
+            if (!v && condition && StatementOverCalls(parent, node, v, ok) && !v) return ok;
             if (!v) break;
             --ctx.budget;
             const bool go = v->ToBoolean();
@@ -67,6 +69,8 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             node->First()) {
             bool ok = true;
             if (QuickAssignment(parent, node, ok)) return ok;
+            ScriptValue* none = nullptr;
+            if (t == TokAssign && StatementOverCalls(parent, node, none, ok)) return ok;
         }
         break;
     }

@@ -38,7 +38,8 @@ const std::string kSetup =
     "}\n"
     "function T(x) { this.x = x; this.n = 0; this.items = new Array(); this.items[0] = 1; this.items[1] = 'q' }\n"
     "function Twice(c) { var d = c; d = d + d; return d }\n"
-    "function Loop(c) { var k = 0; while (k < 3) k++; return c + k }\n"
+    "calls = 0\n"
+    "function Loop(c) { var k = 0; while (k < 3) k++; calls = calls + 1; return c + k }\n"
     "function Bad(c) { this.k = 1; return c.q.r }\n"
     "function F(a, b) { var s = a; if (b) { s = s + b; s = s + 1 } else return Twice(s); return s }\n"
     "T.prototype.m = M\n";
@@ -104,6 +105,48 @@ TEST(MethodBodies, StatementsGiveWhatTheFramesGive) {
     EXPECT_EQ(Pairs("this.x = a; this.n++; return this.x + b", true).substr(0, 80),
               "number:14{x:7,n:1,items:object,};number:14{x:7,n:1,items:object,};number:15|numb");
     EXPECT_EQ(Pairs("if (a == 7) this.n = this.q.r; else this.n = b; return this.n", true), "error: .q.r");
+}
+
+// Assignments and conditions over calls of functions whose bodies hold statements, at top level, in a
+// function and in a method's body: evaluated without the frames of their operators until a call needs
+// them, as the frames evaluate them (under a with object every call takes its frames).
+TEST(MethodBodies, ExpressionsOverCallsGiveWhatTheFramesGive) {
+    const std::string functions = kSetup +
+                                  "function M(a, b) { return 0 }\n"
+                                  "big = 'x'; for (i = 0; i < 17; i++) big = big + big\n"
+                                  "function Count(c) { calls = calls + 1; return c }\n"
+                                  "o = new T(1)\n";
+    const char* statements[] = {
+        "x = Twice(a) + Loop(b) * 2",
+        "x = a + Twice(b) % 7",
+        "if (!Twice(a)) x = 1; else x = 2",
+        "x = Loop(a) > 3 && Count(b) < 10 || Count(a) == 3",
+        "o.n = Twice(a) + o.n; x = o.n",
+        "x = Twice(a) + Loop(Twice(b))",
+        "x = Loop(Twice(a)) + 1",
+        "x = Count(Twice(a)) + '' + Count(b)",
+        "x = Twice(big) + big; x = x.length",
+        "x = Count(big) + big; x = x.length",
+        "x = Count(big) + Loop(big) + Count(1); x = x.length",
+        "x = Twice(a) + Bad(b)",
+        "x = Count(a) + nothing.y",
+        "if (Loop(a) == Count(b)) x = 'same'; else x = Twice(b)",
+    };
+    const char* pairs = "calls = 0; r = ''; vals = new Array(0, 2.5, 'ab', null); "
+                        "for (i = 0; i < 4; i++) for (j = 0; j < 4; j++) { a = vals[i]; b = vals[j]; S; r = r + x + ';' }"
+                        " result = r + calls";
+    for (const char* statement : statements) {
+        std::string body = pairs;
+        body.replace(body.find('S'), 1, statement);
+        const std::string general = RunScript(functions + "with (w) { " + body + " }").text;
+        EXPECT_EQ(RunScript(functions + body).text, general) << statement;
+        EXPECT_EQ(RunScript(functions + "function run() { " + body + " } run()").text, general) << statement;
+        EXPECT_EQ(RunScript(functions + "function run() { " + body + " } T.prototype.run = run; o.run()").text, general)
+            << statement;
+    }
+    EXPECT_EQ(RunScript(functions + "a = 2; b = 3; x = Twice(a) + Loop(b) * 2; result = x").text, "16");
+    EXPECT_EQ(RunScript(functions + "a = 2; b = 3; x = Twice(a) + Bad(b); result = x").text, "error: c.q.r");
+    EXPECT_EQ(RunScript(functions + "calls = 0; a = 2; x = Count(a) + nothing.y; result = x").text, "error: nothing.y");
 }
 
 // Bodies that run in place while the slice lasts and go on in the next one at the statement where it
