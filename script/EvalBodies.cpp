@@ -321,6 +321,45 @@ ScriptValue* Machine::LeftToFrames(Pending& p, const ParseNode* n, Ran& ran) {
     return nullptr;
 }
 
+// An argument c of a quick call (QuickCall of `node` on the parent, with the arguments before it in
+// args) that is a call or new needing frames of its own: made from a frame held aside for the frame of
+// the call, which is made, waiting for this argument, only when the argument's call needs its parent's
+// frame (Handed, or Failed when it could not be pushed). On with the argument's value (held) in v; Over
+// when it is left to the frames as it is (nothing done).
+Ran Machine::ArgumentCall(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
+                          ArrayObject* args, const ParseNode* c, int position, ScriptValue*& v) {
+    if (pendingCount >= kMostPending || parent->with) return Ran::Over;
+    EvalFrame stand;
+    stand.function = parent->function;
+    stand.thisObject = parent->thisObject;
+    stand.locals = parent->locals;
+    stand.arguments = parent->arguments;
+    stand.global = parent->global;
+    stand.node = node;
+    stand.depth = DepthAbove(parent);
+    Pending p;
+    p.stand = &stand;
+    p.parent = parent;
+    p.receiver = receiver;
+    p.args = args;
+    p.statement = c;
+    p.call = node;
+    p.callee = callee;
+    p.position = position;
+    p.outer = pending;
+    pending = &p;
+    ++pendingCount;
+    bool ok = true;
+    const bool done = c->token == NodeCall ? QuickCall(&stand, c, ok) : QuickNew(&stand, c, ok);
+    pending = p.outer;
+    --pendingCount;
+    Ran ran = !done ? Ran::Over : !ok || p.failed ? Ran::Failed : p.made ? Ran::Handed : Ran::On;
+    if (ran == Ran::On) v = Held(stand.operand1 ? stand.operand1 : Undefined());
+    Replace(stand.operand1, nullptr);
+    Replace(stand.operand2, nullptr);
+    return ran;
+}
+
 // An assignment or an if at the parent's step whose value is an expression over calls that needs frames
 // of its own: evaluated as a body's statement is (CallStatementInPlace), from a frame held aside for
 // the parent. False when it is left to the general way as it is; else ok tells whether it succeeded and
@@ -429,6 +468,14 @@ EvalFrame* Machine::Materialized(EvalFrame* f) {
 // call. Null when one could not be pushed.
 EvalFrame* Machine::Made(Pending& p) {
     if (p.made || p.failed) return p.made;
+    if (p.call) {  // the frame of the call waits for the argument
+        EvalFrame* real = Materialized(p.parent);
+        p.made = real && CallFrameFrom(real, p.call, p.callee, p.receiver, p.args, p.statement->Next(), p.position, 4)
+                     ? Top()
+                     : nullptr;
+        p.failed = !p.made;
+        return p.made;
+    }
     EvalFrame* b = p.body ? PushBody(p) : nullptr;
     EvalFrame* f = !p.body ? Materialized(p.parent) : b ? FrameAround(b, p.body, p.statement) : nullptr;
     const ParseNode* s = p.statement;

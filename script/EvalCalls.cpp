@@ -269,7 +269,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
                         calleeNode->Last()->token == TokIdent && IsQuick(calleeNode->First());
     if (!method && calleeNode->token != TokIdent) return false;
     for (const ParseNode* c = list->First(); c; c = c->Next())
-        if (!IsQuick(c) && !IsCallExpressionNode(c)) return false;
+        if (!IsQuick(c) && !IsCallExpressionNode(c) && (out || (c->token != NodeCall && c->token != TokNew))) return false;
     if (method && list->count <= 2)
         if (FunctionObject* stringMethod = StringMethod(parent, calleeNode))
             return StringCall(parent, node, stringMethod, out);
@@ -332,6 +332,16 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
                          : position < a.count ? Held(CodeValue(a.values[position], false))
                          : c == a.failed      ? nullptr
                                               : ValueAtOnce(parent, c);
+        if (!v && !out && (c->token == NodeCall || c->token == TokNew)) {  // made from a frame held aside
+            const Ran ran = ArgumentCall(parent, node, callee, receiver, args, c, position, v);
+            if (ran == Ran::Handed || ran == Ran::Failed) {
+                ok = ran == Ran::Handed;
+                ReleaseArguments(args);
+                Release(receiver);
+                Release(callee);
+                return true;
+            }
+        }
         if (!v) {
             failed = c;
             break;

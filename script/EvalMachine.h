@@ -424,6 +424,11 @@ struct Pending {
     int operatorCount = 0;
     ScriptValue* right = nullptr;  // both operands of the innermost found: the right one's
     bool called = false;           // a call was made: nothing is left to be done again
+    // Or no body: an argument (`statement`) of a quick call of `callee` (`call`) whose frame, waiting
+    // for argument `position`, is made then.
+    const ParseNode* call = nullptr;
+    ScriptValue* callee = nullptr;
+    int position = 0;
 };
 // Bodies running in place inside each other's calls, at most.
 constexpr int kMostPending = 16;
@@ -471,6 +476,8 @@ private:
     Ran StatementsInPlace(Pending& p, const ParseNode* s, ScriptValue*& value, const ParseNode*& at);
     Ran StatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& value, const ParseNode*& at);
     Ran CallStatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& value);
+    Ran ArgumentCall(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
+                     ArrayObject* args, const ParseNode* c, int position, ScriptValue*& v);
     ScriptValue* OverCallsValue(Pending& p, const ParseNode* n, Ran& ran);
     ScriptValue* LeftToFrames(Pending& p, const ParseNode* n, Ran& ran);
     bool StatementOverCalls(EvalFrame* parent, const ParseNode* s, ScriptValue*& condition, bool& ok);

@@ -124,6 +124,8 @@ TEST(MethodBodies, ExpressionsOverCallsGiveWhatTheFramesGive) {
         "o.n = Twice(a) + o.n; x = o.n",
         "x = Twice(a) + Loop(Twice(b))",
         "x = Loop(Twice(a)) + 1",
+        "x = Twice(Loop(a)) + Count(Twice(b), Loop(b), Count(a))",
+        "x = new T(Loop(a)); x = Count(x.x, new T(Twice(b))).x",
         "x = Count(Twice(a)) + '' + Count(b)",
         "x = Twice(big) + big; x = x.length",
         "x = Count(big) + big; x = x.length",
