@@ -500,5 +500,103 @@ EvalFrame* Machine::Made(Pending& p) {
     return f;
 }
 
+// ---- The frames of a body held aside ----
+
+// A body's frame b, new and owning nothing yet, becomes the frame of a call of fn on thisObject: it
+// gives the parent the call's value (callBody) and takes over the reference of args.
+void TakeCall(EvalFrame* b, const EvalFrame* parent, FunctionObject* fn, ScriptObject* thisObject, ArrayObject* args) {
+    b->callBody = true;
+    b->function = fn;
+    b->thisObject = thisObject;
+    b->locals = nullptr;
+    b->arguments = args;
+    b->global = fn->scope ? fn->scope : parent->global;  // the parent's is borrowed: it outlives b
+    Retain(fn);
+    Retain(thisObject);
+    b->owned = kOwnFunction | kOwnThis | kOwnLocals | kOwnArguments;
+    if (fn->scope) {
+        Retain(fn->scope);
+        b->owned |= kOwnGlobal;
+    }
+}
+
+// What a call's body reads its names through, for its statements run in place on `call`, as deep as
+// its body's frame.
+void ScopeOfBody(EvalFrame& call, FunctionObject* fn, ScriptObject* thisObject, ArrayObject* args,
+                 ScriptObject* global, const ParseNode* body, size_t depth) {
+    call.function = fn;
+    call.thisObject = thisObject;
+    call.arguments = args;
+    call.global = fn->scope ? fn->scope : global;
+    call.node = body;
+    call.depth = depth;
+}
+
+// What makes the frames of a body whose statements run in place on `call` (see Pending).
+void BodyHeldAside(Pending& p, EvalFrame& call, EvalFrame* parent, FunctionObject* fn, ScriptObject* receiver,
+                   ScriptObject* global, ArrayObject* args, const ParseNode* body, bool callBody, bool construct) {
+    p.stand = &call;
+    p.parent = parent;
+    p.fn = fn;
+    p.receiver = receiver;
+    p.global = global;
+    p.args = args;
+    p.body = body;
+    p.callBody = callBody;
+    p.construct = construct;
+}
+
+// The block body of a call made without a frame of its own (QuickCall, QuickNew: constructing, as deep
+// as the frames of the new and the call) from statement `from` (null: none left): its statements run in
+// place and the parent gets the call's value, or a body's frame that gives it (callBody) goes on where
+// they stopped. Takes over args. False when a frame could not be pushed.
+bool Machine::CallBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
+                       ScriptObject* receiver, const ParseNode* from, bool construct) {
+    EvalFrame call;
+    ScopeOfBody(call, fn, receiver, args, parent->global, body, DepthAbove(parent) + (construct ? 2 : 0));
+    Pending p;
+    BodyHeldAside(p, call, parent, fn, receiver, parent->global, args, body, true, construct);
+    ScriptValue* value = nullptr;
+    const ParseNode* at = nullptr;
+    const Ran ran = RunBody(p, from, value, at);
+    bool ok = ran != Ran::Failed;
+    if (ran == Ran::On || ran == Ran::Returned) {
+        Store(parent, construct ? receiver : value ? value : Undefined());
+        Release(value);
+    } else if (ran == Ran::Over) {
+        EvalFrame* b = PushBody(p);
+        ok = b && ContinueAt(b, body, at);
+    }
+    Release(call.locals);
+    ReleaseArguments(args);
+    return ok;
+}
+
+// The body's frame of a call whose statements ran in place as p says, pushed on its parent (made first
+// when that one is held aside too), counted when the body began: it holds what a frame of the body
+// holds and the locals the statements made. Null when it could not be pushed.
+EvalFrame* Machine::PushBody(Pending& p) {
+    EvalFrame* parent = Materialized(p.parent);
+    ++ctx.budget;
+    if (!parent || !PushFrame(parent, p.body)) return nullptr;
+    EvalFrame* b = Top();
+    LocalsObject* locals = p.stand->locals;
+    if (p.callBody) {
+        b->depth += p.construct ? 2 : 0;
+        b->constructing = p.construct;
+        Retain(p.args);
+        TakeCall(b, parent, p.fn, p.receiver, p.args);
+        Retain(locals);
+        b->locals = locals;
+    } else {
+        Own(b, b->function, p.fn, kOwnFunction);
+        Own(b, b->thisObject, p.receiver, kOwnThis);
+        Own(b, b->locals, locals, kOwnLocals);
+        Own(b, b->arguments, p.args, kOwnArguments);
+        Own(b, b->global, p.fn->scope ? p.fn->scope : p.global, kOwnGlobal);
+    }
+    return b;
+}
+
 }  // namespace
 }  // namespace qvn::eval
