@@ -321,6 +321,15 @@ ScriptValue* Machine::LeftToFrames(Pending& p, const ParseNode* n, Ran& ran) {
     return nullptr;
 }
 
+// A frame held aside for a frame the parent would push: its scope.
+void ScopeOfParent(EvalFrame& stand, const EvalFrame* parent) {
+    stand.function = parent->function;
+    stand.thisObject = parent->thisObject;
+    stand.locals = parent->locals;
+    stand.arguments = parent->arguments;
+    stand.global = parent->global;
+}
+
 // An argument c of a quick call (QuickCall of `node` on the parent, with the arguments before it in
 // args) that is a call or new needing frames of its own: made from a frame held aside for the frame of
 // the call, which is made, waiting for this argument, only when the argument's call needs its parent's
@@ -330,11 +339,7 @@ Ran Machine::ArgumentCall(EvalFrame* parent, const ParseNode* node, ScriptValue*
                           ArrayObject* args, const ParseNode* c, int position, ScriptValue*& v) {
     if (pendingCount >= kMostPending || parent->with) return Ran::Over;
     EvalFrame stand;
-    stand.function = parent->function;
-    stand.thisObject = parent->thisObject;
-    stand.locals = parent->locals;
-    stand.arguments = parent->arguments;
-    stand.global = parent->global;
+    ScopeOfParent(stand, parent);
     stand.node = node;
     stand.depth = DepthAbove(parent);
     Pending p;
@@ -367,11 +372,7 @@ Ran Machine::ArgumentCall(EvalFrame* parent, const ParseNode* node, ScriptValue*
 bool Machine::StatementOverCalls(EvalFrame* parent, const ParseNode* s, ScriptValue*& condition, bool& ok) {
     if (parent->with || pendingCount >= kMostPending || s->callMisses >= kMostCallMisses) return false;
     EvalFrame stand;
-    stand.function = parent->function;
-    stand.thisObject = parent->thisObject;
-    stand.locals = parent->locals;
-    stand.arguments = parent->arguments;
-    stand.global = parent->global;
+    ScopeOfParent(stand, parent);
     stand.node = s;
     stand.depth = parent->depth;
     stand.held = parent->held;
