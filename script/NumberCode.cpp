@@ -196,6 +196,43 @@ CodeFunction OperatorFunction(TokenCode t, bool literal) {
     }
 }
 
+// ---- Comparisons with texts ----
+// c == 'x' (any comparison, either way round) of a name holding a string and a string literal: the
+// texts' order as StringValue::Compare gives it, with its text work and the literal's making and
+// destruction (a text of one character is a kept one). A name holding anything else leaves it to the
+// ordinary way.
+
+bool compiledText = false;  // the expression NewCode compiles has such a comparison
+
+template <TokenCode T, bool LiteralLeft>
+double RunTextComparison(const CodeNode* n, CodeRun& run) {
+    const ScriptValue* v = run.parameters && n->kind == NameKind::Parameter ? nullptr : NameValue(n, run);
+    if (!v || !v->IsString()) {
+        run.failed = true;
+        return 0.0;
+    }
+    const std::string_view text = static_cast<const StringValue*>(v)->Text();
+    const std::string_view literal = n->right->name->Name();
+    textWork += (LiteralLeft ? literal.size() : text.size()) +
+                (literal.size() == 1 ? 0 : literal.size() + kTextBytesPerValue);
+    const int c = LiteralLeft ? literal.compare(text) : text.compare(literal);
+    return Apply<T>(c < 0 ? -1.0 : c > 0 ? 1.0 : 0.0, 0.0);
+}
+
+template <TokenCode T>
+CodeFunction TextComparisonFunction(bool literalLeft) {
+    return literalLeft ? RunTextComparison<T, true> : RunTextComparison<T, false>;
+}
+
+// An expression with comparisons of texts runs without their text work when it is left to the
+// ordinary way, which does that work again.
+double RunKeepingTextWork(const CodeNode* n, CodeRun& run) {
+    const size_t before = textWork;
+    const double d = n->left->run(n->left, run);
+    if (run.failed) textWork = before;
+    return d;
+}
+
 // How a frame of `definition`'s calls (null: top level) finds a name, as Resolve finds it; false when
 // the code takes no such name.
 bool NameNode(const ParseNode* definition, const FunctionObject* owner, const ParseNode* id, CodeNode& node) {
@@ -220,6 +257,30 @@ bool NameNode(const ParseNode* definition, const FunctionObject* owner, const Pa
             return true;
         }
     return false;
+}
+
+// The code of a comparison of a name with a string literal into node (see RunTextComparison); false
+// for other comparisons.
+bool TextComparison(const ParseNode* definition, const FunctionObject* owner, const ParseNode* n, CodeNode& node) {
+    const bool literalLeft = n->First()->token == TokString;
+    const ParseNode* literal = literalLeft ? n->First() : n->Last();
+    const ParseNode* name = literalLeft ? n->Last() : n->First();
+    if (literal->token != TokString || name->token != TokIdent || !NameNode(definition, owner, name, node)) return false;
+    CodeNode text;
+    text.name = literal;
+    codeNodes.push_back(text);
+    node.right = &codeNodes.back();
+    node.boolean = true;
+    switch (n->token) {
+    case TokEqual: node.run = TextComparisonFunction<TokEqual>(literalLeft); break;
+    case TokNotEqual: node.run = TextComparisonFunction<TokNotEqual>(literalLeft); break;
+    case TokLess: node.run = TextComparisonFunction<TokLess>(literalLeft); break;
+    case TokLessEqual: node.run = TextComparisonFunction<TokLessEqual>(literalLeft); break;
+    case TokGreater: node.run = TextComparisonFunction<TokGreater>(literalLeft); break;
+    default: node.run = TextComparisonFunction<TokGreaterEqual>(literalLeft); break;
+    }
+    compiledText = true;
+    return true;
 }
 
 // The code of n, added to codeNodes; null when n is none the code takes. `cost` adds the pushes
@@ -259,6 +320,8 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
                 const_cast<CodeNode*>(side)->run = RunTruth;
         node.run = t == TokAmpAmp ? RunLogical<true> : RunLogical<false>;
         node.boolean = true;
+    } else if (top && IsComparison(t) && n->count == 2 && TextComparison(definition, owner, n, node)) {
+        cost += 2;  // the name and the literal
     } else if (IsFramelessOperator(t) && n->count == 2 && (top || !IsComparison(t))) {
         const ParseNode* right = n->Last();
         const bool literal = IsNumberLiteral(right->token);
@@ -299,7 +362,16 @@ void FollowShape() {
     n->code = nullptr;
     if (codeNodes.size() >= kCodeLimit) return nullptr;
     int cost = 0;
+    compiledText = false;
     if (const CodeNode* code = Compile(definition, owner, n, true, 0, cost)) {
+        if (compiledText) {
+            CodeNode keeping;
+            keeping.run = RunKeepingTextWork;
+            keeping.left = code;
+            keeping.boolean = code->boolean;
+            codeNodes.push_back(keeping);
+            code = &codeNodes.back();
+        }
         const_cast<CodeNode*>(code)->cost = cost;
         n->code = code;
     }

@@ -1,0 +1,110 @@
+// Comparisons with texts and the lengths of strings in the quick paths (compiled loops, bodies that
+// only return) give what the general frames give: the same values, the same errors, and the same
+// work in each slice, text work included.
+#include "TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace qvn::test;
+
+namespace {
+
+std::string Text(JS_Value* v) {
+    const char* text = v ? JS_GetStringValue(v) : nullptr;
+    return text ? text : "(none)";
+}
+
+// `result`, or the reported error, and the value of `at` after each slice.
+std::vector<std::string> Slices(const std::string& script) {
+    TestHost host;
+    JS_Script* unit = TestHost::Load(script);
+    if (!unit) return {"no parse"};
+    JS_Context* context = JS_CreateEvalContext(host.Window(), unit, nullptr, host.Window());
+    std::vector<std::string> trace{""};
+    const char* text = nullptr;
+    int code = JS_SUSPENDED;
+    for (int i = 0; i < 5000 && code == JS_SUSPENDED; ++i) {
+        code = JS_Evaluate(context, &text);
+        trace.push_back(Text(JS_GetObjectByName(host.Window(), "at")));
+    }
+    trace[0] = host.errors.empty() ? Text(JS_GetObjectByName(host.Window(), "result")) : "error: " + host.errors[0].text;
+    JS_DeleteEvalContext(context);
+    JS_DeleteScript(unit);
+    return trace;
+}
+
+// The body in a function over the locals a, b, n, a text s of 64 bytes, a word w and t (in the
+// general variant a name eval text declared keeps the compiled code away, at the same cost).
+std::vector<std::string> RunBody(const std::string& body, bool general) {
+    return Slices(std::string("function F(q) { ") + (general ? "eval('var zz = 0')" : "eval('zz = 0;  1')") +
+                  "; var a = 0; var b = 0; var n = 0; var i; var t = 'x'; var w = 'word';\n"
+                  " var s = 'The quick brown fox, 12 jumps.'; s = s + s + 'ab+-';\n" + body +
+                  "\n return a + ',' + b + ',' + n + ',' + t + ',' + w + ',' + i }\n"
+                  "at = 0; qq = new Array(); qq[0] = 'a'; qq[1] = 3; result = F(qq)");
+}
+
+TEST(TextScan, LoopsOverTextsGiveWhatTheGeneralFramesGive) {
+    const char* bodies[] = {
+        "for (i = 0; i < s.length; i++) { n = n + 1; at = i }",
+        "for (i = 0; i < 3000; i++) { if (t == 'x') a = a + 1; if (t < 'y') b = b + 1; if ('w' >= t) n++; at = i }",
+        "for (i = 0; i < 3000; i++) { if (s == 'abc' || s > w) a = a + s.length; if (w != '') b++; at = i }",
+        "for (i = 0; i < 3000; i++) { if (w <= 'wore' && 'word' == w) a++; b = t > 'a'; at = i }",
+        // a name that stops holding a string, and a string that grows
+        "for (i = 0; i < 9; i++) { if (t == 'x') a++; if (i == 4) t = 5; if (i == 6) t = 'abc'; b = t > 'ab' }",
+        "for (i = 0; i < 9; i++) { if (t != 'x') a++; if (i == 3) t = null; if (i == 5) t = new Object }",
+        "for (i = 0; i < 40; i++) { if (w.length < 30) w = w + i; a = a + w.length }",
+        "for (i = 0; i < w.length; i++) { if (i == 2) w = 7; a++ }",
+        // text work: long texts compared, and a part that fails after a comparison was done
+        "for (k = 0; k < 6; k++) s = s + s; for (i = 0; i < 3000; i++) { if (s > 'The') a++; if ('Thf' > s) n++; if (s == t) b++; at = i }",
+        "for (k = 0; k < 6; k++) s = s + s; for (i = 0; i < 3000; i++) { if (s > 'The' && q[i % 2] > 1) a++; at = i }",
+        "for (k = 0; k < 6; k++) s = s + s; for (i = 0; i < 3000; i++) { b = s < 'Tha' || q[i % 2] > 1; at = i }",
+    };
+    for (const char* body : bodies) {
+        const std::vector<std::string> general = RunBody(body, true);
+        EXPECT_EQ(general[0].find("error"), std::string::npos) << body << ": " << general[0];
+        EXPECT_EQ(RunBody(body, false), general) << body;
+    }
+    // spot checks of the general values themselves
+    EXPECT_EQ(RunBody(bodies[0], true)[0], "0,0,64,x,word,64");
+    EXPECT_EQ(RunBody(bodies[4], true)[0], "5,true,0,abc,word,9");
+    EXPECT_GT(RunBody(bodies[8], true).size(), 3u);  // the slices end inside the loop
+}
+
+// The value of `result`, or "error: " and the text of the reported error.
+std::string Outcome(const std::string& script) {
+    TestHost host;
+    const RunResult r = host.Run(script + "\nresult");
+    if (!host.errors.empty()) return "error: " + host.errors[0].text;
+    return r.text.value_or("(none)");
+}
+
+TEST(TextScan, ReturnedComparisonsWithTextsGiveWhatTheFramesGive) {
+    const std::string values =
+        "function V(k) {\n"
+        "  if (k == 0) return 'a'; if (k == 1) return ''; if (k == 2) return 'ab'; if (k == 3) return '3';\n"
+        "  if (k == 4) return 3; if (k == 5) return null; if (k == 6) return true; if (k == 7) return new Object;\n"
+        "  if (k == 8) return 'B'; if (k == 9) return 0 / 0; return 'zz'\n"
+        "}\n";
+    const char* forms[] = {"c == 'a'", "'a' < c", "c >= ''", "c != 'ab'", "c <= '3'", "'B' > c",
+                           "c == 'a' || c == 'ab' || c == ''", "c >= '0' && c <= '9'", "c < 'b' && 'a' <= c"};
+    const std::string calls = "result = ''; for (k = 0; k < 11; k++) result = result + P(V(k)) + ';'";
+    for (const char* form : forms) {
+        for (const std::string lead : {"", "if (c == 'zz') return 'last'; "}) {
+            const std::string general =
+                Outcome(values + "function P(c) { eval('1'); " + lead + "var r = " + form + "; return r }\n" + calls);
+            EXPECT_EQ(general.find("error"), std::string::npos) << form << ": " << general;
+            EXPECT_EQ(Outcome(values + "function P(c) { " + lead + "return " + form + " }\n" + calls), general) << form;
+        }
+    }
+    // lengths of strings, and of values that have none
+    const std::string general = Outcome(values + "function P(c) { eval('1'); var r = c.length > 1; return r }\n" + calls);
+    EXPECT_EQ(general, "error: c.length");
+    EXPECT_EQ(Outcome(values + "function P(c) { return c.length > 1 }\n" + calls), general);
+    EXPECT_EQ(Outcome(values + "function P(c) { return c >= '0' && c <= '9' } result = P('5') + ',' + P('a') + ',' + P(5)"),
+              "true,false,true");
+}
+
+}  // namespace
