@@ -29,12 +29,14 @@ bool Machine::Call(EvalFrame* f) {
     const ParseNode* calleeNode = f->node->First();
     const ParseNode* list = f->node->Child(1);
     switch (f->step) {
-    case 0:
+    case 0: {
         if (!list) return false;
-        if (FunctionObject* method = IsMemberOfLeaf(calleeNode) ? StringMethod(f, calleeNode) : nullptr) {
-            ctx.budget -= 2;  // o.name and its object
+        ScriptValue* text = nullptr;
+        if (FunctionObject* method = IsMemberOfQuick(calleeNode) ? StringMethod(f, calleeNode, text) : nullptr) {
+            --ctx.budget;  // o.name
             Replace(f->callee, method);
-            Replace(f->receiver, CellValue(f, calleeNode->First()));  // the string itself
+            Replace(f->receiver, text);  // the string itself
+            Release(text);
             f->step = 2;
             return Call(f);
         }
@@ -46,6 +48,7 @@ bool Machine::Call(EvalFrame* f) {
         }
         f->step = 1;
         return Push(f, calleeNode, calleeNode->token == NodeMember || calleeNode->token == NodeIndex);
+    }
     case 1: {
         if (!f->operand1) return false;
         if (calleeNode->token == NodeMember || calleeNode->token == NodeIndex) {
@@ -175,8 +178,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     for (const ParseNode* c = list->First(); c; c = c->Next())
         if (!IsQuick(c) && !IsCallExpressionNode(c) && (out || (c->token != NodeCall && c->token != TokNew))) return false;
     if (method && list->count <= 2)
-        if (FunctionObject* stringMethod = StringMethod(parent, calleeNode))
-            return StringCall(parent, node, stringMethod, out);
+        if (const int done = StringCall(parent, node, out)) return done > 0;
     ScriptValue* callee = nullptr;
     // o of o.name(...): a plain object whose own cell, or its constructor's plain prototype's, holds the method
     ScriptObject* receiver = nullptr;
@@ -368,31 +370,34 @@ bool Machine::NativeMethodCall(EvalFrame* parent, const ParseNode* node, ScriptV
 }
 
 // s.name(a, b) with a plain string method found by StringMethod and arguments found at once: the
-// method runs on s at once, counted as the pushes of the call, the member, its object and the method.
-// False when an argument fails (nothing done: a frame of the call evaluates them again and reports it).
-bool Machine::StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method, ScriptValue** out) {
+// method runs on s at once, counted as the pushes of the call, the member, s and the method. 0 when
+// the call is none such; -1 when an argument fails (nothing done: a frame of the call evaluates them
+// again and reports it); 1 when done.
+int Machine::StringCall(EvalFrame* parent, const ParseNode* node, ScriptValue** out) {
     const int budget = ctx.budget;
+    ScriptValue* text = nullptr;
+    const FunctionObject* method = StringMethod(parent, node->First(), text);
+    if (!method) return 0;
     ScriptValue* arguments[2] = {};
     int n = 0;
     for (const ParseNode* c = node->Child(1)->First(); c; c = c->Next())
         if (!(arguments[n++] = ValueAtOnce(parent, c))) break;
-    ScriptValue* text = n == int(node->Child(1)->count) && (n == 0 || arguments[n - 1])
-                            ? CellValue(parent, node->First()->First())
-                            : nullptr;
-    if (text && !text->IsString()) text = nullptr;
-    ScriptValue* v = text ? CallPlainStringMethod(method->nativeId, static_cast<StringValue*>(text), arguments[0], arguments[1])
-                          : nullptr;
+    const bool found = n == int(node->Child(1)->count) && (n == 0 || arguments[n - 1]);
+    ScriptValue* v = found ? CallPlainStringMethod(method->nativeId, static_cast<StringValue*>(text), arguments[0],
+                                                   arguments[1])
+                           : nullptr;
     Retain(v);
     for (ScriptValue* a : arguments) Release(a);
-    if (!text) {
+    Release(text);
+    if (!found) {
         ctx.budget = budget;
-        return false;
+        return -1;
     }
-    ctx.budget -= 4;
+    ctx.budget -= 3;
     if (out) *out = Held(v ? v : Undefined());
     else Store(parent, v ? v : Undefined());
     Release(v);
-    return true;
+    return 1;
 }
 
 // A frame of the call going on at this step (3: from the argument `next`, 5: the body) with what a

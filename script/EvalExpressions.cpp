@@ -421,15 +421,27 @@ ScriptValue* Machine::QuickValue(EvalFrame* f, const ParseNode* n) {
     return v;
 }
 
-// For s.name(...) with a string in a cell (see CellValue): the method a wrapper of s would give
-// when it is one of the plain string methods, which then runs on s itself; else null. Under a window
-// the wrapper's constructor is always the built-in String (the window answers its built-in names
-// itself), so the method is its prototype's.
-FunctionObject* Machine::StringMethod(EvalFrame* f, const ParseNode* member) {
+// For s.name(...): the method a wrapper of s would give when s is a string (a name or `this` a cell
+// holds, or another quick expression) and the method one of the plain string methods, which then runs
+// on s itself; else null. text is then s, held, counted as its pushes (else null, the budget as
+// before). Under a window the wrapper's constructor is always the built-in String (the window answers
+// its built-in names itself), so the method is its prototype's.
+FunctionObject* Machine::StringMethod(EvalFrame* f, const ParseNode* member, ScriptValue*& text) {
+    text = nullptr;
     const int id = PlainStringMethod(member->Last()->Name());
     if (!id || !IsWindow(f->global)) return nullptr;
-    ScriptValue* text = CellValue(f, member->First());
-    return text && text->IsString() ? NativeById(id) : nullptr;
+    const ParseNode* object = member->First();
+    const int budget = ctx.budget;
+    const bool leaf = IsLeaf(object->token);
+    text = leaf ? Held(CellValue(f, object)) : IsQuick(object) ? QuickValue(f, object) : nullptr;
+    if (text && text->IsString()) {
+        if (leaf) --ctx.budget;
+        return NativeById(id);
+    }
+    Release(text);
+    text = nullptr;
+    ctx.budget = budget;
+    return nullptr;
 }
 
 ScriptObject* Machine::Wrap(EvalFrame* f, ScriptValue* v) {

@@ -448,7 +448,7 @@ private:
     bool Push(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool PushFrame(EvalFrame* parent, const ParseNode* node, bool reference = false);
     bool QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, ScriptValue** out = nullptr);
-    bool StringCall(EvalFrame* parent, const ParseNode* node, FunctionObject* method, ScriptValue** out);
+    int StringCall(EvalFrame* parent, const ParseNode* node, ScriptValue** out);
     bool NativeMethodCall(EvalFrame* parent, const ParseNode* node, ScriptValue** out);
     bool QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok);
     ScriptValue* ValueAtOnce(EvalFrame* f, const ParseNode* n);
@@ -573,7 +573,7 @@ private:
     ScriptValue* AssignName(EvalFrame* f, const ParseNode* id, ScriptValue* value, TokenCode op);
     ScriptValue* ReadMember(EvalFrame* f, ScriptValue* object, const std::string& name, bool numericKey, bool& ok);
     ScriptObject* Wrap(EvalFrame* f, ScriptValue* v);
-    FunctionObject* StringMethod(EvalFrame* f, const ParseNode* member);
+    FunctionObject* StringMethod(EvalFrame* f, const ParseNode* member, ScriptValue*& text);
     LocalsObject* Locals(EvalFrame* f);
     void Declare(EvalFrame* f, const ParseNode* id);
     bool AssignLoopName(EvalFrame* f, const std::string& name, bool first);

@@ -108,3 +108,34 @@ TEST(TextScan, ReturnedComparisonsWithTextsGiveWhatTheFramesGive) {
 }
 
 }  // namespace
+
+namespace {
+
+// A string method called on o.t, on an element, on an operator's value and on `this.t` (o a P over
+// strings of each length, and a String object), straight on the expression or through a name holding
+// its value (the path taken before).
+std::string MethodsThrough(const std::string& call, const std::string& expression, bool named) {
+    std::string on = named ? "var x = EXPR; return x." + call : "return EXPR." + call;
+    for (size_t at; (at = on.find("EXPR")) != std::string::npos;) on.replace(at, 4, expression);
+    return "function G(k) { var j = k; return j } function P(v) { this.t = v } function M(k) { " + on + " }\n"
+           "P.prototype.m = M; function F(o, l, a, b, k) { " + on + " }\n"
+           "function V(k) { if (k == 0) return 'abc'; if (k == 1) return ''; if (k == 2) return new String('pq');"
+           " return 'x, y' }\n"
+           "t = 'glob'; result = ''; for (k = 0; k < 4; k++) { o = new P(V(k)); l = new Array(V(k), 1);\n"
+           "  result = result + F(o, l, V(k), 'b', 1) + ';' + o.m(1) + ';' + F(o, l, 'a', V(k), 0) + ';' }";
+}
+
+}  // namespace
+
+TEST(TextScan, StringMethodsOnQuickExpressionsGiveWhatTheirWrappersGive) {
+    for (const char* call : {"charAt(k)", "charAt(G(k) + 1)", "substring(k, 3)", "indexOf('b', G(0))",
+                             "lastIndexOf(',')", "charAt(z.y)", "substring(k)"}) {
+        for (const char* expression : {"o.t", "l[0]", "(a + b)", "this.t"}) {
+            const std::string general = Outcome(MethodsThrough(call, expression, true));
+            EXPECT_EQ(Outcome(MethodsThrough(call, expression, false)), general) << expression << "." << call;
+        }
+    }
+    EXPECT_EQ(Outcome(MethodsThrough("charAt(k)", "o.t", false)), "b;b;a;;;;q;q;p;,;,;x;");
+    EXPECT_EQ(Outcome(MethodsThrough("charAt(z.y)", "o.t", false)), "error: z.y");
+    EXPECT_EQ(Outcome(MethodsThrough("substring(k, 3)", "o.t", false)), "bc;bc;abc;;;;q;q;pq;, ;, ;x, ;");
+}
