@@ -121,9 +121,16 @@ bool IsMemberOfQuick(const ParseNode* n) {
 // levels deep are evaluated without frames of their own: they call no script function.
 bool IsFrameless(const ParseNode* n, int depth) {
     if (IsLeaf(n->token)) return true;
-    if (n->token == NodeMember)
-        return IsMemberOfLeaf(n) || (n->count == 2 && n->Last()->token == TokIdent && IsIndexOfLeaf(n->First()));
+    if (n->token == NodeMember) {  // a.b, also of a[k] and of such members (a.b.c)
+        const ParseNode* object = n->First();
+        return IsMemberOfLeaf(n) || (n->count == 2 && n->Last()->token == TokIdent &&
+                                     (IsIndexOfLeaf(object) || (depth > 0 && object->token == NodeMember &&
+                                                                IsFrameless(object, depth - 1))));
+    }
     if (n->token == NodeIndex) return IsIndexOfLeaf(n);
+    if (n->token == NodeConditional)  // c ? a : b
+        return depth > 0 && n->count == 3 && IsFrameless(n->First(), depth - 1) &&
+               IsFrameless(n->Child(1), depth - 1) && IsFrameless(n->Last(), depth - 1);
     if (depth == 0 || !IsFramelessOperator(n->token) || n->count != 2) return false;
     const ParseNode* left = n->First();
     const ParseNode* right = n->Last();
@@ -248,6 +255,12 @@ bool Machine::OperandOf(EvalFrame* f, const ParseNode* n, Operand& o) {
         return true;
     }
     --ctx.budget;
+    if (t == NodeConditional) {  // as a frame of it: the condition, then one branch
+        if (!OperandOf(f, n->First(), o)) return false;
+        const bool truth = o.value ? o.value->ToBoolean() : o.number != 0.0;
+        Release(o.value);
+        return OperandOf(f, n->Child(truth ? 1 : 2), o);
+    }
     if (!IsFramelessOperator(t)) {  // a.b or a[k]
         --ctx.budget;
         ScriptValue* key = nullptr;  // a[k]: the key's value, null for a literal

@@ -602,7 +602,9 @@ PropertyCell* MemberCell(ScriptObject* object, const ParseNode* name);
 // True when the expression is evaluated without a frame of its own (a leaf, a.b of a leaf, operators over them).
 inline bool IsQuick(const ParseNode* n) {
     return IsLeaf(n->token) ||
-           ((n->token == NodeMember || n->token == NodeIndex || IsFramelessOperator(n->token)) && IsFramelessNode(n));
+           ((n->token == NodeMember || n->token == NodeIndex || IsFramelessOperator(n->token) ||
+             n->token == NodeConditional) &&
+            IsFramelessNode(n));
 }
 
 // The slot of the argument a name stands for, while the arguments answer their parameter names

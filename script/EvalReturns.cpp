@@ -214,10 +214,12 @@ bool IsCallExpression(const ParseNode* n, int depth) {
     if (depth == 0) return false;
     // IsQuick without the verdicts kept on the nodes, whose making would walk the whole tree below
     const auto quick = [](const ParseNode* c) {
-        return IsLeaf(c->token) ||
-               ((c->token == NodeMember || c->token == NodeIndex || IsFramelessOperator(c->token)) && IsFrameless(c));
+        return IsLeaf(c->token) || ((c->token == NodeMember || c->token == NodeIndex || c->token == NodeConditional ||
+                                     IsFramelessOperator(c->token)) &&
+                                    IsFrameless(c));
     };
     const auto operand = [depth, quick](const ParseNode* c) { return quick(c) || IsCallExpression(c, depth - 1); };
+    if (n->token == NodeConditional) return n->count == 3 && operand(n->First()) && operand(n->Child(1)) && operand(n->Last());
     if (n->token == NodeCall) {
         const ParseNode* callee = n->First();
         const ParseNode* list = n->Child(1);
@@ -273,6 +275,11 @@ ScriptValue* Machine::CallOperand(EvalFrame* f, const ParseNode* n) {
     --ctx.budget;  // the operator's push
     ScriptValue* left = CallOperand(f, n->First());
     if (!left) return nullptr;
+    if (t == NodeConditional) {  // the condition, then one branch
+        const bool truth = left->ToBoolean();
+        Release(left);
+        return CallOperand(f, n->Child(truth ? 1 : 2));
+    }
     if (t == TokAmpAmp || t == TokBarBar) {  // the right side only when the left does not decide
         bool truth = left->ToBoolean();
         Release(left);

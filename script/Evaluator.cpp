@@ -115,7 +115,8 @@ bool Machine::Push(EvalFrame* parent, const ParseNode* node, bool reference) {
             Release(object);
             return true;
         }
-    } else if (!reference && (node->token == NodeMember || node->token == NodeIndex || IsFramelessOperator(node->token)) &&
+    } else if (!reference && (node->token == NodeMember || node->token == NodeIndex || IsFramelessOperator(node->token) ||
+                              node->token == NodeConditional) &&
                IsFramelessNode(node)) {
         const int budget = ctx.budget;
         if (ScriptValue* v = FramelessValue(parent, node)) {

@@ -139,3 +139,32 @@ TEST(TextScan, StringMethodsOnQuickExpressionsGiveWhatTheirWrappersGive) {
     EXPECT_EQ(Outcome(MethodsThrough("charAt(z.y)", "o.t", false)), "error: z.y");
     EXPECT_EQ(Outcome(MethodsThrough("substring(k, 3)", "o.t", false)), "bc;bc;abc;;;;q;q;pq;, ;, ;x, ;");
 }
+
+TEST(TextScan, ConditionalsAndMembersOfMembersGiveWhatTheirStatementsGive) {
+    // each pair: an expression evaluated without frames, and statements the frames run to the same
+    // value, the first ones with the same pushes
+    const size_t samePushes = 6;
+    const char* pairs[][2] = {
+        {"r = i > 5 ? o.p.z.y : 1", "if (i > 5) r = o.p.z.y; else r = 1"},  // an error in a branch
+        {"r = i > 5 ? o.z.y : 1", "if (i > 5) r = o.z.y; else r = 1"},
+        {"r = i % 3 ? s.length : t", "if (i % 3) r = s.length; else r = t"},
+        {"r = w < 'x' ? o.p.q : o.p", "if (w < 'x') r = o.p.q; else r = o.p"},
+        {"r = o.p.q.length > i ? i : o.p.q", "if (o.p.q.length > i) r = i; else r = o.p.q"},
+        {"r = i % 3 ? o.p.q.charAt(i % 5) : w", "if (i % 3) r = o.p.q.charAt(i % 5); else r = w"},
+        {"r = (i > 2 ? s : w).length + l[1].q", "if (i > 2) r = s; else r = w; r = r.length + l[1].q"},
+        {"r = o.p.q.charAt(i % 4) + o.n.charAt(i)", "r = o.p.q; r = r.charAt(i % 4); e = o.n; r = r + e.charAt(i)"},
+    };
+    for (const auto& pair : pairs) {
+        std::vector<std::string> traces[2];
+        for (int k = 0; k < 2; ++k)
+            traces[k] = Slices(std::string("function P() { this.q = 'abcd' } function F() { var s = 'some text'; var t = 3;"
+                                           " var w = 'word'; var r; var e; var o = new Object; o.p = new P(); o.n = 'n';"
+                                           " var l = new Array(1, o.p); for (i = 0; i < 3000; i++) { ") +
+                               pair[k] + "; at = i } return r } result = F()");
+        if (&pair - pairs < std::ptrdiff_t(samePushes)) EXPECT_EQ(traces[0], traces[1]) << pair[0];
+        else EXPECT_EQ(traces[0][0], traces[1][0]) << pair[0];
+    }
+    EXPECT_EQ(Slices("function P() { this.q = 'abcd' } o = new Object; o.p = new P(); result = o.p.q.length ? "
+                     "o.p.q.charAt(1) : 0")[0],
+              "b");
+}
