@@ -202,7 +202,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     }
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
     const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
-    if (!body || (out && !OnlyReturns(body))) {
+    if (!body || (out && !OnlyReturns(body, callExpressionNesting <= 1))) {
         ctx.budget = budget;
         Release(receiver);
         Release(callee);

@@ -177,6 +177,9 @@ bool IsFrameless(const ParseNode* n, int depth = kFramelessDepth);
 constexpr int kCallExpressionDepth = 4;
 bool IsCallExpression(const ParseNode* n, int depth = kCallExpressionDepth);
 
+// Expressions over calls being evaluated within one another (see CallExpressionValue).
+extern int callExpressionNesting;
+
 // Tries in a row of an expression over calls whose calls needed frames, after which it is left to
 // the frames.
 constexpr uint8_t kMostCallMisses = 16;
@@ -386,8 +389,9 @@ const LoopCode* LoopCodeOf(const ParseNode* loop, const ParseNode* definition, c
 // The expression of a body that is one return statement; null for other bodies.
 const ParseNode* ReturnedExpression(const ParseNode* body);
 
-// True when every statement of the body is a return, or an if over a return, over quick expressions.
-bool OnlyReturns(const ParseNode* body);
+// True when every statement of the body is a return, or an if over a return, over quick expressions
+// (with `calls`, a return may also be over calls).
+bool OnlyReturns(const ParseNode* body, bool calls = false);
 
 // The value a call gives when the body returns the number code's value.
 ScriptValue* CodeValue(double d, bool boolean);

@@ -166,7 +166,10 @@ ScriptValue* Machine::LeadingReturns(EvalFrame& call, const ParseNode* body, con
             if (c && !go) continue;
         }
         const ParseNode* e = r ? r->First() : nullptr;
-        ScriptValue* v = e && IsQuick(e) ? QuickValue(&call, e) : nullptr;
+        ScriptValue* v = !e                       ? nullptr
+                         : IsQuick(e)             ? QuickValue(&call, e)
+                         : IsCallExpressionNode(e) ? CallExpressionValue(&call, e)
+                                                   : nullptr;
         if (!r || (e && !v)) {
             ctx.budget = before;
             return nullptr;
@@ -210,6 +213,11 @@ ScriptValue* Machine::NumberBody(const EvalFrame* f, FunctionObject* fn, const P
 
 // ---- Expressions over calls ----
 
+// Expressions over calls being evaluated within one another: a call made at the outermost one may
+// run a body returning an expression over calls (see OnlyReturns), whose calls run only bodies of
+// quick returns, so that a recursion takes its frames as deep as the frames alone would.
+int callExpressionNesting = 0;
+
 bool IsCallExpression(const ParseNode* n, int depth) {
     if (depth == 0) return false;
     // IsQuick without the verdicts kept on the nodes, whose making would walk the whole tree below
@@ -234,15 +242,15 @@ bool IsCallExpression(const ParseNode* n, int depth) {
 }
 
 // True when every statement of the body is `return`, `return e` or `if (c) return e` (no else) with c
-// and e quick, the last one a return: LeadingReturns then always gives the call's value, unless an
-// expression fails.
-bool OnlyReturns(const ParseNode* body) {
+// quick and e quick (or, with `calls`, over calls), the last one a return: LeadingReturns then always
+// gives the call's value, unless an expression fails or needs frames.
+bool OnlyReturns(const ParseNode* body, bool calls) {
     if (body->token != NodeBlock || !body->First()) return false;
     for (const ParseNode* s = body->First(); s; s = s->Next()) {
         const ParseNode* r = ReturnStatement(s);
         if (!r && s->Next() && s->token == TokIf && s->count == 2 && IsQuick(s->First()))
             r = ReturnStatement(s->Child(1));
-        if (!r || (r->First() && !IsQuick(r->First()))) return false;
+        if (!r || (r->First() && !IsQuick(r->First()) && !(calls && IsCallExpressionNode(r->First())))) return false;
     }
     return true;
 }
@@ -254,7 +262,9 @@ ScriptValue* Machine::CallExpressionValue(EvalFrame* f, const ParseNode* n) {
     // a margin over what the frames of the expression and its calls could take
     if (n->callMisses >= kMostCallMisses || DepthAbove(f) + 64 >= kMaxFrames) return nullptr;
     const int budget = ctx.budget;
+    ++callExpressionNesting;
     ScriptValue* v = CallOperand(f, n);
+    --callExpressionNesting;
     if (v) {
         n->callMisses = 0;
     } else {

@@ -168,3 +168,37 @@ TEST(TextScan, ConditionalsAndMembersOfMembersGiveWhatTheirStatementsGive) {
                      "o.p.q.charAt(1) : 0")[0],
               "b");
 }
+
+// Bodies that return expressions over calls (a conditional over a string method, calls of other such
+// bodies, recursion past the depth evaluated within one another) called without frames, and under a
+// with object, where every call takes its frames: the same values and errors.
+TEST(TextScan, BodiesReturningCallsGiveWhatTheirFramesGive) {
+    const std::string functions =
+        "w = new Object\n"
+        "function S(t) { this.text = t; this.pos = 0 }\n"
+        "function peek() { BODY this.pos < this.text.length ? this.text.charAt(this.pos) : '' }\n"
+        "function twice() { BODY this.peek() + this.peek() }\n"
+        "function at(k) { BODY k < 0 ? this.peek() : this.text.substring(k, k + 2) }\n"
+        "function deep(n) { BODY n < 1 ? 0 : deep(n - 1) + 1 }\n"
+        "S.prototype.peek = peek; S.prototype.twice = twice; S.prototype.at = at\n"
+        "function V(k) { if (k == 0) return 'abc'; if (k == 1) return ''; if (k == 2) return 'x y';"
+        " if (k == 3) return 5; return null }\n";
+    const auto with = [&](const std::string& body, const std::string& script) {
+        std::string s = functions + script;
+        for (size_t at; (at = s.find("BODY")) != std::string::npos;) s.replace(at, 4, body);
+        return Outcome(s);
+    };
+    const std::string values =
+        "result = deep(300) + ',' + deep(20) + ';'\n"
+        "for (k = 0; k < 4; k++) { s = new S(V(k)); for (p = 0; p < 4; p++) { s.pos = p;"
+        " result = result + s.peek() + s.twice() + s.at(p - 2) + ';' } }";
+    const std::string general = with("with (w) return", values);
+    EXPECT_EQ(general.substr(0, 30), "300,20;aaaa;bbbb;cccab;bc;;;;;");
+    EXPECT_EQ(with("return", values), general);
+    const std::string error = "s = new S(null); result = s.at(-1)";
+    EXPECT_EQ(with("with (w) return", error), "error: .text.length");
+    EXPECT_EQ(with("return", error), "error: .text.length");
+    // a recursion goes as deep as its frames allow, as the frames alone would take it
+    EXPECT_EQ(with("return", "result = deep(6665)"), "6665");
+    EXPECT_EQ(with("return", "result = deep(6666)"), "error: deep(n-1)+1");
+}
