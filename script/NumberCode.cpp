@@ -400,8 +400,8 @@ ScriptValue* CodeValue(double d, bool boolean) {
     if (LocalsObject* locals = f->locals) {
         if (locals->CellCount()) return false;  // names eval text declared
         owner = locals->Function();
-    } else if (f->arguments && f->arguments->NamedBy() == f->function->definition) {
-        owner = f->function;
+    } else if (f->arguments && (f->arguments->NamedBy() == f->function->definition || !f->function->NamesParameters())) {
+        owner = f->function;  // a function without parameters: its arguments answer no name the code takes
     }
     return owner && (definition = owner->definition);
 }

@@ -202,3 +202,28 @@ TEST(TextScan, BodiesReturningCallsGiveWhatTheirFramesGive) {
     EXPECT_EQ(with("return", "result = deep(6665)"), "6665");
     EXPECT_EQ(with("return", "result = deep(6666)"), "error: deep(n-1)+1");
 }
+
+// Methods without parameters run number code over `this` and their arguments' absence, called with
+// no arguments or with some: the same values and errors as under a with object, which keeps the code
+// away.
+TEST(TextScan, MethodsWithoutParametersGiveWhatTheGeneralWayGives) {
+    const char* bodies[] = {
+        "return this.n * 2 + 1",
+        "while (this.n < 40) this.n = this.n * 3 + 1; return this.n",
+        "if (this.n > 3) return this.n % 4; return this.n - 10",
+        "this.n = this.n + arguments.length; return this.n",
+        "while (this.t.charAt(this.n) == ' ') this.n++; return this.n + this.t.length",
+        "return this.t.length > this.n ? this.t.charAt(this.n) : this.n",
+        "this.n = this.n + z.y; return 1",
+    };
+    for (const char* body : bodies) {
+        std::string outcomes[2];
+        for (int general = 0; general < 2; ++general)
+            outcomes[general] = Outcome(std::string("w = new Object; function P(n) { this.n = n; this.t = '  ab ' }"
+                                                    " function m() { ") +
+                                        (general ? "with (w) { " : "{ ") + body +
+                                        " } } P.prototype.m = m; result = ''; for (k = 0; k < 6; k++) { o = new P(k);"
+                                        " result = result + o.m() + ',' + o.m(k, 2) + ',' + o.n + ';' }");
+        EXPECT_EQ(outcomes[0], outcomes[1]) << body;
+    }
+}
