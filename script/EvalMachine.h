@@ -504,6 +504,7 @@ private:
     }
     bool BlockInPlace(EvalFrame* parent, const ParseNode* block);
     bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok, bool push = true);
+    bool QuickVar(EvalFrame* parent, const ParseNode* node, bool& ok);
     bool NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e, PropertyCell* member = nullptr);
     bool NumberKey(EvalFrame* f, const ParseNode* keyNode, int64_t& k);
     ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);

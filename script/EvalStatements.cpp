@@ -72,6 +72,10 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             ScriptValue* none = nullptr;
             if (t == TokAssign && StatementOverCalls(parent, node, none, ok)) return ok;
         }
+        if (t == TokVar) {
+            bool ok = true;
+            if (QuickVar(parent, node, ok)) return ok;
+        }
         break;
     }
     return Push(parent, node);
@@ -216,6 +220,28 @@ bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok
     ctx.budget -= name ? 1 : 3;  // the assignment, and a target with its object
     Store(parent, r);
     Release(r);
+    return true;
+}
+
+// `var x = e` of a local the running call has a slot for, e needing no frame (see ValueAtOnce):
+// declared and assigned at once as frames of the statement and the assignment do it, counted as
+// their pushes, the statement giving no value. False when it is left to a frame as it is (e needs
+// frames: the frame declares x again and evaluates e, which only read).
+bool Machine::QuickVar(EvalFrame* parent, const ParseNode* node, bool& ok) {
+    const ParseNode* item = node->First();
+    const ParseNode* id = item && item->token == TokAssign ? item->First() : nullptr;
+    const ParseNode* e = id ? id->Next() : nullptr;
+    if (!e || id->token != TokIdent || !parent->locals || ctx.frames.empty() || Top() != parent || parent->with)
+        return false;
+    ScriptValue** slot = LocalSlot(parent->locals, id);
+    if (!slot) return false;
+    Replace(*slot, Null());  // as the frame declares it
+    ScriptValue* v = ValueAtOnce(parent, e);
+    if (!v) return false;
+    ScriptValue* r = AssignName(parent, id, v, TokAssign);
+    Release(v);
+    if (!r) return (ok = Push(parent, node)), true;  // the frames fail on it and name it
+    ctx.budget -= 2;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -226,4 +227,30 @@ TEST(TextScan, MethodsWithoutParametersGiveWhatTheGeneralWayGives) {
                                         " result = result + o.m() + ',' + o.m(k, 2) + ',' + o.n + ';' }");
         EXPECT_EQ(outcomes[0], outcomes[1]) << body;
     }
+}
+
+// `var x = e` done at once gives what a declaration followed by the assignment gives, in as many
+// slices (the same pushes; a slice may end between the two), and the statement gives no value.
+TEST(TextScan, VarStatementsGiveWhatDeclarationsAndAssignmentsGive) {
+    const char* pairs[][2] = {
+        {"var c = s.charAt(i % 9); var d = k + i; n = n + c + d", "var c; c = s.charAt(i % 9); var d; d = k + i; n = n + c + d"},
+        {"var c = c + i; n = c", "var c; c = c + i; n = c"},  // the name is declared before its value is found
+        {"var c = H(i); n = n + c", "var c; c = H(i); n = n + c"},  // a value that needs frames
+        {"var c = s.length > i ? s.substring(i, i + 2) : k; n = c", "var c; c = s.length > i ? s.substring(i, i + 2) : k; n = c"},
+        {"var c = i < 2000 ? k : q.r.s", "var c; c = i < 2000 ? k : q.r.s"},  // an error
+    };
+    for (const auto& pair : pairs) {
+        std::vector<std::string> traces[2];
+        for (int k = 0; k < 2; ++k)
+            traces[k] = Slices(std::string("function H(x) { var y = x * 2; return y } function F() { var n = 0; var k = 1;"
+                                           " var s = 'some text'; for (i = 0; i < 3000; i++) { ") +
+                               pair[k] + "; at = i } return n } result = F()");
+        EXPECT_EQ(traces[0][0], traces[1][0]) << pair[0];
+        ASSERT_EQ(traces[0].size(), traces[1].size()) << pair[0];
+        for (size_t k = 1; k < traces[0].size(); ++k)  // the iteration each slice ended in
+            EXPECT_LE(std::abs(std::stoi(traces[0][k]) - std::stoi(traces[1][k])), 1) << pair[0] << " slice " << k;
+    }
+    EXPECT_EQ(Outcome("function F() { var n = 0; var e = eval('var z = 7'); var g = eval('var z2 = 7; 3');"
+                      " return e + ',' + g + ',' + z + ',' + z2 } result = F()"),
+              "undefined,3,7,7");
 }
