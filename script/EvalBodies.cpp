@@ -134,8 +134,7 @@ Ran Machine::StatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& valu
             --ctx.budget;
             const bool go = v->ToBoolean();
             Release(v);
-            s = s->Child(go ? 1 : 2);
-            if (s && s->token == TokElse) s = s->First();
+            s = IfBranch(s, go);
             if (!s) return Ran::On;
             continue;
         }

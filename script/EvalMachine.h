@@ -212,6 +212,12 @@ struct Operand {
 
 // Cells found for a name are remembered on the name's node: valid while the owner is the same and
 // its cell list has not changed which cell comes first for a name (see CellList::LayoutId).
+// The statement an if runs when its condition is (true) or is not (false) met; null: none.
+inline const ParseNode* IfBranch(const ParseNode* ifNode, bool met) {
+    const ParseNode* branch = ifNode->Child(met ? 1 : 2);
+    return branch && branch->token == TokElse ? branch->First() : branch;
+}
+
 inline bool Recalled(const ParseNode* name, const ScriptObject* owner) {
     return name->cellOwner == owner && name->cellLayout == owner->cells.LayoutId();
 }

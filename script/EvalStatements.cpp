@@ -29,8 +29,7 @@ bool Machine::Statement(EvalFrame* parent, const ParseNode* node) {
             --ctx.budget;
             const bool go = v->ToBoolean();
             Release(v);
-            node = node->Child(go ? 1 : 2);
-            if (node && node->token == TokElse) node = node->First();
+            node = IfBranch(node, go);
             if (!node) return true;
             continue;
         }
@@ -254,8 +253,7 @@ bool Machine::Branch(EvalFrame* f) {
         if (!f->operand1) return false;
         const bool condition = f->operand1->ToBoolean();
         Replace(f->operand1, nullptr);
-        const ParseNode* branch = f->node->Child(condition ? 1 : 2);
-        if (branch && branch->token == TokElse) branch = branch->First();
+        const ParseNode* branch = IfBranch(f->node, condition);
         if (!branch) {
             Finish(f, nullptr);
             return true;

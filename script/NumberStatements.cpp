@@ -97,10 +97,9 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
     } else if (t == TokIf && ((s.value = QuickCode(target, definition, owner)) || IsCallCondition(target))) {
         s.does = s.value ? Does::If : Does::IfCall;
         s.cost = s.value ? s.value->cost + 1 : 1;
-        const ParseNode* branches[2] = {n->Child(1), n->Child(2)};
         int most = 0;
         for (int k = 0; k < 2; ++k) {
-            const ParseNode* branch = branches[k] && branches[k]->token == TokElse ? branches[k]->First() : branches[k];
+            const ParseNode* branch = IfBranch(n, k == 0);
             if (!branch) continue;
             const StatementCode* code = CompileStatement(branch, definition, owner, depth + 1);
             (k ? s.second : s.first) = code;
