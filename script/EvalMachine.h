@@ -292,7 +292,7 @@ struct CodeRun {
         const ParseNode* top;
         const StatementCode* left;
     };
-    LoopLeft loopsLeft[kLoopNesting];
+    LoopLeft loopsLeft[kLoopNesting] = {};
     int loopsLeftCount = 0;
     bool innerDone = false;
     ScriptValue* innerValue = nullptr;
