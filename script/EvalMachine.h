@@ -20,6 +20,9 @@ namespace {
 constexpr int kRunStatement = -1;
 constexpr int kAfterStatement = -2;
 
+// The step of a var statement's frame that stands at a declarator, nothing awaited (see VarAt).
+constexpr int kVarAt = 2;
+
 // Steps a call frame or new frame shares once the body is running.
 constexpr int kAwaitBody = 100;
 constexpr int kAwaitDetour = 101;
@@ -352,7 +355,7 @@ struct NumberArguments {
 // condition has no code runs its body so (Machine::PartInPlace). A statement of another kind in a
 // branch is left to the general way when it is reached.
 
-enum class Does : uint8_t { Nothing, SetName, StepName, SetElement, If, IfCall, Block, Loop, Detour };
+enum class Does : uint8_t { Nothing, SetName, Declare, StepName, SetElement, If, IfCall, Block, Loop, Detour };
 
 struct LoopCode;
 
@@ -361,7 +364,7 @@ struct StatementCode {
     const ParseNode* node = nullptr;        // the statement
     const CodeNode* value = nullptr;        // SetName, SetElement: the value; If: the condition (IfCall: the node's)
     const CodeNode* key = nullptr;          // SetElement
-    CodeNode target;                        // SetName, StepName: the name; SetElement: the array's
+    CodeNode target;                        // SetName, Declare, StepName: the name; SetElement: the array's
     double step = 0.0;                      // StepName: what it adds
     TokenCode op = TokAssign;               // SetName: = or an operator's assignment, or var
     bool reads = false;                     // var: the value reads the name
@@ -511,6 +514,8 @@ private:
     bool BlockInPlace(EvalFrame* parent, const ParseNode* block);
     bool QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok, bool push = true);
     bool QuickVar(EvalFrame* parent, const ParseNode* node, bool& ok);
+    bool QuickVarList(EvalFrame* parent, const ParseNode* list, bool& ok);
+    bool VarAt(EvalFrame* parent, const ParseNode* item);
     bool NumberInPlace(EvalFrame* parent, const ParseNode* node, const ParseNode* e, PropertyCell* member = nullptr);
     bool NumberKey(EvalFrame* f, const ParseNode* keyNode, int64_t& k);
     ScriptValue* QuickValue(EvalFrame* f, const ParseNode* n);

@@ -302,11 +302,23 @@ void Machine::Declare(EvalFrame* f, const ParseNode* id) {
     }
 }
 
+// A frame of the var statement of declarator `item` that goes on at it, the statement's push counted
+// already.
+bool Machine::VarAt(EvalFrame* parent, const ParseNode* item) {
+    if (!PushFrame(parent, item->parent->parent)) return false;
+    ++ctx.budget;
+    Top()->step = kVarAt;
+    Top()->child = item;
+    return true;
+}
+
 bool Machine::Var(EvalFrame* f) {
     if (f->step == 0) {
         const ParseNode* c = f->node->First();
         if (!c) return false;
         f->child = c->token == NodeList ? c->First() : c;
+        f->step = 1;
+    } else if (f->step == kVarAt) {
         f->step = 1;
     } else if (!f->operand1) {
         return false;  // an initialiser without value

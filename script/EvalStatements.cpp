@@ -228,6 +228,7 @@ bool Machine::QuickAssignment(EvalFrame* parent, const ParseNode* node, bool& ok
 // frames: the frame declares x again and evaluates e, which only read).
 bool Machine::QuickVar(EvalFrame* parent, const ParseNode* node, bool& ok) {
     const ParseNode* item = node->First();
+    if (item && item->token == NodeList) return QuickVarList(parent, item, ok);
     const ParseNode* id = item && item->token == TokAssign ? item->First() : nullptr;
     const ParseNode* e = id ? id->Next() : nullptr;
     if (!e || id->token != TokIdent || !parent->locals || ctx.frames.empty() || Top() != parent || parent->with)
@@ -241,6 +242,27 @@ bool Machine::QuickVar(EvalFrame* parent, const ParseNode* node, bool& ok) {
     Release(v);
     if (!r) return (ok = Push(parent, node)), true;  // the frames fail on it and name it
     ctx.budget -= 2;
+    return true;
+}
+
+// `var x = e, y, ...` as QuickVar does each declarator, while they go so: a frame of the statement
+// takes up the first that does not (see VarAt).
+bool Machine::QuickVarList(EvalFrame* parent, const ParseNode* list, bool& ok) {
+    if (!parent->locals || ctx.frames.empty() || Top() != parent || parent->with) return false;
+    --ctx.budget;  // the statement's push
+    for (const ParseNode* item = list->First(); item; item = item->Next()) {
+        const ParseNode* id = item->token == TokAssign && item->count == 2 ? item->First() : item;
+        ScriptValue** slot = id->token == TokIdent ? LocalSlot(parent->locals, id) : nullptr;
+        if (!slot) return (ok = VarAt(parent, item)), true;
+        Replace(*slot, Null());  // as the frame declares it
+        if (id == item) continue;
+        ScriptValue* v = ValueAtOnce(parent, id->Next());
+        if (!v) return (ok = VarAt(parent, item)), true;
+        ScriptValue* r = AssignName(parent, id, v, TokAssign);
+        Release(v);
+        if (!r) return (ok = VarAt(parent, item)), true;  // the frames fail on it and name it
+        --ctx.budget;  // the assignment's push
+    }
     return true;
 }
 
@@ -282,6 +304,8 @@ bool Machine::ResumeAt(EvalFrame* loop, const ParseNode* top, const ParseNode* s
         if (!PushFrame(loop, s)) return false;
         ++ctx.budget;
         Top()->step = how;
+    } else if (how == kRunStatement && s->parent->token == NodeList && s->parent->parent->token == TokVar) {
+        if (!VarAt(loop, s)) return false;  // a declarator, the statement's push counted with its code
     } else if (how == kRunStatement && !Statement(loop, s)) {
         return false;
     }

@@ -67,6 +67,30 @@ int ConditionCost(const LoopCode* loop) {
     return loop->condition ? loop->condition->cost : loop->callCondition ? kCallConditionCost : 0;
 }
 
+// A declarator of a var statement (`x = e` or `x`) as the statement declares and assigns it, counting
+// `frame` pushes for the statement's own frame; the code's node is the statement's when that is all.
+const StatementCode* CompileDeclarator(const ParseNode* item, const ParseNode* definition, const FunctionObject* owner,
+                                       int frame) {
+    StatementCode s;
+    s.node = frame ? item->parent : item;
+    const ParseNode* id = item->token == TokAssign && item->count == 2 ? item->First() : item;
+    if (!AssignedName(definition, owner, id, s.target)) {
+        // left to the general way
+    } else if (id == item) {
+        s.does = Does::Declare;
+        s.cost = frame;
+    } else if ((s.value = ValueCode(item->Last(), definition, owner))) {
+        s.does = Does::SetName;  // as the assignment
+        s.op = TokVar;
+        s.reads = Mentions(item->Last(), id->Name());
+        s.cost = s.value->cost + 1 + frame;
+    }
+    if (s.does == Does::Detour) s.cost = 0;
+    s.most = s.cost;
+    statementNodes.push_back(s);
+    return &statementNodes.back();
+}
+
 const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* definition, const FunctionObject* owner,
                                       int depth) {
     while (n->token == NodeBlock && n->count == 1) n = n->First();
@@ -122,13 +146,23 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
             s.does = Does::SetElement;  // the value, the assignment, the target and its object; the key's own
             s.cost = s.value->cost + 3 + (key->token == TokIdent || IsNumberLiteral(key->token) ? 0 : s.key->cost);
         }
-    } else if (t == TokVar && target && target->token == TokAssign && target->count == 2 &&
-               AssignedName(definition, owner, target->First(), s.target) &&
-               (s.value = ValueCode(target->Last(), definition, owner))) {
-        s.does = Does::SetName;  // as the assignment, with the var statement's frame
-        s.op = TokVar;
-        s.reads = Mentions(target->Last(), target->First()->Name());
-        s.cost = s.value->cost + 2;
+    } else if (t == TokVar && target && target->token == NodeList && target->count > 0) {
+        s.does = Does::Block;  // the statement's frame; its declarators one after another
+        s.cost = s.most = 1;
+        const StatementCode** link = &s.first;
+        for (const ParseNode* c = target->First(); c; c = c->Next()) {
+            const StatementCode* code = CompileDeclarator(c, definition, owner, 0);
+            if (c == target->First() && code->does == Does::Detour) {
+                s = StatementCode{};
+                s.node = n;
+                break;
+            }
+            s.most += code->most;
+            *link = code;
+            link = &const_cast<StatementCode*>(code)->next;
+        }
+    } else if (t == TokVar && target) {
+        return CompileDeclarator(target, definition, owner, 1);
     } else if (t == TokFor || t == TokWhile) {
         const LoopCode* loop = LoopCodeOf(n, definition, owner);
         const ParseNode* init = t == TokFor && target->token != NodeEmpty ? target : nullptr;
@@ -341,6 +375,13 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         Discard(v);
         break;
     }
+    case Does::Declare:
+        if (s->target.kind == NameKind::Local) {  // a cell of the global stays as it is
+            ScriptValue** declared = LocalSlotOf(s->target, run);
+            if (!declared) return s;
+            Replace(*declared, Null());
+        }
+        break;
     case Does::StepName: {
         ScriptValue** slot = AssignedSlot(s->target, run);
         if (!slot || !*slot || !(*slot)->number || static_cast<NumberValue*>(*slot)->nan) return s;

@@ -170,6 +170,11 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 9; i++) { var r = r + i; var c = undefinedName; a = a + 1 }",
         "for (i = 0; i < 20000; i++) { var d = i % 7; progress[0] = i }",
         "for (i = 0; i < 20000; i++) { var c = d; progress[0] = i }",
+        "for (i = 0; i < 20000; i++) { var c = i % 7, d = c * 2, e; a = a + c + d; progress[0] = i }",
+        "for (i = 0; i < 9; i++) { var c = c + i, d = undefinedName, b = 3; a = a + c }",  // an error after a declarator
+        "for (i = 0; i < 3000; i++) { var c = i, e = q[i % 3], d = G(i), b = c + d; a = a + b; progress[0] = i }",
+        "for (i = 0; i < 9; i++) { var c, d; a = a + i; var q = c, b }",  // a parameter among them
+        "for (var i = 0, j = 5; i < 3000; i++) { var c = p[i % 6], d = c < 9; a = a + c + j; progress[0] = i }",
         // negative values, and names of any value under && and ||
         "for (i = 0; i < 9; i++) { var c = -i; d = -p[i % 6]; for (var j = -2; j <= 1; j++) a = a + j * c; b = -e }",
         "for (i = 0; i < 9; i++) { e = q[i % 3]; r = i % 2 == 0; c = e && r; d = r || i > 4; if (e && d) a = a + 1;"

@@ -238,6 +238,10 @@ TEST(TextScan, VarStatementsGiveWhatDeclarationsAndAssignmentsGive) {
         {"var c = H(i); n = n + c", "var c; c = H(i); n = n + c"},  // a value that needs frames
         {"var c = s.length > i ? s.substring(i, i + 2) : k; n = c", "var c; c = s.length > i ? s.substring(i, i + 2) : k; n = c"},
         {"var c = i < 2000 ? k : q.r.s", "var c; c = i < 2000 ? k : q.r.s"},  // an error
+        // declarators one after another, as assignments after a declaration of them all
+        {"var c = s.charAt(i % 9), d = k + i, g; n = n + c + d", "var c, d, g; c = s.charAt(i % 9); d = k + i; n = n + c + d"},
+        {"var c = c + i, d = H(i), g = c + d; n = g", "var c, d, g; c = c + i; d = H(i); g = c + d; n = g"},
+        {"var c = i, d = i < 2000 ? k : q.r.s", "var c, d; c = i; d = i < 2000 ? k : q.r.s"},
     };
     for (const auto& pair : pairs) {
         std::vector<std::string> traces[2];
