@@ -359,6 +359,14 @@ enum class Does : uint8_t { Nothing, SetName, Declare, StepName, SetElement, If,
 
 struct LoopCode;
 
+// k++, k--, ++k or --k as the key of a[k] in a statement: the key reads the name (and adds `offset`
+// for ++k and --k), and the name is stepped once the statement is done. `step` 0: none.
+struct NameStep {
+    CodeNode target;
+    double step = 0.0;
+    double offset = 0.0;
+};
+
 struct StatementCode {
     Does does = Does::Detour;
     const ParseNode* node = nullptr;        // the statement
@@ -368,6 +376,8 @@ struct StatementCode {
     double step = 0.0;                      // StepName: what it adds
     TokenCode op = TokAssign;               // SetName: = or an operator's assignment, or var
     bool reads = false;                     // var: the value reads the name
+    NameStep keyStep;                       // SetElement: a stepped key
+    NameStep valueStep;                     // SetName, SetElement: the stepped key of a value b[k++]
     const StatementCode* first = nullptr;   // If, IfCall: the branch when true; Block: its statements
     const StatementCode* second = nullptr;  // If, IfCall: the branch when false
     const StatementCode* next = nullptr;    // the next statement of a block

@@ -36,6 +36,11 @@ const CodeNode* ValueCode(const ParseNode* e, const ParseNode* definition, const
     return &codeNodes.back();
 }
 
+// Pushes the general way counts for a key k++ (its frame), and for a value b[k++] (its frame, b's
+// and the key's).
+constexpr int kSteppedKeyCost = 1;
+constexpr int kSteppedElementCost = 3;
+
 // A name a statement assigns to as AssignName finds it at once: a declared local, or at top level a
 // cell of the global.
 bool AssignedName(const ParseNode* definition, const FunctionObject* owner, const ParseNode* id, CodeNode& node) {
@@ -48,6 +53,42 @@ bool Mentions(const ParseNode* e, std::string_view name) {
     for (const ParseNode* c = e->First(); c; c = c->Next())
         if (Mentions(c, name)) return true;
     return false;
+}
+
+// The code of a key k++ (k--, ++k, --k) of a name a statement assigns to, into step; null for others.
+const CodeNode* SteppedKey(const ParseNode* definition, const FunctionObject* owner, const ParseNode* n, NameStep& step) {
+    const TokenCode t = n->token;
+    if ((t != NodePostInc && t != NodePostDec && t != NodePreInc && t != NodePreDec) || n->count != 1 ||
+        !AssignedName(definition, owner, n->First(), step.target))
+        return nullptr;
+    step.step = t == NodePostInc || t == NodePreInc ? 1.0 : -1.0;
+    step.offset = t == NodePreInc || t == NodePreDec ? step.step : 0.0;
+    CodeNode name = step.target;
+    name.run = name.kind == NameKind::Local ? RunLocal : RunName;
+    codeNodes.push_back(name);
+    if (!step.offset) return &codeNodes.back();
+    CodeNode sum;
+    sum.run = OperatorFunction(TokPlus, true);
+    sum.left = &codeNodes.back();
+    sum.number = step.offset;
+    codeNodes.push_back(sum);
+    return &codeNodes.back();
+}
+
+// The value an assignment to `target` stores: ValueCode's, or b[k++] (b a name; k--, ++k, --k alike,
+// into step) where the target does not read k, which is stepped only once the statement is done.
+const CodeNode* AssignedValue(const ParseNode* e, const ParseNode* target, const ParseNode* definition,
+                              const FunctionObject* owner, NameStep& step) {
+    if (const CodeNode* code = ValueCode(e, definition, owner)) return code;
+    if (e->token != NodeIndex || e->count != 2 || e->First()->token != TokIdent) return nullptr;
+    CodeNode node;
+    if (!NameNode(definition, owner, e->First(), node) || !(node.left = SteppedKey(definition, owner, e->Last(), step)) ||
+        Mentions(target, e->Last()->First()->Name()))
+        return nullptr;
+    node.run = RunElement;
+    node.cost = kSteppedElementCost;
+    codeNodes.push_back(node);
+    return &codeNodes.back();
 }
 
 // An if's condition over calls (see IsCallExpression), which CallExpressionValue may find at once.
@@ -79,7 +120,7 @@ const StatementCode* CompileDeclarator(const ParseNode* item, const ParseNode* d
     } else if (id == item) {
         s.does = Does::Declare;
         s.cost = frame;
-    } else if ((s.value = ValueCode(item->Last(), definition, owner))) {
+    } else if ((s.value = AssignedValue(item->Last(), id, definition, owner, s.valueStep))) {
         s.does = Does::SetName;  // as the assignment
         s.op = TokVar;
         s.reads = Mentions(item->Last(), id->Name());
@@ -135,7 +176,8 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
         s.does = Does::SetName;  // the assignment's frame and the value
         s.op = t;
         s.cost = s.value->cost + 1;
-    } else if (t == TokAssign && n->count == 2 && (s.value = ValueCode(n->Last(), definition, owner))) {
+    } else if (t == TokAssign && n->count == 2 &&
+               (s.value = AssignedValue(n->Last(), target, definition, owner, s.valueStep))) {
         const ParseNode* key = target->token == NodeIndex ? target->Last() : nullptr;
         if (AssignedName(definition, owner, target, s.target)) {
             s.does = Does::SetName;
@@ -145,6 +187,11 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
                    (s.key = CodeOf(key, definition, owner)) && !s.key->boolean) {
             s.does = Does::SetElement;  // the value, the assignment, the target and its object; the key's own
             s.cost = s.value->cost + 3 + (key->token == TokIdent || IsNumberLiteral(key->token) ? 0 : s.key->cost);
+        } else if (key && target->count == 2 && target->First()->token == TokIdent &&
+                   NameNode(definition, owner, target->First(), s.target) &&
+                   (s.key = SteppedKey(definition, owner, key, s.keyStep))) {
+            s.does = Does::SetElement;
+            s.cost = s.value->cost + 3 + kSteppedKeyCost;
         }
     } else if (t == TokVar && target && target->token == NodeList && target->count > 0) {
         s.does = Does::Block;  // the statement's frame; its declarators one after another
@@ -312,6 +359,18 @@ bool Combine(ScriptValue*& slot, double d, bool boolean, TokenCode op) {
     return true;
 }
 
+// The slot of a name a statement steps (see NameStep), holding a number that is not NaN; null otherwise.
+ScriptValue** StepSlot(const CodeNode& name, CodeRun& run) {
+    ScriptValue** slot = AssignedSlot(name, run);
+    return slot && *slot && (*slot)->number && !static_cast<NumberValue*>(*slot)->nan ? slot : nullptr;
+}
+
+void StepBy(ScriptValue*& slot, double step) {
+    auto* n = static_cast<NumberValue*>(slot);
+    if (Unshared(n)) n->value += step;
+    else Replace(slot, NewNumberInline(n->value + step));
+}
+
 // Runs a statement's code, counting its pushes: null when done, else the statement left to the
 // general way, none of it done (a statement reached that has no code, or a name or element that
 // holds no number), or all of it (run.done).
@@ -352,6 +411,8 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
     }
     case Does::Loop: return RunLoop(s, run);
     case Does::SetName: {
+        ScriptValue** stepped = nullptr;  // of the value's key
+        if (s->valueStep.step && !(stepped = StepSlot(s->valueStep.target, run))) return s;
         if (s->op == TokVar && s->target.kind == NameKind::Local) {  // as the var statement declares it
             ScriptValue** declared = LocalSlotOf(s->target, run);
             if (!declared) return s;
@@ -373,6 +434,7 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
             StoreNumber(*slot, d, s->value->boolean);
         }
         Discard(v);
+        if (stepped) StepBy(*stepped, s->valueStep.step);
         break;
     }
     case Does::Declare:
@@ -383,14 +445,16 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         }
         break;
     case Does::StepName: {
-        ScriptValue** slot = AssignedSlot(s->target, run);
-        if (!slot || !*slot || !(*slot)->number || static_cast<NumberValue*>(*slot)->nan) return s;
-        auto* n = static_cast<NumberValue*>(*slot);
-        if (Unshared(n)) n->value += s->step;
-        else Replace(*slot, NewNumberInline(n->value + s->step));
+        ScriptValue** slot = StepSlot(s->target, run);
+        if (!slot) return s;
+        StepBy(*slot, s->step);
         break;
     }
     case Does::SetElement: {
+        ScriptValue** stepped[2] = {nullptr, nullptr};  // of the value's key and of the key
+        if ((s->valueStep.step && !(stepped[0] = StepSlot(s->valueStep.target, run))) ||
+            (s->keyStep.step && !(stepped[1] = StepSlot(s->keyStep.target, run))))
+            return s;
         const double d = s->value->run(s->value, run);
         ScriptValue* moved = run.failed ? Held(MovedValue(s->value, run)) : nullptr;
         const double key = s->key->run(s->key, run);
@@ -404,16 +468,18 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         const auto element = static_cast<uint32_t>(k);
         const bool put = moved ? !moved->number && !moved->IsBoolean() && array->PutValue(element, moved)
                          : d == d && (s->value->boolean ? array->PutBoolean(element, d != 0.0) : array->PutNumber(element, d));
-        if (put) {
+        if (!put) {
+            ScriptValue* v = moved ? moved : Held(CodeValue(d, s->value->boolean));
+            Retain(array);
+            ScriptValue* r = array->PutElement(element, v, TokAssign, true);
+            Release(array);
+            Release(v);
+            if (!r) return s;
+        } else {
             Release(moved);
-            break;
         }
-        ScriptValue* v = moved ? moved : Held(CodeValue(d, s->value->boolean));
-        Retain(array);
-        ScriptValue* r = array->PutElement(element, v, TokAssign, true);
-        Release(array);
-        Release(v);
-        if (!r) return s;
+        if (stepped[0]) StepBy(*stepped[0], s->valueStep.step);
+        if (stepped[1]) StepBy(*stepped[1], s->keyStep.step);
         break;
     }
     default: return s;

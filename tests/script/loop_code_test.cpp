@@ -175,6 +175,17 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 3000; i++) { var c = i, e = q[i % 3], d = G(i), b = c + d; a = a + b; progress[0] = i }",
         "for (i = 0; i < 9; i++) { var c, d; a = a + i; var q = c, b }",  // a parameter among them
         "for (var i = 0, j = 5; i < 3000; i++) { var c = p[i % 6], d = c < 9; a = a + c + j; progress[0] = i }",
+        // keys stepped by ++ and --, stepped once the statement is done
+        "j = 0; for (i = 0; i < 3000; i++) { p[j++] = i % 5; if (j == 6) j = 0; progress[0] = i }",
+        "j = 6; c = 0; for (i = 0; i < 3000; i++) { d = p[--j]; a = a + d; b = p[c++]; if (j == 0) { j = 6; c = 0 }"
+        " progress[0] = i }",
+        "j = 0; c = 5; for (i = 0; i < 3000; i++) { var e = p[c--], d = q[j % 3]; j++; p[j] = e; if (c < 0) c = 5;"
+        " if (j == 5) j = 0; progress[0] = i }",
+        "j = 0; for (i = 0; i < 9; i++) { b = i; p[j] = p[j++]; a = p[a++] % 4; p[j++] = p[j++] + 1 }",  // the name read again
+        "j = 0; for (i = 0; i < 9; i++) { p[j++] = q[i % 3]; q[j--] = i; j = j + 1 }",  // other values
+        "j = 4; for (i = 0; i < 9; i++) { p[j--] = i }",  // a key below 0
+        "e = 'x'; for (i = 0; i < 9; i++) { p[i] = p[e++]; a = a + 1 }",
+        "for (i = 0; i < 9; i++) { c = undefinedName[j++] }",
         // negative values, and names of any value under && and ||
         "for (i = 0; i < 9; i++) { var c = -i; d = -p[i % 6]; for (var j = -2; j <= 1; j++) a = a + j * c; b = -e }",
         "for (i = 0; i < 9; i++) { e = q[i % 3]; r = i % 2 == 0; c = e && r; d = r || i > 4; if (e && d) a = a + 1;"
