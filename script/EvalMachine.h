@@ -297,6 +297,7 @@ struct CodeRun {
     };
     LoopLeft loopsLeft[kLoopNesting] = {};
     int loopsLeftCount = 0;
+    TokenCode jump = 0;  // a break or continue run, for the loop around it
     bool innerDone = false;
     ScriptValue* innerValue = nullptr;
 };
@@ -355,7 +356,7 @@ struct NumberArguments {
 // condition has no code runs its body so (Machine::PartInPlace). A statement of another kind in a
 // branch is left to the general way when it is reached.
 
-enum class Does : uint8_t { Nothing, SetName, Declare, StepName, SetElement, If, IfCall, Block, Loop, Detour };
+enum class Does : uint8_t { Nothing, SetName, Declare, StepName, SetElement, If, IfCall, Block, Loop, Jump, Detour };
 
 struct LoopCode;
 

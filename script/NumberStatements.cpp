@@ -222,6 +222,9 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
             s.most = 1 + (first ? first->most : 0) + loop->most + ConditionCost(loop);
             loopNesting = std::max(loopNesting, loop->nesting + 1);
         }
+    } else if ((t == TokBreak || t == TokContinue) && n->count == 0) {
+        s.does = Does::Jump;  // its frame, which leaves the frames up to the loop's
+        s.cost = 1;
     } else if ((t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) && target &&
                AssignedName(definition, owner, target, s.target)) {
         s.does = Does::StepName;
@@ -379,9 +382,12 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
     case Does::Nothing: break;
     case Does::Block:
         ctx.budget -= s->cost;
-        for (const StatementCode* c = s->first; c; c = c->next)
+        for (const StatementCode* c = s->first; c && !run.jump; c = c->next)
             if (const StatementCode* left = RunStatement(c, run)) return left;
         return nullptr;
+    case Does::Jump:
+        run.jump = s->node->token;
+        break;
     case Does::If: {
         const double d = s->value->run(s->value, run);
         bool go = s->value->boolean ? d != 0.0 : Truth(d);
@@ -551,6 +557,12 @@ Machine::Turns Machine::Iterate(const ParseNode* node, const LoopCode* loop, Cod
                 body = part == loop->body;
                 return Turns::Left;
             }
+            if (run.jump == TokBreak) {  // the loop ends without a value
+                run.jump = 0;
+                value = nullptr;
+                return Turns::Ended;
+            }
+            run.jump = 0;  // a continue: on with the step part
         }
         if (isFor) --ctx.budget;
         loop->misses = 0;
@@ -634,6 +646,7 @@ int Machine::PartInPlace(EvalFrame* f, bool body) {
     const StatementCode* left = RunStatement(part, run);
     if (!left) {
         if (!loop->whole) loop->misses = 0;  // a whole loop counts its misses by iterations
+        if (run.jump == TokBreak) Finish(f, nullptr);  // a continue leaves the loop at its step already
         return 1;
     }
     Missed(left, loop, f->node);

@@ -175,7 +175,14 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 3000; i++) { var c = i, e = q[i % 3], d = G(i), b = c + d; a = a + b; progress[0] = i }",
         "for (i = 0; i < 9; i++) { var c, d; a = a + i; var q = c, b }",  // a parameter among them
         "for (var i = 0, j = 5; i < 3000; i++) { var c = p[i % 6], d = c < 9; a = a + c + j; progress[0] = i }",
-        // keys stepped by ++ and --, stepped once the statement is done
+        // break and continue
+        "for (i = 0; i < 3000; i++) { if (i % 3 == 1) continue; a = a + i; if (a > 900000) break; progress[0] = i }",
+        "i = 0; while (i < 3000) { i++; if (i % 4) { b = b + 1; continue } c = c + i; progress[0] = i }",
+        "for (i = 0; i < 300; i++) { for (j = 0; j < 20; j++) { if (j > i % 7) break; a = a + j } if (a > 5000) continue;"
+        " b = b + 1; progress[0] = i }",
+        "i = 0; while (true) { i++; if (i == 2500) break; a = a + i % 3; progress[0] = i }",
+        "for (i = 0; i < 3000; i++) { a = a + i; if (i == 5) { d = q[1]; continue } if (i == 7) break; b = d }",
+        "for (i = 0; i < 30; i++) { j = 0; while (j < 100) { j++; if (j % 2) continue; if (j > i) break; a = a + j } }",
         "j = 0; for (i = 0; i < 3000; i++) { p[j++] = i % 5; if (j == 6) j = 0; progress[0] = i }",
         "j = 6; c = 0; for (i = 0; i < 3000; i++) { d = p[--j]; a = a + d; b = p[c++]; if (j == 0) { j = 6; c = 0 }"
         " progress[0] = i }",
