@@ -168,6 +168,14 @@ double RunLogical(const CodeNode* n, CodeRun& run) {
     return Truth(n->right->run(n->right, run));
 }
 
+// c ? a : b, the branches in the node on the right.
+double RunConditional(const CodeNode* n, CodeRun& run) {
+    const CodeNode* c = n->left;
+    const double d = c->run(c, run);
+    const CodeNode* branch = (c->boolean ? d != 0.0 : Truth(d)) ? n->right->left : n->right->right;
+    return branch->run(branch, run);
+}
+
 template <TokenCode T>
 CodeFunction OperatorFunction(bool literal) {
     return literal ? RunOperatorLiteral<T> : RunOperator<T>;
@@ -320,6 +328,21 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
                 const_cast<CodeNode*>(side)->run = RunTruth;
         node.run = t == TokAmpAmp ? RunLogical<true> : RunLogical<false>;
         node.boolean = true;
+    } else if (t == NodeConditional && n->count == 3) {
+        // the condition, then one branch: branches that count alike, so that the code's cost holds
+        int branchCost[2] = {0, 0};
+        CodeNode branches;
+        if (!(node.left = Compile(definition, owner, n->First(), true, depth + 1, cost)) ||
+            !(branches.left = Compile(definition, owner, n->Child(1), false, depth + 1, branchCost[0])) ||
+            !(branches.right = Compile(definition, owner, n->Last(), false, depth + 1, branchCost[1])) ||
+            branchCost[0] != branchCost[1])
+            return nullptr;
+        if (node.left->run == RunLocal || node.left->run == RunName || node.left->run == RunParameter)
+            const_cast<CodeNode*>(node.left)->run = RunTruth;  // a name of any value
+        cost += branchCost[0];
+        codeNodes.push_back(branches);
+        node.right = &codeNodes.back();
+        node.run = RunConditional;
     } else if (top && IsComparison(t) && n->count == 2 && TextComparison(definition, owner, n, node)) {
         cost += 2;  // the name and the literal
     } else if (IsFramelessOperator(t) && n->count == 2 && (top || !IsComparison(t))) {

@@ -175,6 +175,11 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 3000; i++) { var c = i, e = q[i % 3], d = G(i), b = c + d; a = a + b; progress[0] = i }",
         "for (i = 0; i < 9; i++) { var c, d; a = a + i; var q = c, b }",  // a parameter among them
         "for (var i = 0, j = 5; i < 3000; i++) { var c = p[i % 6], d = c < 9; a = a + c + j; progress[0] = i }",
+        // conditionals
+        "for (i = 0; i < 3000; i++) { a = i % 3 == 0 ? a + 1 : a - 1; j = i % 6; p[j] = (i > 5) ? 1 : 0; b = e ? i : 0;"
+        " progress[0] = i }",
+        "for (i = 0; i < 9; i++) { c = i % 2 ? q[i % 3] : i; a = a + (c < 4 ? 1 : p[i % 6]); d = c ? c : -1 }",
+        "for (i = 0; i < 9; i++) { if (i == 5) e = 0; c = e ? i * 2 : (i > 3 ? b : a); a = a + c }",
         // break and continue
         "for (i = 0; i < 3000; i++) { if (i % 3 == 1) continue; a = a + i; if (a > 900000) break; progress[0] = i }",
         "i = 0; while (i < 3000) { i++; if (i % 4) { b = b + 1; continue } c = c + i; progress[0] = i }",
