@@ -75,6 +75,17 @@ const CodeNode* SteppedKey(const ParseNode* definition, const FunctionObject* ow
     return &codeNodes.back();
 }
 
+// a[k] of a name a and a key without frames that the number code takes, into s (the array's name and
+// the key's code); the pushes of the key of its own, or -1 for other targets.
+int ElementTarget(const ParseNode* definition, const FunctionObject* owner, const ParseNode* target, StatementCode& s) {
+    const ParseNode* key = target->token == NodeIndex && target->count == 2 ? target->Last() : nullptr;
+    if (!key || target->First()->token != TokIdent || key->token == TokString || !IsQuick(key) ||
+        !NameNode(definition, owner, target->First(), s.target) || !(s.key = CodeOf(key, definition, owner)) ||
+        s.key->boolean)
+        return -1;
+    return key->token == TokIdent || IsNumberLiteral(key->token) ? 0 : s.key->cost;
+}
+
 // The value an assignment to `target` stores: ValueCode's, or b[k++] (b a name; k--, ++k, --k alike,
 // into step) where the target does not read k, which is stepped only once the statement is done.
 const CodeNode* AssignedValue(const ParseNode* e, const ParseNode* target, const ParseNode* definition,
@@ -172,21 +183,26 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
         }
         s.most = s.cost + (s.value ? 0 : kCallConditionCost) + most;
     } else if ((t == TokPlusAssign || t == TokMinusAssign || t == TokStarAssign) && n->count == 2 &&
-               AssignedName(definition, owner, target, s.target) && (s.value = QuickCode(n->Last(), definition, owner))) {
-        s.does = Does::SetName;  // the assignment's frame and the value
+               (s.value = QuickCode(n->Last(), definition, owner))) {
+        int key = 0;
+        if (AssignedName(definition, owner, target, s.target)) {
+            s.does = Does::SetName;  // the assignment's frame and the value
+            s.cost = s.value->cost + 1;
+        } else if (!s.value->boolean && (key = ElementTarget(definition, owner, target, s)) >= 0) {
+            s.does = Does::SetElement;  // a number element combined with a number
+            s.cost = s.value->cost + 3 + key;
+        }
         s.op = t;
-        s.cost = s.value->cost + 1;
     } else if (t == TokAssign && n->count == 2 &&
                (s.value = AssignedValue(n->Last(), target, definition, owner, s.valueStep))) {
         const ParseNode* key = target->token == NodeIndex ? target->Last() : nullptr;
+        int keyCost = 0;
         if (AssignedName(definition, owner, target, s.target)) {
             s.does = Does::SetName;
             s.cost = s.value->cost + 1;
-        } else if (key && IsIndexOfLeaf(target) && target->First()->token == TokIdent && key->token != TokString &&
-                   NameNode(definition, owner, target->First(), s.target) &&
-                   (s.key = CodeOf(key, definition, owner)) && !s.key->boolean) {
+        } else if ((keyCost = ElementTarget(definition, owner, target, s)) >= 0) {
             s.does = Does::SetElement;  // the value, the assignment, the target and its object; the key's own
-            s.cost = s.value->cost + 3 + (key->token == TokIdent || IsNumberLiteral(key->token) ? 0 : s.key->cost);
+            s.cost = s.value->cost + 3 + keyCost;
         } else if (key && target->count == 2 && target->First()->token == TokIdent &&
                    NameNode(definition, owner, target->First(), s.target) &&
                    (s.key = SteppedKey(definition, owner, key, s.keyStep))) {
@@ -225,11 +241,17 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
     } else if ((t == TokBreak || t == TokContinue) && n->count == 0) {
         s.does = Does::Jump;  // its frame, which leaves the frames up to the loop's
         s.cost = 1;
-    } else if ((t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) && target &&
-               AssignedName(definition, owner, target, s.target)) {
-        s.does = Does::StepName;
+    } else if ((t == NodePostInc || t == NodePostDec || t == NodePreInc || t == NodePreDec) && target) {
         s.step = t == NodePostInc || t == NodePreInc ? 1.0 : -1.0;
-        s.cost = 1;
+        int key = 0;
+        if (AssignedName(definition, owner, target, s.target)) {
+            s.does = Does::StepName;
+            s.cost = 1;
+        } else if ((key = ElementTarget(definition, owner, target, s)) >= 0) {
+            s.does = Does::SetElement;  // a number element stepped
+            s.op = TokPlusAssign;
+            s.cost = 3 + key;
+        }
     }
     if (s.does == Does::Detour) s.cost = 0;
     s.most = std::max(s.most, s.cost);
@@ -362,6 +384,20 @@ bool Combine(ScriptValue*& slot, double d, bool boolean, TokenCode op) {
     return true;
 }
 
+// a[k] += v (-=, *=; a[k]++ and the like as += 1 or -1) of a number element and a number v, as the
+// general way combines them; false (nothing done) for other elements and values.
+bool CombineElement(const StatementCode* s, CodeRun& run) {
+    const double d = s->value ? s->value->run(s->value, run) : s->step;
+    const double key = run.failed ? NAN : s->key->run(s->key, run);
+    ScriptValue* object = run.failed || std::isnan(key) ? nullptr : NameValue(&s->target, run);
+    const int64_t k = object ? TruncateToInt64(key) : 0;
+    ArrayObject* array = object ? ElementArray(object, k) : nullptr;
+    double a = 0.0;
+    if (!array || !array->NumberAt(static_cast<uint32_t>(k), a)) return false;
+    const double r = s->op == TokPlusAssign ? a + d : s->op == TokMinusAssign ? a - d : a * d;
+    return r == r && array->PutNumber(static_cast<uint32_t>(k), r);
+}
+
 // The slot of a name a statement steps (see NameStep), holding a number that is not NaN; null otherwise.
 ScriptValue** StepSlot(const CodeNode& name, CodeRun& run) {
     ScriptValue** slot = AssignedSlot(name, run);
@@ -457,6 +493,10 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         break;
     }
     case Does::SetElement: {
+        if (s->op != TokAssign) {
+            if (!CombineElement(s, run)) return s;
+            break;
+        }
         ScriptValue** stepped[2] = {nullptr, nullptr};  // of the value's key and of the key
         if ((s->valueStep.step && !(stepped[0] = StepSlot(s->valueStep.target, run))) ||
             (s->keyStep.step && !(stepped[1] = StepSlot(s->keyStep.target, run))))

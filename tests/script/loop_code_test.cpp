@@ -175,7 +175,14 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "for (i = 0; i < 3000; i++) { var c = i, e = q[i % 3], d = G(i), b = c + d; a = a + b; progress[0] = i }",
         "for (i = 0; i < 9; i++) { var c, d; a = a + i; var q = c, b }",  // a parameter among them
         "for (var i = 0, j = 5; i < 3000; i++) { var c = p[i % 6], d = c < 9; a = a + c + j; progress[0] = i }",
-        // conditionals
+        // elements combined and stepped
+        "for (i = 0; i < 3000; i++) { j = i % 6; p[j] += i; p[2]--; ++p[j]; p[j] *= 1; p[j] -= 2; progress[0] = i }",
+        "for (i = 0; i < 9; i++) { p[i % 6] += i; p[p[0] % 6]++; q[i % 3] += 1; p[i + 5]++; p[i] -= p[i % 6] < 9 }",
+        "for (i = 0; i < 9; i++) { p[i % 6] *= 1 / (i - 4); p[1] -= 1 / 0; a = a + p[i % 6] }",  // infinities, NaN
+        "for (i = 0; i < 9; i++) { e++; p[e] += 1 }",  // a key holding text
+        "r = new Array(); for (i = 0; i < 6; i++) r[i] = 5 - i; for (i = 0; i < 3000; i++) { j = i % 6; p[r[j]]++;"
+        " p[r[5 - j]] = i % 7; p[r[j]] -= 1; a = a + p[j]; progress[0] = i } r = ''",
+        "for (i = 0; i < 9; i++) { j = i % 6; p[p[j] % 6]++; p[p[5 - j] % 6] = i % 7; a = a + p[j] }",
         "for (i = 0; i < 3000; i++) { a = i % 3 == 0 ? a + 1 : a - 1; j = i % 6; p[j] = (i > 5) ? 1 : 0; b = e ? i : 0;"
         " progress[0] = i }",
         "for (i = 0; i < 9; i++) { c = i % 2 ? q[i % 3] : i; a = a + (c < 4 ? 1 : p[i % 6]); d = c ? c : -1 }",
