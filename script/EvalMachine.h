@@ -356,7 +356,7 @@ struct NumberArguments {
 // condition has no code runs its body so (Machine::PartInPlace). A statement of another kind in a
 // branch is left to the general way when it is reached.
 
-enum class Does : uint8_t { Nothing, SetName, Declare, StepName, SetElement, If, IfCall, Block, Loop, Jump, Detour };
+enum class Does : uint8_t { Nothing, SetName, Declare, StepName, SetElement, CombineElement, If, IfCall, Block, Loop, Jump, Detour };
 
 struct LoopCode;
 
@@ -379,6 +379,7 @@ struct StatementCode {
     bool reads = false;                     // var: the value reads the name
     NameStep keyStep;                       // SetElement: a stepped key
     NameStep valueStep;                     // SetName, SetElement: the stepped key of a value b[k++]
+    bool stepped = false;                   // either step there
     const StatementCode* first = nullptr;   // If, IfCall: the branch when true; Block: its statements
     const StatementCode* second = nullptr;  // If, IfCall: the branch when false
     const StatementCode* next = nullptr;    // the next statement of a block

@@ -189,7 +189,7 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
             s.does = Does::SetName;  // the assignment's frame and the value
             s.cost = s.value->cost + 1;
         } else if (!s.value->boolean && (key = ElementTarget(definition, owner, target, s)) >= 0) {
-            s.does = Does::SetElement;  // a number element combined with a number
+            s.does = Does::CombineElement;  // a number element combined with a number
             s.cost = s.value->cost + 3 + key;
         }
         s.op = t;
@@ -248,13 +248,14 @@ const StatementCode* CompileStatement(const ParseNode* n, const ParseNode* defin
             s.does = Does::StepName;
             s.cost = 1;
         } else if ((key = ElementTarget(definition, owner, target, s)) >= 0) {
-            s.does = Does::SetElement;  // a number element stepped
+            s.does = Does::CombineElement;  // a number element stepped
             s.op = TokPlusAssign;
             s.cost = 3 + key;
         }
     }
     if (s.does == Does::Detour) s.cost = 0;
     s.most = std::max(s.most, s.cost);
+    s.stepped = s.valueStep.step || s.keyStep.step;
     statementNodes.push_back(s);
     return &statementNodes.back();
 }
@@ -492,14 +493,13 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         StepBy(*slot, s->step);
         break;
     }
+    case Does::CombineElement:
+        if (!CombineElement(s, run)) return s;
+        break;
     case Does::SetElement: {
-        if (s->op != TokAssign) {
-            if (!CombineElement(s, run)) return s;
-            break;
-        }
         ScriptValue** stepped[2] = {nullptr, nullptr};  // of the value's key and of the key
-        if ((s->valueStep.step && !(stepped[0] = StepSlot(s->valueStep.target, run))) ||
-            (s->keyStep.step && !(stepped[1] = StepSlot(s->keyStep.target, run))))
+        if (s->stepped && ((s->valueStep.step && !(stepped[0] = StepSlot(s->valueStep.target, run))) ||
+                           (s->keyStep.step && !(stepped[1] = StepSlot(s->keyStep.target, run)))))
             return s;
         const double d = s->value->run(s->value, run);
         ScriptValue* moved = run.failed ? Held(MovedValue(s->value, run)) : nullptr;
@@ -524,8 +524,10 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         } else {
             Release(moved);
         }
-        if (stepped[0]) StepBy(*stepped[0], s->valueStep.step);
-        if (stepped[1]) StepBy(*stepped[1], s->keyStep.step);
+        if (s->stepped) {
+            if (stepped[0]) StepBy(*stepped[0], s->valueStep.step);
+            if (stepped[1]) StepBy(*stepped[1], s->keyStep.step);
+        }
         break;
     }
     default: return s;
@@ -589,20 +591,29 @@ Machine::Turns Machine::Iterate(const ParseNode* node, const LoopCode* loop, Cod
             return Turns::Ended;
         }
         Release(v);
-        for (const StatementCode* part : {loop->body, loop->update}) {
-            if (!part) continue;
+        if (const StatementCode* part = loop->body) {
             if (const StatementCode* l = RunStatement(part, run)) {
                 Missed(l, loop, node);
                 left = l;
-                body = part == loop->body;
+                body = true;
                 return Turns::Left;
             }
-            if (run.jump == TokBreak) {  // the loop ends without a value
-                run.jump = 0;
-                value = nullptr;
-                return Turns::Ended;
+            if (run.jump) [[unlikely]] {
+                const bool ended = run.jump == TokBreak;  // the loop ends without a value
+                run.jump = 0;                             // a continue goes on with the step part
+                if (ended) {
+                    value = nullptr;
+                    return Turns::Ended;
+                }
             }
-            run.jump = 0;  // a continue: on with the step part
+        }
+        if (const StatementCode* part = loop->update) {
+            if (const StatementCode* l = RunStatement(part, run)) {
+                Missed(l, loop, node);
+                left = l;
+                body = false;
+                return Turns::Left;
+            }
         }
         if (isFor) --ctx.budget;
         loop->misses = 0;
