@@ -373,6 +373,7 @@ struct StatementCode {
     const ParseNode* node = nullptr;        // the statement
     const CodeNode* value = nullptr;        // SetName, SetElement: the value; If: the condition (IfCall: the node's)
     const CodeNode* key = nullptr;          // SetElement
+    const CodeNode* rowKey = nullptr;       // SetElement of a[i][k]: i
     CodeNode target;                        // SetName, Declare, StepName: the name; SetElement: the array's
     double step = 0.0;                      // StepName: what it adds
     TokenCode op = TokAssign;               // SetName: = or an operator's assignment, or var

@@ -106,6 +106,26 @@ double RunLength(const CodeNode* n, CodeRun& run) {
     return RunMember(n, run);
 }
 
+// Row i of a[i] (a script array of script arrays), for a[i][k]; null otherwise.
+ArrayObject* RowOf(ScriptValue* object, double i) {
+    ArrayObject* a = object && i > -1.0 && i < 1e9 ? ElementArray(object, TruncateToInt64(i)) : nullptr;
+    ScriptValue* row = a ? a->Element(static_cast<uint32_t>(i)) : nullptr;
+    if (!row || (row->IsBuiltin() && static_cast<BuiltinObject*>(row)->TypeIdOf() == 6))
+        return static_cast<ArrayObject*>(row);
+    Discard(row);  // a number made for this
+    return nullptr;
+}
+
+// a[i][k]: the key of the row on the left, the element's on the right.
+double RunRowElement(const CodeNode* n, CodeRun& run) {
+    const double i = n->left->run(n->left, run);
+    const double key = n->right->run(n->right, run);
+    ArrayObject* row = run.failed ? nullptr : RowOf(NameValue(n, run), i);
+    double d = 0.0;
+    if (!row || !(key > -1.0) || !(key < 1e9) || !row->NumberAt(static_cast<uint32_t>(key), d)) run.failed = true;
+    return d;
+}
+
 double RunElement(const CodeNode* n, CodeRun& run) {
     const double key = n->left->run(n->left, run);
     ScriptValue* array = NameValue(n, run);
@@ -313,6 +333,19 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         if (key->token != TokIdent) cost += keyCost;
         if (!NameNode(definition, owner, n->First(), node)) return nullptr;
         node.run = RunElement;
+    } else if (t == NodeIndex && n->count == 2 && n->First()->token == NodeIndex && IsIndexOfLeaf(n->First()) &&
+               n->First()->First()->token == TokIdent && !IsLiteral(n->First()->Last()->token) &&
+               !IsLiteral(n->Last()->token)) {
+        // a[i][k] as its frame evaluates it: a[i] without a frame (its pushes and i's), then k
+        cost += 2;
+        for (const ParseNode* key : {n->First()->Last(), n->Last()}) {
+            int keyCost = 0;
+            if (!((key == n->Last() ? node.right : node.left) = Compile(definition, owner, key, false, depth + 1, keyCost)))
+                return nullptr;
+            if (key->token != TokIdent) cost += keyCost;
+        }
+        if (!NameNode(definition, owner, n->First()->First(), node)) return nullptr;
+        node.run = RunRowElement;
     } else if (IsMemberOfLeaf(n) && (n->First()->token == TokThis ||
                                      (n->First()->token == TokIdent && NameNode(definition, owner, n->First(), node)))) {
         ++cost;

@@ -6,9 +6,22 @@
 namespace qvn::eval {
 namespace {
 
-// The code of an expression the general way evaluates without a frame; null when it has none.
+// True for an expression the general way evaluates without frames, or with frames only for rows
+// a[i][k] of arrays and the operators above them, which count as the number code counts them.
+bool WithRows(const ParseNode* e, int depth) {
+    if (IsQuick(e)) return true;
+    if (depth == 0) return false;
+    if (e->token == NodeIndex && e->count == 2) return e->First()->token == NodeIndex && IsQuick(e->First()) && IsQuick(e->Last());
+    if (!(IsFramelessOperator(e->token) && e->count == 2) && !(e->token == NodeConditional && e->count == 3)) return false;
+    for (const ParseNode* c = e->First(); c; c = c->Next())
+        if (!WithRows(c, depth - 1)) return false;
+    return true;
+}
+
+// The code of an expression the general way evaluates without a frame (or with frames for rows, see
+// WithRows); null when it has none.
 const CodeNode* QuickCode(const ParseNode* e, const ParseNode* definition, const FunctionObject* owner) {
-    return e && IsQuick(e) ? CodeOf(e, definition, owner) : nullptr;
+    return e && WithRows(e, 4) ? CodeOf(e, definition, owner) : nullptr;
 }
 
 double RunNegative(const CodeNode* n, CodeRun& run) { return 0.0 - n->left->run(n->left, run); }
@@ -75,15 +88,31 @@ const CodeNode* SteppedKey(const ParseNode* definition, const FunctionObject* ow
     return &codeNodes.back();
 }
 
-// a[k] of a name a and a key without frames that the number code takes, into s (the array's name and
-// the key's code); the pushes of the key of its own, or -1 for other targets.
+// a[k] of a name a and a key without frames that the number code takes, or such an element a[i][k] of
+// a row a[i], into s (the array's name, the key's code, the row's key's code); the pushes of the keys
+// of their own and of the row, or -1 for other targets.
 int ElementTarget(const ParseNode* definition, const FunctionObject* owner, const ParseNode* target, StatementCode& s) {
     const ParseNode* key = target->token == NodeIndex && target->count == 2 ? target->Last() : nullptr;
-    if (!key || target->First()->token != TokIdent || key->token == TokString || !IsQuick(key) ||
-        !NameNode(definition, owner, target->First(), s.target) || !(s.key = CodeOf(key, definition, owner)) ||
-        s.key->boolean)
+    const ParseNode* array = key ? target->First() : nullptr;
+    int row = 0;  // a[i] without a frame, and i's own
+    if (array && array->token == NodeIndex && IsIndexOfLeaf(array) && !IsLiteral(array->Last()->token) &&
+        !IsLiteral(key->token)) {
+        const ParseNode* i = array->Last();
+        if (!(s.rowKey = CodeOf(i, definition, owner)) || s.rowKey->boolean) return -1;
+        row = 1 + (i->token == TokIdent ? 0 : s.rowKey->cost);
+        array = array->First();
+    }
+    if (!key || array->token != TokIdent || key->token == TokString || !IsQuick(key) ||
+        !NameNode(definition, owner, array, s.target) || !(s.key = CodeOf(key, definition, owner)) || s.key->boolean)
         return -1;
-    return key->token == TokIdent || IsNumberLiteral(key->token) ? 0 : s.key->cost;
+    return row + (key->token == TokIdent || IsNumberLiteral(key->token) ? 0 : s.key->cost);
+}
+
+// The object whose element a statement stores into: the named array, or its row for a[i][k].
+ScriptValue* TargetObject(const StatementCode* s, CodeRun& run) {
+    if (!s->rowKey) return NameValue(&s->target, run);
+    const double i = s->rowKey->run(s->rowKey, run);
+    return run.failed ? nullptr : RowOf(NameValue(&s->target, run), i);
 }
 
 // The value an assignment to `target` stores: ValueCode's, or b[k++] (b a name; k--, ++k, --k alike,
@@ -390,7 +419,7 @@ bool Combine(ScriptValue*& slot, double d, bool boolean, TokenCode op) {
 bool CombineElement(const StatementCode* s, CodeRun& run) {
     const double d = s->value ? s->value->run(s->value, run) : s->step;
     const double key = run.failed ? NAN : s->key->run(s->key, run);
-    ScriptValue* object = run.failed || std::isnan(key) ? nullptr : NameValue(&s->target, run);
+    ScriptValue* object = run.failed || std::isnan(key) ? nullptr : TargetObject(s, run);
     const int64_t k = object ? TruncateToInt64(key) : 0;
     ArrayObject* array = object ? ElementArray(object, k) : nullptr;
     double a = 0.0;
@@ -504,7 +533,7 @@ const StatementCode* Machine::RunStatement(const StatementCode* s, CodeRun& run)
         const double d = s->value->run(s->value, run);
         ScriptValue* moved = run.failed ? Held(MovedValue(s->value, run)) : nullptr;
         const double key = s->key->run(s->key, run);
-        ScriptValue* object = run.failed || std::isnan(key) ? nullptr : NameValue(&s->target, run);
+        ScriptValue* object = run.failed || std::isnan(key) ? nullptr : TargetObject(s, run);
         const int64_t k = object ? TruncateToInt64(key) : 0;
         ArrayObject* array = object ? ElementArray(object, k) : nullptr;
         if (!array) {

@@ -183,6 +183,17 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "r = new Array(); for (i = 0; i < 6; i++) r[i] = 5 - i; for (i = 0; i < 3000; i++) { j = i % 6; p[r[j]]++;"
         " p[r[5 - j]] = i % 7; p[r[j]] -= 1; a = a + p[j]; progress[0] = i } r = ''",
         "for (i = 0; i < 9; i++) { j = i % 6; p[p[j] % 6]++; p[p[5 - j] % 6] = i % 7; a = a + p[j] }",
+        // rows of arrays of arrays
+        "r = new Array(); for (i = 0; i < 4; i++) { r[i] = new Array(); for (j = 0; j < 4; j++) r[i][j] = i * j }"
+        " for (i = 0; i < 3000; i++) { j = i % 4; c = (i + 1) % 4; r[j][c] = r[c][j] + 1; r[j][c] += r[j % 2][c];"
+        " r[c][j]++; if (r[j][c] > 50) r[j][c] = r[j][(c + 1) % 4] > 40 ? 0 : 1; a = a + r[j][c]; progress[0] = i }"
+        " b = r[1][2]; r = ''",
+        "r = new Array(); for (i = 0; i < 3; i++) { r[i] = new Array(); r[i][0] = i } r[3] = 5; r[1][1] = 'x';"
+        " r[2][1] = q[1]; for (i = 0; i < 9; i++) { j = i % 5; a = a + r[j % 4][0]; c = r[1][j % 3]; d = r[2][1];"
+        " r[j % 4][1] += 2; r[j][0]++ } r = ''",
+        "r = new Array(); r[0] = p; r[1] = p; i = 0; while (r[i % 2][i % 6] < 40 && i < 3000) { r[i % 2][i % 6] += 1;"
+        " i++; progress[0] = i } r = ''",
+        // conditionals
         "for (i = 0; i < 3000; i++) { a = i % 3 == 0 ? a + 1 : a - 1; j = i % 6; p[j] = (i > 5) ? 1 : 0; b = e ? i : 0;"
         " progress[0] = i }",
         "for (i = 0; i < 9; i++) { c = i % 2 ? q[i % 3] : i; a = a + (c < 4 ? 1 : p[i % 6]); d = c ? c : -1 }",
@@ -195,6 +206,7 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         "i = 0; while (true) { i++; if (i == 2500) break; a = a + i % 3; progress[0] = i }",
         "for (i = 0; i < 3000; i++) { a = a + i; if (i == 5) { d = q[1]; continue } if (i == 7) break; b = d }",
         "for (i = 0; i < 30; i++) { j = 0; while (j < 100) { j++; if (j % 2) continue; if (j > i) break; a = a + j } }",
+        // keys stepped by ++ and --, stepped once the statement is done
         "j = 0; for (i = 0; i < 3000; i++) { p[j++] = i % 5; if (j == 6) j = 0; progress[0] = i }",
         "j = 6; c = 0; for (i = 0; i < 3000; i++) { d = p[--j]; a = a + d; b = p[c++]; if (j == 0) { j = 6; c = 0 }"
         " progress[0] = i }",
