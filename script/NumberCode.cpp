@@ -126,6 +126,24 @@ double RunRowElement(const CodeNode* n, CodeRun& run) {
     return d;
 }
 
+// a[i].length of an element that is a script array (without a cell of the name) or a string; the name
+// `length` in the node on the right.
+double RunElementLength(const CodeNode* n, CodeRun& run) {
+    const double i = n->left->run(n->left, run);
+    ScriptValue* object = run.failed || !(i > -1.0) || !(i < 1e9) ? nullptr : NameValue(n, run);
+    ArrayObject* array = object ? ElementArray(object, TruncateToInt64(i)) : nullptr;
+    ScriptValue* e = array ? array->Element(static_cast<uint32_t>(i)) : nullptr;
+    size_t count = 0;
+    if (e && e->IsString()) return double(static_cast<StringValue*>(e)->Text().size());
+    if (e && e->IsBuiltin() && static_cast<BuiltinObject*>(e)->TypeIdOf() == 6) {
+        auto* row = static_cast<ArrayObject*>(e);
+        if (row->Unlisted(count) || !OwnCell(row, n->right->name)) return row->nextIndex;
+    }
+    Discard(e);  // a number made for this
+    run.failed = true;
+    return 0.0;
+}
+
 double RunElement(const CodeNode* n, CodeRun& run) {
     const double key = n->left->run(n->left, run);
     ScriptValue* array = NameValue(n, run);
@@ -346,6 +364,20 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         }
         if (!NameNode(definition, owner, n->First()->First(), node)) return nullptr;
         node.run = RunRowElement;
+    } else if (t == NodeMember && n->count == 2 && n->Last()->Name() == "length" && IsIndexOfLeaf(n->First()) &&
+               n->First()->First()->token == TokIdent && !IsLiteral(n->First()->Last()->token)) {
+        // a[i].length without a frame: the member's pushes, a[i]'s and i's
+        cost += 3;
+        const ParseNode* key = n->First()->Last();
+        int keyCost = 0;
+        if (!(node.left = Compile(definition, owner, key, false, depth + 1, keyCost))) return nullptr;
+        if (key->token != TokIdent) cost += keyCost;
+        if (!NameNode(definition, owner, n->First()->First(), node)) return nullptr;
+        CodeNode name;
+        name.name = n->Last();
+        codeNodes.push_back(name);
+        node.right = &codeNodes.back();
+        node.run = RunElementLength;
     } else if (IsMemberOfLeaf(n) && (n->First()->token == TokThis ||
                                      (n->First()->token == TokIdent && NameNode(definition, owner, n->First(), node)))) {
         ++cost;

@@ -193,6 +193,9 @@ TEST(LoopCode, LoopsGiveWhatTheGeneralFramesGive) {
         " r[j % 4][1] += 2; r[j][0]++ } r = ''",
         "r = new Array(); r[0] = p; r[1] = p; i = 0; while (r[i % 2][i % 6] < 40 && i < 3000) { r[i % 2][i % 6] += 1;"
         " i++; progress[0] = i } r = ''",
+        "r = new Array(); for (i = 0; i < 5; i++) { r[i] = new Array(); for (j = 0; j < i; j++) r[i][j] = j }"
+        " r[5] = 'abc'; r[6] = 7; for (i = 0; i < 3000; i++) { c = i % 8; for (j = 0; j < r[c % 6].length; j++)"
+        " a = a + r[c % 5][j]; if (c == 7) d = r[6].length; progress[0] = i } r = ''",
         // conditionals
         "for (i = 0; i < 3000; i++) { a = i % 3 == 0 ? a + 1 : a - 1; j = i % 6; p[j] = (i > 5) ? 1 : 0; b = e ? i : 0;"
         " progress[0] = i }",
