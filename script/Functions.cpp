@@ -80,9 +80,14 @@ bool FunctionObject::FindDeclaredNames(size_t nodes) const {
         if (!id || id->token != TokIdent || ScriptObject::CommonMethod(id->Name())) return;
         if (search->seen.insert(id->Name()).second) declared.push_back(id->Name());
     };
+    // A node pending stands for itself, its children and the siblings after it (the body, the last child
+    // of the definition, has none), so that a node of many children costs no more than another. The
+    // child goes on top: the names come in source order.
     for (; nodes > 0 && !pending.empty(); --nodes) {
         const ParseNode* n = pending.back();
         pending.pop_back();
+        if (const ParseNode* sibling = n->Next()) pending.push_back(sibling);
+        if (n->token == TokFunction) continue;
         if (n->token == TokVar) {
             const ParseNode* c = n->First();
             for (const ParseNode* item = c && c->token == NodeList ? c->First() : c; item;
@@ -91,11 +96,7 @@ bool FunctionObject::FindDeclaredNames(size_t nodes) const {
         } else if (n->token == NodeForIn) {
             add(n->First());
         }
-        // the names in source order: children pushed last first
-        const auto firstChild = pending.end() - pending.begin();
-        for (const ParseNode* c = n->First(); c; c = c->Next())
-            if (c->token != TokFunction) pending.push_back(c);
-        std::reverse(pending.begin() + firstChild, pending.end());
+        if (const ParseNode* child = n->First()) pending.push_back(child);
     }
     if (!pending.empty()) return false;
     search.reset();

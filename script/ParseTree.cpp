@@ -29,8 +29,10 @@ ParseNode* NewNode(ScriptUnit* unit, TokenCode token, const char* text, size_t l
             if (!copy) return nullptr;
         }
     } else {
-        node = new ParseNode;
-        if (text) copy = new char[len + 1];
+        // The node and its text in one block: a big tree deleted leaves no crowd of small blocks, which
+        // the allocator would sort all at once at its next large request.
+        node = new (::operator new(sizeof(ParseNode) + (text ? len + 1 : 0))) ParseNode;
+        if (text) copy = reinterpret_cast<char*>(node + 1);
     }
     node->token = token;
     if (copy) {
@@ -52,7 +54,9 @@ namespace {
 
 // Nodes of a tree still to be deleted, as a value waiting for destruction (see DeferDestruction): its
 // destruction deletes a share of them and leaves the rest to another such value, so that a big tree
-// released during an evaluation is deleted a share of each slice at a time.
+// released during an evaluation is deleted a share of each slice at a time. Each node held stands for
+// itself, its children and the siblings after it, so that a node with many children costs no more
+// than any other; the node a tree is deleted from is in no list (no siblings).
 class TreeRemains : public WorkInTurn {
 public:
     explicit TreeRemains(std::vector<ParseNode*> nodes) : nodes(std::move(nodes)) {}
@@ -61,9 +65,10 @@ public:
         for (; deleted < kNodesAtOnce && !nodes.empty(); ++deleted) {
             ParseNode* n = nodes.back();
             nodes.pop_back();
-            for (ParseNode* c = n->First(); c; c = c->Next()) nodes.push_back(c);
-            delete[] n->text;
-            delete n;
+            if (ParseNode* sibling = n->Next()) nodes.push_back(sibling);
+            if (ParseNode* child = n->First()) nodes.push_back(child);
+            n->~ParseNode();
+            ::operator delete(n);
         }
         textWork += deleted * kTextBytesPerValue;
         if (!nodes.empty()) Discard(new TreeRemains(std::move(nodes)));

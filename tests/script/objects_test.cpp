@@ -201,3 +201,37 @@ TEST_F(ObjectsTest, ListsOfTheSameNamesShareAShape) {
     EXPECT_EQ(big->cells.Layout(), nullptr);
     for (ScriptObject* o : made) Release(o);
 }
+
+// The names a function body declares, found whole or a node at a time (as new Function does over
+// several slices): the same names, in the order first met, past nested functions' own.
+TEST_F(ObjectsTest, DeclaredNamesAreTheSameFoundWholeOrANodeAtATime) {
+    struct Case {
+        const char* body;
+        std::vector<std::string_view> names;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"var a, b = 1; var a; c = 2; var d", {"a", "b", "d"}},
+        {"if (x) { var p } else { for (var k in x) { var q } } var r", {"p", "k", "q", "r"}},
+        {"for (k in o) {} while (1) { { { var deep } } } var after", {"k", "deep", "after"}},
+        {"function g() { var hidden } var shown; function h(z) { var z2 }", {"shown"}},
+        {"var eval, toString, kept", {"kept"}},
+    };
+    for (const Case& c : cases) {
+        ScriptUnit* unit = NewUnit(0, nullptr);
+        RetainUnit(unit);
+        ASSERT_EQ(ParseText(unit, std::string("function f(a) {") + c.body + "}"), 1111) << c.body;
+        auto* whole = new ScriptFunction(unit->root->First(), unit);
+        auto* stepped = new ScriptFunction(unit->root->First(), unit);
+        Retain(whole);
+        Retain(stepped);
+        int calls = 1;
+        while (!stepped->FindDeclaredNames(1)) ++calls;
+        EXPECT_EQ(stepped->DeclaredNames(), c.names) << c.body;
+        EXPECT_EQ(whole->DeclaredNames(), c.names) << c.body;
+        EXPECT_GT(calls, int(c.names.size())) << c.body;
+        Release(whole);
+        Release(stepped);
+        ReleaseUnit(unit);
+    }
+}
