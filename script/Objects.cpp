@@ -392,6 +392,8 @@ ScriptValue* ScriptObject::Put(const std::string& name, ScriptValue* value, Toke
 
 ScriptValue* ScriptObject::AddCell(std::string_view name, ScriptValue* value, TokenCode op) {
     auto* cell = new PropertyCell(std::string(name));
+    // A long name is copied into fresh memory and kept there: its pages cost what a new value's do.
+    if (name.size() > kTextBytesPerValue) textWork += name.size() * (kTextBytesPerNewValue / kTextBytesPerValue);
     cells.Append(cell);
     ScriptValue* result = CombineInto(cell->value, value, op);
     uint32_t index = 0;
