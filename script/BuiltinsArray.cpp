@@ -86,7 +86,9 @@ public:
         do {
             if (next) {  // the cells and their texts, in list order
                 cells.push_back(next);
-                texts.push_back(next->value->ToText());
+                const std::string text = next->value->ToText();
+                textBytes.append(text.data(), text.size());
+                textEnds.push_back(textBytes.size());
                 order.push_back(static_cast<uint32_t>(order.size()));
                 merged.push_back(0);
                 ranks.push_back(0);
@@ -117,13 +119,16 @@ private:
     bool started = false;
     uint64_t changes = 0;  // of the array's cells when the last step ended
     PropertyCell* next = nullptr;  // the next cell to read
-    std::vector<PropertyCell*> cells;
-    std::vector<std::string> texts;
-    std::vector<uint32_t> order, merged;  // positions of cells, ordered by text
+    // Storage of a size with the array's, in mappings of their own, given back a share at a time once
+    // the sort is over.
+    MappedVector<PropertyCell*> cells;
+    MappedVector<char> textBytes;  // the cells' texts one after the other
+    MappedVector<size_t> textEnds;  // where each ends
+    MappedVector<uint32_t> order, merged;  // positions of cells, ordered by text
     size_t width = 0;                     // length of the sorted runs; 0 before the first pass
     size_t from = 0;                      // where the pass goes on
     size_t left = 0, right = 0, out = 0;  // in a pair of runs being merged: the next of each run, and where it goes
-    std::vector<int> ranks;               // by position
+    MappedVector<int> ranks;              // by position
     size_t ranked = 0;                    // positions in `order` ranked
     std::unique_ptr<ExchangeSort> exchange;  // once ranked
     size_t placed = 0;                       // cells moved into the order found
@@ -141,8 +146,9 @@ private:
         const size_t n = array->CellCount();
         cells.clear();
         cells.reserve(n);  // grown by doubling, the last growth would copy half of them in one step
-        texts.clear();
-        texts.reserve(n);
+        textBytes.clear();
+        textEnds.clear();
+        textEnds.reserve(n);
         order.clear();
         order.reserve(n);
         merged.clear();
@@ -155,7 +161,11 @@ private:
         placed = 0;
     }
 
-    bool Less(uint32_t a, uint32_t b) const { return texts[a] < texts[b]; }
+    std::string_view Text(uint32_t k) const {
+        const size_t start = k ? textEnds[k - 1] : 0;
+        return std::string_view(textBytes.begin() + start, textEnds[k] - start);
+    }
+    bool Less(uint32_t a, uint32_t b) const { return Text(a) < Text(b); }
 
     // One run of the first pass, or one pair of runs of a later one.
     void Merge() {
@@ -190,7 +200,7 @@ private:
         from = end;
         if (from == n) {
             out = 0;
-            order.swap(merged);
+            std::swap(order, merged);
             width *= 2;
             from = 0;
         }
@@ -200,7 +210,7 @@ private:
     void Rank() {
         const size_t stop = std::min(order.size(), ranked + kMoves);
         for (size_t i = std::max<size_t>(ranked, 1); i < stop; ++i)
-            ranks[order[i]] = ranks[order[i - 1]] + (texts[order[i - 1]] < texts[order[i]] ? 1 : 0);
+            ranks[order[i]] = ranks[order[i - 1]] + (Less(order[i - 1], order[i]) ? 1 : 0);
         textWork += (stop - ranked) * kCompareCost;
         ranked = stop;
     }
@@ -208,7 +218,7 @@ private:
     // Moves the next share of cells into the order found, each after the ones placed before it; true
     // once all are in place.
     bool Place() {
-        const std::vector<size_t>& sorted = exchange->Order();
+        const MappedVector<size_t>& sorted = exchange->Order();
         if (placed == 0) at = array->FirstCell();
         const size_t stop = std::min(sorted.size(), placed + kMoves);
         for (; placed < stop; ++placed) {

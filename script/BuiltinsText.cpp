@@ -202,59 +202,96 @@ std::string SubstringText(std::string_view text, int a, int b) {
 // the back, a smaller element sends the front to the back. The queue's order at the end is their
 // order. Done backwards, with the places in the final queue counted in a PositionCounts, each element
 // finds its place in O(log n).
-ExchangeSort::ExchangeSort(std::vector<int> ranksGiven, std::vector<uint32_t> byRankGiven)
+ExchangeSort::ExchangeSort(MappedVector<int> ranksGiven, MappedVector<uint32_t> byRankGiven)
     : ranks(std::move(ranksGiven)), byRank(std::move(byRankGiven)), smaller(ranks.size()), taken(0) {
     order.reserve(ranks.size());
 }
 
 namespace {
 
-std::vector<uint32_t> PositionsByRank(const std::vector<int>& ranks) {
-    std::vector<uint32_t> positions(ranks.size());
-    for (uint32_t i = 0; i < positions.size(); ++i) positions[i] = i;
+MappedVector<int> Copied(const std::vector<int>& ranks) {
+    MappedVector<int> copy;
+    copy.append(ranks.data(), ranks.size());
+    return copy;
+}
+
+MappedVector<uint32_t> PositionsByRank(const std::vector<int>& ranks) {
+    MappedVector<uint32_t> positions;
+    for (uint32_t i = 0; i < ranks.size(); ++i) positions.push_back(i);
     std::stable_sort(positions.begin(), positions.end(), [&](uint32_t a, uint32_t b) { return ranks[a] < ranks[b]; });
     return positions;
 }
 
 }  // namespace
 
-ExchangeSort::ExchangeSort(const std::vector<int>& ranks) : ExchangeSort(ranks, PositionsByRank(ranks)) {}
+ExchangeSort::ExchangeSort(const std::vector<int>& ranks) : ExchangeSort(Copied(ranks), PositionsByRank(ranks)) {}
 
 bool ExchangeSort::Run(size_t moves) {
     const size_t n = ranks.size();
+    if (touched < smaller.Bytes()) {
+        touched = smaller.Touch(touched, moves / 64 + 1);
+        return false;
+    }
+    const size_t share = 8 * moves;  // elements found, freed or appended per call
     while (first < n) {
-        if (j == 0) {  // the elements of the next rank: their places in the final queue, all free
-            end = first;
-            while (end < n && ranks[byRank[end]] == ranks[byRank[first]]) ++end;
+        switch (phase) {
+        case kFind: {
+            const int rank = ranks[byRank[first]];
+            const size_t stop = std::min(n, end + share);
+            while (end < stop && ranks[byRank[end]] == rank) ++end;
+            if (end == stop && end < n) return false;
             k = j = end - first;
             taken = PositionCounts(k);
-            for (size_t place = 0; place < k; ++place) taken.Add(place, 1);
-            queue.assign(k, 0);
-            front = 0;
+            queue.assign_zeros(k);
+            front = done = 0;
+            phase = kFree;
+            break;
         }
-        for (; j > 0 && moves > 0; --j, --moves) {  // undoes: the j-th joins, then the front moves `turns` places on
-            const size_t from = byRank[first + j - 1] + 1;
-            const size_t to = j < k ? byRank[first + j] : n;
-            const size_t turns = (smaller.Before(to) - smaller.Before(from)) % j;
-            const size_t frontRank = (taken.Before(front) + j - turns) % j;
-            front = taken.Nth(frontRank);
-            const size_t back = taken.Nth((frontRank + j - 1) % j);
-            queue[back] = byRank[first + j - 1];
-            taken.Add(back, -1);
+        case kFree: {  // their places in the final queue, all free; the queue's pages written in order
+            const size_t stop = std::min(k, done + share);
+            taken.FillOnes(done, stop);
+            for (size_t place = done; place < stop; ++place) queue[place] = 0;
+            done = stop;
+            if (done < k) return false;
+            phase = kPlace;
+            break;
         }
-        if (j > 0) return false;
-        order.insert(order.end(), queue.begin(), queue.end());
-        for (size_t i = first; i < end; ++i) smaller.Add(byRank[i], 1);
-        first = end;
-        if (moves == 0) return first == n;
+        case kPlace:
+            for (; j > 0 && moves > 0; --j, --moves) {  // undoes: the j-th joins, then the front moves `turns` places on
+                const size_t from = byRank[first + j - 1] + 1;
+                const size_t to = j < k ? byRank[first + j] : n;
+                const size_t turns = (smaller.Before(to) - smaller.Before(from)) % j;
+                const size_t frontRank = (taken.Before(front) + j - turns) % j;
+                front = taken.Nth(frontRank);
+                const size_t back = taken.Nth((frontRank + j - 1) % j);
+                queue[back] = byRank[first + j - 1];
+                taken.Add(back, -1);
+            }
+            if (j > 0) return false;
+            done = 0;
+            phase = kAppend;
+            break;
+        case kAppend: {
+            const size_t stop = std::min(k, done + share);
+            order.append(queue.begin() + done, stop - done);
+            for (size_t i = first + done; i < first + stop; ++i) smaller.Add(byRank[i], 1);
+            done = stop;
+            if (done < k) return false;
+            first = end;
+            phase = kFind;
+            if (moves == 0) return first == n;
+            break;
+        }
+        }
     }
     return true;
 }
 
 std::vector<size_t> ExchangeSortOrder(const std::vector<int>& ranks) {
     ExchangeSort sort(ranks);
-    sort.Run(ranks.size());
-    return std::move(sort.Order());
+    while (!sort.Run(ranks.size() + 1)) {
+    }
+    return std::vector<size_t>(sort.Order().begin(), sort.Order().end());
 }
 
 std::string LowerText(std::string_view text) {

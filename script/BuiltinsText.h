@@ -1,6 +1,8 @@
 // Text and number logic of the built-in functions and String methods, free of script values.
 #pragma once
 
+#include "MappedVector.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,7 +48,15 @@ size_t NextPiece(std::string_view text, std::string_view separator, size_t start
 // Counts at positions 0..n-1 (a Fenwick tree).
 class PositionCounts {
 public:
-    explicit PositionCounts(size_t n) : tree(n + 1, 0) {}
+    explicit PositionCounts(size_t n) { tree.assign_zeros(n + 1); }
+    // Writes the pages of the counts from byte `from` on, `pages` of them, ahead of their use at random
+    // places; returns where it stopped, Bytes() once all are written.
+    size_t Touch(size_t from, size_t pages) { return tree.touch(from, pages); }
+    size_t Bytes() const { return tree.size() * sizeof(int); }
+    // Counts of one at every position, written for positions from..to-1 (they hold once all are).
+    void FillOnes(size_t from, size_t to) {
+        for (size_t i = from + 1; i <= to; ++i) tree[i] = static_cast<int>(i & (~i + 1));
+    }
     void Add(size_t position, int delta) {
         for (size_t i = position + 1; i < tree.size(); i += i & (~i + 1)) tree[i] += delta;
     }
@@ -70,7 +80,7 @@ public:
     }
 
 private:
-    std::vector<int> tree;
+    MappedVector<int> tree;
 };
 
 // The order an exchange sort leaves (for i < j in turn: swap elements i and j when rank[j] < rank[i]),
@@ -82,18 +92,23 @@ class ExchangeSort {
 public:
     explicit ExchangeSort(const std::vector<int>& ranks);
     // With the positions ordered by rank (each rank's in their order) known already.
-    ExchangeSort(std::vector<int> ranks, std::vector<uint32_t> byRank);
+    ExchangeSort(MappedVector<int> ranks, MappedVector<uint32_t> byRank);
     bool Run(size_t moves);  // places about this many elements more; true when all are placed
-    std::vector<size_t>& Order() { return order; }  // once Run gave true
+    MappedVector<size_t>& Order() { return order; }  // once Run gave true
 
 private:
-    std::vector<int> ranks;
-    std::vector<uint32_t> byRank;  // positions by rank, each rank's in order
+    MappedVector<int> ranks;
+    MappedVector<uint32_t> byRank;  // positions by rank, each rank's in order
     PositionCounts smaller;      // the places of the elements of smaller rank than the current one
     PositionCounts taken;        // of the current rank: places in the final queue not yet given
-    std::vector<size_t> order, queue;
+    MappedVector<size_t> order, queue;
+    size_t touched = 0;          // bytes of `smaller` written
+    // Each rank's elements are found, their places made free, placed and appended to the order, each a
+    // share per call, however many there are.
+    enum Phase { kFind, kFree, kPlace, kAppend } phase = kFind;
     size_t first = 0, end = 0;   // the current rank's elements in byRank
     size_t k = 0, j = 0, front = 0;
+    size_t done = 0;             // elements of the current phase done
 };
 
 // ASCII case mapping, byte by byte.

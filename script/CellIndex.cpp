@@ -29,27 +29,10 @@ CellIndex::Entry* NewSlots(size_t size) {
     return static_cast<CellIndex::Entry*>(block);
 }
 
-// A large table given back a share at a time, as values waiting for destruction are: giving back
-// many written pages at once costs as much as writing them did.
-class MappingLeft : public WorkInTurn {
-public:
-    MappingLeft(char* block, size_t bytes) : block(block), bytes(bytes) {}
-    ~MappingLeft() override {
-        const size_t part = std::min(bytes, kMappedFrom);
-        munmap(block, part);
-        textWork += part / 64;
-        if (bytes > part) Discard(new MappingLeft(block + part, bytes - part));
-    }
-
-private:
-    char* block;
-    size_t bytes;
-};
-
 void FreeSlots(CellIndex::Entry* slots, size_t size) {
     if (!slots) return;
     const size_t bytes = size * sizeof(CellIndex::Entry);
-    if (bytes >= kMappedFrom) Discard(new MappingLeft(reinterpret_cast<char*>(slots), bytes));
+    if (bytes >= kMappedFrom) UnmapInTurn(slots, bytes);
     else std::free(slots);
 }
 

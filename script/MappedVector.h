@@ -13,6 +13,10 @@
 
 namespace qvn {
 
+// Gives back a mapping a share at a time, as values waiting for destruction are (see Values.h): giving
+// back many written pages at once costs as much as writing them did.
+void UnmapInTurn(void* block, size_t bytes);
+
 template <typename T>
 class MappedVector {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -49,6 +53,20 @@ public:
         if (count == room) Reallocate(std::max(count + 1, 2 * room));
         items[count++] = item;
     }
+    void append(const T* first, size_t n) {
+        if (count + n > room) Reallocate(std::max(count + n, 2 * room));
+        if (n) std::memcpy(items + count, first, n * sizeof(T));
+        count += n;
+    }
+    // Writes the pages of the elements from byte `from` on, `pages` of them, so that work at random
+    // places finds them present: large storage is first touched a share at a time. Returns where it
+    // stopped; size() * sizeof(T) once all are written.
+    size_t touch(size_t from, size_t pages) {
+        volatile char* bytes = reinterpret_cast<char*>(items);
+        const size_t end = count * sizeof(T);
+        for (; from < end && pages > 0; from += kPage, --pages) bytes[from] = bytes[from];
+        return std::min(from, end);
+    }
     void reserve(size_t n) {
         if (n > room) Reallocate(n);
     }
@@ -56,6 +74,18 @@ public:
         reserve(n);
         for (size_t k = count; k < n; ++k) items[k] = T();
         count = n;
+    }
+    // n value-initialised elements in place of the contents: a new mapping is zero already, so that a
+    // large one costs no pass over it.
+    void assign_zeros(size_t n) {
+        if (Mapped(n) && n > room) {
+            Free();
+            Reallocate(n);
+            count = n;
+            return;
+        }
+        clear();
+        resize(n);
     }
     void clear() { count = 0; }
     void shrink_to_fit() {
@@ -85,7 +115,7 @@ private:
         other.count = other.room = 0;
     }
     void Free() {
-        if (Mapped(room)) munmap(items, room * sizeof(T));
+        if (Mapped(room)) UnmapInTurn(items, room * sizeof(T));
         else std::free(items);
         items = nullptr;
         room = 0;
@@ -114,7 +144,7 @@ private:
             block = std::malloc(bytes);
             if (!block) throw std::bad_alloc();
             if (count) std::memcpy(block, items, count * sizeof(T));
-            munmap(items, room * sizeof(T));
+            UnmapInTurn(items, room * sizeof(T));
         } else {
             block = std::realloc(items, bytes);
             if (!block) throw std::bad_alloc();

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace qvn {
 
 void ListHead::Append(ListElement* e) {
@@ -191,6 +193,32 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// A mapping still to be given back: its destruction unmaps a share and leaves the rest to another
+// such value. A share costs about what an eighth of its bytes in text work does.
+class MappingLeft : public WorkInTurn {
+public:
+    MappingLeft(char* block, size_t bytes) : block(block), bytes(bytes) {}
+    ~MappingLeft() override {
+        const size_t part = std::min(bytes, kShare);
+        munmap(block, part);
+        textWork += part / 8;
+        if (bytes > part) Discard(new MappingLeft(block + part, bytes - part));
+    }
+
+private:
+    static constexpr size_t kShare = size_t(256) << 10;
+    char* block;
+    size_t bytes;
+};
+
+}  // namespace
+
+void UnmapInTurn(void* block, size_t bytes) {
+    if (bytes) Discard(new MappingLeft(static_cast<char*>(block), bytes));
+}
 
 void ReleaseInTurn(MappedVector<ScriptValue*> values) {
     if (!values.empty()) Discard(new ReleasesLeft(std::move(values)));

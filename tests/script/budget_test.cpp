@@ -221,6 +221,8 @@ TEST(Budget, BulkBuiltinsGoOnInTheNextSlice) {
              Case{"g = new Array(); for (i = 0; i < 40000; i++) g[i] = (i * 13) % 7; g.q = 'a'; g[40005] = 'b'; "
                   "g.sort(); g.join('').substring(39990) + g.q + g[0] + g[40005]", "6666666666aba0b"},
              Case{"e.reverse(); e.join(',').substring(0, 12)", "99999,99998,"},
+             // a sort whose storage is mapped, its counts written ahead of their use
+             Case{"e.sort(); e.join(',').substring(0, 26) + e[99999] + e.length", "0,1,10,100,1000,10000,100099999100000"},
              Case{"h = null; 1", "1"},
              // element storage grown far past the size where it is mapped, then held as values, then as cells
              Case{"n = new Array(); for (i = 0; i < 300000; i++) n[i] = i + 0.5; n[299999] + n[0]", "300000"},

@@ -194,7 +194,8 @@ TEST(BuiltinsText, ExchangeSortOrderMatchesTheExchangeSort) {
         const size_t moves = 1 + random() % 4;
         while (!inPieces.Run(moves)) {
         }
-        ASSERT_EQ(inPieces.Order(), expected) << "round " << round << " in pieces of " << moves;
+        ASSERT_EQ(std::vector<size_t>(inPieces.Order().begin(), inPieces.Order().end()), expected)
+            << "round " << round << " in pieces of " << moves;
     }
     EXPECT_TRUE(ExchangeSortOrder({}).empty());
 }
