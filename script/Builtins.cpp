@@ -360,8 +360,8 @@ protected:
     virtual void Parsed(ScriptValue*& value) = 0;  // the call's value once the text is parsed
 
 private:
-    // Parsing makes a node every few bytes: it counts as text work this many times over.
-    static constexpr size_t kParseCost = 256;
+    // Parsing makes a node every two bytes or so, in memory of its own: a byte counts as half a new value.
+    static constexpr size_t kParseCost = kTextBytesPerNewValue / 2;
     StringValue* source;  // counted
     size_t parsed = 0;
     size_t size = 1024;   // of the next chunk
