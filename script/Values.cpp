@@ -217,7 +217,8 @@ private:
 }  // namespace
 
 void UnmapInTurn(void* block, size_t bytes) {
-    if (bytes) Discard(new MappingLeft(static_cast<char*>(block), bytes));
+    if (!deferring) munmap(block, bytes);  // outside an evaluation: at once
+    else if (bytes) Discard(new MappingLeft(static_cast<char*>(block), bytes));
 }
 
 void ReleaseInTurn(MappedVector<ScriptValue*> values) {
