@@ -298,6 +298,34 @@ TEST(Calls, BuiltinMethodsCalledAtOnceGiveWhatTheirFramesGive) {
     }
 }
 
+// Globals named as built-in names the window does not answer itself (height, index, text ...) are its
+// cells: calls of such functions and reads of such variables give what the frames give (under a with
+// object). Names the window answers (length, a property of the host) stay the host's, whatever cell a
+// script made of that name.
+TEST(Calls, GlobalsNamedAsBuiltinNamesGiveWhatTheFramesGive) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"function height(n) { if (n < 1) return 0; var l = height(n - 1), r = height(n - 2); return 1 + (l > r ? l : r) }",
+         "result = height(9)"},
+        {"function width(n) { if (n < 2) return n; return width(n - 1) + width(n - 2) }", "result = width(12)"},
+        {"function index(a, k) { if (k >= a.length) return -1; if (a[k] == 3) return k; return index(a, k + 1) }",
+         "a = new Array(5, 4, 3); result = index(a, 0)"},
+        {"text = 'ab'; function f(n) { if (n == 0) return text; return f(n - 1) + n }", "result = f(3)"},
+        {"function value(o) { return o.v } function O(v) { this.v = v }", "result = value(new O(4)) + value(new O('x'))"},
+        {"max = 2; function f(a) { max = max + a; return max }", "result = f(1) + f(2)"},
+        {"length = 5; function f(a) { return length + a }", "result = f(1) + ',' + f('x')"},
+    };
+    for (const auto& [definitions, statement] : cases) {
+        const std::string common = std::string("w = new Object\n") + definitions + "\n";
+        const std::string general = Outcome(common + "with (w) { " + statement + " }");
+        EXPECT_EQ(general.find("error"), std::string::npos) << definitions << ": " << general;
+        EXPECT_EQ(Outcome(common + statement), general) << definitions;
+    }
+    EXPECT_EQ(Outcome(std::string(cases[0].first) + cases[0].second), "9");
+    EXPECT_EQ(Outcome(std::string(cases[2].first) + cases[2].second), "2");
+    // the window's length is the host's (none here) whatever the script stored under that name
+    EXPECT_EQ(Outcome(std::string(cases[6].first) + cases[6].second), "1,nullx");
+}
+
 // I(x) is x through a call: arguments of that form take the frames of the new and the call.
 const std::string kConstructors =
     "function I(x) { return x }\n"
