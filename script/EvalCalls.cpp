@@ -401,9 +401,15 @@ int Machine::StringCall(EvalFrame* parent, const ParseNode* node, ScriptValue** 
 }
 
 // A frame of the call going on at this step (3: from the argument `next`, 5: the body) with what a
-// quick call has done so far.
+// quick call has done so far; the call of a new on a frame of the new, which waits for it.
 bool Machine::CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
                             ArrayObject* args, const ParseNode* next, int position, int step) {
+    if (node->parent && node->parent->token == TokNew && node->parent->First() == node) {
+        ++ctx.budget;  // counted already
+        if (!PushFrame(parent, node->parent)) return false;
+        parent = Top();
+        parent->step = 1;
+    }
     ++ctx.budget;  // the call frame was counted already
     if (!PushFrame(parent, node)) return false;
     EvalFrame* f = Top();
@@ -539,10 +545,12 @@ bool Machine::New(EvalFrame* f) {
     return BeginCall(f, fn, f->arguments ? f->arguments : new ArrayObject(true), nullptr, true);
 }
 
-// new F(...) of a script function that a cell holds (as CellValue finds it), with arguments that need
-// no frames: the object is made and the body runs on a frame that gives the parent the object
+// new F(...) of a script function that a cell holds (as CellValue finds it), with arguments that are
+// quick, over calls, or calls and news of their own (made from a frame held aside for the call's frame,
+// see ArgumentCall): the object is made and the body runs on a frame that gives the parent the object
 // (callBody, constructing), without frames of the new and the call; counted as the pushes and as deep as
-// the frames it stands for. False when it is left to those frames as it is.
+// the frames it stands for. Where an argument needs frames, frames of the new and the call take over
+// what is done (see CallFrameFrom). False when it is left to those frames as it is.
 bool Machine::QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok) {
     const ParseNode* call = node->First();
     if (!call || call->token != NodeCall || parent->with || DepthAbove(parent) + 2 >= kMaxFrames) return false;
@@ -550,30 +558,61 @@ bool Machine::QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok) {
     const ParseNode* list = call->Child(1);
     if (!list || calleeNode->token != TokIdent) return false;
     for (const ParseNode* c = list->First(); c; c = c->Next())
-        if (!IsQuick(c)) return false;
+        if (!IsQuick(c) && !IsCallExpressionNode(c) && c->token != NodeCall && c->token != TokNew) return false;
     ScriptValue* callee = CellValue(parent, calleeNode);
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
     const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
     if (!body || body->token != NodeBlock) return false;
-    const int budget = ctx.budget;
+    Retain(callee);
+    ctx.budget -= 2;  // the frames of the new and the call
     ArrayObject* args = NewArguments();
     args->NameArguments(fn);
+    // The new's frame, held aside: an argument's call that needs its parent's frame makes it (Made
+    // gives the parent, CallFrameFrom the frames of the new and the call on it).
+    EvalFrame stand;
+    ScopeOfParent(stand, parent);
+    stand.node = node;
+    stand.depth = DepthAbove(parent);
+    Pending p;
+    p.stand = &stand;
+    p.parent = parent;
+    p.statement = node;
     int position = 0;
-    for (const ParseNode* c = list->First(); c; c = c->Next(), ++position) {
-        ScriptValue* v = QuickValue(parent, c);
-        if (!v) {  // the frames evaluate the arguments again and report it
-            ReleaseArguments(args);
-            ctx.budget = budget;
-            return false;
+    const ParseNode* failed = nullptr;
+    for (const ParseNode* c = list->First(); c && !failed; c = c->Next(), ++position) {
+        ScriptValue* v = ValueAtOnce(parent, c);
+        if (!v && (c->token == NodeCall || c->token == TokNew)) {
+            p.outer = pending;
+            pending = &p;
+            ++pendingCount;
+            const Ran ran = ArgumentCall(&stand, call, callee, nullptr, args, c, position, v);
+            pending = p.outer;
+            --pendingCount;
+            if (ran == Ran::Handed || ran == Ran::Failed) {
+                ok = ran == Ran::Handed;
+                ReleaseArguments(args);
+                Release(callee);
+                return true;
+            }
+        }
+        if (!v) {
+            failed = c;
+            break;
         }
         AddArgument(args, fn, position, v);
         Release(v);
     }
-    ctx.budget -= 2;  // the frames of the new and the call
-    auto* object = new ScriptObject(fn);
-    Retain(object);
-    ok = CallBody(parent, fn, body, args, object, body->First(), true);
-    Release(object);
+    if (failed) {
+        EvalFrame* real = Materialized(parent);
+        ok = real && CallFrameFrom(real, call, callee, nullptr, args, failed, position, 3);
+        ReleaseArguments(args);
+    } else {
+        auto* object = new ScriptObject(fn);
+        Retain(object);
+        ok = CallBody(parent, fn, body, args, object, body->First(), true);
+        Release(object);
+    }
+    Release(callee);
     return true;
 }
 
