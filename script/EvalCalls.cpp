@@ -1,5 +1,6 @@
 // Calls: argument lists, the bodies of script functions, native calls, constructors and returns.
 #include "EvalMachine.h"
+#include "HostObjects.h"
 
 namespace qvn::eval {
 namespace {
@@ -19,6 +20,15 @@ void AddArgument(ArrayObject* args, FunctionObject* fn, int position, ScriptValu
 void AddArgument(EvalFrame* f, ScriptValue* arg) {
     AddArgument(f->building, f->callee ? f->callee->AsFunction() : nullptr, f->position, arg);
     ++f->position;
+}
+
+constexpr int kArrayConstructor = kFirstConstructor + 6;
+
+// A native method or constructor of the window (Array, parseInt): reading it asks nobody.
+bool WindowMethod(const ScriptObject* global, const ParseNode* id) {
+    if (!IsWindow(global) || !global->IsHost() || NameIdOf(id) < 0) return false;
+    const auto property = static_cast<const HostObject*>(global)->DescribeProperty(NameIdOf(id));
+    return property && property->source == HostSource::Native;
 }
 
 // Natives that only compute a value from their arguments (Math, parseInt, parseFloat, isNaN).
@@ -440,7 +450,7 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
             ScriptValue* image =
                 method ? reinterpret_cast<ScriptValue*>(method(h, h, fn->nativeId, ToHost(args), &out1, &out2)) : nullptr;
             Finish(f, image);
-        } else if (fn->nativeId == kFirstConstructor + 6) {
+        } else if (fn->nativeId == kArrayConstructor) {
             Finish(f, NewArrayFromArguments(args));
         } else {
             auto* object = new ScriptObject(fn);
@@ -550,7 +560,8 @@ bool Machine::New(EvalFrame* f) {
 // see ArgumentCall): the object is made and the body runs on a frame that gives the parent the object
 // (callBody, constructing), without frames of the new and the call; counted as the pushes and as deep as
 // the frames it stands for. Where an argument needs frames, frames of the new and the call take over
-// what is done (see CallFrameFrom). False when it is left to those frames as it is.
+// what is done (see CallFrameFrom). new Array(...) with quick arguments gives the array at once. False
+// when it is left to those frames as it is.
 bool Machine::QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok) {
     const ParseNode* call = node->First();
     if (!call || call->token != NodeCall || parent->with || DepthAbove(parent) + 2 >= kMaxFrames) return false;
@@ -560,7 +571,29 @@ bool Machine::QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok) {
     for (const ParseNode* c = list->First(); c; c = c->Next())
         if (!IsQuick(c) && !IsCallExpressionNode(c) && c->token != NodeCall && c->token != TokNew) return false;
     ScriptValue* callee = CellValue(parent, calleeNode);
+    if (!callee && WindowMethod(parent->global, calleeNode)) callee = Resolve(parent, calleeNode);
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
+    if (fn && fn->nativeId == kArrayConstructor) {  // the array the frames of the new and the call make
+        const int budget = ctx.budget;
+        ctx.budget -= 2;
+        ArrayObject* args = NewArguments();
+        int position = 0;
+        for (const ParseNode* c = list->First(); c; c = c->Next(), ++position) {
+            ScriptValue* v = IsQuick(c) ? QuickValue(parent, c) : nullptr;
+            if (!v) {  // left to the frames (nothing done but reads)
+                ReleaseArguments(args);
+                ctx.budget = budget;
+                return false;
+            }
+            AddArgument(args, fn, position, v);
+            Release(v);
+        }
+        ScriptValue* array = Held(NewArrayFromArguments(args));
+        ReleaseArguments(args);
+        Store(parent, array);
+        Release(array);
+        return true;
+    }
     const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
     if (!body || body->token != NodeBlock) return false;
     Retain(callee);

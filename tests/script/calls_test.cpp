@@ -362,6 +362,10 @@ TEST(Calls, NewGivesWhatTheFramesGive) {
         {"(new P(a, b)).a + (new P(b, a)).a", "(new P(I(a), b)).a + (new P(I(b), a)).a"},
         {"new P(new P(a, b), new R(b, a))", "new P(new P(I(a), b), new R(I(b), I(a)))"},
         {"new P(a + b, b)", "new P(I(a) + I(b), L(b, a))"},
+        {"new Array(a, b)", "new Array(I(a), b)"},
+        {"new Array(a)", "new Array(I(a))"},
+        {"new Array()", "I(new Array())"},
+        {"new P(new Array(a), new Array())", "new P(new Array(I(a)), I(new Array()))"},
     };
     for (const auto& [quick, calls] : forms) {
         const std::string loop = "result = ''; vals = new Array(0, 1, 2.5, 'x', null, true, 0 / 0);\n"
@@ -398,6 +402,9 @@ TEST(Calls, NewErrorsAndDepthAreTheFrames) {
         {"count = 0; o = new G(1, 2); result = count", "error: b.q.r"},
         {"count = 0; o = new G(1, 0); p = new G(I(2), 0); result = count + ',' + o.a + p.a", "2,12"},
         {"result = new P(I(1), nothing.x)", "error: nothing.x"},
+        {"result = new Array(1, nothing.x)", "error: nothing.x"},
+        {"function F(Array) { return new Array(2) } result = F(P).a + ',' + new Array(2).length", "2,2"},
+        {"Array = P; result = new Array(2).length", "2"},
         {"function B(a) { var t = a; return t.q.r } result = new P(1, B(2))", "error: t.q.r"},
         {"result = new P(I(1), Missing(2))", "error: Missing(2)"},
         {"function F(a) { this.a = a; this.b = new P(I(a), a.q.r) } result = new P(new F(1), 2)", "error: a.q.r"},
