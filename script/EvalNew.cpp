@@ -85,49 +85,48 @@ bool Machine::QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok) {
     args->NameArguments(fn);
     // The new's frame, held aside: an argument's call that needs its parent's frame makes it (Made
     // gives the parent, CallFrameFrom the frames of the new and the call on it).
-    EvalFrame stand;
-    ScopeOfParent(stand, parent);
-    stand.node = node;
-    stand.depth = DepthAbove(parent);
     Pending p;
-    p.stand = &stand;
     p.parent = parent;
     p.statement = node;
+    EvalFrame stand;
+    p.stand = &stand;
+    ScopeOfParent(stand, parent);
+    stand.depth = DepthAbove(parent);
+    stand.node = node;
     int position = 0;
-    const ParseNode* failed = nullptr;
-    for (const ParseNode* c = list->First(); c && !failed; c = c->Next(), ++position) {
+    Ran ran = Ran::On;  // Over at the argument the frames go on from
+    const ParseNode* c = list->First();
+    for (; c && ran == Ran::On; c = c->Next(), ++position) {
         ScriptValue* v = ValueAtOnce(parent, c);
         if (!v && (c->token == NodeCall || c->token == TokNew)) {
             p.outer = pending;
             pending = &p;
             ++pendingCount;
-            const Ran ran = ArgumentCall(&stand, call, callee, nullptr, args, c, position, v);
+            ran = ArgumentCall(&stand, call, callee, nullptr, args, c, position, v);
             pending = p.outer;
             --pendingCount;
-            if (ran == Ran::Handed || ran == Ran::Failed) {
-                ok = ran == Ran::Handed;
-                ReleaseArguments(args);
-                Release(callee);
-                return true;
-            }
         }
-        if (!v) {
-            failed = c;
+        if (v) {
+            AddArgument(args, fn, position, v);
+            Release(v);
+        } else if (ran == Ran::On || ran == Ran::Over) {
+            ran = Ran::Over;
             break;
         }
-        AddArgument(args, fn, position, v);
-        Release(v);
     }
-    if (failed) {
+    if (ran == Ran::Handed || ran == Ran::Failed) {
+        ok = ran == Ran::Handed;
+    } else if (ran == Ran::Over) {
         EvalFrame* real = Materialized(parent);
-        ok = real && CallFrameFrom(real, call, callee, nullptr, args, failed, position, 3);
-        ReleaseArguments(args);
+        ok = real && CallFrameFrom(real, call, callee, nullptr, args, c, position, 3);
     } else {
         auto* object = new ScriptObject(fn);
         Retain(object);
         ok = CallBody(parent, fn, body, args, object, body->First(), true);
         Release(object);
+        args = nullptr;  // CallBody took it over
     }
+    ReleaseArguments(args);
     Release(callee);
     return true;
 }
