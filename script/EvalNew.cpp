@@ -83,22 +83,22 @@ bool Machine::QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok) {
     ctx.budget -= 2;  // the frames of the new and the call
     ArrayObject* args = NewArguments();
     args->NameArguments(fn);
-    // The new's frame, held aside: an argument's call that needs its parent's frame makes it (Made
-    // gives the parent, CallFrameFrom the frames of the new and the call on it).
-    Pending p;
-    p.parent = parent;
-    p.statement = node;
-    EvalFrame stand;
-    p.stand = &stand;
-    ScopeOfParent(stand, parent);
-    stand.depth = DepthAbove(parent);
-    stand.node = node;
     int position = 0;
     Ran ran = Ran::On;  // Over at the argument the frames go on from
     const ParseNode* c = list->First();
     for (; c && ran == Ran::On; c = c->Next(), ++position) {
         ScriptValue* v = ValueAtOnce(parent, c);
         if (!v && (c->token == NodeCall || c->token == TokNew)) {
+            // The new's frame, held aside: an argument's call that needs its parent's frame makes it
+            // (Made gives the parent, CallFrameFrom the frames of the new and the call on it).
+            Pending p;
+            p.parent = parent;
+            p.statement = node;
+            EvalFrame stand;
+            p.stand = &stand;
+            ScopeOfParent(stand, parent);
+            stand.depth = DepthAbove(parent);
+            stand.node = node;
             p.outer = pending;
             pending = &p;
             ++pendingCount;
