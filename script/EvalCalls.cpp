@@ -21,6 +21,8 @@ void AddArgument(EvalFrame* f, ScriptValue* arg) {
     ++f->position;
 }
 
+constexpr int kArrayConstructor = kFirstConstructor + 6;
+
 // Natives that only compute a value from their arguments (Math, parseInt, parseFloat, isNaN).
 bool IsPlainNative(int id) { return (id >= 1047 && id <= 1063) || id == 1015 || id == 1016 || id == 1116; }
 
@@ -401,9 +403,15 @@ int Machine::StringCall(EvalFrame* parent, const ParseNode* node, ScriptValue** 
 }
 
 // A frame of the call going on at this step (3: from the argument `next`, 5: the body) with what a
-// quick call has done so far.
+// quick call has done so far; the call of a new on a frame of the new, which waits for it.
 bool Machine::CallFrameFrom(EvalFrame* parent, const ParseNode* node, ScriptValue* callee, ScriptObject* receiver,
                             ArrayObject* args, const ParseNode* next, int position, int step) {
+    if (node->parent && node->parent->token == TokNew && node->parent->First() == node) {
+        ++ctx.budget;  // counted already
+        if (!PushFrame(parent, node->parent)) return false;
+        parent = Top();
+        parent->step = 1;
+    }
     ++ctx.budget;  // the call frame was counted already
     if (!PushFrame(parent, node)) return false;
     EvalFrame* f = Top();
@@ -434,7 +442,7 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
             ScriptValue* image =
                 method ? reinterpret_cast<ScriptValue*>(method(h, h, fn->nativeId, ToHost(args), &out1, &out2)) : nullptr;
             Finish(f, image);
-        } else if (fn->nativeId == kFirstConstructor + 6) {
+        } else if (fn->nativeId == kArrayConstructor) {
             Finish(f, NewArrayFromArguments(args));
         } else {
             auto* object = new ScriptObject(fn);
@@ -511,70 +519,6 @@ bool Machine::BeginCall(EvalFrame* f, FunctionObject* fn, ArrayObject* args, Scr
     ReleaseArguments(args);  // a body finished at once leaves its list to the next call
     Release(receiver);
     return ok;
-}
-
-bool Machine::New(EvalFrame* f) {
-    const ParseNode* c = f->node->First();
-    if (!c) return false;
-    if (c->token == NodeCall) {
-        if (f->step == 0) {
-            f->step = 1;
-            return Push(f, c);
-        }
-        Finish(f, f->operand1);
-        return true;
-    }
-    if (f->step == kAwaitBody) {
-        Finish(f, f->receiver);
-        return true;
-    }
-    ScriptValue* ctorValue = ctx.global ? ctx.global->Get(c->Text()) : nullptr;
-    FunctionObject* fn = ctorValue ? ctorValue->AsFunction() : nullptr;
-    if (!fn) {
-        Discard(ctorValue);
-        return false;
-    }
-    Replace(f->callee, ctorValue);
-    // Without an argument list the constructor takes the arguments of the call evaluating it.
-    return BeginCall(f, fn, f->arguments ? f->arguments : new ArrayObject(true), nullptr, true);
-}
-
-// new F(...) of a script function that a cell holds (as CellValue finds it), with arguments that need
-// no frames: the object is made and the body runs on a frame that gives the parent the object
-// (callBody, constructing), without frames of the new and the call; counted as the pushes and as deep as
-// the frames it stands for. False when it is left to those frames as it is.
-bool Machine::QuickNew(EvalFrame* parent, const ParseNode* node, bool& ok) {
-    const ParseNode* call = node->First();
-    if (!call || call->token != NodeCall || parent->with || DepthAbove(parent) + 2 >= kMaxFrames) return false;
-    const ParseNode* calleeNode = call->First();
-    const ParseNode* list = call->Child(1);
-    if (!list || calleeNode->token != TokIdent) return false;
-    for (const ParseNode* c = list->First(); c; c = c->Next())
-        if (!IsQuick(c)) return false;
-    ScriptValue* callee = CellValue(parent, calleeNode);
-    FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
-    const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
-    if (!body || body->token != NodeBlock) return false;
-    const int budget = ctx.budget;
-    ArrayObject* args = NewArguments();
-    args->NameArguments(fn);
-    int position = 0;
-    for (const ParseNode* c = list->First(); c; c = c->Next(), ++position) {
-        ScriptValue* v = QuickValue(parent, c);
-        if (!v) {  // the frames evaluate the arguments again and report it
-            ReleaseArguments(args);
-            ctx.budget = budget;
-            return false;
-        }
-        AddArgument(args, fn, position, v);
-        Release(v);
-    }
-    ctx.budget -= 2;  // the frames of the new and the call
-    auto* object = new ScriptObject(fn);
-    Retain(object);
-    ok = CallBody(parent, fn, body, args, object, body->First(), true);
-    Release(object);
-    return true;
 }
 
 bool Machine::Native(EvalFrame* f) {

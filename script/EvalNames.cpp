@@ -1,6 +1,7 @@
 // Names: how a frame finds and assigns them (locals, arguments, this, with objects, the global), and
 // the statements that make them (var, with).
 #include "EvalMachine.h"
+#include "HostObjects.h"
 
 namespace qvn::eval {
 namespace {
@@ -13,11 +14,18 @@ PropertyCell* Remember(const ParseNode* name, ScriptObject* owner, PropertyCell*
     return cell;
 }
 
+// True when the window answers a built-in name before its cells: a property of its kind, or one of
+// the common methods. Other built-in names (a function named height) it looks up in its cells.
+bool WindowAnswers(const ScriptObject* window, const ParseNode* id) {
+    return !window->IsHost() || static_cast<const HostObject*>(window)->DescribeProperty(NameIdOf(id)) ||
+           ScriptObject::CommonMethod(id->Name());
+}
+
 // GlobalCell for a name that remembers no cell of this global.
 PropertyCell* FindGlobalCell(ScriptObject* global, const ParseNode* id) {
     if (!IsWindow(global)) return nullptr;
     const std::string_view name = id->Name();
-    if (NameIdOf(id) >= 0) return Remember(id, global, nullptr);  // answered otherwise
+    if (NameIdOf(id) >= 0 && WindowAnswers(global, id)) return Remember(id, global, nullptr);  // answered otherwise
     PropertyCell* cell = global->FindCell(name);
     return cell ? Remember(id, global, cell) : nullptr;
 }

@@ -298,7 +298,35 @@ TEST(Calls, BuiltinMethodsCalledAtOnceGiveWhatTheirFramesGive) {
     }
 }
 
-// I(x) is x through a call: arguments of that form take the frames of the new and the call.
+// Globals named as built-in names the window does not answer itself (height, index, text ...) are its
+// cells: calls of such functions and reads of such variables give what the frames give (under a with
+// object). Names the window answers (length, a property of the host) stay the host's, whatever cell a
+// script made of that name.
+TEST(Calls, GlobalsNamedAsBuiltinNamesGiveWhatTheFramesGive) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"function height(n) { if (n < 1) return 0; var l = height(n - 1), r = height(n - 2); return 1 + (l > r ? l : r) }",
+         "result = height(9)"},
+        {"function width(n) { if (n < 2) return n; return width(n - 1) + width(n - 2) }", "result = width(12)"},
+        {"function index(a, k) { if (k >= a.length) return -1; if (a[k] == 3) return k; return index(a, k + 1) }",
+         "a = new Array(5, 4, 3); result = index(a, 0)"},
+        {"text = 'ab'; function f(n) { if (n == 0) return text; return f(n - 1) + n }", "result = f(3)"},
+        {"function value(o) { return o.v } function O(v) { this.v = v }", "result = value(new O(4)) + value(new O('x'))"},
+        {"max = 2; function f(a) { max = max + a; return max }", "result = f(1) + f(2)"},
+        {"length = 5; function f(a) { return length + a }", "result = f(1) + ',' + f('x')"},
+    };
+    for (const auto& [definitions, statement] : cases) {
+        const std::string common = std::string("w = new Object\n") + definitions + "\n";
+        const std::string general = Outcome(common + "with (w) { " + statement + " }");
+        EXPECT_EQ(general.find("error"), std::string::npos) << definitions << ": " << general;
+        EXPECT_EQ(Outcome(common + statement), general) << definitions;
+    }
+    EXPECT_EQ(Outcome(std::string(cases[0].first) + cases[0].second), "9");
+    EXPECT_EQ(Outcome(std::string(cases[2].first) + cases[2].second), "2");
+    // the window's length is the host's (none here) whatever the script stored under that name
+    EXPECT_EQ(Outcome(std::string(cases[6].first) + cases[6].second), "1,nullx");
+}
+
+// I(x) is x through a call; under a with object every new takes the frames of the new and the call.
 const std::string kConstructors =
     "function I(x) { return x }\n"
     "function Show(o) { var s = typeof o; if (s != 'object') return s + ':' + o + ';';"
@@ -332,20 +360,31 @@ TEST(Calls, NewGivesWhatTheFramesGive) {
         {"new Z(a, b, 3)", "new Z(I(a), b, 3)"},
         {"(new P(a, b)).m()", "(new P(I(a), b)).m()"},
         {"(new P(a, b)).a + (new P(b, a)).a", "(new P(I(a), b)).a + (new P(I(b), a)).a"},
+        {"new P(new P(a, b), new R(b, a))", "new P(new P(I(a), b), new R(I(b), I(a)))"},
+        {"new P(a + b, b)", "new P(I(a) + I(b), L(b, a))"},
+        {"new Array(a, b)", "new Array(I(a), b)"},
+        {"new Array(a)", "new Array(I(a))"},
+        {"new Array()", "I(new Array())"},
+        {"new P(new Array(a), new Array())", "new P(new Array(I(a)), I(new Array()))"},
     };
-    for (const auto& [quick, general] : forms) {
+    for (const auto& [quick, calls] : forms) {
         const std::string loop = "result = ''; vals = new Array(0, 1, 2.5, 'x', null, true, 0 / 0);\n"
                                  "for (i = 0; i < 7; i++) for (j = 0; j < 7; j++) { a = vals[i]; b = vals[j];"
                                  " o = EXPR; result = result + Show(o) }\n"
                                  "function F(a, b) { return EXPR } for (i = 0; i < 7; i++) result = result + Show(F(vals[i], 2))";
-        const auto with = [&](const char* e) {
+        // framed: the new under a with object, where every new takes its frames
+        const auto with = [&](const char* e, bool framed) {
             std::string s = loop;
-            for (size_t at; (at = s.find("EXPR")) != std::string::npos;) s.replace(at, 4, e);
-            return Outcome(kConstructors + s);
+            for (size_t at; (at = s.find("EXPR")) != std::string::npos;)
+                s.replace(at, 4, framed ? std::string("0; with (w) o = ") + e : e);
+            if (framed) s.replace(s.find("return 0; with (w) o = "), 23, "with (w) return ");
+            return Outcome("w = new Object\n" + kConstructors + s);
         };
-        const std::string expected = with(general);
-        EXPECT_EQ(expected.find("error"), std::string::npos) << general << ": " << expected;
-        EXPECT_EQ(with(quick), expected) << quick;
+        const std::string expected = with(calls, true);
+        EXPECT_EQ(expected.find("error"), std::string::npos) << calls << ": " << expected;
+        EXPECT_EQ(with(quick, true), expected) << quick;
+        EXPECT_EQ(with(quick, false), expected) << quick;
+        EXPECT_EQ(with(calls, false), expected) << calls;
     }
     // spot checks of the general values themselves
     EXPECT_EQ(Outcome(kConstructors + "result = Show(new P(1, 'q')) + Show(new R(3, 4)) + Show(new E(2, 1)) + "
@@ -362,20 +401,55 @@ TEST(Calls, NewErrorsAndDepthAreTheFrames) {
         {"function F(a) { this.c = new F(I(a) + 1) } result = new F(0)", "error: F(I(a)+1)"},
         {"count = 0; o = new G(1, 2); result = count", "error: b.q.r"},
         {"count = 0; o = new G(1, 0); p = new G(I(2), 0); result = count + ',' + o.a + p.a", "2,12"},
+        {"result = new P(I(1), nothing.x)", "error: nothing.x"},
+        {"result = new Array(1, nothing.x)", "error: nothing.x"},
+        {"function F(Array) { return new Array(2) } result = F(P).a + ',' + new Array(2).length", "2,2"},
+        {"Array = P; result = new Array(2).length", "2"},
+        {"function B(a) { var t = a; return t.q.r } result = new P(1, B(2))", "error: t.q.r"},
+        {"result = new P(I(1), Missing(2))", "error: Missing(2)"},
+        {"function F(a) { this.a = a; this.b = new P(I(a), a.q.r) } result = new P(new F(1), 2)", "error: a.q.r"},
     };
     for (const auto& [script, text] : cases) EXPECT_EQ(Outcome(kConstructors + script), text) << script;
-    // Runaway recursion through new goes as deep either way.
-    const std::string depth = "d = 0; function D(a) { d = d + 1; this.c = new D(EXPR) } function T() { x = new D(0) }";
-    std::string quick = kConstructors + depth, general = quick;
-    quick.replace(quick.find("EXPR"), 4, "a");
-    general.replace(general.find("EXPR"), 4, "I(a)");
-    TestHost q, g;
-    q.Run(quick + "\nT()");
-    g.Run(general + "\nT()");
-    const RunResult dq = q.Run("d"), dg = g.Run("d");
-    ASSERT_TRUE(dq.text && dg.text);
-    EXPECT_GT(std::stoi(*dg.text), 100);
-    EXPECT_EQ(*dq.text, *dg.text);
+    // Runaway recursion through new goes as deep either way (an argument -a takes the frames of the new
+    // and the call).
+    // Through an argument of the new that recurses as well.
+    const char* depths[][4] = {
+        {"this.c = new D(-a)", "this.c = new D(a)", "this.c = new D(I(a))", "this.c = new D(I(a), new P(a))"},
+        {"var t = new P(D(a + 1), -a)", "var t = new P(D(a + 1), a)", "var t = new P(I(a), D(a + 1))",
+         "var t = new P(D(a + 1))"},
+        {"var t = new P(new P(D(a + 1), -a), -a)", "var t = new P(new P(D(a + 1)))", "var t = new P(new P(I(a), D(a + 1)))",
+         "var t = new P(new P(D(a + 1)), I(a))"},
+    };
+    for (const auto& forms : depths) {
+        const auto deepest = [&](const char* statement) {
+            TestHost host;
+            host.Run(kConstructors + "d = 0; function D(a) { d = d + 1; " + statement + " } function T() { x = new D(0) }\nT()");
+            const RunResult d = host.Run("d");
+            return d.text.value_or("(none)");
+        };
+        const std::string general = deepest(forms[0]);
+        EXPECT_GT(std::stoi(general), 100) << forms[0];
+        for (int k = 1; k < 4; ++k) EXPECT_EQ(deepest(forms[k]), general) << forms[k];
+    }
+}
+
+// Trees built by constructors whose arguments are calls of the builder, over many slices: every node
+// made once, in order, as the frames make them.
+TEST(Calls, NewOverCallsAcrossSlices) {
+    const std::string script =
+        "function Node(v, l, r) { this.v = v; this.l = l; this.r = r; made = made + 1 }\n"
+        "function build(d, v) { if (d == 0) return null; var k = v * 2; return new Node(v, build(d - 1, k), build(d - 1, k + 1)) }\n"
+        "function sum(t) { if (t == null) return 0; return t.v + sum(t.l) + sum(t.r) }\n"
+        "function first(t) { if (t.l == null) return t.v; return first(t.l) }\n"
+        "w = new Object; made = 0; s = 0\n";
+    const std::string loop = "for (i = 0; i < 6; i++) { t = build(11, i + 1); s = s + sum(t) + first(t) }";
+    TestHost quick, general;
+    const RunResult q = quick.Run(script + loop + "\nresult = s + ',' + made");
+    const RunResult g = general.Run(script + "with (w) " + loop + "\nresult = s + ',' + made");
+    ASSERT_TRUE(q.text && g.text);
+    EXPECT_GT(q.calls, 10);
+    EXPECT_EQ(*q.text, "33569787,12282");
+    EXPECT_EQ(*g.text, *q.text);
 }
 
 }  // namespace
