@@ -513,7 +513,7 @@ private:
     EvalFrame* PushBody(Pending& p);
     Pending* pending = nullptr;  // the innermost body whose statement makes a call in place
     int pendingCount = 0;
-    bool VarInPlace(EvalFrame& call, const ParseNode* node);
+    Ran VarInPlace(Pending& p, const ParseNode* s);
     bool ElementOfMemberAssignment(EvalFrame& call, const ParseNode* node);
     ScriptValue* BodyValue(EvalFrame& call, const ParseNode* e);
     ScriptValue* IndexOfMemberValue(EvalFrame* f, const ParseNode* n);

@@ -83,6 +83,13 @@ TEST(MethodBodies, StatementsGiveWhatTheFramesGive) {
         "var r = Loop(a); this.x = r; r = Twice(r); return r",
         "if (a) { this.n = 2; { this.x = Loop(b); this.n++ } } return this.n + this.x",
         "this.n++; if (b) Loop(a); else new T(a); return this.n",
+        "var t = a, u = this.n + 1, w; this.n = u; return t + u + w",
+        "var t = a, u = Twice(b), w = t; this.x = w; return u",
+        "var t = Twice(a), u = t, w = this.items[1]; return u + w",
+        "var t = b, u = this.items[this.n], t = u; return t",
+        "var u = a, t = u, u = u + t; return u",
+        "var k = 0; while (k < 2) { var t = a, u = k, w; k++; this.n = u } return this.n + t + w",
+        "while (this.n < 2) { var t = this.n, u = Twice(b), w = t + 1; this.n = w } return u",
     };
     for (const char* body : bodies) {
         const std::string general = Pairs(body, true);
@@ -99,6 +106,8 @@ TEST(MethodBodies, StatementsGiveWhatTheFramesGive) {
         "this.n = 1; var t = Bad(a); return t",
         "this.n = 1; this.x = Twice(a); return Bad(this)",
         "if (b) this.x = Loop(a.q.r); return 1",
+        "var t = a, u = b.q.r, w = 1; return w",
+        "var k = 0; while (k < 2) { var t = k, u = a.q.r; k++ } return k",
     };
     for (const char* body : failing) EXPECT_EQ(Pairs(body, false), Pairs(body, true)) << body;
     // spot checks of the general values themselves
@@ -154,21 +163,28 @@ TEST(MethodBodies, ExpressionsOverCallsGiveWhatTheFramesGive) {
 // Bodies that run in place while the slice lasts and go on in the next one at the statement where it
 // ended: every statement done once, in order.
 TEST(MethodBodies, SlicesEndBetweenStatementsOfABody) {
-    const std::string script =
-        "function Log() { this.text = ''; this.n = 0; this.items = new Array() }\n"
-        "function add(k) {\n"
-        "  this.text = this.text + 'a'; this.n++; if (k % 3) { this.text = this.text + 'b'; this.n++ }\n"
-        "  else { this.items[this.n] = k; this.text = this.text + 'c' }\n"
-        "  var t = this.n; this.text = this.text + t % 10; return t\n"
-        "}\n"
-        "Log.prototype.add = add\n"
-        "function run(log) { var s = 0; for (var k = 0; k < 4000; k++) s = s + log.add(k); return s }\n";
-    const std::string show = "\nresult = s + ',' + log.n + ',' + log.text.length + ',' + log.text.substring(0, 24)";
-    const Outcome quick = RunScript(script + "log = new Log(); s = run(log)" + show);
-    const Outcome general = RunScript(script + "with (new Object) { log = new Log(); s = run(log) }" + show);
-    EXPECT_GT(quick.calls, 10);
-    EXPECT_EQ(quick.text, general.text);
-    EXPECT_EQ(quick.text, "13335333,6666,12000,ac1ab3ab5ac6ab8ab0ac1ab3");
+    const char* lasts[] = {
+        "  var t = this.n; this.text = this.text + t % 10; return t\n",
+        "  var t = this.n, u = t % 10, v = Id(u); this.text = this.text + v; return t\n",
+    };
+    for (const char* last : lasts) {
+        const std::string script =
+            "function Id(x) { var y = x; return y }\n"
+            "function Log() { this.text = ''; this.n = 0; this.items = new Array() }\n"
+            "function add(k) {\n"
+            "  this.text = this.text + 'a'; this.n++; if (k % 3) { this.text = this.text + 'b'; this.n++ }\n"
+            "  else { this.items[this.n] = k; this.text = this.text + 'c' }\n" +
+            std::string(last) +
+            "}\n"
+            "Log.prototype.add = add\n"
+            "function run(log) { var s = 0; for (var k = 0; k < 4000; k++) s = s + log.add(k); return s }\n";
+        const std::string show = "\nresult = s + ',' + log.n + ',' + log.text.length + ',' + log.text.substring(0, 24)";
+        const Outcome quick = RunScript(script + "log = new Log(); s = run(log)" + show);
+        const Outcome general = RunScript(script + "with (new Object) { log = new Log(); s = run(log) }" + show);
+        EXPECT_GT(quick.calls, 10);
+        EXPECT_EQ(quick.text, general.text) << last;
+        EXPECT_EQ(quick.text, "13335333,6666,12000,ac1ab3ab5ac6ab8ab0ac1ab3") << last;
+    }
 }
 
 // Runaway recursion through bodies whose first statements run in place fails as deep, on the same
