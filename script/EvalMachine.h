@@ -553,6 +553,7 @@ private:
     bool TextReady(EvalFrame* f, ScriptValue* left, ScriptValue* right);
     void EndText(EvalFrame* f);
     ScriptValue* FramelessValue(EvalFrame* f, const ParseNode* n);
+    ScriptValue* ObjectElement(EvalFrame* f, const ParseNode* n);
     bool OperandOf(EvalFrame* f, const ParseNode* n, Operand& o);
     bool RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean);
     bool CodeScope(EvalFrame* f, const ParseNode*& definition, const FunctionObject*& owner);

@@ -88,6 +88,9 @@ TEST(MethodBodies, StatementsGiveWhatTheFramesGive) {
         "var t = Twice(a), u = t, w = this.items[1]; return u + w",
         "var t = b, u = this.items[this.n], t = u; return t",
         "var u = a, t = u, u = u + t; return u",
+        "var r = new Array(); r[0] = b; r[1] = this; r[2] = a; var k = a, j = 1, t = r[j]; t.n = 5;"
+        " return Show(r[k]) + this.n",
+        "var r = new Array(); r[0] = a; r[1] = new T(b); var i = 0, j = 1; return Twice(r[i]) + Show(r[j])",
         "var k = 0; while (k < 2) { var t = a, u = k, w; k++; this.n = u } return this.n + t + w",
         "while (this.n < 2) { var t = this.n, u = Twice(b), w = t + 1; this.n = w } return u",
     };
