@@ -127,6 +127,7 @@ TEST(MethodBodies, ExpressionsOverCallsGiveWhatTheFramesGive) {
                                   "function M(a, b) { return 0 }\n"
                                   "big = 'x'; for (i = 0; i < 17; i++) big = big + big\n"
                                   "function Count(c) { calls = calls + 1; return c }\n"
+                                  "function Lead(c) { if (c > 1) return c * 2; var d = c; calls = calls + 1; return d }\n"
                                   "o = new T(1)\n";
     const char* statements[] = {
         "x = Twice(a) + Loop(b) * 2",
@@ -145,6 +146,8 @@ TEST(MethodBodies, ExpressionsOverCallsGiveWhatTheFramesGive) {
         "x = Twice(a) + Bad(b)",
         "x = Count(a) + nothing.y",
         "if (Loop(a) == Count(b)) x = 'same'; else x = Twice(b)",
+        "x = Lead(a) + Lead(b) * 3",
+        "if (Lead(a) < Count(b)) x = Lead(b); else x = Lead(Lead(a))",
     };
     const char* pairs = "calls = 0; r = ''; vals = new Array(0, 2.5, 'ab', null); "
                         "for (i = 0; i < 4; i++) for (j = 0; j < 4; j++) { a = vals[i]; b = vals[j]; S; r = r + x + ';' }"
