@@ -48,6 +48,23 @@ ScriptValue* Machine::BodyValue(EvalFrame& call, const ParseNode* e) {
     return IsIndexOfMember(e) ? IndexOfMemberValue(&call, e) : nullptr;
 }
 
+// a[k] of a name a holding an object and a key k over calls found without frames (see
+// CallExpressionValue), its value going to a frame `depth` frames above `call`: the element as a
+// frame of the index reads it, held, counted as its pushes; null when the key needs frames (nothing
+// done but reads, the budget as before).
+ScriptValue* Machine::IndexOverCallsValue(EvalFrame& call, const ParseNode* n, size_t depth) {
+    if (n->token != NodeIndex || n->count != 2 || n->First()->token != TokIdent || !IsCallExpressionNode(n->Last()))
+        return nullptr;
+    ScriptValue* object = CellValue(&call, n->First());
+    if (!object || !object->IsObject()) return nullptr;
+    call.depth += depth + 1;  // the key's frame stands on the index's
+    ScriptValue* key = CallExpressionValue(&call, n->Last());
+    call.depth -= depth + 1;
+    if (!key) return nullptr;
+    ctx.budget -= 2;  // the index and its object
+    return IndexOfLeafValue(&call, n, key);
+}
+
 // a.b[k] = v (or an operator's assignment, an increment) of a script array and a number key, with a
 // value found at once: done as a frame of the assignment does it. False when it is not such a statement
 // or needs the general way (nothing done, the budget as before).
@@ -102,6 +119,7 @@ Ran Machine::VarInPlace(Pending& p, const ParseNode* s) {
         if (slot) {
             Replace(*slot, Null());  // declared
             v = id == item ? nullptr : BodyValue(call, id->Next());
+            if (!v && id != item) v = IndexOverCallsValue(call, id->Next(), 2);  // under the var's and the assignment's
         }
         ScriptValue* r = v ? AssignName(&call, id, v, TokAssign) : nullptr;
         Release(v);

@@ -516,6 +516,7 @@ private:
     Ran VarInPlace(Pending& p, const ParseNode* s);
     bool ElementOfMemberAssignment(EvalFrame& call, const ParseNode* node);
     ScriptValue* BodyValue(EvalFrame& call, const ParseNode* e);
+    ScriptValue* IndexOverCallsValue(EvalFrame& call, const ParseNode* n, size_t depth);
     ScriptValue* IndexOfMemberValue(EvalFrame* f, const ParseNode* n);
     EvalFrame* FrameAround(EvalFrame* b, const ParseNode* body, const ParseNode* s);
     bool ContinueAt(EvalFrame* b, const ParseNode* body, const ParseNode* at);
