@@ -92,8 +92,8 @@ TEST(MethodBodies, StatementsGiveWhatTheFramesGive) {
         "var r = new Array(); r[0] = b; r[1] = this; r[2] = a; var k = a, j = 1, t = r[j]; t.n = 5;"
         " return Show(r[k]) + this.n",
         "var r = new Array(); r[0] = a; r[1] = new T(b); var i = 0, j = 1; return Twice(r[i]) + Show(r[j])",
-        "var r = new Array(); r[0] = a; r[1] = b; var t = r[Math.floor(0.5)], u = r[Math.floor(1.5)], w = r[Half(2)];"
-        " return Show(t) + Show(u) + Show(w)",
+        "var r = this.items, t = r[Math.floor(0.5)], u = r[Math.floor(1.5)], w = r[Half(b)], q = r[Half(a)];"
+        " return Show(t) + Show(u) + Show(w) + Show(q)",
         "var s = 'xyz', t = s[Math.floor(1.5)], u = this.items[Math.floor(b)]; return t + u",
         "var k = 0; while (k < 2) { var t = a, u = k, w; k++; this.n = u } return this.n + t + w",
         "while (this.n < 2) { var t = this.n, u = Twice(b), w = t + 1; this.n = w } return u",
@@ -116,7 +116,7 @@ TEST(MethodBodies, StatementsGiveWhatTheFramesGive) {
         "var t = a, u = b.q.r, w = 1; return w",
         "var k = 0; while (k < 2) { var t = k, u = a.q.r; k++ } return k",
         "var t = this.items[Math.floor(a.q)]; return t",
-        "var t = 1, u = this.items[Half(a.q.r)]; return u",
+        "var r = this.items, u = r[Half(a.q.r)]; return u",
     };
     for (const char* body : failing) EXPECT_EQ(Pairs(body, false), Pairs(body, true)) << body;
     // spot checks of the general values themselves
@@ -206,8 +206,8 @@ TEST(MethodBodies, RunawayRecursionGoesAsDeep) {
         {"function R(n) { d = d + 1; var t = n + 1; return R(t) + 1 }",
          "function R(n) { while (0); d = d + 1; var t = n + 1; return R(t) + 1 }"},
         {"function R(n) { this.k = n; d++; R(n + 1) }", "function R(n) { while (0); this.k = n; d++; R(n + 1) }"},
-        {"function R(n) { var r = new Array(); r[0] = n; d++; var t = r[Math.floor(0.5)]; return R(t + 1) }",
-         "function R(n) { while (0); var r = new Array(); r[0] = n; d++; var t = r[Math.floor(0.5)]; return R(t + 1) }"},
+        {"q = new Array(); q[0] = 1; function R(n) { d++; var r = q, t = r[Math.floor(0.5)]; return R(t + n) }",
+         "q = new Array(); q[0] = 1; function R(n) { while (0); d++; var r = q, t = r[Math.floor(0.5)]; return R(t + n) }"},
         {"function R(n) { this.k = n; d++; var t = R(n + 1); return t }",
          "function R(n) { while (0); this.k = n; d++; var t = R(n + 1); return t }"},
         {"function C(n) { d++; this.c = new C(n + 1) } function R(n) { return new C(n) }",
