@@ -48,6 +48,23 @@ ScriptValue* Machine::BodyValue(EvalFrame& call, const ParseNode* e) {
     return IsIndexOfMember(e) ? IndexOfMemberValue(&call, e) : nullptr;
 }
 
+// a[k] of a name a holding an object and a key k over calls found without frames (see
+// CallExpressionValue), its value going to a frame `depth` frames above `call`: the element as a
+// frame of the index reads it, held, counted as its pushes; null when the key needs frames (nothing
+// done but reads, the budget as before).
+ScriptValue* Machine::IndexOverCallsValue(EvalFrame& call, const ParseNode* n, size_t depth) {
+    if (n->token != NodeIndex || n->count != 2 || n->First()->token != TokIdent || !IsCallExpressionNode(n->Last()))
+        return nullptr;
+    ScriptValue* object = CellValue(&call, n->First());
+    if (!object || !object->IsObject()) return nullptr;
+    call.depth += depth + 1;  // the key's frame stands on the index's
+    ScriptValue* key = CallExpressionValue(&call, n->Last());
+    call.depth -= depth + 1;
+    if (!key) return nullptr;
+    ctx.budget -= 2;  // the index and its object
+    return IndexOfLeafValue(&call, n, key);
+}
+
 // a.b[k] = v (or an operator's assignment, an increment) of a script array and a number key, with a
 // value found at once: done as a frame of the assignment does it. False when it is not such a statement
 // or needs the general way (nothing done, the budget as before).
@@ -76,28 +93,46 @@ bool Machine::ElementOfMemberAssignment(EvalFrame& call, const ParseNode* node) 
     return true;
 }
 
-// var x or var x = e, as a frame of the var runs it (the name declared before e is evaluated). False
-// when it needs the general way (nothing done but the declaration, which that way makes again).
-bool Machine::VarInPlace(EvalFrame& call, const ParseNode* node) {
-    const ParseNode* item = node->First();
-    const ParseNode* id = item && item->token == TokAssign ? item->First() : item;
-    if (!id || id->token != TokIdent || (item != id && !item->Child(1))) return false;
-    if (!call.locals) {
-        call.locals = new LocalsObject(call.function);
-        Retain(call.locals);
+// The locals of the call whose body runs in place on `call`, made at its first var.
+void MakeLocals(EvalFrame& call) {
+    if (call.locals) return;
+    call.locals = NewLocals(call.function);
+    Retain(call.locals);
+}
+
+// var x = e, y, ... of a body running in place on p's frame, declarator after declarator as a frame of
+// the statement does them (each declared before its value is found), counted as the pushes of the
+// statement and the assignments: On when all are done; Over when the first needs the general way
+// (nothing done but its declaration, which the frame makes again); else Handed with the frames of the
+// body made and one of the statement standing at the declarator that needs it (Failed when they could
+// not be pushed).
+Ran Machine::VarInPlace(Pending& p, const ParseNode* s) {
+    EvalFrame& call = *p.stand;
+    const bool list = s->First()->token == NodeList;
+    const ParseNode* first = list ? s->First()->First() : s->First();
+    MakeLocals(call);
+    --ctx.budget;  // the statement's push
+    for (const ParseNode* item = first; item; item = list ? item->Next() : nullptr) {
+        const ParseNode* id = item->token == TokAssign && item->count == 2 ? item->First() : item;
+        ScriptValue** slot = id->token == TokIdent ? LocalSlot(call.locals, id) : nullptr;
+        ScriptValue* v = nullptr;
+        if (slot) {
+            Replace(*slot, Null());  // declared
+            v = id == item ? nullptr : BodyValue(call, id->Next());
+            if (!v && id != item) v = IndexOverCallsValue(call, id->Next(), 2);  // under the var's and the assignment's
+        }
+        ScriptValue* r = v ? AssignName(&call, id, v, TokAssign) : nullptr;
+        Release(v);
+        if (slot && (id == item || r)) {
+            ctx.budget -= id == item ? 0 : 1;  // the assignment's push
+            continue;
+        }
+        if (item == first) return Ran::Over;  // left to the general way as it is
+        EvalFrame* b = PushBody(p);
+        EvalFrame* f = b ? FrameAround(b, p.body, s) : nullptr;
+        return f && VarAt(f, item) ? Ran::Handed : Ran::Failed;
     }
-    Declare(&call, id);
-    if (item == id) {
-        --ctx.budget;
-        return true;
-    }
-    ScriptValue* v = BodyValue(call, item->Child(1));
-    if (!v) return false;
-    ScriptValue* r = AssignName(&call, id, v, TokAssign);
-    Release(v);
-    if (!r) return false;
-    ctx.budget -= 2;  // the var and the assignment
-    return true;
+    return Ran::On;
 }
 
 // One statement of a body running in place (see Pending): On when it ran, Returned with the value of a
@@ -149,8 +184,9 @@ Ran Machine::StatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& valu
         } else if (IsAssignmentToken(t) && s->First()) {
             bool ok = true;
             if (QuickAssignment(&call, s, ok, false) || ElementOfMemberAssignment(call, s)) return Ran::On;
-        } else if (t == TokVar) {
-            if (VarInPlace(call, s)) return Ran::On;
+        } else if (t == TokVar && s->First()) {
+            const Ran ran = VarInPlace(p, s);
+            if (ran != Ran::Over) return ran;
         } else if (t == NodeEmpty || t == TokFunction) {
             --ctx.budget;
             return Ran::On;
@@ -207,10 +243,7 @@ Ran Machine::CallStatementInPlace(Pending& p, const ParseNode* s, ScriptValue*& 
     EvalFrame& call = *p.stand;
     const ParseNode* id = s->token == TokVar ? s->First()->First() : nullptr;
     if (id) {  // declared before the value is found
-        if (!call.locals) {
-            call.locals = new LocalsObject(call.function);
-            Retain(call.locals);
-        }
+        MakeLocals(call);
         Declare(&call, id);
     }
     // as deep as the frame the value goes to: the assignment's (under the var's), the if's
@@ -567,7 +600,7 @@ bool Machine::CallBody(EvalFrame* parent, FunctionObject* fn, const ParseNode* b
         EvalFrame* b = PushBody(p);
         ok = b && ContinueAt(b, body, at);
     }
-    Release(call.locals);
+    ReleaseLocals(call.locals);
     ReleaseArguments(args);
     return ok;
 }

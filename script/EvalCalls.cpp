@@ -179,7 +179,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     if (!method && calleeNode->token != TokIdent) return false;
     for (const ParseNode* c = list->First(); c; c = c->Next())
         if (!IsQuick(c) && !IsCallExpressionNode(c) && (out || (c->token != NodeCall && c->token != TokNew))) return false;
-    if (method && list->count <= 2)
+    if (method && list->count <= 2 && PlainStringMethod(calleeNode->Last()->Name()))
         if (const int done = StringCall(parent, node, out)) return done > 0;
     ScriptValue* callee = nullptr;
     // o of o.name(...): a plain object whose own cell, or its constructor's plain prototype's, holds the method
@@ -204,7 +204,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     }
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
     const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
-    if (!body || (out && !OnlyReturns(body, callExpressionNesting <= 1))) {
+    if (!body) {
         ctx.budget = budget;
         Release(receiver);
         Release(callee);
@@ -229,6 +229,14 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
             }
             scanned = true;
         }
+    }
+    // With `out`, a body whose leading returns gave no value is called only when it only returns.
+    if (out && !OnlyReturns(body, callExpressionNesting <= 1)) {
+        for (int k = 0; k < a.holding; ++k) Release(a.held[k]);
+        ctx.budget = budget;
+        Release(receiver);
+        Release(callee);
+        return false;
     }
     ArrayObject* args = NewArguments();
     args->NameArguments(fn);
@@ -343,7 +351,7 @@ bool Machine::NativeMethodCall(EvalFrame* parent, const ParseNode* node, ScriptV
     }
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
     const int budget = ctx.budget;
-    ScriptValue* values[NumberArguments::kMost];
+    ScriptValue* values[NumberArguments::kMost] = {};
     int n = 0;
     if (fn && IsPlainNative(fn->nativeId))
         for (const ParseNode* c = list->First(); c && (values[n] = ValueAtOnce(parent, c)); c = c->Next()) ++n;

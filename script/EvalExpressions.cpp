@@ -204,12 +204,34 @@ ScriptValue* Machine::FramelessValue(EvalFrame* f, const ParseNode* n) {
         --ctx.budget;
         return Held(Resolve(f, n));
     }
+    if (n->token == NodeIndex)
+        if (ScriptValue* v = ObjectElement(f, n)) return v;
     Operand o;
     bool boolean;
     if (!IsLeaf(n->token) && TryCode(f, n, o.number, boolean))
         return boolean ? Bool(o.number != 0.0) : Held(std::isnan(o.number) ? NewNaN() : NewNumberInline(o.number));
     if (!OperandOf(f, n, o)) return nullptr;
     return o.value ? o.value : Held(NewNumberInline(o.number));
+}
+
+// a[k] of a script array and a number key, both held by locals or parameters of the running call, when
+// the element is a plain object: the element, held, as OperandOf reads it (counted as the pushes of the
+// index and a); null otherwise (nothing done).
+ScriptValue* Machine::ObjectElement(EvalFrame* f, const ParseNode* n) {
+    ScriptValue* object = nullptr;
+    ScriptValue* key = nullptr;
+    if (n->count != 2 || n->First()->token != TokIdent || n->Last()->token != TokIdent ||
+        !SlotValue(f, n->First(), object) || !object || !SlotValue(f, n->Last(), key) || !key)
+        return nullptr;
+    ArrayObject* array = nullptr;
+    uint32_t element = 0;
+    ScriptValue* v = ElementByNumber(object, key, array, element);
+    if (!v || !v->IsObject() || v->IsBuiltin()) {
+        Discard(v);  // a number element's value made for this
+        return nullptr;
+    }
+    ctx.budget -= 2;
+    return Held(v);
 }
 
 // Takes a value found for a frameless expression (held) into the operand: a number that is not NaN

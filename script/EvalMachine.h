@@ -513,9 +513,10 @@ private:
     EvalFrame* PushBody(Pending& p);
     Pending* pending = nullptr;  // the innermost body whose statement makes a call in place
     int pendingCount = 0;
-    bool VarInPlace(EvalFrame& call, const ParseNode* node);
+    Ran VarInPlace(Pending& p, const ParseNode* s);
     bool ElementOfMemberAssignment(EvalFrame& call, const ParseNode* node);
     ScriptValue* BodyValue(EvalFrame& call, const ParseNode* e);
+    ScriptValue* IndexOverCallsValue(EvalFrame& call, const ParseNode* n, size_t depth);
     ScriptValue* IndexOfMemberValue(EvalFrame* f, const ParseNode* n);
     EvalFrame* FrameAround(EvalFrame* b, const ParseNode* body, const ParseNode* s);
     bool ContinueAt(EvalFrame* b, const ParseNode* body, const ParseNode* at);
@@ -553,6 +554,7 @@ private:
     bool TextReady(EvalFrame* f, ScriptValue* left, ScriptValue* right);
     void EndText(EvalFrame* f);
     ScriptValue* FramelessValue(EvalFrame* f, const ParseNode* n);
+    ScriptValue* ObjectElement(EvalFrame* f, const ParseNode* n);
     bool OperandOf(EvalFrame* f, const ParseNode* n, Operand& o);
     bool RunCode(EvalFrame* f, const ParseNode* n, double& r, bool& boolean);
     bool CodeScope(EvalFrame* f, const ParseNode*& definition, const FunctionObject*& owner);

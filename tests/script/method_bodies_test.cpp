@@ -38,6 +38,7 @@ const std::string kSetup =
     "}\n"
     "function T(x) { this.x = x; this.n = 0; this.items = new Array(); this.items[0] = 1; this.items[1] = 'q' }\n"
     "function Twice(c) { var d = c; d = d + d; return d }\n"
+    "function Half(c) { return c / 2 }\n"
     "calls = 0\n"
     "function Loop(c) { var k = 0; while (k < 3) k++; calls = calls + 1; return c + k }\n"
     "function Bad(c) { this.k = 1; return c.q.r }\n"
@@ -83,6 +84,19 @@ TEST(MethodBodies, StatementsGiveWhatTheFramesGive) {
         "var r = Loop(a); this.x = r; r = Twice(r); return r",
         "if (a) { this.n = 2; { this.x = Loop(b); this.n++ } } return this.n + this.x",
         "this.n++; if (b) Loop(a); else new T(a); return this.n",
+        "var t = a, u = this.n + 1, w; this.n = u; return t + u + w",
+        "var t = a, u = Twice(b), w = t; this.x = w; return u",
+        "var t = Twice(a), u = t, w = this.items[1]; return u + w",
+        "var t = b, u = this.items[this.n], t = u; return t",
+        "var u = a, t = u, u = u + t; return u",
+        "var r = new Array(); r[0] = b; r[1] = this; r[2] = a; var k = a, j = 1, t = r[j]; t.n = 5;"
+        " return Show(r[k]) + this.n",
+        "var r = new Array(); r[0] = a; r[1] = new T(b); var i = 0, j = 1; return Twice(r[i]) + Show(r[j])",
+        "var r = this.items, t = r[Math.floor(0.5)], u = r[Math.floor(1.5)], w = r[Half(b)], q = r[Half(a)];"
+        " return Show(t) + Show(u) + Show(w) + Show(q)",
+        "var s = 'xyz', t = s[Math.floor(1.5)], u = this.items[Math.floor(b)]; return t + u",
+        "var k = 0; while (k < 2) { var t = a, u = k, w; k++; this.n = u } return this.n + t + w",
+        "while (this.n < 2) { var t = this.n, u = Twice(b), w = t + 1; this.n = w } return u",
     };
     for (const char* body : bodies) {
         const std::string general = Pairs(body, true);
@@ -99,6 +113,10 @@ TEST(MethodBodies, StatementsGiveWhatTheFramesGive) {
         "this.n = 1; var t = Bad(a); return t",
         "this.n = 1; this.x = Twice(a); return Bad(this)",
         "if (b) this.x = Loop(a.q.r); return 1",
+        "var t = a, u = b.q.r, w = 1; return w",
+        "var k = 0; while (k < 2) { var t = k, u = a.q.r; k++ } return k",
+        "var t = this.items[Math.floor(a.q)]; return t",
+        "var r = this.items, u = r[Half(a.q.r)]; return u",
     };
     for (const char* body : failing) EXPECT_EQ(Pairs(body, false), Pairs(body, true)) << body;
     // spot checks of the general values themselves
@@ -115,6 +133,7 @@ TEST(MethodBodies, ExpressionsOverCallsGiveWhatTheFramesGive) {
                                   "function M(a, b) { return 0 }\n"
                                   "big = 'x'; for (i = 0; i < 17; i++) big = big + big\n"
                                   "function Count(c) { calls = calls + 1; return c }\n"
+                                  "function Lead(c) { if (c > 1) return c * 2; var d = c; calls = calls + 1; return d }\n"
                                   "o = new T(1)\n";
     const char* statements[] = {
         "x = Twice(a) + Loop(b) * 2",
@@ -133,6 +152,8 @@ TEST(MethodBodies, ExpressionsOverCallsGiveWhatTheFramesGive) {
         "x = Twice(a) + Bad(b)",
         "x = Count(a) + nothing.y",
         "if (Loop(a) == Count(b)) x = 'same'; else x = Twice(b)",
+        "x = Lead(a) + Lead(b) * 3",
+        "if (Lead(a) < Count(b)) x = Lead(b); else x = Lead(Lead(a))",
     };
     const char* pairs = "calls = 0; r = ''; vals = new Array(0, 2.5, 'ab', null); "
                         "for (i = 0; i < 4; i++) for (j = 0; j < 4; j++) { a = vals[i]; b = vals[j]; S; r = r + x + ';' }"
@@ -154,21 +175,28 @@ TEST(MethodBodies, ExpressionsOverCallsGiveWhatTheFramesGive) {
 // Bodies that run in place while the slice lasts and go on in the next one at the statement where it
 // ended: every statement done once, in order.
 TEST(MethodBodies, SlicesEndBetweenStatementsOfABody) {
-    const std::string script =
-        "function Log() { this.text = ''; this.n = 0; this.items = new Array() }\n"
-        "function add(k) {\n"
-        "  this.text = this.text + 'a'; this.n++; if (k % 3) { this.text = this.text + 'b'; this.n++ }\n"
-        "  else { this.items[this.n] = k; this.text = this.text + 'c' }\n"
-        "  var t = this.n; this.text = this.text + t % 10; return t\n"
-        "}\n"
-        "Log.prototype.add = add\n"
-        "function run(log) { var s = 0; for (var k = 0; k < 4000; k++) s = s + log.add(k); return s }\n";
-    const std::string show = "\nresult = s + ',' + log.n + ',' + log.text.length + ',' + log.text.substring(0, 24)";
-    const Outcome quick = RunScript(script + "log = new Log(); s = run(log)" + show);
-    const Outcome general = RunScript(script + "with (new Object) { log = new Log(); s = run(log) }" + show);
-    EXPECT_GT(quick.calls, 10);
-    EXPECT_EQ(quick.text, general.text);
-    EXPECT_EQ(quick.text, "13335333,6666,12000,ac1ab3ab5ac6ab8ab0ac1ab3");
+    const char* lasts[] = {
+        "  var t = this.n; this.text = this.text + t % 10; return t\n",
+        "  var t = this.n, u = t % 10, v = Id(u); this.text = this.text + v; return t\n",
+    };
+    for (const char* last : lasts) {
+        const std::string script =
+            "function Id(x) { var y = x; return y }\n"
+            "function Log() { this.text = ''; this.n = 0; this.items = new Array() }\n"
+            "function add(k) {\n"
+            "  this.text = this.text + 'a'; this.n++; if (k % 3) { this.text = this.text + 'b'; this.n++ }\n"
+            "  else { this.items[this.n] = k; this.text = this.text + 'c' }\n" +
+            std::string(last) +
+            "}\n"
+            "Log.prototype.add = add\n"
+            "function run(log) { var s = 0; for (var k = 0; k < 4000; k++) s = s + log.add(k); return s }\n";
+        const std::string show = "\nresult = s + ',' + log.n + ',' + log.text.length + ',' + log.text.substring(0, 24)";
+        const Outcome quick = RunScript(script + "log = new Log(); s = run(log)" + show);
+        const Outcome general = RunScript(script + "with (new Object) { log = new Log(); s = run(log) }" + show);
+        EXPECT_GT(quick.calls, 10);
+        EXPECT_EQ(quick.text, general.text) << last;
+        EXPECT_EQ(quick.text, "13335333,6666,12000,ac1ab3ab5ac6ab8ab0ac1ab3") << last;
+    }
 }
 
 // Runaway recursion through bodies whose first statements run in place fails as deep, on the same
@@ -178,6 +206,8 @@ TEST(MethodBodies, RunawayRecursionGoesAsDeep) {
         {"function R(n) { d = d + 1; var t = n + 1; return R(t) + 1 }",
          "function R(n) { while (0); d = d + 1; var t = n + 1; return R(t) + 1 }"},
         {"function R(n) { this.k = n; d++; R(n + 1) }", "function R(n) { while (0); this.k = n; d++; R(n + 1) }"},
+        {"q = new Array(); q[0] = 1; function R(n) { d++; var r = q, t = r[Math.floor(0.5)]; return R(t + n) }",
+         "q = new Array(); q[0] = 1; function R(n) { while (0); d++; var r = q, t = r[Math.floor(0.5)]; return R(t + n) }"},
         {"function R(n) { this.k = n; d++; var t = R(n + 1); return t }",
          "function R(n) { while (0); this.k = n; d++; var t = R(n + 1); return t }"},
         {"function C(n) { d++; this.c = new C(n + 1) } function R(n) { return new C(n) }",
