@@ -204,6 +204,17 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     }
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
     const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
+    // The arguments as numbers (tried: asked for once), on which a number function runs at once.
+    NumberArguments a;
+    const bool tried = body && !method && NumberFunctionOf(fn);
+    const bool numbers = tried && ArgumentNumbers(parent, fn, list, a);
+    if (ScriptValue* value = numbers ? NumberCall(parent, fn, a) : nullptr) {
+        --ctx.budget;  // the frame of the call
+        if (out) *out = Held(value);
+        else Store(parent, value);
+        Release(callee);
+        return true;
+    }
     if (!body) {
         ctx.budget = budget;
         Release(receiver);
@@ -212,11 +223,10 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     }
     const ParseNode* returned = ReturnedExpression(body);
     // The body's leading returns run over the arguments as doubles, or else as values, without a list.
-    NumberArguments a;
     const ParseNode* from = nullptr;  // the statement the body's frame starts with (null: the first)
     bool scanned = false;             // the leading returns before `from` found their conditions false
     if (fn->definition && (returned || DepthAbove(parent) + 1 < kMaxFrames) && LeadsWithCode(fn, body)) {
-        if (!ArgumentNumbers(parent, fn, list, a)) ArgumentValues(parent, list, a);
+        if (!numbers && (tried || !ArgumentNumbers(parent, fn, list, a))) ArgumentValues(parent, list, a);
         if (a.count == int32_t(list->count) || a.holding == int32_t(list->count)) {
             if (ScriptValue* value = NumberReturns(fn, body, returned, a, receiver, from)) {
                 ctx.budget -= method ? 3 : 1;

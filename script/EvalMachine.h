@@ -6,6 +6,7 @@
 #include "Evaluator.h"
 #include "NameTable.h"
 #include "Natives.h"
+#include "NumberFunctions.h"
 
 #include <cmath>
 #include <string>
@@ -300,6 +301,10 @@ struct CodeRun {
     TokenCode jump = 0;  // a break or continue run, for the loop around it
     bool innerDone = false;
     ScriptValue* innerValue = nullptr;
+    // Calls of number bodies (see RunCall): the scope the callees' names are found in, and the count
+    // of the outermost call they belong to; null: the code makes no calls.
+    ScriptObject* scope = nullptr;
+    struct CallCount* calls = nullptr;
 };
 
 using CodeFunction = double (*)(const CodeNode*, CodeRun&);
@@ -317,6 +322,7 @@ struct CodeNode {
     int cost = 0;                     // root: the pushes OperandOf counts for the expression
     bool boolean = false;             // root: a comparison
     mutable int misses = 0;           // root: runs in a row that found a name holding no number
+    const CodeNode* next = nullptr;   // a call's arguments: the next one
 };
 // Misses in a row after which an expression is left to the ordinary way (its names hold other values).
 constexpr int kMostMisses = 16;
@@ -336,17 +342,6 @@ inline double DoubleOf(const ScriptValue* number) {
     const auto* n = static_cast<const NumberValue*>(number);
     return n->nan ? NAN : n->value;
 }
-
-// A call's arguments as doubles (count of them), or else as values (held of them, held) up to the
-// first that failed.
-struct NumberArguments {
-    static constexpr int kMost = 8;
-    double values[kMost];
-    int32_t count = 0;
-    ScriptValue* held[kMost];
-    int32_t holding = 0;
-    const ParseNode* failed = nullptr;
-};
 
 // ---- Loop code ----
 // A for or while loop whose condition and parts are number code, and whose statements are
@@ -487,6 +482,7 @@ private:
                                ScriptObject* receiver, const ParseNode*& from);
     ScriptValue* NumberBody(const EvalFrame* f, FunctionObject* fn, const ParseNode* body, ArrayObject* args,
                             ScriptObject* thisObject);
+    ScriptValue* NumberCall(const EvalFrame* parent, const FunctionObject* fn, const NumberArguments& a);
     ScriptValue* ReturnedNumber(EvalFrame* parent, FunctionObject* fn, const ParseNode* e, ArrayObject* args,
                                 ScriptObject* receiver);
     ScriptValue* LeadingReturns(EvalFrame& call, const ParseNode* body, const ParseNode*& from);
@@ -511,6 +507,8 @@ private:
     EvalFrame* Materialized(EvalFrame* f);
     EvalFrame* Made(Pending& p);
     EvalFrame* PushBody(Pending& p);
+    // Pushes that runs of number functions counted in this slice before they were left to the general way.
+    int numberWaste = 0;
     Pending* pending = nullptr;  // the innermost body whose statement makes a call in place
     int pendingCount = 0;
     Ran VarInPlace(Pending& p, const ParseNode* s);

@@ -329,6 +329,28 @@ bool TextComparison(const ParseNode* definition, const FunctionObject* owner, co
     return true;
 }
 
+const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner, const ParseNode* n, bool top, int depth,
+                        int& cost);
+
+// The code of a number operator (&& and || aside) into node, comparisons only at the top.
+bool Operator(const ParseNode* definition, const FunctionObject* owner, const ParseNode* n, bool top, int depth,
+              int& cost, CodeNode& node) {
+    const TokenCode t = n->token;
+    if ((!top && IsComparison(t)) || t == TokAmpAmp || t == TokBarBar) return false;
+    const ParseNode* right = n->Last();
+    const bool literal = IsNumberLiteral(right->token);
+    if (!(node.left = Compile(definition, owner, n->First(), false, depth + 1, cost))) return false;
+    if (literal) {
+        ++cost;
+        node.number = right->number;
+    } else if (!(node.right = Compile(definition, owner, right, false, depth + 1, cost))) {
+        return false;
+    }
+    node.run = OperatorFunction(t, literal);
+    node.boolean = IsComparison(t);
+    return true;
+}
+
 // The code of n, added to codeNodes; null when n is none the code takes. `cost` adds the pushes
 // OperandOf counts for n.
 const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner, const ParseNode* n, bool top, int depth,
@@ -342,7 +364,18 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         node.number = n->number;
     } else if (t == TokIdent) {
         if (!NameNode(definition, owner, n, node)) return nullptr;
+        if (compilingBody && node.kind == NameKind::Local) {  // a local a var set before, after the parameters
+            if (node.slot >= 32 || !(compilingBody->set >> node.slot & 1)) return nullptr;
+            node.kind = NameKind::Parameter;
+            node.slot += compilingBody->parameters;
+        }
         node.run = node.kind == NameKind::Parameter ? RunParameter : node.kind == NameKind::Local ? RunLocal : RunName;
+    } else if (compilingBody && t != TokAmpAmp && t != TokBarBar) {  // operators over names, literals and calls
+        if (t == NodeCall) {
+            if (!CallCode(definition, owner, n, depth, cost, node)) return nullptr;
+        } else if (!IsFramelessOperator(t) || n->count != 2 || !Operator(definition, owner, n, top, depth, cost, node)) {
+            return nullptr;
+        }
     } else if (t == NodeIndex && IsIndexOfLeaf(n) && n->First()->token == TokIdent && !IsLiteral(n->Last()->token)) {
         ++cost;
         const ParseNode* key = n->Last();
@@ -410,18 +443,8 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         node.run = RunConditional;
     } else if (top && IsComparison(t) && n->count == 2 && TextComparison(definition, owner, n, node)) {
         cost += 2;  // the name and the literal
-    } else if (IsFramelessOperator(t) && n->count == 2 && (top || !IsComparison(t))) {
-        const ParseNode* right = n->Last();
-        const bool literal = IsNumberLiteral(right->token);
-        if (!(node.left = Compile(definition, owner, n->First(), false, depth + 1, cost))) return nullptr;
-        if (literal) {
-            ++cost;
-            node.number = right->number;
-        } else if (!(node.right = Compile(definition, owner, right, false, depth + 1, cost))) {
-            return nullptr;
-        }
-        node.run = OperatorFunction(t, literal);
-        node.boolean = IsComparison(t);
+    } else if (IsFramelessOperator(t) && n->count == 2) {
+        if (!Operator(definition, owner, n, top, depth, cost, node)) return nullptr;
     } else {
         return nullptr;
     }
