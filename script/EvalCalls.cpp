@@ -204,19 +204,21 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     }
     FunctionObject* fn = callee ? callee->AsFunction() : nullptr;
     const ParseNode* body = fn && fn->nativeId == 0 ? fn->Body() : nullptr;
-    // The arguments as numbers (tried: asked for once), on which a number function runs at once.
+    // The arguments as numbers, or else as values (tried: found once), on which a number function runs at once.
     NumberArguments a;
     const bool tried = body && !method && NumberFunctionOf(fn);
-    const bool numbers = tried && ArgumentNumbers(parent, fn, list, a);
-    if (ScriptValue* value = numbers ? NumberCall(parent, fn, a) : nullptr) {
+    if (tried && !ArgumentNumbers(parent, fn, list, a)) ArgumentValues(parent, list, a);
+    if (ScriptValue* value = tried ? NumberCall(parent, fn, a) : nullptr) {
         --ctx.budget;  // the frame of the call
         if (out) *out = Held(value);
         else Store(parent, value);
+        for (int k = 0; k < a.holding; ++k) Release(a.held[k]);
         Release(callee);
         return true;
     }
     if (!body) {
         ctx.budget = budget;
+        for (int k = 0; k < a.holding; ++k) Release(a.held[k]);
         Release(receiver);
         Release(callee);
         return false;
@@ -226,7 +228,7 @@ bool Machine::QuickCall(EvalFrame* parent, const ParseNode* node, bool& ok, Scri
     const ParseNode* from = nullptr;  // the statement the body's frame starts with (null: the first)
     bool scanned = false;             // the leading returns before `from` found their conditions false
     if (fn->definition && (returned || DepthAbove(parent) + 1 < kMaxFrames) && LeadsWithCode(fn, body)) {
-        if (!numbers && (tried || !ArgumentNumbers(parent, fn, list, a))) ArgumentValues(parent, list, a);
+        if (!tried && !ArgumentNumbers(parent, fn, list, a)) ArgumentValues(parent, list, a);
         if (a.count == int32_t(list->count) || a.holding == int32_t(list->count)) {
             if (ScriptValue* value = NumberReturns(fn, body, returned, a, receiver, from)) {
                 ctx.budget -= method ? 3 : 1;

@@ -72,12 +72,15 @@ double RunLocal(const CodeNode* n, CodeRun& run) {
 
 double RunParameter(const CodeNode* n, CodeRun& run) {
     if (!run.parameters) return NumberOf(NameValue(n, run), run);  // the slots taken, or the frame's
-    if (n->slot < run.count) return run.parameters[n->slot];  // an inline call's argument
+    if (n->slot < run.count && !(run.values && run.values[n->slot]))  // an inline call's argument, a number
+        return run.parameters[n->slot];
     run.failed = true;
     return 0.0;
 }
 
 double RunLiteral(const CodeNode* n, CodeRun&) { return n->number; }
+
+double RunNegative(const CodeNode* n, CodeRun& run) { return 0.0 - n->left->run(n->left, run); }
 
 // o.name of a plain object's own cell, o a name or `this` (the object a call was made on: without
 // one, `this` is the global, which answers otherwise).
@@ -370,9 +373,12 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
             node.slot += compilingBody->parameters;
         }
         node.run = node.kind == NameKind::Parameter ? RunParameter : node.kind == NameKind::Local ? RunLocal : RunName;
-    } else if (compilingBody && t != TokAmpAmp && t != TokBarBar) {  // operators over names, literals and calls
+    } else if (compilingBody && t != TokAmpAmp && t != TokBarBar && t != NodeIndex) {  // operators, calls
         if (t == NodeCall) {
             if (!CallCode(definition, owner, n, depth, cost, node)) return nullptr;
+        } else if (t == NodeUnaryMinus && n->count == 1) {
+            if (!(node.left = Compile(definition, owner, n->First(), false, depth + 1, cost))) return nullptr;
+            node.run = RunNegative;
         } else if (!IsFramelessOperator(t) || n->count != 2 || !Operator(definition, owner, n, top, depth, cost, node)) {
             return nullptr;
         }
@@ -383,6 +389,7 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         if (!(node.left = Compile(definition, owner, key, false, depth + 1, keyCost))) return nullptr;
         if (key->token != TokIdent) cost += keyCost;
         if (!NameNode(definition, owner, n->First(), node)) return nullptr;
+        if (compilingBody && node.kind != NameKind::Parameter) return nullptr;  // its locals hold numbers
         node.run = RunElement;
     } else if (t == NodeIndex && n->count == 2 && n->First()->token == NodeIndex && IsIndexOfLeaf(n->First()) &&
                n->First()->First()->token == TokIdent && !IsLiteral(n->First()->Last()->token) &&

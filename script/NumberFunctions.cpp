@@ -26,13 +26,24 @@ constexpr int kMathFloor = 1054;
 constexpr std::pair<std::string_view, int> kMathFunctions[] = {
     {"abs", 1047}, {"ceil", 1051}, {"floor", kMathFloor}, {"sqrt", 1062}};
 
-double RunNumberFunction(const NumberFunction* function, const FunctionObject* fn, double* slots, CodeRun& caller);
+double RunNumberFunction(const NumberFunction* function, const FunctionObject* fn, double* slots,
+                         ScriptValue* const* arrays, CodeRun& caller);
 
-// name(arguments) of a global function: its number function run on the arguments.
+// An array of script values, which a number function may read elements of.
+bool IsArray(const ScriptValue* v) { return v->IsBuiltin() && static_cast<const BuiltinObject*>(v)->TypeIdOf() == 6; }
+
+// name(arguments) of a global function: its number function run on the arguments (a parameter holding
+// an array passes it on).
 double RunCall(const CodeNode* n, CodeRun& run) {
     double slots[kMostBodySlots];
+    ScriptValue* arrays[kMostBodySlots] = {};
     int count = 0;
-    for (const CodeNode* a = n->left; a && !run.failed; a = a->next) slots[count++] = a->run(a, run);
+    for (const CodeNode* a = n->left; a && !run.failed; a = a->next, ++count) {
+        if (a->run == RunParameter && run.values && a->slot < run.count && run.values[a->slot])
+            arrays[count] = run.values[a->slot];
+        else
+            slots[count] = a->run(a, run);
+    }
     PropertyCell* cell = run.failed || !run.scope ? nullptr : GlobalCell(run.scope, n->name);
     const FunctionObject* fn = cell && cell->value ? cell->value->AsFunction() : nullptr;
     const NumberFunction* function = fn ? NumberFunctionOf(fn) : nullptr;
@@ -40,7 +51,7 @@ double RunCall(const CodeNode* n, CodeRun& run) {
         run.failed = true;
         return 0.0;
     }
-    return RunNumberFunction(function, fn, slots, run);
+    return RunNumberFunction(function, fn, slots, arrays, run);
 }
 
 // Math.name(x), Math as the window answers it (the built-in constructor without properties of its own,
@@ -169,16 +180,18 @@ const NumberFunction* NumberFunctionOf(const FunctionObject* fn) {
     return static_cast<const NumberFunction*>(definition->code);
 }
 
-// The statements of fn's number function on its arguments (the first slots), counted to the caller's
-// count: the value of the return reached; run.failed when the run is left to the general way.
-double RunNumberFunction(const NumberFunction* function, const FunctionObject* fn, double* slots, CodeRun& caller) {
+// The statements of fn's number function on its arguments (the first slots, or the arrays where those
+// are not null), counted to the caller's count: the value of the return reached; run.failed when the
+// run is left to the general way.
+double RunNumberFunction(const NumberFunction* function, const FunctionObject* fn, double* slots,
+                         ScriptValue* const* arrays, CodeRun& caller) {
     CallCount* count = caller.calls;
     if (count->levels == 0 || count->spent > count->limit) {
         caller.failed = true;
         return 0.0;
     }
     --count->levels;
-    CodeRun run{caller.frame, fn->definition, false, slots, function->slots};
+    CodeRun run{caller.frame, fn->definition, false, slots, function->slots, arrays};
     run.scope = fn->scope ? fn->scope : caller.scope;
     run.calls = count;
     double d = 0.0;
@@ -199,18 +212,26 @@ double RunNumberFunction(const NumberFunction* function, const FunctionObject* f
     return d;
 }
 
-// The value of a call of fn on these numbers when fn is a number function and the run is not left to
-// the general way, counted as the pushes of the body and the calls it made; null otherwise (nothing
-// counted).
+// The value of a call of fn on these arguments (numbers and arrays) when fn is a number function and
+// the run is not left to the general way, counted as the pushes of the body and the calls it made; null
+// otherwise (nothing counted).
 ScriptValue* Machine::NumberCall(const EvalFrame* parent, const FunctionObject* fn, const NumberArguments& a) {
     const NumberFunction* function = NumberFunctionOf(fn);
     const size_t depth = DepthAbove(parent);
-    if (!function || function->parameters != a.count || a.holding || function->misses >= kMostMisses ||
+    const int32_t given = a.holding ? a.holding : a.count;
+    if (!function || function->parameters != given || a.failed || function->misses >= kMostMisses ||
         depth + kFramesPerLevel >= kMaxFrames || parent->with || (!ctx.frames.empty() && Top()->with))
         return nullptr;
-    uint64_t key = uint64_t(a.count) + 1;
-    for (int k = 0; k < a.count; ++k) {  // the numbers' high bits differ most
-        key = (key ^ std::bit_cast<uint64_t>(a.values[k])) * 0x9e3779b97f4a7c15u;
+    double slots[kMostBodySlots];
+    ScriptValue* arrays[kMostBodySlots] = {};
+    uint64_t key = uint64_t(given) + 1;
+    for (int k = 0; k < given; ++k) {
+        ScriptValue* v = a.holding ? a.held[k] : nullptr;
+        if (v && !v->number && !IsArray(v)) return nullptr;
+        slots[k] = !v ? a.values[k] : v->number ? DoubleOf(v) : 0.0;
+        if (v && !v->number) arrays[k] = v;
+        // the numbers' high bits differ most
+        key = (key ^ std::bit_cast<uint64_t>(slots[k]) ^ reinterpret_cast<uintptr_t>(arrays[k])) * 0x9e3779b97f4a7c15u;
         key ^= key >> 32;
     }
     uint64_t& tooLong = function->tooLong[(key ^ key >> 17) % NumberFunction::kTooLong];
@@ -218,12 +239,10 @@ ScriptValue* Machine::NumberCall(const EvalFrame* parent, const FunctionObject* 
     CallCount count;
     count.limit = kStepBudget;  // past the slice's budget by one at most
     count.levels = int(std::min<size_t>(kMostLevels, (kMaxFrames - depth) / kFramesPerLevel));
-    double slots[kMostBodySlots];
-    std::copy(a.values, a.values + a.count, slots);
     CodeRun run{&bodyScope, nullptr, false};
     run.scope = parent->global;
     run.calls = &count;
-    const double d = RunNumberFunction(function, fn, slots, run);
+    const double d = RunNumberFunction(function, fn, slots, arrays, run);
     if (run.failed) {
         numberWaste += count.spent;
         if (count.spent > count.limit) tooLong = key;

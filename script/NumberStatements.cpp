@@ -24,8 +24,6 @@ const CodeNode* QuickCode(const ParseNode* e, const ParseNode* definition, const
     return e && WithRows(e, 4) ? CodeOf(e, definition, owner) : nullptr;
 }
 
-double RunNegative(const CodeNode* n, CodeRun& run) { return 0.0 - n->left->run(n->left, run); }
-
 // QuickCode of an assigned value; `true` and `false` too, as the values of comparisons, and -e of such
 // an e (which its frame evaluates: its push and e's).
 const CodeNode* ValueCode(const ParseNode* e, const ParseNode* definition, const FunctionObject* owner) {

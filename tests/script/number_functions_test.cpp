@@ -44,6 +44,12 @@ const std::string kFunctions =
     "function swap(n) { if (n > 5) return swap(n - 1) + 1; return twice(n) }\n"
     "function twice(n) { return n * 2 }\n"
     "function third(n) { return n / 3 }\n"
+    "function search(a, v, lo, hi) { if (lo > hi) return -1; var mid = Math.floor((lo + hi) / 2);"
+    " if (a[mid] == v) return mid; if (a[mid] < v) return search(a, v, mid + 1, hi); return search(a, v, lo, mid - 1) }\n"
+    "function at(a, k) { return a[k] * 2 - -k }\n"
+    "function plusOne(a) { return a + 1 }\n"
+    "list = new Array(); for (i = 0; i < 10; i++) list[i] = i * 3\n"
+    "mixedList = new Array(); mixedList[0] = 1; mixedList[1] = 'x'; mixedList[2] = 5\n"
     "G = 100\n";
 
 }  // namespace
@@ -56,11 +62,15 @@ TEST(NumberFunctions, CallsGiveWhatTheFramesGive) {
         "mixed(7, 2)", "mixed(2, 2)", "mixed(1 / 0, 2)", "mixed(0 / 0, 1)", "tak(12, 8, 4)", "viaWord(2)",
         "viaWord(5)", "isEven(7) + ',' + isOdd(7)", "short(3)", "pair(1, 2, 3)", "late(0)", "late(3)",
         "shadow(4)", "global(1)", "swap(9)", "1 + fib(10) * 2", "fib(fib(7))", "(1 + 2) / 0 + fib(3)",
+        "search(list, 12, 0, 9)", "search(list, 13, 0, 9)", "search(list, 27, 0, 9) + search(list, 0, 0, 9)",
+        "search(mixedList, 5, 0, 2)", "at(list, 3)", "at(list, 20)", "at(list, 1.5)", "at(list, -1)",
+        "at(mixedList, 1)", "at(5, 1)", "at('abc', 1)", "-fib(5) - -3", "status(4)", "plusOne(list)",
+        "plusOne(mixedList) + at(list, 2)",
     };
     for (const char* expression : expressions) {
         // under a with object (answering none of the names) every call takes its frames
         const std::string general = Outcome(kFunctions + "with (w) result = " + expression);
-        EXPECT_EQ(general.find("|"), std::string::npos) << expression << ": " << general;
+        EXPECT_EQ(general.find("|") == std::string::npos, expression != std::string("status(4)")) << general;
         EXPECT_EQ(Outcome(kFunctions + "result = " + expression), general) << expression;
         EXPECT_EQ(Outcome(kFunctions + "function run() { return " + expression + " } result = run()"), general)
             << expression;
@@ -70,6 +80,8 @@ TEST(NumberFunctions, CallsGiveWhatTheFramesGive) {
     // spot checks of the general values themselves
     EXPECT_EQ(Outcome(kFunctions + "result = fib(15) + ',' + power(3, 1000) + ',' + digits(987654321)"), "1789:610,73216,45");
     EXPECT_EQ(Outcome(kFunctions + "result = maths(2.25) + ',' + maths(-2.25) + ',' + viaWord(5)"), "1789:3226.5,NaN,w51");
+    EXPECT_EQ(Outcome(kFunctions + "result = search(list, 12, 0, 9) + ',' + at(list, 3) + ',' + at(list, -1)"),
+              "1789:4,21,-1");
 }
 
 // What a number function reads is found as the frames find it at each call: a function or Math put in
@@ -84,6 +96,8 @@ TEST(NumberFunctions, NamesAreFoundAtEachCall) {
         {"x = digits(123); Math = new Object; Math.floor = third; x = x + ',' + digits(123)", "1789:6,6"},
         {"o = new Object; o.twice = third; with (o) x = swap(6)", "1789:2.666666666666667"},
         {"function m(n) { return twice(n) } o = new Object; o.m = m; o.twice = third; x = o.m(6)", "1789:2"},
+        {"x = at(list, 2); list[2] = 'q'; x = x + ',' + at(list, 2); list[2] = 7; x = x + ',' + at(list, 2)",
+         "1789:14,-4294967294,16"},
     };
     for (const auto& [script, expected] : cases) EXPECT_EQ(Outcome(kFunctions + script + "; result = x"), expected) << script;
 }
