@@ -78,6 +78,15 @@ double RunParameter(const CodeNode* n, CodeRun& run) {
     return 0.0;
 }
 
+// A parameter or local of a number function's run, which holds a number unless an array was given for it.
+double RunSlot(const CodeNode* n, CodeRun& run) {
+    if (run.values[n->slot]) [[unlikely]] {
+        run.failed = true;
+        return 0.0;
+    }
+    return run.parameters[n->slot];
+}
+
 double RunLiteral(const CodeNode* n, CodeRun&) { return n->number; }
 
 double RunNegative(const CodeNode* n, CodeRun& run) { return 0.0 - n->left->run(n->left, run); }
@@ -372,7 +381,10 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
             node.kind = NameKind::Parameter;
             node.slot += compilingBody->parameters;
         }
-        node.run = node.kind == NameKind::Parameter ? RunParameter : node.kind == NameKind::Local ? RunLocal : RunName;
+        node.run = compilingBody                        ? RunSlot
+                   : node.kind == NameKind::Parameter ? RunParameter
+                   : node.kind == NameKind::Local     ? RunLocal
+                                                      : RunName;
     } else if (compilingBody && t != TokAmpAmp && t != TokBarBar && t != NodeIndex) {  // operators, calls
         if (t == NodeCall) {
             if (!CallCode(definition, owner, n, depth, cost, node)) return nullptr;
@@ -429,7 +441,7 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
             !(node.right = Compile(definition, owner, n->Last(), true, depth + 1, cost)))
             return nullptr;
         for (const CodeNode* side : {node.left, node.right})  // names of any value
-            if (side->run == RunLocal || side->run == RunName || side->run == RunParameter)
+            if (side->run == RunLocal || side->run == RunName || side->run == RunParameter || side->run == RunSlot)
                 const_cast<CodeNode*>(side)->run = RunTruth;
         node.run = t == TokAmpAmp ? RunLogical<true> : RunLogical<false>;
         node.boolean = true;

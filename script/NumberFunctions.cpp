@@ -27,7 +27,7 @@ constexpr std::pair<std::string_view, int> kMathFunctions[] = {
     {"abs", 1047}, {"ceil", 1051}, {"floor", kMathFloor}, {"sqrt", 1062}};
 
 double RunNumberFunction(const NumberFunction* function, const FunctionObject* fn, double* slots,
-                         ScriptValue* const* arrays, CodeRun& caller);
+                         ScriptValue** arrays, CodeRun& run);
 
 // An array of script values, which a number function may read elements of.
 bool IsArray(const ScriptValue* v) { return v->IsBuiltin() && static_cast<const BuiltinObject*>(v)->TypeIdOf() == 6; }
@@ -36,13 +36,11 @@ bool IsArray(const ScriptValue* v) { return v->IsBuiltin() && static_cast<const 
 // an array passes it on).
 double RunCall(const CodeNode* n, CodeRun& run) {
     double slots[kMostBodySlots];
-    ScriptValue* arrays[kMostBodySlots] = {};
+    ScriptValue* arrays[kMostBodySlots];  // set for the arguments here, for the locals by their vars
     int count = 0;
     for (const CodeNode* a = n->left; a && !run.failed; a = a->next, ++count) {
-        if (a->run == RunParameter && run.values && a->slot < run.count && run.values[a->slot])
-            arrays[count] = run.values[a->slot];
-        else
-            slots[count] = a->run(a, run);
+        arrays[count] = a->run == RunSlot ? run.values[a->slot] : nullptr;
+        if (!arrays[count]) slots[count] = a->run(a, run);
     }
     PropertyCell* cell = run.failed || !run.scope ? nullptr : GlobalCell(run.scope, n->name);
     const FunctionObject* fn = cell && cell->value ? cell->value->AsFunction() : nullptr;
@@ -54,16 +52,26 @@ double RunCall(const CodeNode* n, CodeRun& run) {
     return RunNumberFunction(function, fn, slots, arrays, run);
 }
 
-// Math.name(x), Math as the window answers it (the built-in constructor without properties of its own,
-// whose prototype answers the name with the native).
+// True when the name Math in the scope is the built-in constructor without properties of its own, whose
+// prototype answers Math's function names with the natives.
+bool IsMath(ScriptObject* scope, const ParseNode* name) {
+    ScriptValue* math = scope && IsWindow(scope) && !GlobalCell(scope, name)
+                            ? static_cast<BuiltinObject*>(scope)->GetWithId(name->Name(), NameIdOf(name))
+                            : nullptr;
+    const FunctionObject* fn = math ? math->AsFunction() : nullptr;
+    return fn && fn->nativeId == kFirstConstructor + 7 && !fn->properties;
+}
+
+// Math.name(x), Math asked once a run (which changes no name) for each scope.
 template <int Id>
 double RunMath(const CodeNode* n, CodeRun& run) {
     const double x = n->left->run(n->left, run);
-    ScriptValue* math = run.scope && IsWindow(run.scope) && !GlobalCell(run.scope, n->name)
-                            ? static_cast<BuiltinObject*>(run.scope)->GetWithId(n->name->Name(), NameIdOf(n->name))
-                            : nullptr;
-    const FunctionObject* fn = math ? math->AsFunction() : nullptr;
-    if (!fn || fn->nativeId != kFirstConstructor + 7 || fn->properties) {
+    CallCount* count = run.calls;
+    if (count->mathScope != run.scope) {
+        count->mathScope = run.scope;
+        count->math = IsMath(run.scope, n->name);
+    }
+    if (!count->math) {
         run.failed = true;
         return 0.0;
     }
@@ -162,12 +170,10 @@ const NumberFunction* CompileFunction(const FunctionObject* fn) {
     return &numberFunctions.back();
 }
 
-// Kept on the definition's node as its code while the tree keeps its shape.
-const NumberFunction* NumberFunctionOf(const FunctionObject* fn) {
+// NumberFunctionOf for a function whose number function is not at hand.
+[[gnu::noinline]] const NumberFunction* NewNumberFunction(const FunctionObject* fn) {
     const ParseNode* definition = fn->definition;
     if (fn->nativeId != 0 || !definition) return nullptr;
-    if (definition->codeCheck == treeShape && definition->codeOf == definition)
-        return static_cast<const NumberFunction*>(definition->code);
     FollowShape();
     if (functionShape != treeShape) {
         numberFunctions.clear();
@@ -180,20 +186,36 @@ const NumberFunction* NumberFunctionOf(const FunctionObject* fn) {
     return static_cast<const NumberFunction*>(definition->code);
 }
 
+// Kept on the definition's node as its code while the tree keeps its shape.
+const NumberFunction* NumberFunctionOf(const FunctionObject* fn) {
+    const ParseNode* definition = fn->definition;
+    if (definition && definition->codeCheck == treeShape && definition->codeOf == definition && fn->nativeId == 0)
+        return static_cast<const NumberFunction*>(definition->code);
+    return NewNumberFunction(fn);
+}
+
 // The statements of fn's number function on its arguments (the first slots, or the arrays where those
-// are not null), counted to the caller's count: the value of the return reached; run.failed when the
-// run is left to the general way.
+// are not null), counted to the count of the run, which makes the call and goes on after it: the value
+// of the return reached; run.failed when the run is left to the general way.
 double RunNumberFunction(const NumberFunction* function, const FunctionObject* fn, double* slots,
-                         ScriptValue* const* arrays, CodeRun& caller) {
-    CallCount* count = caller.calls;
+                         ScriptValue** arrays, CodeRun& run) {
+    CallCount* count = run.calls;
     if (count->levels == 0 || count->spent > count->limit) {
-        caller.failed = true;
+        run.failed = true;
         return 0.0;
     }
     --count->levels;
-    CodeRun run{caller.frame, fn->definition, false, slots, function->slots, arrays};
-    run.scope = fn->scope ? fn->scope : caller.scope;
-    run.calls = count;
+    // what the callee's names take the place of
+    const ParseNode* definition = run.definition;
+    const double* parameters = run.parameters;
+    const int32_t parameterCount = run.count;
+    ScriptValue* const* values = run.values;
+    ScriptObject* scope = run.scope;
+    run.definition = fn->definition;
+    run.parameters = slots;
+    run.count = function->slots;
+    run.values = arrays;
+    run.scope = fn->scope ? fn->scope : scope;
     double d = 0.0;
     for (const NumberFunction::Step& s : function->steps) {
         if (s.condition) {
@@ -206,9 +228,15 @@ double RunNumberFunction(const NumberFunction* function, const FunctionObject* f
         count->spent += s.valueCost + 2;  // a var and its assignment, or a return and the body's frame
         if (run.failed || s.slot < 0) break;
         slots[s.slot] = d;
+        arrays[s.slot] = nullptr;
     }
     ++count->levels;
-    if (run.failed || count->spent > count->limit) caller.failed = true;
+    run.definition = definition;
+    run.parameters = parameters;
+    run.count = parameterCount;
+    run.values = values;
+    run.scope = scope;
+    if (count->spent > count->limit) run.failed = true;
     return d;
 }
 

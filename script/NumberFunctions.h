@@ -61,6 +61,8 @@ struct CallCount {
     int spent = 0;
     int limit = 0;
     int levels = 0;
+    const void* mathScope = nullptr;  // the scope Math was asked in (see RunMath), and its answer
+    bool math = false;
 };
 
 // While a body is compiled: its parameter count and the locals its vars have set so far (bits).
@@ -75,7 +77,7 @@ bool CallCode(const ParseNode* definition, const FunctionObject* owner, const Pa
               CodeNode& node);
 
 // The number function a script function is; null when its body is none such.
-const NumberFunction* NumberFunctionOf(const FunctionObject* fn);
+[[gnu::always_inline]] inline const NumberFunction* NumberFunctionOf(const FunctionObject* fn);
 
 }  // namespace
 }  // namespace qvn::eval
