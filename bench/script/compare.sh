@@ -31,7 +31,7 @@ declare -A scale=([fib]=70 [loop]=14 [sieve]=55 [strings]=31 [properties]=40 [me
   [word_scan]=400 [calculator]=900 [records]=1000
   [transfers]=200 [tree_methods]=150 [counting_sort]=400 [csv_rows]=300 [insertion_records]=120 [memo_paths]=45
   [expr_nodes]=250 [graph_bfs]=500 [packed_boxes]=170 [heap_jobs]=300 [quicksort_items]=260 [shapes_rects]=180
-  [event_queue]=200)
+  [event_queue]=200 [hanoi_ack]=160 [number_recursion]=80)
 # SCALE_strings=2 (SCALE_<kernel>=n) sizes a kernel otherwise, such as one that takes another engine minutes.
 for kernel in "${!scale[@]}"; do
   override=SCALE_$kernel
