@@ -29,11 +29,12 @@ struct NumberArguments {
 
 // ---- Number functions ----
 // A function whose body is `var x = e` statements and `if (c) return e` (no else), ending with
-// `return e`, every e number code over its parameters, the locals set before and calls of such
-// functions (or of Math's functions of one number), runs as number code when called with numbers:
-// without frames, values or argument lists, the calls within it recursing natively. It only reads, so
-// a run that fails (a name holding another value, deeper than the frames allow, more pushes than the
-// slice has left) is left to the general way, which does it all again.
+// `return e`, every e number code over its parameters, the locals set before, elements of arrays its
+// parameters hold, and calls of such functions (or of Math's functions of one number), runs as number
+// code when called with numbers (and arrays): without frames, values or argument lists, the calls
+// within it recursing natively. It only reads, so a run that fails (a name holding another value,
+// deeper than the frames allow, more pushes than a slice has) is left to the general way, which does
+// it all again; a run that ends counts its pushes, past the slice's budget by one slice's at most.
 
 constexpr int kMostBodySlots = 16;  // parameters and locals
 
