@@ -219,10 +219,21 @@ double RunLogical(const CodeNode* n, CodeRun& run) {
 }
 
 // c ? a : b, the branches in the node on the right.
-double RunConditional(const CodeNode* n, CodeRun& run) {
+[[gnu::always_inline]] inline const CodeNode* BranchOf(const CodeNode* n, CodeRun& run) {
     const CodeNode* c = n->left;
     const double d = c->run(c, run);
-    const CodeNode* branch = (c->boolean ? d != 0.0 : Truth(d)) ? n->right->left : n->right->right;
+    return (c->boolean ? d != 0.0 : Truth(d)) ? n->right->left : n->right->right;
+}
+
+double RunConditional(const CodeNode* n, CodeRun& run) {
+    const CodeNode* branch = BranchOf(n, run);
+    return branch->run(branch, run);
+}
+
+// RunConditional in a number function's run, for branches that count differently.
+double RunCountedConditional(const CodeNode* n, CodeRun& run) {
+    const CodeNode* branch = BranchOf(n, run);
+    run.calls->spent += branch->cost;
     return branch->run(branch, run);
 }
 
@@ -385,7 +396,7 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
                    : node.kind == NameKind::Parameter ? RunParameter
                    : node.kind == NameKind::Local     ? RunLocal
                                                       : RunName;
-    } else if (compilingBody && t != TokAmpAmp && t != TokBarBar && t != NodeIndex) {  // operators, calls
+    } else if (compilingBody && t != TokAmpAmp && t != TokBarBar && t != NodeIndex && t != NodeConditional) {
         if (t == NodeCall) {
             if (!CallCode(definition, owner, n, depth, cost, node)) return nullptr;
         } else if (t == NodeUnaryMinus && n->count == 1) {
@@ -415,6 +426,7 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
             if (key->token != TokIdent) cost += keyCost;
         }
         if (!NameNode(definition, owner, n->First()->First(), node)) return nullptr;
+        if (compilingBody && node.kind != NameKind::Parameter) return nullptr;
         node.run = RunRowElement;
     } else if (t == NodeMember && n->count == 2 && n->Last()->Name() == "length" && IsIndexOfLeaf(n->First()) &&
                n->First()->First()->token == TokIdent && !IsLiteral(n->First()->Last()->token)) {
@@ -452,14 +464,21 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
         if (!(node.left = Compile(definition, owner, n->First(), true, depth + 1, cost)) ||
             !(branches.left = Compile(definition, owner, n->Child(1), false, depth + 1, branchCost[0])) ||
             !(branches.right = Compile(definition, owner, n->Last(), false, depth + 1, branchCost[1])) ||
-            branchCost[0] != branchCost[1])
+            (branchCost[0] != branchCost[1] && !compilingBody))
             return nullptr;
-        if (node.left->run == RunLocal || node.left->run == RunName || node.left->run == RunParameter)
+        if (node.left->run == RunLocal || node.left->run == RunName || node.left->run == RunParameter ||
+            node.left->run == RunSlot)
             const_cast<CodeNode*>(node.left)->run = RunTruth;  // a name of any value
-        cost += branchCost[0];
+        node.run = RunConditional;
+        if (branchCost[0] == branchCost[1]) {
+            cost += branchCost[0];
+        } else {  // a number function's run counts the branch it takes
+            const_cast<CodeNode*>(branches.left)->cost = branchCost[0];
+            const_cast<CodeNode*>(branches.right)->cost = branchCost[1];
+            node.run = RunCountedConditional;
+        }
         codeNodes.push_back(branches);
         node.right = &codeNodes.back();
-        node.run = RunConditional;
     } else if (top && IsComparison(t) && n->count == 2 && TextComparison(definition, owner, n, node)) {
         cost += 2;  // the name and the literal
     } else if (IsFramelessOperator(t) && n->count == 2) {

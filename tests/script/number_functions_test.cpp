@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 using namespace qvn::test;
@@ -48,6 +49,10 @@ const std::string kFunctions =
     " if (a[mid] == v) return mid; if (a[mid] < v) return search(a, v, mid + 1, hi); return search(a, v, lo, mid - 1) }\n"
     "function at(a, k) { return a[k] * 2 - -k }\n"
     "function plusOne(a) { return a + 1 }\n"
+    "function cfib(n) { return n < 2 ? n : cfib(n - 1) + cfib(n - 2) }\n"
+    "function pick(a, i, j) { return i < j ? a[i] : -a[j] * 2 }\n"
+    "function cells(g, i, k) { return g[i][k] + (k > 0 ? cells(g, i, k - 1) : 0) }\n"
+    "rows = new Array(); for (i = 0; i < 3; i++) { rows[i] = new Array(); for (k = 0; k < 4; k++) rows[i][k] = i * 10 + k }\n"
     "list = new Array(); for (i = 0; i < 10; i++) list[i] = i * 3\n"
     "mixedList = new Array(); mixedList[0] = 1; mixedList[1] = 'x'; mixedList[2] = 5\n"
     "G = 100\n";
@@ -64,13 +69,18 @@ TEST(NumberFunctions, CallsGiveWhatTheFramesGive) {
         "shadow(4)", "global(1)", "swap(9)", "1 + fib(10) * 2", "fib(fib(7))", "(1 + 2) / 0 + fib(3)",
         "search(list, 12, 0, 9)", "search(list, 13, 0, 9)", "search(list, 27, 0, 9) + search(list, 0, 0, 9)",
         "search(mixedList, 5, 0, 2)", "at(list, 3)", "at(list, 20)", "at(list, 1.5)", "at(list, -1)",
-        "at(mixedList, 1)", "at(5, 1)", "at('abc', 1)", "-fib(5) - -3", "status(4)", "plusOne(list)",
-        "plusOne(mixedList) + at(list, 2)",
+        "at(mixedList, 1)", "at(5, 1)", "at('abc', 1)", "-fib(5) - -3", "plusOne(list)",
+        "plusOne(mixedList) + at(list, 2)", "cfib(12)", "cfib(-1.5)", "pick(list, 2, 5)", "pick(list, 5, 2)",
+        "pick(list, 2, 0 / 0)", "cells(rows, 2, 3)", "cells(list, 1, 1)",
+        // and ones that fail
+        "status(4)", "cells(rows, 5, 1)",
     };
-    for (const char* expression : expressions) {
+    for (size_t k = 0; k < std::size(expressions); ++k) {
+        const char* expression = expressions[k];
         // under a with object (answering none of the names) every call takes its frames
         const std::string general = Outcome(kFunctions + "with (w) result = " + expression);
-        EXPECT_EQ(general.find("|") == std::string::npos, expression != std::string("status(4)")) << general;
+        const bool fails = k + 2 >= std::size(expressions);
+        EXPECT_EQ(general.find("|") != std::string::npos, fails) << general;
         EXPECT_EQ(Outcome(kFunctions + "result = " + expression), general) << expression;
         EXPECT_EQ(Outcome(kFunctions + "function run() { return " + expression + " } result = run()"), general)
             << expression;
