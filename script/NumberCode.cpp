@@ -72,8 +72,7 @@ double RunLocal(const CodeNode* n, CodeRun& run) {
 
 double RunParameter(const CodeNode* n, CodeRun& run) {
     if (!run.parameters) return NumberOf(NameValue(n, run), run);  // the slots taken, or the frame's
-    if (n->slot < run.count && !(run.values && run.values[n->slot]))  // an inline call's argument, a number
-        return run.parameters[n->slot];
+    if (n->slot < run.count) return run.parameters[n->slot];  // an inline call's argument
     run.failed = true;
     return 0.0;
 }
@@ -85,6 +84,12 @@ double RunSlot(const CodeNode* n, CodeRun& run) {
         return 0.0;
     }
     return run.parameters[n->slot];
+}
+
+// A slot's truth, as ToBoolean gives it: NaN is false.
+double RunSlotTruth(const CodeNode* n, CodeRun& run) {
+    const double d = RunSlot(n, run);
+    return d == d && d != 0.0;
 }
 
 double RunLiteral(const CodeNode* n, CodeRun&) { return n->number; }
@@ -454,7 +459,7 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
             return nullptr;
         for (const CodeNode* side : {node.left, node.right})  // names of any value
             if (side->run == RunLocal || side->run == RunName || side->run == RunParameter || side->run == RunSlot)
-                const_cast<CodeNode*>(side)->run = RunTruth;
+                const_cast<CodeNode*>(side)->run = side->run == RunSlot ? RunSlotTruth : RunTruth;
         node.run = t == TokAmpAmp ? RunLogical<true> : RunLogical<false>;
         node.boolean = true;
     } else if (t == NodeConditional && n->count == 3) {
@@ -467,8 +472,8 @@ const CodeNode* Compile(const ParseNode* definition, const FunctionObject* owner
             (branchCost[0] != branchCost[1] && !compilingBody))
             return nullptr;
         if (node.left->run == RunLocal || node.left->run == RunName || node.left->run == RunParameter ||
-            node.left->run == RunSlot)
-            const_cast<CodeNode*>(node.left)->run = RunTruth;  // a name of any value
+            node.left->run == RunSlot)  // a name of any value
+            const_cast<CodeNode*>(node.left)->run = node.left->run == RunSlot ? RunSlotTruth : RunTruth;
         node.run = RunConditional;
         if (branchCost[0] == branchCost[1]) {
             cost += branchCost[0];
