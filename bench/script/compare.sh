@@ -31,7 +31,10 @@ declare -A scale=([fib]=70 [loop]=14 [sieve]=55 [strings]=31 [properties]=40 [me
   [word_scan]=400 [calculator]=900 [records]=1000
   [transfers]=200 [tree_methods]=150 [counting_sort]=400 [csv_rows]=300 [insertion_records]=120 [memo_paths]=45
   [expr_nodes]=250 [graph_bfs]=500 [packed_boxes]=170 [heap_jobs]=300 [quicksort_items]=260 [shapes_rects]=180
-  [event_queue]=200 [hanoi_ack]=160 [number_recursion]=80)
+  [event_queue]=200 [hanoi_ack]=160 [number_recursion]=80
+  [bst_insert]=125 [collatz_digits]=37 [config_lines]=2800 [flat_matrix]=280 [image_blur]=600 [knapsack_runs]=2000
+  [lcs_rows]=1100 [life_wrap]=250 [matrix_rows]=250 [merge_pairs]=100 [pascal_rows]=1800 [sieve_twins]=1500
+  [stock_orders]=250 [token_kinds]=2500)
 # SCALE_strings=2 (SCALE_<kernel>=n) sizes a kernel otherwise, such as one that takes another engine minutes.
 for kernel in "${!scale[@]}"; do
   override=SCALE_$kernel
