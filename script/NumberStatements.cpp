@@ -288,29 +288,21 @@ Machine::Turns Machine::Iterate(const ParseNode* node, const LoopCode* loop, Cod
             return Turns::Ended;
         }
         Release(v);
-        if (const StatementCode* part = loop->body) {
-            if (const StatementCode* l = RunStatement(part, run)) {
-                Missed(l, loop, node);
-                left = l;
-                body = true;
-                return Turns::Left;
-            }
-            if (run.jump) [[unlikely]] {
-                const bool ended = run.jump == TokBreak;  // the loop ends without a value
-                run.jump = 0;                             // a continue goes on with the step part
-                if (ended) {
-                    value = nullptr;
-                    return Turns::Ended;
-                }
+        const StatementCode* l = loop->body ? RunStatement(loop->body, run) : nullptr;
+        body = l != nullptr;
+        if (!l && run.jump) [[unlikely]] {
+            const bool ended = run.jump == TokBreak;  // the loop ends without a value
+            run.jump = 0;                             // a continue goes on with the step part
+            if (ended) {
+                value = nullptr;
+                return Turns::Ended;
             }
         }
-        if (const StatementCode* part = loop->update) {
-            if (const StatementCode* l = RunStatement(part, run)) {
-                Missed(l, loop, node);
-                left = l;
-                body = false;
-                return Turns::Left;
-            }
+        if (!l && loop->update) l = RunStatement(loop->update, run);
+        if (l) {
+            Missed(l, loop, node);
+            left = l;
+            return Turns::Left;
         }
         if (isFor) --ctx.budget;
         loop->misses = 0;
