@@ -369,7 +369,11 @@ EvalContext* NewContext(ScriptObject* global, ScriptUnit* unit, FunctionObject* 
         const ParseNode* name = c->First();
         if (!name || name->token != TokIdent || name->length == 0) break;
         auto* fn = new ScriptFunction(const_cast<ParseNode*>(c), unit);
-        if (!global->Put(name->Text(), fn, TokAssign, true)) Discard(fn);
+        ScriptValue* stored = global->Put(name->Text(), fn, TokAssign, true);
+        if (stored != fn) {  // a host property took its text, or a handler made of it
+            Discard(stored);
+            Discard(fn);
+        }
     }
     return ctx;
 }

@@ -145,6 +145,14 @@ TEST_F(HostModel, EventHandlers) {
     EXPECT_TRUE(Logged("set 20 104 27 (null) 322"));
 }
 
+// The host takes the text of such a function (or a handler made of it); the function itself stays with
+// nobody and is freed (the sanitizer build finds it otherwise).
+TEST_F(HostModel, FunctionsDeclaredUnderTheWindowsPropertiesGoToTheHost) {
+    EXPECT_EQ(Text("function status(x) { return x } function onload() { return 2 } 1"), "1");
+    EXPECT_TRUE(Logged("set 1 101 0 function status() {...} 322"));
+    EXPECT_TRUE(Logged("set 1 104 0 function onload() {...} 322"));
+}
+
 TEST_F(HostModel, WindowClosedAsksTheHost) {
     host.closedAnswer = 0;
     EXPECT_EQ(host.Run("window.closed").code, JS_DONE_TRUE);
