@@ -110,23 +110,38 @@ double RunMember(const CodeNode* n, CodeRun& run) {
 
 // o.length as ReadMember finds it for an array (its own cell of the name first, as MemberCell has
 // it, else the next index) or a string; RunMember's for other objects.
+// The length of a string, or of a script array without a cell of the name (`name`, the node of
+// `length`); false for other values.
+bool LengthOf(ScriptValue* object, const ParseNode* name, double& d) {
+    if (object && object->IsString()) {
+        d = double(static_cast<StringValue*>(object)->Text().size());
+        return true;
+    }
+    if (!object || !object->IsBuiltin() || static_cast<BuiltinObject*>(object)->TypeIdOf() != 6) return false;
+    auto* array = static_cast<ArrayObject*>(object);
+    size_t count = 0;
+    if (!array->Unlisted(count) && OwnCell(array, name)) return false;
+    d = array->nextIndex;
+    return true;
+}
+
 double RunLength(const CodeNode* n, CodeRun& run) {
     ScriptValue* object = nullptr;
     if (n->name->token == TokThis) object = run.frame->thisObject;
     else if (!run.parameters || n->kind != NameKind::Parameter) object = NameValue(n, run);
-    if (object && object->IsString()) return double(static_cast<StringValue*>(object)->Text().size());
-    if (object && object->IsBuiltin() && static_cast<BuiltinObject*>(object)->TypeIdOf() == 6) {
-        auto* array = static_cast<ArrayObject*>(object);
-        size_t count = 0;
-        if (array->Unlisted(count) || !OwnCell(array, n->name->Next())) return array->nextIndex;
-    }
-    return RunMember(n, run);
+    double d = 0.0;
+    return LengthOf(object, n->name->Next(), d) ? d : RunMember(n, run);
+}
+
+// Element i of a script array as the array holds it (a number comes made for this); null otherwise.
+ScriptValue* ElementAt(ScriptValue* object, double i) {
+    ArrayObject* a = object && i > -1.0 && i < 1e9 ? ElementArray(object, TruncateToInt64(i)) : nullptr;
+    return a ? a->Element(static_cast<uint32_t>(i)) : nullptr;
 }
 
 // Row i of a[i] (a script array of script arrays), for a[i][k]; null otherwise.
 ArrayObject* RowOf(ScriptValue* object, double i) {
-    ArrayObject* a = object && i > -1.0 && i < 1e9 ? ElementArray(object, TruncateToInt64(i)) : nullptr;
-    ScriptValue* row = a ? a->Element(static_cast<uint32_t>(i)) : nullptr;
+    ScriptValue* row = ElementAt(object, i);
     if (!row || (row->IsBuiltin() && static_cast<BuiltinObject*>(row)->TypeIdOf() == 6))
         return static_cast<ArrayObject*>(row);
     Discard(row);  // a number made for this
@@ -147,15 +162,9 @@ double RunRowElement(const CodeNode* n, CodeRun& run) {
 // `length` in the node on the right.
 double RunElementLength(const CodeNode* n, CodeRun& run) {
     const double i = n->left->run(n->left, run);
-    ScriptValue* object = run.failed || !(i > -1.0) || !(i < 1e9) ? nullptr : NameValue(n, run);
-    ArrayObject* array = object ? ElementArray(object, TruncateToInt64(i)) : nullptr;
-    ScriptValue* e = array ? array->Element(static_cast<uint32_t>(i)) : nullptr;
-    size_t count = 0;
-    if (e && e->IsString()) return double(static_cast<StringValue*>(e)->Text().size());
-    if (e && e->IsBuiltin() && static_cast<BuiltinObject*>(e)->TypeIdOf() == 6) {
-        auto* row = static_cast<ArrayObject*>(e);
-        if (row->Unlisted(count) || !OwnCell(row, n->right->name)) return row->nextIndex;
-    }
+    ScriptValue* e = run.failed ? nullptr : ElementAt(NameValue(n, run), i);
+    double d = 0.0;
+    if (LengthOf(e, n->right->name, d)) return d;
     Discard(e);  // a number made for this
     run.failed = true;
     return 0.0;
